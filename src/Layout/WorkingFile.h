@@ -1,0 +1,35 @@
+// A working copy of a picture in the editor's temporary image folder, owned
+// by its item: the file is removed when the item lets go of it.
+#pragma once
+
+#include <string>
+
+class CWorkingFile
+{
+public:
+    CWorkingFile() = default;
+    ~CWorkingFile() { Reset(); }
+    CWorkingFile(const CWorkingFile&) = delete;
+    CWorkingFile& operator=(const CWorkingFile&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    // Takes the name; the file the old name held is removed when it lies in the
+    // temporary image folder (files elsewhere belong to someone else).
+    void Assign(const std::string& path);
+    void Reset() { Assign(std::string()); }
+    // A fresh empty file in the temporary image folder becomes the working file; false when none can be made.
+    bool MakeFresh();
+    // Lets go of the file without removing it; returns its name.
+    std::string Release()
+    {
+        std::string path = m_path;
+        m_path.clear();
+        return path;
+    }
+
+private:
+    std::string m_path;
+};
+
+// Copies a file over another and clears the copy's read-only attribute; false on failure.
+bool CopyFileWritable(const std::string& from, const std::string& to);
