@@ -2,6 +2,7 @@
 // editor exchanges and the UTF-8 text it keeps in memory.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +20,14 @@ inline int ShiftJisCharLength(unsigned char lead)
     return ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) ? 2 : 1;
 }
 
+// Every limit given in bytes counts the text's Shift-JIS form. A character
+// that code page 932 cannot hold (a host path may carry one, since paths are
+// never converted) counts two bytes: the most any Shift-JIS character takes,
+// so whatever a reader of the files puts in its place still fits.
+constexpr std::size_t kUnconvertibleCharBytes = 2;
+
+// The bytes of the UTF-8 text's Shift-JIS form, counted as above.
+std::size_t ShiftJisByteCount(std::string_view utf8);
 // The longest start of the UTF-8 text whose Shift-JIS form fits in `maxBytes`
-// bytes; a character is never split. A character that code page 932 cannot
-// hold counts as two bytes.
+// bytes, counted as above; a character is never split.
 std::string CutToShiftJisBytes(std::string_view utf8, std::size_t maxBytes);
