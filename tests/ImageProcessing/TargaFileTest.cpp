@@ -250,3 +250,98 @@ TEST(TargaFile, MaximumMissingFilesAndRefusedHeaders)
 }
 
 } // namespace
+
+namespace {
+
+// A 3 x 2 picture whose rows share colours at their ends, so that runs cross
+// from one stored row to the next whatever the corner the file starts from:
+// top row A A B, bottom row B C C.
+struct CornerCase
+{
+    const char* name;
+    std::uint8_t descriptorBits; // bits 5 (top first) and 4 (right first)
+    const char* storedOrder;     // the picture's pixels in the order the file holds them
+};
+
+class TargaCorner : public ::testing::TestWithParam<CornerCase>
+{
+};
+
+std::vector<std::uint8_t> CornerPixel(char name, int depth)
+{
+    // blue, green, red (and alpha): each channel apart from the others and the
+    // alpha apart from every colour byte
+    const std::uint8_t v = static_cast<std::uint8_t>(name - 'A');
+    std::vector<std::uint8_t> p{static_cast<std::uint8_t>(10 + v), static_cast<std::uint8_t>(100 + v),
+                                static_cast<std::uint8_t>(200 + v)};
+    if (depth == 32)
+        p.push_back(static_cast<std::uint8_t>(40 + 70 * v));
+    return p;
+}
+
+// Greedy run-length packets over the whole stored sequence, crossing row ends.
+std::vector<std::uint8_t> RunLengthPackets(const std::string& order, int depth)
+{
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < order.size();) {
+        std::size_t same = 1;
+        while (i + same < order.size() && order[i + same] == order[i])
+            ++same;
+        if (same > 1) {
+            out.push_back(static_cast<std::uint8_t>(0x80 | (same - 1)));
+            const auto p = CornerPixel(order[i], depth);
+            out.insert(out.end(), p.begin(), p.end());
+        } else {
+            out.push_back(0);
+            const auto p = CornerPixel(order[i], depth);
+            out.insert(out.end(), p.begin(), p.end());
+        }
+        i += same;
+    }
+    return out;
+}
+
+// Every corner, uncompressed and run-length, 24 and 32 bits, decodes to the
+// same picture, checked against the bytes written out by hand.
+TEST_P(TargaCorner, EveryKindGivesThePictureUpright)
+{
+    const CornerCase& c = GetParam();
+    for (const int depth : {24, 32})
+        for (const bool runLength : {false, true}) {
+            FixtureBytes b;
+            b.U8(0).U8(0).U8(runLength ? 10 : 2).U16(0).U16(0).U8(0).U16(0).U16(0).U16(3).U16(2);
+            b.U8(depth).U8(c.descriptorBits | (depth == 32 ? 8 : 0));
+            if (runLength) {
+                b.Raw(RunLengthPackets(c.storedOrder, depth));
+            } else {
+                for (const char* p = c.storedOrder; *p; ++p)
+                    b.Raw(CornerPixel(*p, depth));
+            }
+            TargaHeader header;
+            ASSERT_TRUE(ParseTargaHeader(b.Bytes(), &header));
+            ASSERT_TRUE(IsAcceptedTargaHeader(header));
+            PageBuffer pixels;
+            ASSERT_EQ(DecodeTargaPixels(b.Bytes(), header, &pixels), ImageFileOk);
+            // Bottom row first: B C C, then A A B.
+            const char* bottomUp = "BCCAAB";
+            for (int i = 0; i < 6; ++i) {
+                const auto want = CornerPixel(bottomUp[i], depth);
+                const std::uint8_t* got = pixels.get() + i * 4;
+                const std::string where = std::string(c.name) + " depth " + std::to_string(depth) +
+                                          (runLength ? " rle" : " raw") + " pixel " + std::to_string(i);
+                EXPECT_EQ(got[0], want[0]) << where;
+                EXPECT_EQ(got[1], want[1]) << where;
+                EXPECT_EQ(got[2], want[2]) << where;
+                EXPECT_EQ(got[3], depth == 32 ? 255 - want[3] : 0) << where;
+            }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, TargaCorner,
+                         ::testing::Values(CornerCase{"BottomLeft", 0x00, "BCCAAB"},
+                                           CornerCase{"BottomRight", 0x10, "CCBBAA"},
+                                           CornerCase{"TopLeft", 0x20, "AABBCC"},
+                                           CornerCase{"TopRight", 0x30, "BAACCB"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
