@@ -40,7 +40,28 @@ std::uint64_t StoredStride(std::int64_t width, int bitCount)
     return (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bitCount) + 31) / 32 * 4;
 }
 
+// The information headers in use besides the core one: the long OS/2 header
+// whole (64) or cut after its first four fields (16), and the 40-byte header
+// with its later extensions (52, 56, 108, 124). Any other size is damage.
+bool IsKnownInfoHeaderSize(std::uint32_t size)
+{
+    switch (size) {
+    case 16:
+    case 40:
+    case 52:
+    case 56:
+    case 64:
+    case 108:
+    case 124:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+static bool FileHoldsRows(const BmpHeaders& h, std::uint64_t length);
 
 void CBMPFile::ReadHeaders(const std::string& path, BmpHeaders* h, const SIZE* maximum, SIZE* size)
 {
@@ -74,11 +95,14 @@ void CBMPFile::ReadHeaders(const std::string& path, BmpHeaders* h, const SIZE* m
         h->compression = 0;
         colorsUsed = 0;
     } else {
-        // Headers between the core and the 40-byte form would have their
-        // fields read out of the palette.
-        if (headerSize < kInfoHeaderSize)
+        if (kFileHeaderSize + std::uint64_t{headerSize} > fileLength)
+            Fail(ImageFileReadFailed);
+        if (!IsKnownInfoHeaderSize(headerSize))
             Fail(ImageFileUnsupported);
-        if (got < kInfoHeaderSize)
+        // A short OS/2 header leaves out the fields after the bit count: zero.
+        if (headerSize < kInfoHeaderSize)
+            std::memset(info + headerSize, 0, kInfoHeaderSize - headerSize);
+        else if (got < kInfoHeaderSize)
             Fail(ImageFileReadFailed);
         width = static_cast<std::int32_t>(Read32(info + 4, 0));
         height = static_cast<std::int32_t>(Read32(info + 8, 0));
@@ -118,21 +142,23 @@ void CBMPFile::ReadHeaders(const std::string& path, BmpHeaders* h, const SIZE* m
     h->paletteCount = 0;
     if (!Seek(paletteStart))
         Fail(ImageFileReadFailed);
+    const std::size_t entry = core ? 3 : 4;
+    std::uint64_t paletteEnd = paletteStart;
+    bool paletteCut = false;
     if (h->bitCount <= 8) {
         const std::uint32_t full = 1u << h->bitCount;
         const std::uint32_t count = colorsUsed == 0 ? full : colorsUsed;
         if (count > full)
             Fail(ImageFileUnsupported);
-        const std::size_t entry = core ? 3 : 4;
-        std::uint8_t raw[256 * 4];
-        if (ReadBytes(raw, count * entry) < count * entry)
-            Fail(ImageFileReadFailed);
+        std::uint8_t raw[256 * 4] = {};
+        paletteCut = ReadBytes(raw, count * entry) < count * entry;
         // The reserved byte would become the pixels' mask value: a bitmap has none.
         for (std::uint32_t i = 0; i < count; ++i) {
             std::memcpy(&h->palette[i * 4], &raw[i * entry], 3);
             h->palette[i * 4 + 3] = 0;
         }
         h->paletteCount = static_cast<int>(count);
+        paletteEnd += count * entry;
     }
     // The rows start where the file header says when that lies inside the file
     // and past the palette, so a gap before them is skipped. An offset into
@@ -142,9 +168,26 @@ void CBMPFile::ReadHeaders(const std::string& path, BmpHeaders* h, const SIZE* m
     // writer puts them and where files without a usable offset are read from:
     // one rule for every offset that cannot be right, and the picture the
     // file holds rather than a refusal.
-    const std::uint64_t paletteEnd = GetPosition();
     h->pixelOffset =
         (pixelOffsetField >= paletteEnd && pixelOffsetField < fileLength) ? pixelOffsetField : paletteEnd;
+    // Unless the palette is shorter than its header says: the offset falls on
+    // an entry inside it, and the rows fit the file from there but not from
+    // the palette's end. The palette then ends at the offset.
+    if (h->bitCount <= 8 && h->compression == 0 && pixelOffsetField > paletteStart &&
+        pixelOffsetField < paletteEnd && (pixelOffsetField - paletteStart) % entry == 0 &&
+        (paletteCut || !FileHoldsRows(*h, fileLength))) {
+        BmpHeaders fromOffset = *h;
+        fromOffset.pixelOffset = pixelOffsetField;
+        if (FileHoldsRows(fromOffset, fileLength)) {
+            const auto count = static_cast<int>((pixelOffsetField - paletteStart) / entry);
+            std::fill(h->palette.begin() + count * 4, h->palette.end(), std::uint8_t{0});
+            h->paletteCount = count;
+            h->pixelOffset = pixelOffsetField;
+            paletteCut = false;
+        }
+    }
+    if (paletteCut)
+        Fail(ImageFileReadFailed);
 }
 
 void CBMPFile::ReadHeaders32(const std::string& path, BmpHeaders* h)
@@ -402,8 +445,8 @@ class CStoredRowBatches final : public IJpegBatchSource
 public:
     CStoredRowBatches(CImageFile& file, const BmpHeaders& h)
         : m_file(file), m_h(h), m_block(Block(h)),
-          m_rows(m_block.get(), static_cast<std::uint32_t>(h.width), kJpegBatchRows, h.stride, m_block.get() + 3,
-                 4, h.stride, true)
+          m_rows(m_block.get(), static_cast<std::uint32_t>(h.width), kJpegBatchRows, h.stride,
+                 m_block.get() + 3, 4, h.stride, true)
     {
     }
     void Batch(std::uint32_t firstRow, std::uint32_t count, const std::uint8_t** rgb,

@@ -100,7 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
         DepthCase{"Bits24Info", 24, 40, false, 0}, DepthCase{"Bits1V4", 1, 108, false, 0},
         DepthCase{"Bits8V5", 8, 124, false, 0}, DepthCase{"Bits24V5", 24, 124, false, 0},
         DepthCase{"Bits1TopDown", 1, 40, true, 0}, DepthCase{"Bits4TopDown", 4, 40, true, 0},
-        DepthCase{"Bits8TopDown", 8, 108, true, 0}, DepthCase{"Bits24TopDown", 24, 40, true, 0}),
+        DepthCase{"Bits8TopDown", 8, 108, true, 0}, DepthCase{"Bits24TopDown", 24, 40, true, 0},
+        // long OS/2 headers, whole and cut after the bit count; four-byte palette entries
+        DepthCase{"Bits8Os2Long", 8, 64, false, 0}, DepthCase{"Bits8Os2LongFewColours", 8, 64, false, 252},
+        DepthCase{"Bits4Os2Long", 4, 64, false, 0}, DepthCase{"Bits24Os2Long", 24, 64, false, 0},
+        DepthCase{"Bits1Os2Short", 1, 16, false, 0}, DepthCase{"Bits4Os2Short", 4, 16, false, 0},
+        DepthCase{"Bits8Os2Short", 8, 16, false, 0}, DepthCase{"Bits24Os2Short", 24, 16, false, 0},
+        DepthCase{"Bits8Os2ShortTopDown", 8, 16, true, 0}, DepthCase{"Bits8V2", 8, 52, false, 0},
+        DepthCase{"Bits24V3", 24, 56, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A core header with a 2-colour palette of 3-byte entries reads as the 40-byte form does.
@@ -463,6 +470,9 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"Rle4On8Bits", 30, 2, 4, ImageFileUnsupported},
                       HostileCase{"PaletteLargerThanDepth", 46, 257, 4, ImageFileUnsupported},
                       HostileCase{"HeaderBetweenCoreAndInfo", 14, 20, 4, ImageFileUnsupported},
+                      HostileCase{"HeaderSizeUnknown41", 14, 41, 4, ImageFileUnsupported},
+                      HostileCase{"HeaderSizeUnknown66", 14, 66, 4, ImageFileUnsupported},
+                      HostileCase{"HeaderSizeUnknown100", 14, 100, 4, ImageFileUnsupported},
                       HostileCase{"HeaderPastTheFile", 14, 100000, 4, ImageFileReadFailed},
                       HostileCase{"PixelOffsetPastTheFile", 10, 0xFFFFFF00u, 4, ImageFileOk},
                       HostileCase{"PixelOffsetInsideTheHeader", 10, 20, 4, ImageFileOk}),
@@ -551,6 +561,76 @@ TEST(BmpFile, PixelOffsetInsideTheHeadersOrPaletteReadsFromThePaletteEnd)
                     << c.name << " " << x << "," << y;
             }
     }
+}
+
+// A palette shorter than its header says (the writer counted the whole
+// palette, or none, but stored fewer entries) ends where the offset field
+// points, when the rows fit the file only from there.
+TEST(BmpFile, ShortPaletteEndsWhereTheOffsetPoints)
+{
+    const struct
+    {
+        const char* name;
+        int bits;
+        int headerSize;
+        int colorsUsed;
+        int stored;
+    } cases[] = {
+        {"8-bit long OS/2, 252 of 256", 8, 64, 0, 252},
+        {"8-bit, 250 of 256", 8, 40, 0, 250},
+        {"8-bit short OS/2, 100 of 256", 8, 16, 0, 100},
+        {"8-bit, 20 of the 30 declared", 8, 40, 30, 20},
+        {"4-bit, 12 of 16", 4, 124, 0, 12},
+        {"1-bit core, 1 of 2", 1, 12, 0, 1},
+    };
+    for (const auto& c : cases) {
+        FixtureFolder folder;
+        FixtureBmpOptions o;
+        o.width = 13;
+        o.height = 6;
+        o.bits = c.bits;
+        o.headerSize = c.headerSize;
+        o.colorsUsed = c.colorsUsed;
+        o.paletteEntries = c.stored;
+        const std::string path = WriteBmp(folder, o);
+        CImage image;
+        ASSERT_EQ(CBMPFile().Read(path, &image), ImageFileOk) << c.name;
+        BufferRead r = ReadBuffer(path);
+        ASSERT_EQ(r.result, ImageFileOk) << c.name;
+        CImage scaled;
+        SIZE size{};
+        double scale = 0;
+        ASSERT_EQ(CBMPFile().ReadScaled(path, &scaled, 100, 100, &size, &scale, 0, 1, nullptr), ImageFileOk)
+            << c.name;
+        for (int y = 0; y < o.height; ++y)
+            for (int x = 0; x < o.width; ++x) {
+                const FixturePixel want = FixtureBmpPixel(o, x, y);
+                ASSERT_TRUE(SameColour(FixtureImagePixel(image, x, y), want))
+                    << c.name << " " << x << "," << y;
+                ASSERT_TRUE(SameColour(FixtureBufferPixel(r.pixels.get(), o.width, o.height, x, y), want))
+                    << c.name << " " << x << "," << y;
+                ASSERT_TRUE(SameColour(FixtureImagePixel(scaled, x, y), want))
+                    << c.name << " " << x << "," << y;
+            }
+    }
+}
+
+// An offset that points inside the palette but not to an entry's start, with
+// rows that do not fit from the palette's end, is a cut file.
+TEST(BmpFile, ShortPaletteWithAnOffsetBetweenEntriesIsACutFile)
+{
+    FixtureFolder folder;
+    FixtureBmpOptions o;
+    o.bits = 8;
+    o.paletteEntries = 200;
+    auto bytes = FixtureBmp(o);
+    const std::uint32_t offset = 14 + 40 + 200 * 4 - 2;
+    std::memcpy(&bytes[10], &offset, 4);
+    const std::string path = folder.Path("between.bmp");
+    WriteFixtureFile(path, bytes);
+    CImage image;
+    EXPECT_EQ(CBMPFile().Read(path, &image), ImageFileReadFailed);
+    EXPECT_EQ(ReadBuffer(path).result, ImageFileReadFailed);
 }
 
 // A bitmap has no mask: palette entries' reserved byte never reaches the
@@ -764,7 +844,8 @@ TEST(BmpFile, ThirtyTwoBitRowsEncodedBatchByBatchGiveTheWholePicturesEff)
         EXPECT_EQ(CBMPFile().ReadRaw32Rows(path,
                                            [&](int width, int height, IJpegBatchSource& rows) {
                                                ++asked;
-                                               return CEFFFile().WriteRows(batched, width, height, rows, 0, 90);
+                                               return CEFFFile().WriteRows(batched, width, height, rows, 0,
+                                                                           90);
                                            }),
                   ImageFileOk);
         EXPECT_EQ(asked, 1);
@@ -807,8 +888,9 @@ TEST(BmpFile, ThirtyTwoBitRowsOfACutOrForeignFileAreNeverHandedOn)
     // What the user of the rows returns is the result.
     o.bits = 32;
     const std::string whole = WriteBmp(folder, o, "whole.bmp");
-    EXPECT_EQ(CBMPFile().ReadRaw32Rows(whole, [](int, int, IJpegBatchSource&) { return ImageFileOpenFailed; }),
-              ImageFileOpenFailed);
+    EXPECT_EQ(
+        CBMPFile().ReadRaw32Rows(whole, [](int, int, IJpegBatchSource&) { return ImageFileOpenFailed; }),
+        ImageFileOpenFailed);
 }
 
 } // namespace

@@ -9,7 +9,8 @@ FixturePixel FixtureBmpPaletteEntry(int i)
 int FixtureBmpIndex(const FixtureBmpOptions& o, int x, int y)
 {
     const int full = 1 << o.bits;
-    const int used = o.colorsUsed ? o.colorsUsed : full;
+    const int declared = o.colorsUsed ? o.colorsUsed : full;
+    const int used = o.paletteEntries > 0 && o.paletteEntries < declared ? o.paletteEntries : declared;
     return (x * 3 + y * 5) % used;
 }
 
@@ -74,6 +75,8 @@ std::vector<std::uint8_t> FixtureBmp(const FixtureBmpOptions& o)
     b.U32(offset - static_cast<std::uint32_t>(o.offsetBack));
     if (core) {
         b.U32(12).U16(o.width).U16(o.height).U16(1).U16(o.bits);
+    } else if (o.headerSize == 16) {
+        b.U32(16).I32(o.width).I32(o.topDown ? -o.height : o.height).U16(1).U16(o.bits);
     } else {
         b.U32(o.headerSize).I32(o.width).I32(o.topDown ? -o.height : o.height).U16(1).U16(o.bits);
         b.U32(o.compression).U32(static_cast<std::uint32_t>(rows.size())).I32(2835).I32(2835);

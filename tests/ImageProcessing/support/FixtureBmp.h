@@ -11,10 +11,10 @@ struct FixtureBmpOptions
     int width = 7;
     int height = 5;
     int bits = 24;           // 1, 4, 8, 16, 24 or 32
-    int headerSize = 40;     // 12 (core), 40, or a longer header (108, 124)
+    int headerSize = 40;     // 12 (core), 16 (short OS/2), 40, or a longer header (52 .. 124)
     bool topDown = false;    // negative height, top row stored first
     int colorsUsed = 0;      // the header's field; 0: the full palette
-    int paletteEntries = -1; // entries stored; -1: colorsUsed, or the full palette
+    int paletteEntries = -1; // entries stored (the pixels use no others); -1: colorsUsed, or the full palette
     std::uint8_t paletteReserved = 0;
     int gapBeforePixels = 0; // bytes between the palette and the rows (the offset field says so)
     int offsetBack = 0;      // the offset field points this many bytes before the rows
