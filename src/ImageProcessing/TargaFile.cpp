@@ -89,9 +89,7 @@ int DecodeTargaPixels(std::span<const std::uint8_t> file, const TargaHeader& hea
     if (!IsUsablePictureSize(width, height) || file.size() < kTargaHeaderSize)
         return ImageFileUnsupported;
     const std::size_t bpp = header.pixelDepth / 8;
-    // Only a 32-bit file that declares 8 alpha bits carries transparency; the
-    // fourth byte of any other 32-bit file is not alpha.
-    const bool hasAlpha = bpp == 4 && (header.descriptor & 0x0F) == 8;
+    const bool hasAlpha = bpp == 4;
     const bool topFirst = (header.descriptor & 0x20) != 0;
     const bool rightFirst = (header.descriptor & 0x10) != 0;
 
@@ -100,6 +98,7 @@ int DecodeTargaPixels(std::span<const std::uint8_t> file, const TargaHeader& hea
         return ImageFileNoMemory;
     TargaPixelStream stream(file.subspan(kTargaHeaderSize), bpp, header.imageType == 10);
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    bool anyAlpha = false;
     for (int row = 0; row < height; ++row) {
         std::uint8_t* dst = out.get() + stride * static_cast<std::size_t>(topFirst ? height - 1 - row : row);
         const std::ptrdiff_t step = rightFirst ? -4 : 4;
@@ -113,7 +112,16 @@ int DecodeTargaPixels(std::span<const std::uint8_t> file, const TargaHeader& hea
             dst[1] = src[1];
             dst[2] = src[2];
             dst[3] = hasAlpha ? static_cast<std::uint8_t>(255 - src[3]) : 0;
+            anyAlpha = anyAlpha || (hasAlpha && src[3] != 0);
         }
+    }
+    // The fourth byte is alpha even where the descriptor counts no alpha bits,
+    // as writers leave them out; but such a file whose fourth bytes are all 0
+    // only padded its pixels, and is opaque.
+    if (hasAlpha && !anyAlpha && (header.descriptor & 0x0F) == 0) {
+        std::uint8_t* p = out.get();
+        for (std::size_t i = 0; i < stride * static_cast<std::size_t>(height); i += 4)
+            p[i + 3] = 0;
     }
     *pixels = std::move(out);
     return ImageFileOk;

@@ -35,8 +35,9 @@ bool IsAcceptedTargaHeader(const TargaHeader& header);
 
 // Decodes the pixels after the header into packed 4-byte pixels (blue, green,
 // red, mask value), bottom row first and left pixel first whatever the file's
-// origin (descriptor bits 5 and 4). The mask value
-// is 255 - alpha for 32-bit files with 8 alpha bits, else 0 (opaque).
+// origin (descriptor bits 5 and 4). The mask value is 255 - alpha for 32-bit
+// files, else 0 (opaque); a 32-bit file that declares no alpha bits and whose
+// fourth bytes are all 0 is opaque.
 // ImageFileOk, ImageFileUnsupported (unusable size), ImageFileReadFailed (the
 // pixel data ends early) or ImageFileNoMemory.
 int DecodeTargaPixels(std::span<const std::uint8_t> file, const TargaHeader& header, PageBuffer* pixels);

@@ -51,7 +51,7 @@ TEST_P(TargaDecode, GivesThePictureBottomRowFirst)
         for (int x = 0; x < o.width; ++x) {
             const std::uint8_t* p = pixels.get() + ((o.height - 1 - y) * o.width + x) * 4;
             const FixturePixel want = FixtureTargaPixel(o, x, y);
-            const int mask = (c.depth == 32 && c.alphaBits == 8) ? 255 - want.a : 0;
+            const int mask = c.depth == 32 ? 255 - want.a : 0;
             ASSERT_EQ(p[0], want.b) << x << "," << y;
             ASSERT_EQ(p[1], want.g) << x << "," << y;
             ASSERT_EQ(p[2], want.r) << x << "," << y;
@@ -74,32 +74,39 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TargaDecode,
                                            TargaCase{"Rle32RightToLeftTopDown", 32, true, true, 8, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A 32-bit file without alpha bits is opaque whatever its fourth bytes hold; an
+// A 32-bit file's fourth byte is its alpha whatever alpha bits the descriptor
+// counts, as other readers take it; but where it counts none and every fourth
+// byte is 0 the bytes only pad the pixels, and the picture is opaque. An
 // opaque alpha of 255 is an opaque mask value 0, not a transparent one.
-TEST(TargaDecode, FourthByteFollowsTheAlphaBits)
+TEST(TargaDecode, FourthByteIsAlphaUnlessItOnlyPads)
 {
-    for (int alphaBits : {0, 8}) {
-        FixtureTargaOptions o;
-        o.depth = 32;
-        o.alphaBits = alphaBits;
-        o.fourthByte = 255;
-        const auto file = FixtureTarga(o);
-        TargaHeader header;
-        ASSERT_TRUE(ParseTargaHeader(file, &header));
-        PageBuffer pixels;
-        ASSERT_EQ(DecodeTargaPixels(file, header, &pixels), ImageFileOk);
-        for (int i = 0; i < o.width * o.height; ++i)
-            ASSERT_EQ(pixels.get()[i * 4 + 3], 0) << alphaBits << " " << i;
-    }
-    FixtureTargaOptions o;
-    o.depth = 32;
-    o.fourthByte = 0;
-    const auto noAlpha = FixtureTarga(o);
-    TargaHeader header;
-    ASSERT_TRUE(ParseTargaHeader(noAlpha, &header));
-    PageBuffer pixels;
-    ASSERT_EQ(DecodeTargaPixels(noAlpha, header, &pixels), ImageFileOk);
-    EXPECT_EQ(pixels.get()[3], 0);
+    const struct
+    {
+        int alphaBits;
+        int fourthByte; // -1: varying
+        int mask;       // -1: 255 - each pixel's fourth byte
+    } cases[] = {{0, 255, 0}, {8, 255, 0}, {0, 0, 0}, {8, 0, 255}, {0, -1, -1}, {8, -1, -1}, {3, -1, -1}};
+    for (const auto& c : cases)
+        for (const bool runLength : {false, true}) {
+            FixtureTargaOptions o;
+            o.depth = 32;
+            o.alphaBits = c.alphaBits;
+            o.fourthByte = c.fourthByte;
+            o.runLength = runLength;
+            o.rightFirst = true;
+            const auto file = FixtureTarga(o);
+            TargaHeader header;
+            ASSERT_TRUE(ParseTargaHeader(file, &header));
+            PageBuffer pixels;
+            ASSERT_EQ(DecodeTargaPixels(file, header, &pixels), ImageFileOk);
+            for (int y = 0; y < o.height; ++y)
+                for (int x = 0; x < o.width; ++x) {
+                    const int want = c.mask >= 0 ? c.mask : 255 - FixtureTargaPixel(o, x, y).a;
+                    ASSERT_EQ(pixels.get()[((o.height - 1 - y) * o.width + x) * 4 + 3], want)
+                        << "bits " << c.alphaBits << " fourth " << c.fourthByte << " rle " << runLength << " "
+                        << x << "," << y;
+                }
+        }
 }
 
 TEST(TargaDecode, TwentyFourAndThirtyTwoBitsGiveTheSameColours)
