@@ -445,8 +445,8 @@ class CStoredRowBatches final : public IJpegBatchSource
 public:
     CStoredRowBatches(CImageFile& file, const BmpHeaders& h)
         : m_file(file), m_h(h), m_block(Block(h)),
-          m_rows(m_block.get(), static_cast<std::uint32_t>(h.width), kJpegBatchRows, h.stride,
-                 m_block.get() + 3, 4, h.stride, true)
+          m_rows(m_block.get(), static_cast<std::uint32_t>(h.width), kJpegBatchRows, h.stride, m_block.get() + 3,
+                 4, h.stride, true)
     {
     }
     void Batch(std::uint32_t firstRow, std::uint32_t count, const std::uint8_t** rgb,
