@@ -844,8 +844,7 @@ TEST(BmpFile, ThirtyTwoBitRowsEncodedBatchByBatchGiveTheWholePicturesEff)
         EXPECT_EQ(CBMPFile().ReadRaw32Rows(path,
                                            [&](int width, int height, IJpegBatchSource& rows) {
                                                ++asked;
-                                               return CEFFFile().WriteRows(batched, width, height, rows, 0,
-                                                                           90);
+                                               return CEFFFile().WriteRows(batched, width, height, rows, 0, 90);
                                            }),
                   ImageFileOk);
         EXPECT_EQ(asked, 1);
@@ -888,9 +887,8 @@ TEST(BmpFile, ThirtyTwoBitRowsOfACutOrForeignFileAreNeverHandedOn)
     // What the user of the rows returns is the result.
     o.bits = 32;
     const std::string whole = WriteBmp(folder, o, "whole.bmp");
-    EXPECT_EQ(
-        CBMPFile().ReadRaw32Rows(whole, [](int, int, IJpegBatchSource&) { return ImageFileOpenFailed; }),
-        ImageFileOpenFailed);
+    EXPECT_EQ(CBMPFile().ReadRaw32Rows(whole, [](int, int, IJpegBatchSource&) { return ImageFileOpenFailed; }),
+              ImageFileOpenFailed);
 }
 
 } // namespace
