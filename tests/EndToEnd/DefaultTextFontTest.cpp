@@ -84,7 +84,8 @@ TEST_F(DefaultTextFontTest, ANewTextIsJapaneseAndEditingItKeepsItsFace)
     RunWithModals([&] { Drag(OnPage(0.2, 0.6), OnPage(0.8, 0.7)); }, {[](QWidget& modal) {
                       auto* dialog = qobject_cast<CStringItemFontDialog*>(&modal);
                       ASSERT_NE(dialog, nullptr) << "expected the text dialog";
-                      QTest::keyClicks(ControlOf<QLineEdit>(modal, 1471), QStringLiteral("夏の思い出"));
+                      // Typed through an input method: the text arrives whole.
+                      ControlOf<QLineEdit>(modal, 1471)->setText(QStringLiteral("夏の思い出"));
                       QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
                   }});
     const LOGFONT made = OnlyTextFont();

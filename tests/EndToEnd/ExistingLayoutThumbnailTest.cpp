@@ -38,11 +38,12 @@ protected:
         EXPECT_TRUE(picture.save(folder + QStringLiteral("/picture.bmp"), "BMP"));
         return folder.toStdString();
     }
-    // A background picture over the whole page.
-    void CoverPage(const std::string& folder)
+    // A background picture over the middle of the page.
+    void CoverPage(const std::string& folder, double margin = 0.1)
     {
         Choose(commands::kBackgroundTool);
-        RunWithModals([&] { Drag(OnPage(0.02, 0.02), OnPage(0.98, 0.98)); }, {[&folder](QWidget& modal) {
+        RunWithModals([&] { Drag(OnPage(margin, margin), OnPage(1 - margin, 1 - margin)); },
+                      {[&folder](QWidget& modal) {
                           auto* dialog = qobject_cast<CSelectImageDialog*>(&modal);
                           ASSERT_NE(dialog, nullptr) << "expected the picture choice";
                           ASSERT_TRUE(dialog->FolderTree()->SelectFolder(folder));
@@ -104,13 +105,14 @@ TEST_F(ExistingLayoutThumbnailTest, ALayoutSavedChangedAndSavedAgainIsListedAsIt
     StartProgram();
     NewPostcardLayout(*this);
     CoverPage(red);
+    SetLayoutInformation(*this, QStringLiteral("Red"), QStringLiteral("Kim"), QStringLiteral("list"));
     const std::string path = SaveLayout(*this, SaveTarget::SharedLayoutFolder, "LAY1");
     ASSERT_FALSE(path.empty());
     const QColor before = ListedThumbnailMiddle(path);
     EXPECT_TRUE(Near(before, QColor(220, 30, 30))) << before.name().toStdString();
 
     // Changed: the page covered in blue, saved where it lies.
-    CoverPage(blue);
+    CoverPage(blue, 0.2);
     ASSERT_FALSE(SaveLayout(*this, SaveTarget::InPlace, std::string()).empty());
     const QColor after = ListedThumbnailMiddle(path);
     EXPECT_TRUE(Near(after, QColor(30, 30, 220))) << after.name().toStdString();
@@ -130,6 +132,7 @@ TEST_F(ExistingLayoutThumbnailTest, ACameraLayoutSetIsListedWithItsThumbnail)
                          wizard->button(QWizard::FinishButton)->click();
                      }});
     CoverPage(red);
+    SetLayoutInformation(*this, QStringLiteral("Set"), QStringLiteral("Kim"), QStringLiteral("list"));
     const std::string set = SaveLayout(*this, SaveTarget::CameraCard, "PARTY1");
     ASSERT_FALSE(set.empty());
     // The layouts on the memory card.

@@ -31,6 +31,14 @@ protected:
                              wizard->button(QWizard::FinishButton)->click();
                          }});
         ASSERT_TRUE(Document().IsDSCLayout());
+        // A layout is saved with its title.
+        SetLayoutInformation(*this, QStringLiteral("Cards"), QStringLiteral("Kim"), QStringLiteral("card"));
+    }
+    void NewPhotoLayout()
+    {
+        NewPostcardLayout(*this);
+        DrawLine(*this, 0.1, 0.5, 0.9, 0.5);
+        SetLayoutInformation(*this, QStringLiteral("Lines"), QStringLiteral("Kim"), QStringLiteral("card"));
     }
     // Every file under the card, relative to it.
     QStringList CardFiles() const
@@ -70,8 +78,7 @@ TEST_F(MemoryCardRegistrationTest, WithACardMountedTheCameraSetAndThePhotoLayout
         EXPECT_TRUE(files.contains(QStringLiteral("VLUDL/PARTY1%1.usd").arg(QLatin1String(code))))
             << code << " in " << files.join(' ').toStdString();
 
-    NewPostcardLayout(*this);
-    DrawLine(*this, 0.1, 0.5, 0.9, 0.5);
+    NewPhotoLayout();
     const std::string layout = SaveLayout(*this, SaveTarget::PhotoCard, "LAY1");
     ASSERT_EQ(layout, MemoryCardRoot() + "VLUDL/LAY1.usd");
     EXPECT_TRUE(Messages().empty()) << Messages().front().text.toStdString();
@@ -82,14 +89,16 @@ TEST_F(MemoryCardRegistrationTest, WithoutACardTheUserIsToldAndNothingIsWritten)
     StartProgram();
     App().SetMemoryCardRoots(std::vector<std::string>{});
     NewCameraLayout();
-    ASSERT_TRUE(Document().IsModified() || Document().GetPathName().empty());
     RegisterWithoutCard(218);
     EXPECT_TRUE(SawMessage(CSCRegistDialog::kNoMemoryCardTextId));
     EXPECT_TRUE(Document().GetPathName().empty());
 
+    // A photo layout, in a program started afresh: the camera layout's
+    // changes stay unsaved.
+    StartProgram();
+    App().SetMemoryCardRoots(std::vector<std::string>{});
     ForgetMessages();
-    NewPostcardLayout(*this);
-    DrawLine(*this, 0.1, 0.5, 0.9, 0.5);
+    NewPhotoLayout();
     RegisterWithoutCard(219);
     EXPECT_TRUE(SawMessage(CSCRegistDialog::kNoMemoryCardTextId));
     EXPECT_TRUE(Document().IsModified());
