@@ -3,6 +3,7 @@
 #include "App/CommandRouter.h"
 #include "App/MainMenu.h"
 #include "App/MessageBoxes.h"
+#include "App/ToolWindowsBelowModals.h"
 #include "App/ZAVEditorApp.h"
 #include "Core/LocalizeScript.h"
 
@@ -66,6 +67,7 @@ CMainFrame::CMainFrame(CZAVEditorApp& app, IAppUi& ui, CommandRouter& router)
     m_modeBar = ui.CreateChangeModeBar(app, this);
     m_toolBoxFrame = FloatBar(m_toolBox ? m_toolBox->Widget() : nullptr, QStringLiteral("ToolBoxFrame"));
     m_modeFrame = FloatBar(m_modeBar ? m_modeBar->Widget() : nullptr, QStringLiteral("ChangeModeFrame"));
+    new ToolWindowsBelowModals({m_toolBoxFrame, m_modeFrame}, {}, this);
 
     BuildMenuBar();
     AddAccelerators();
