@@ -7,25 +7,25 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace {
 
 constexpr Rect NeverStoredRect{NeverStored, NeverStored, 2 * NeverStored, 2 * NeverStored};
 
+// 0 refused; 1 stored; 2 stored and different from before.
 int SetInRange(int& member, int value, int low, int high)
 {
     if (value < low || value > high)
         return 0;
-    member = value;
-    return 1;
+    return std::exchange(member, value) == value ? 1 : 2;
 }
 
 template <typename T> int SetNotNull(T& member, const T* value)
 {
     if (!value)
         return 0;
-    member = *value;
-    return 1;
+    return std::exchange(member, *value) == *value ? 1 : 2;
 }
 
 int ReadInt(QSettings& store, const char* name, int defaultValue)
@@ -90,103 +90,116 @@ AppSettings::AppSettings()
 {
 }
 
+int AppSettings::Stored(int result)
+{
+    if (result == 2 && m_changed)
+        m_changed();
+    return result == 0 ? 0 : 1;
+}
+
+void AppSettings::SetChangeListener(std::function<void()> listener)
+{
+    m_changed = listener;
+    m_recentFiles.SetChangeListener(std::move(listener));
+}
+
 int AppSettings::SetShowOpeningOnStartUp(int value)
 {
-    return SetInRange(m_showOpeningOnStartUp, value, 0, 1);
+    return Stored(SetInRange(m_showOpeningOnStartUp, value, 0, 1));
 }
 int AppSettings::SetShowNewWizardOnStartUp(int value)
 {
-    return SetInRange(m_showNewWizardOnStartUp, value, 0, 1);
+    return Stored(SetInRange(m_showNewWizardOnStartUp, value, 0, 1));
 }
 int AppSettings::SetMainWindowRect(const Rect* rect)
 {
-    return SetNotNull(m_mainWindowRect, rect);
+    return Stored(SetNotNull(m_mainWindowRect, rect));
 }
 int AppSettings::SetMainWindowMaximize(int value)
 {
-    return SetInRange(m_mainWindowMaximize, value, 0, 1);
+    return Stored(SetInRange(m_mainWindowMaximize, value, 0, 1));
 }
 int AppSettings::SetToolBoxWindowRect(const Rect* rect)
 {
-    return SetNotNull(m_toolBoxWindowRect, rect);
+    return Stored(SetNotNull(m_toolBoxWindowRect, rect));
 }
 int AppSettings::SetShowToolBoxWindow(int value)
 {
-    return SetInRange(m_showToolBoxWindow, value, 0, 1);
+    return Stored(SetInRange(m_showToolBoxWindow, value, 0, 1));
 }
 int AppSettings::SetChangeModeWindowPos(const Point* point)
 {
-    return SetNotNull(m_changeModeWindowPos, point);
+    return Stored(SetNotNull(m_changeModeWindowPos, point));
 }
 int AppSettings::SetShowChangeModeWindow(int value)
 {
-    return SetInRange(m_showChangeModeWindow, value, 0, 1);
+    return Stored(SetInRange(m_showChangeModeWindow, value, 0, 1));
 }
 int AppSettings::SetTransparentWindowRect(const Rect* rect)
 {
-    return SetNotNull(m_transparentWindowRect, rect);
+    return Stored(SetNotNull(m_transparentWindowRect, rect));
 }
 int AppSettings::SetRangeWindowRect(const Rect* rect)
 {
-    return SetNotNull(m_rangeWindowRect, rect);
+    return Stored(SetNotNull(m_rangeWindowRect, rect));
 }
 int AppSettings::SetLoadLayoutFolder(const std::string* folder)
 {
-    return SetNotNull(m_loadLayoutFolder, folder);
+    return Stored(SetNotNull(m_loadLayoutFolder, folder));
 }
 int AppSettings::SetLoadImageFolderForInsertFrame(const std::string* folder)
 {
-    return SetNotNull(m_loadImageFolderForInsertFrame, folder);
+    return Stored(SetNotNull(m_loadImageFolderForInsertFrame, folder));
 }
 int AppSettings::SetLoadImageFolderForBkFrame(const std::string* folder)
 {
-    return SetNotNull(m_loadImageFolderForBkFrame, folder);
+    return Stored(SetNotNull(m_loadImageFolderForBkFrame, folder));
 }
 int AppSettings::SetUnit(DisplayUnit unit)
 {
-    return SetInRange(m_unit, unit, 0, 2);
+    return Stored(SetInRange(m_unit, unit, 0, 2));
 }
 int AppSettings::SetInsertFrameImage(int value)
 {
-    return SetInRange(m_insertFrameImage, value, 0, 3);
+    return Stored(SetInRange(m_insertFrameImage, value, 0, 3));
 }
 int AppSettings::SetSingleZAVDefaultPaperSize(int value)
 {
     if (value == 11) // the roll paper without a fixed length cannot start a layout
         return 0;
-    return SetInRange(m_singleZAVDefaultPaperSize, value, 0, 23);
+    return Stored(SetInRange(m_singleZAVDefaultPaperSize, value, 0, 23));
 }
 int AppSettings::SetSingleZAVDefaultPaperDirection(int value)
 {
-    return SetInRange(m_singleZAVDefaultPaperDirection, value, 0, 1);
+    return Stored(SetInRange(m_singleZAVDefaultPaperDirection, value, 0, 1));
 }
 int AppSettings::SetSingleZAVDefaultPaperMargin(int value)
 {
-    return SetInRange(m_singleZAVDefaultPaperMargin, value, 0, 6);
+    return Stored(SetInRange(m_singleZAVDefaultPaperMargin, value, 0, 6));
 }
 int AppSettings::SetDSCZAVDefaultPaperDirection(int value)
 {
-    return SetInRange(m_dscZAVDefaultPaperDirection, value, 0, 1);
+    return Stored(SetInRange(m_dscZAVDefaultPaperDirection, value, 0, 1));
 }
 int AppSettings::SetGaussianRatio(int value)
 {
-    return SetInRange(m_gaussianRatio, value, 0, 100);
+    return Stored(SetInRange(m_gaussianRatio, value, 0, 100));
 }
 int AppSettings::SetSetTransparencyRatio(int value)
 {
-    return SetInRange(m_setTransparencyRatio, value, 0, 100);
+    return Stored(SetInRange(m_setTransparencyRatio, value, 0, 100));
 }
 int AppSettings::SetCancelTransparencyRatio(int value)
 {
-    return SetInRange(m_cancelTransparencyRatio, value, 0, 100);
+    return Stored(SetInRange(m_cancelTransparencyRatio, value, 0, 100));
 }
 int AppSettings::SetSetTransparency(int value)
 {
-    return SetInRange(m_setTransparency, value, 0, 1);
+    return Stored(SetInRange(m_setTransparency, value, 0, 1));
 }
 int AppSettings::SetOpenFileFilterIndex(int value)
 {
-    return SetInRange(m_openFileFilterIndex, value, 1, 4);
+    return Stored(SetInRange(m_openFileFilterIndex, value, 1, 4));
 }
 
 void AppSettings::LoadSettings(QSettings& store, const DefaultFolders& folders)
@@ -195,6 +208,8 @@ void AppSettings::LoadSettings(QSettings& store, const DefaultFolders& folders)
     AppSettings defaults;
     const InstallSettings install = m_install;
     const RecentFileList recent = m_recentFiles;
+    // What loading stores is no change to write back.
+    std::function<void()> listener = std::move(m_changed);
     *this = defaults;
     m_install = install;
     m_recentFiles = recent;
@@ -252,6 +267,7 @@ void AppSettings::LoadSettings(QSettings& store, const DefaultFolders& folders)
     store.beginGroup(QStringLiteral("RecentUsedFile"));
     m_recentFiles.Load(store);
     store.endGroup();
+    m_changed = std::move(listener);
 }
 
 void AppSettings::SaveSettings(QSettings& store) const

@@ -2,11 +2,14 @@
 // read-only installation values of Localize.ini's "UISetting" section.
 // Setters validate and report; loading passes every stored value through
 // its setter, so an out-of-range value in the store never reaches a reader.
+// A listener hears of every change a setter or the recent list makes, so
+// that the store can be written at once.
 #pragma once
 
 #include "App/RecentFileList.h"
 #include "Core/Geometry.h"
 
+#include <functional>
 #include <string>
 
 class QSettings;
@@ -104,7 +107,15 @@ public:
     RecentFileList& RecentFiles() { return m_recentFiles; }
     const RecentFileList& RecentFiles() const { return m_recentFiles; }
 
+    // Called after a setter stored a different value or the recent list
+    // changed; not while loading. Empty: nobody listens.
+    void SetChangeListener(std::function<void()> listener);
+
 private:
+    // A setter's result (0 refused, 1 stored, 2 stored and changed) as the
+    // setter reports it (0 or 1), telling the listener of a change.
+    int Stored(int result);
+
     int m_showOpeningOnStartUp = 1;
     int m_showNewWizardOnStartUp = 1;
     Rect m_mainWindowRect;
@@ -131,4 +142,5 @@ private:
     int m_openFileFilterIndex = 1;
     InstallSettings m_install;
     RecentFileList m_recentFiles;
+    std::function<void()> m_changed;
 };

@@ -11,6 +11,7 @@ public:
     bool HasFamily(std::string_view face) override { return HasAnyFont(face); }
     std::string DefaultInterfaceFace() override { return GetDefaultGuiFontFace(); }
     std::vector<std::string> SortedOutlineNames() override { return CollectTrueTypeFontNames(); }
+    std::string ListedName(std::string_view face) override { return ListedFamilyName(face); }
 };
 
 IFontCatalogue* g_catalogue = nullptr;

@@ -16,6 +16,9 @@ public:
     virtual std::string DefaultInterfaceFace() = 0;
     // Sorted without regard to case, without duplicates.
     virtual std::vector<std::string> SortedOutlineNames() = 0;
+    // The name SortedOutlineNames gives a family known by another of its
+    // names (ListedFamilyName); the face itself when there is none.
+    virtual std::string ListedName(std::string_view face) { return std::string(face); }
 };
 
 // The system's fonts unless a catalogue is installed; not owned, null

@@ -1,6 +1,8 @@
-// The running instance's side of a hand-over: a path is taken only while no
-// modal window is up and none is pending, and opened later from the event
-// queue; a path that meets a modal window then opens when that window closes.
+// The running instance's side of a hand-over: a path is opened later from
+// the event queue, and one that meets a modal window (the start-up wizard, a
+// dialog, the question before an open) opens when that window closes. Of
+// paths handed over before one could open, the last wins; the ones it
+// replaced are reported once it has been opened, so none goes unmentioned.
 #pragma once
 
 #include <QObject>
@@ -9,13 +11,16 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class HandOverReceiver : public QObject
 {
     Q_OBJECT
 public:
     using OpenFunction = std::function<void(const std::string& path)>;
-    explicit HandOverReceiver(OpenFunction open, QObject* parent = nullptr);
+    using SupersededFunction = std::function<void(const std::vector<std::string>& paths)>;
+    explicit HandOverReceiver(OpenFunction open, SupersededFunction superseded = {},
+                              QObject* parent = nullptr);
 
     // Returns at once; the opening is queued.
     void OnOpenFileRequest(const QString& path);
@@ -30,6 +35,10 @@ private:
     void WaitForModalToClose(QWidget* modal);
 
     OpenFunction m_open;
+    SupersededFunction m_superseded;
     QString m_pending;
+    std::vector<std::string> m_replaced;
+    // An open in progress may run a nested event loop (its question).
+    bool m_opening = false;
     QPointer<QWidget> m_watchedModal;
 };

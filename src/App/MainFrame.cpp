@@ -2,10 +2,13 @@
 
 #include "App/CommandRouter.h"
 #include "App/MainMenu.h"
+#include "App/MessageBoxes.h"
+#include "App/ToolWindowsBelowModals.h"
 #include "App/ZAVEditorApp.h"
 #include "Core/LocalizeScript.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QDragEnterEvent>
@@ -30,11 +33,31 @@ QString MenuText(const std::string& text)
     return QString::fromStdString(text);
 }
 
+// The files a later hand-over replaced before they could be opened.
+void ReportSupersededFiles(const std::string& localizeIniPath, QWidget* mainWindow,
+                           const std::vector<std::string>& paths)
+{
+    const CLocalizeScript script(localizeIniPath);
+    std::string caption, text;
+    script.GetCaption(161, caption);
+    script.GetCaption(kSupersededHandOverTextId, text);
+    QStringList names;
+    for (const std::string& path : paths)
+        names.append(QString::fromStdString(path));
+    const QString message =
+        QString::fromStdString(text).replace(QStringLiteral("%s"), names.join(QLatin1Char('\n')));
+    ShowMessage(MessageBoxOwner(mainWindow, QApplication::activeWindow()), message,
+                QString::fromStdString(caption), MB_ICONINFORMATION);
+}
+
 } // namespace
 
 CMainFrame::CMainFrame(CZAVEditorApp& app, IAppUi& ui, CommandRouter& router)
     : m_app(app), m_router(router),
-      m_handOver([&app](const std::string& path) { app.OpenDocumentFile(path); })
+      m_handOver([&app](const std::string& path) { app.OpenDocumentFile(path); },
+                 [this](const std::vector<std::string>& paths) {
+                     ReportSupersededFiles(m_app.GetLocalizeIniPath(), this, paths);
+                 })
 {
     setObjectName(QStringLiteral("MainFrame"));
     setMinimumSize(200, 300);
@@ -44,6 +67,7 @@ CMainFrame::CMainFrame(CZAVEditorApp& app, IAppUi& ui, CommandRouter& router)
     m_modeBar = ui.CreateChangeModeBar(app, this);
     m_toolBoxFrame = FloatBar(m_toolBox ? m_toolBox->Widget() : nullptr, QStringLiteral("ToolBoxFrame"));
     m_modeFrame = FloatBar(m_modeBar ? m_modeBar->Widget() : nullptr, QStringLiteral("ChangeModeFrame"));
+    new ToolWindowsBelowModals({m_toolBoxFrame, m_modeFrame}, {}, this);
 
     BuildMenuBar();
     AddAccelerators();

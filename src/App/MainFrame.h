@@ -20,6 +20,9 @@ class QDockWidget;
 class QMenu;
 class QSessionManager;
 
+// The message naming the handed-over files that a later one replaced.
+constexpr int kSupersededHandOverTextId = 3420;
+
 class CMainFrame : public QMainWindow
 {
     Q_OBJECT

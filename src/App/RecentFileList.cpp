@@ -21,10 +21,13 @@ QString ValueName(int number)
 
 void RecentFileList::AddRecentFile(const std::string& path)
 {
+    const std::vector<std::string> before = m_entries;
     std::erase_if(m_entries, [&](const std::string& entry) { return SamePath(entry, path); });
     m_entries.insert(m_entries.begin(), path);
     if (m_entries.size() > MaxEntries)
         m_entries.resize(MaxEntries);
+    if (m_entries != before && m_changed)
+        m_changed();
 }
 
 int RecentFileList::RemoveRecentFile(const std::string& path)
@@ -34,6 +37,8 @@ int RecentFileList::RemoveRecentFile(const std::string& path)
     if (it == m_entries.end())
         return 0;
     m_entries.erase(it);
+    if (m_changed)
+        m_changed();
     return 1;
 }
 

@@ -2,6 +2,7 @@
 // without regard to case; stored as "RecentUsedFile1" to "RecentUsedFile10".
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ public:
     // Writes all ten values, empty ones after the list's end.
     void Save(QSettings& store) const;
 
+    // Called after an add or a removal changed the list (not by Load).
+    void SetChangeListener(std::function<void()> listener) { m_changed = std::move(listener); }
+
 private:
     std::vector<std::string> m_entries;
+    std::function<void()> m_changed;
 };

@@ -10,6 +10,7 @@
 #include "App/MemoryCards.h"
 #include "App/MessageBoxes.h"
 #include "App/PrintCommand.h"
+#include "App/SettingsWriter.h"
 #include "App/SingleInstance.h"
 #include "App/WindowPlacement.h"
 #include "App/ZAVEditorDoc.h"
@@ -270,6 +271,7 @@ bool CZAVEditorApp::InitInstance(const std::optional<std::string>& commandLineFi
     const std::unique_ptr<QSettings> store = OpenSettingsStore();
     m_settings.LoadSettings(*store, DefaultFolders{m_env.documentsFolder, m_env.programFolder});
     m_settingsLoaded = true;
+    m_settingsWriter = std::make_unique<SettingsWriter>(m_settings, [this] { return OpenSettingsStore(); });
     m_storedPlaces = StoredPlaces{m_settings.GetMainWindowRect(), m_settings.GetMainWindowMaximize(),
                                   m_settings.GetToolBoxWindowRect(), m_settings.GetChangeModeWindowPos()};
 
@@ -387,6 +389,8 @@ void CZAVEditorApp::PlaceWindowsAndShow()
 
 int CZAVEditorApp::ExitInstance()
 {
+    // Written whole below, whatever was queued.
+    m_settingsWriter.reset();
     if (m_bInitialized && m_settingsLoaded) {
         const std::unique_ptr<QSettings> store = OpenSettingsStore();
         m_settings.SaveSettings(*store);

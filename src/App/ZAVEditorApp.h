@@ -29,6 +29,7 @@ class IAppUi;
 class PrintCommand;
 class ILayoutFolderServices;
 class QSettings;
+class SettingsWriter;
 class SingleInstance;
 
 // Where the application finds and keeps its files; tests give their own.
@@ -145,6 +146,7 @@ private:
     bool m_bInitialized = false;
     // Only a start that read the settings writes them back.
     bool m_settingsLoaded = false;
+    std::unique_ptr<SettingsWriter> m_settingsWriter;
     CommandRouter m_router;
     std::unique_ptr<SingleInstance> m_instance;
     DocumentFileKinds m_documentFileKinds;

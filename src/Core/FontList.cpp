@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QString>
 #include <QStringList>
 
@@ -61,15 +62,46 @@ bool HasAnyFont(std::string_view face)
 
 namespace {
 
+// The listed family of that name, without its foundry; empty when none.
+std::string FindListedFamily(std::string_view face)
+{
+    for (const QString& family : QFontDatabase::families()) {
+        std::string name = FamilyWithoutFoundry(family.toStdString());
+        if (CompareIgnoringCase(name, face) == 0)
+            return name;
+    }
+    return {};
+}
+
+} // namespace
+
+std::string ListedFamilyName(std::string_view face)
+{
+    if (face.empty())
+        return {};
+    if (std::string listed = FindListedFamily(face); !listed.empty())
+        return listed;
+    // Known, but by another name: the family the font system matches for it.
+    if (HasAnyFont(face)) {
+        const QFontInfo matched(QFont(ToQString(face)));
+        if (std::string listed = FindListedFamily(FamilyWithoutFoundry(matched.family().toStdString()));
+            !listed.empty())
+            return listed;
+    }
+    return std::string(face);
+}
+
+namespace {
+
 std::string SystemInterfaceFace()
 {
     const QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     std::string family = FamilyWithoutFoundry(font.family().toStdString());
     if (HasTrueTypeFont(family))
-        return family;
+        return ListedFamilyName(family);
     // An alias ("Sans Serif") is no face a file can store: take the family the
     // font configuration gives it for this locale.
-    return FamilyWithoutFoundry(font.defaultFamily().toStdString());
+    return ListedFamilyName(FamilyWithoutFoundry(font.defaultFamily().toStdString()));
 }
 
 } // namespace
@@ -96,8 +128,9 @@ InterfaceFont ChooseDefaultGuiFont(const std::string& systemFace, const Interfac
     const std::vector<std::uint8_t> covered = CharSetsOf(systemFace);
     if (std::find(covered.begin(), covered.end(), program.charSet) != covered.end())
         return InterfaceFont{systemFace, program.charSet};
+    // Under the name the font lists show, so that the text dialog finds it.
     if (HasTrueTypeFont(program.face))
-        return program;
+        return InterfaceFont{ListedFamilyName(program.face), program.charSet};
     return InterfaceFont{systemFace, 0};
 }
 

@@ -19,6 +19,11 @@ struct InterfaceFont
 bool HasTrueTypeFont(std::string_view face);
 // A font family of that name exists in any form.
 bool HasAnyFont(std::string_view face);
+// The name the font database lists for a family known by any of its names:
+// fontconfig lists a family under its name in the desktop's language ("IPA
+// Pゴシック" on a Japanese desktop), and knows its other names ("IPAPGothic")
+// only as aliases. A face it does not know is given back as it is.
+std::string ListedFamilyName(std::string_view face);
 // The face of the default interface font (GetDefaultGuiFont).
 std::string GetDefaultGuiFontFace();
 // The default interface font, as new texts take it: ChooseDefaultGuiFont over

@@ -39,14 +39,17 @@ void TakeHeader(LayoutHeaderText&& header, LayoutListEntry& entry)
 }
 
 // The numbered set form: "_" 7th and "0" 8th character. Its thumbnail is the
-// folder's "THUMB.USF", named whether it exists or not.
+// folder's "THUMB.USF", or, where the set keeps it, the one in the set's own
+// folder beside its index; the folder's is named when neither exists.
 void ReadSetIndexEntry(IDialogShell& shell, const std::string& path, LayoutListEntry& entry)
 {
     const std::string name = GetFileNameFromPath(path, true);
     if (name.size() < 8 || name[6] != '_' || name[7] != '0')
         return;
     const std::string folder = GetFolderFromPath(path);
-    const std::string thumbnail = FindFileInFolder(folder, "THUMB.USF");
+    std::string thumbnail = FindFileInFolder(folder, "THUMB.USF");
+    if (thumbnail.empty())
+        thumbnail = FindFileInFolder(CombinePath(folder, GetFileNameFromPath(path, false)), "THUMB.USF");
     entry.thumbnailPath = thumbnail.empty() ? CombinePath(folder, "THUMB.USF") : thumbnail;
     CUSMFile index;
     if (index.ReadIndex(path) == 1)

@@ -75,6 +75,21 @@ void CFolderTreeCtrl::Init()
         emit FolderSelected();
     });
     connect(m_files, &QFileSystemModel::directoryLoaded, this, &CFolderTreeCtrl::KeepInSight);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &CFolderTreeCtrl::HideDotRows);
+}
+
+void CFolderTreeCtrl::HideDotRows(const QModelIndex& parent, int first, int last)
+{
+    // The model keeps hidden folders so that a chosen folder inside one can
+    // still be shown; the view leaves out the others.
+    const QString leading =
+        m_revealingPath.endsWith(QLatin1Char('/')) ? m_revealingPath : m_revealingPath + QLatin1Char('/');
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = m_model->index(row, 0, parent);
+        const QString path = m_files->filePath(m_model->mapToSource(index));
+        const bool dot = m_files->fileName(m_model->mapToSource(index)).startsWith(QLatin1Char('.'));
+        setRowHidden(row, parent, dot && !leading.startsWith(path + QLatin1Char('/')));
+    }
 }
 
 void CFolderTreeCtrl::KeepInSight(const QString& loadedFolder)
@@ -116,11 +131,15 @@ bool CFolderTreeCtrl::SelectFolder(const std::string& path)
         expand(RootItem());
         return false;
     }
-    for (QModelIndex above = found.parent(); above.isValid(); above = above.parent())
-        expand(above);
     m_revealing = found;
     m_revealingPath = m_files->filePath(m_model->mapToSource(found));
+    // A hidden folder on the way is shown: the user chose it.
+    for (QModelIndex at = found; at.isValid(); at = at.parent())
+        setRowHidden(at.row(), at.parent(), false);
+    for (QModelIndex above = found.parent(); above.isValid(); above = above.parent())
+        expand(above);
     selectionModel()->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect);
+    expand(found);
     scrollTo(found, QAbstractItemView::PositionAtCenter);
     return true;
 }

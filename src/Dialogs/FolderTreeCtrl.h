@@ -1,5 +1,7 @@
-// CFolderTreeCtrl: the file system's folders as a tree under its root,
-// hidden ones included, read lazily as the user opens them, sorted by name.
+// CFolderTreeCtrl: the file system's folders as a tree under its root, read
+// lazily as the user opens them, sorted by name. Hidden folders (dot names)
+// are left out as a file manager leaves them out, except on the way to the
+// folder selected.
 // The model reads folders in the background; its directoryLoaded signal says
 // when a folder's children are all there.
 #pragma once
@@ -20,7 +22,7 @@ public:
 
     // The model over the file system's root, with its icons.
     void Init();
-    // Opens the tree down to the folder and selects it; false (the root
+    // Opens the tree down to the folder, selects it and opens it; false (the root
     // opened, nothing selected) when the tree has no such folder. An empty
     // path gives false and changes nothing.
     bool SelectFolder(const std::string& path);
@@ -39,6 +41,8 @@ private:
     // Keeps the selected folder in sight while the folders above it are
     // still being read and sorted.
     void KeepInSight(const QString& loadedFolder);
+    // Hides the new rows with dot names unless they lead to the selection.
+    void HideDotRows(const QModelIndex& parent, int first, int last);
 
     QFileSystemModel* m_files = nullptr;
     FolderTreeModel* m_model = nullptr;

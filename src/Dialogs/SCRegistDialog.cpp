@@ -79,6 +79,11 @@ int CSCRegistDialog::DoModal()
 {
     if (CardsSwitchedOff())
         return -1;
+    // Without a card there is nothing to choose: say so rather than offer an empty drive list.
+    if (m_mode != 0 && m_shell.GetMemoryCardRoots().empty()) {
+        m_shell.ShowLocalizedMessage(kNoMemoryCardTextId, MB_ICONSTOP);
+        return 2;
+    }
     return RunModal();
 }
 

@@ -18,13 +18,15 @@ class CSCRegistDialog : public CSaveNameDialog
 public:
     static constexpr int kDriveComboId = 1342;
     static constexpr int kNameEditId = 1470;
+    static constexpr int kNoMemoryCardTextId = 3419;
 
     // A mode above 2 is taken as 0.
     CSCRegistDialog(IDialogShell& shell, int mode, QWidget* parent = nullptr);
     ~CSCRegistDialog() override;
 
-    // 1 after a completed write, 2 otherwise, -1 at once when memory-card
-    // drives are switched off (modes 1 and 2).
+    // 1 after a completed write, 2 otherwise (a card's modes with no card
+    // mounted say so and end at once), -1 at once when memory-card drives
+    // are switched off (modes 1 and 2).
     int DoModal();
     // True when modes 1 and 2 end at once.
     bool CardsSwitchedOff() const;

@@ -60,12 +60,14 @@ std::vector<int> SaveFormatEntries(const SaveFormatFacts& facts)
     const bool savable = visible || (facts.camera && facts.hasInsertFrame);
     if (savable)
         entries.push_back(216);
-    if (facts.camera && (facts.hasInsertFrame || visible) && facts.editableFrameType != 2)
+    if (facts.memoryCards && facts.camera && (facts.hasInsertFrame || visible) &&
+        facts.editableFrameType != 2)
         entries.push_back(218);
     if (savable) {
         if (facts.editableFrameType != 1)
             entries.push_back(217);
-        entries.push_back(219);
+        if (facts.memoryCards)
+            entries.push_back(219);
     }
     return entries;
 }
@@ -130,6 +132,7 @@ void CSelectSaveDialog::OnInitDialog()
     SaveFormatFacts facts;
     facts.mode = m_mode;
     facts.editableFrameType = m_shell.Settings().GetEditableFrameType();
+    facts.memoryCards = m_shell.Settings().GetEnableMemoryCardDrive() != 0;
     if (CZAVEditorDoc* document = m_shell.GetActiveEditorDoc()) {
         facts.path = document->GetPathName();
         facts.camera = document->IsDSCLayout();

@@ -46,6 +46,8 @@ struct SaveFormatFacts
     bool hasInsertFrame = false; // visible or not
     int editableFrameType = 0;
     bool inCommonFolder = false;
+    // An installation without memory-card drives offers no card entries.
+    bool memoryCards = true;
 };
 
 // The entries (localisation ids 214 to 219) in the order they are offered.

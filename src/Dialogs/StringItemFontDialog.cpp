@@ -201,7 +201,11 @@ void CStringItemFontDialog::FillFaces()
 void CStringItemFontDialog::SelectFace(const QString& face)
 {
     m_filling = true;
-    const int index = m_face->findText(face, Qt::MatchFixedString);
+    int index = m_face->findText(face, Qt::MatchFixedString);
+    // A face stored under another of its names (a file, the localisation file).
+    if (index < 0 && !face.isEmpty())
+        index = m_face->findText(QString::fromStdString(m_fonts.ListedName(face.toStdString())),
+                                 Qt::MatchFixedString);
     m_face->setCurrentIndex(index);
     if (index < 0)
         m_face->setEditText(QString());

@@ -1,8 +1,11 @@
 #include "App/AppSettings.h"
+#include "App/SettingsWriter.h"
 #include "App/ZAVEditorApp.h"
+#include "App/support/AppTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -159,6 +162,124 @@ TEST_F(AppSettingsTest, SavedValuesLoadBackUnderTheirNames)
     EXPECT_EQ(loaded.GetLoadLayoutFolder(), folder);
     EXPECT_EQ(loaded.GetSingleZAVDefaultPaperSize(), 23);
     EXPECT_EQ(loaded.GetShowToolBoxWindow(), 0);
+}
+
+TEST_F(AppSettingsTest, EveryChangeIsHeardButNotARefusalARepeatOrTheLoading)
+{
+    Put("Unit", 2);
+    AppSettings settings;
+    int heard = 0;
+    settings.SetChangeListener([&heard] { ++heard; });
+    {
+        QSettings store = Store();
+        settings.LoadSettings(store, Folders);
+    }
+    EXPECT_EQ(settings.GetUnit(), 2);
+    EXPECT_EQ(heard, 0) << "loading";
+
+    const Rect rect{1, 2, 30, 40};
+    const Point point{5, 6};
+    const std::string folder = "/data/pictures";
+    struct Change
+    {
+        const char* what;
+        std::function<int()> set;
+    };
+    const Change changes[] = {
+        {"ShowOpeningOnStartUp", [&] { return settings.SetShowOpeningOnStartUp(0); }},
+        {"ShowNewWizardOnStartUp", [&] { return settings.SetShowNewWizardOnStartUp(0); }},
+        {"MainWindowRect", [&] { return settings.SetMainWindowRect(&rect); }},
+        {"MainWindowMaximize", [&] { return settings.SetMainWindowMaximize(1); }},
+        {"ToolBoxWindowRect", [&] { return settings.SetToolBoxWindowRect(&rect); }},
+        {"ShowToolBoxWindow", [&] { return settings.SetShowToolBoxWindow(0); }},
+        {"ChangeModeWindowPos", [&] { return settings.SetChangeModeWindowPos(&point); }},
+        {"ShowChangeModeWindow", [&] { return settings.SetShowChangeModeWindow(0); }},
+        {"TransparentWindowRect", [&] { return settings.SetTransparentWindowRect(&rect); }},
+        {"RangeWindowRect", [&] { return settings.SetRangeWindowRect(&rect); }},
+        {"LoadLayoutFolder", [&] { return settings.SetLoadLayoutFolder(&folder); }},
+        {"LoadImageFolderForInsertFrame", [&] { return settings.SetLoadImageFolderForInsertFrame(&folder); }},
+        {"LoadImageFolderForBkFrame", [&] { return settings.SetLoadImageFolderForBkFrame(&folder); }},
+        {"Unit", [&] { return settings.SetUnit(0); }},
+        {"InsertFrameImage", [&] { return settings.SetInsertFrameImage(3); }},
+        {"SingleZAVDefaultPaperSize", [&] { return settings.SetSingleZAVDefaultPaperSize(23); }},
+        {"SingleZAVDefaultPaperDirection", [&] { return settings.SetSingleZAVDefaultPaperDirection(1); }},
+        {"SingleZAVDefaultPaperMargin", [&] { return settings.SetSingleZAVDefaultPaperMargin(6); }},
+        {"DSCZAVDefaultPaperDirection", [&] { return settings.SetDSCZAVDefaultPaperDirection(0); }},
+        {"GaussianRatio", [&] { return settings.SetGaussianRatio(7); }},
+        {"SetTransparencyRatio", [&] { return settings.SetSetTransparencyRatio(8); }},
+        {"CancelTransparencyRatio", [&] { return settings.SetCancelTransparencyRatio(9); }},
+        {"SetTransparency", [&] { return settings.SetSetTransparency(1); }},
+        {"OpenFileFilterIndex", [&] { return settings.SetOpenFileFilterIndex(4); }},
+        {"a recent file",
+         [&] {
+             settings.RecentFiles().AddRecentFile("/a.zvd");
+             return 1;
+         }},
+        {"another recent file",
+         [&] {
+             settings.RecentFiles().AddRecentFile("/b.zvd");
+             return 1;
+         }},
+        {"a recent file moved up",
+         [&] {
+             settings.RecentFiles().AddRecentFile("/A.ZVD");
+             return 1;
+         }},
+        {"a recent file removed", [&] { return settings.RecentFiles().RemoveRecentFile("/b.zvd"); }},
+    };
+    for (const Change& change : changes) {
+        heard = 0;
+        EXPECT_EQ(change.set(), 1) << change.what;
+        EXPECT_EQ(heard, 1) << change.what;
+        heard = 0;
+        change.set();
+        // Setting the same value again, or a recent file already first, changes nothing.
+        if (std::string(change.what) != "a recent file removed") {
+            EXPECT_EQ(heard, 0) << change.what << " again";
+        }
+    }
+    heard = 0;
+    EXPECT_EQ(settings.SetUnit(3), 0);
+    EXPECT_EQ(settings.SetMainWindowRect(nullptr), 0);
+    EXPECT_EQ(settings.RecentFiles().RemoveRecentFile("/none.zvd"), 0);
+    EXPECT_EQ(heard, 0) << "refusals";
+}
+
+TEST_F(AppSettingsTest, TheWriterWritesEachBurstOfChangesOnceFromTheEventLoop)
+{
+    EnsureApp();
+    AppSettings settings;
+    int writes = 0;
+    auto writer = std::make_unique<SettingsWriter>(settings, [this, &writes] {
+        ++writes;
+        return std::make_unique<QSettings>(dir.filePath(QStringLiteral("settings.ini")),
+                                           QSettings::IniFormat);
+    });
+    const Rect rect{10, 20, 300, 400};
+    settings.SetMainWindowRect(&rect);
+    settings.SetUnit(0);
+    settings.RecentFiles().AddRecentFile("/home/user/a.zvd");
+    EXPECT_EQ(writes, 0) << "queued";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writes, 1);
+    {
+        const AppSettings loaded = Loaded();
+        EXPECT_EQ(loaded.GetMainWindowRect(), rect);
+        EXPECT_EQ(loaded.GetUnit(), 0);
+        EXPECT_EQ(loaded.RecentFiles().Entries(), std::vector<std::string>{"/home/user/a.zvd"});
+    }
+    // Flush writes what is queued at once; nothing queued writes nothing.
+    settings.SetUnit(2);
+    writer->Flush();
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(Loaded().GetUnit(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writes, 2);
+    // A writer gone no longer listens.
+    writer.reset();
+    settings.SetUnit(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writes, 2);
 }
 
 TEST(InstallSettingsTest, DefaultUnitOutsideTheUnitsBecomesMillimetres)

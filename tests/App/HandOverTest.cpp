@@ -91,7 +91,9 @@ class ReceiverTest : public HandOverTest
 {
 protected:
     std::vector<std::string> opened;
-    HandOverReceiver receiver{[this](const std::string& path) { opened.push_back(path); }};
+    std::vector<std::vector<std::string>> reported;
+    HandOverReceiver receiver{[this](const std::string& path) { opened.push_back(path); },
+                              [this](const std::vector<std::string>& paths) { reported.push_back(paths); }};
 };
 
 TEST_F(ReceiverTest, ARequestOpensFromTheQueueNotInsideTheRequest)
@@ -104,25 +106,69 @@ TEST_F(ReceiverTest, ARequestOpensFromTheQueueNotInsideTheRequest)
     EXPECT_TRUE(receiver.PendingPath().isEmpty());
 }
 
-TEST_F(ReceiverTest, OfTwoQuickRequestsTheSecondIsDropped)
+TEST_F(ReceiverTest, OfQuickRequestsTheLastOpensAndTheOthersAreReportedAfterIt)
 {
     receiver.OnOpenFileRequest(QStringLiteral("/a.zvd"));
     receiver.OnOpenFileRequest(QStringLiteral("/b.zvd"));
+    // The same file twice is one request.
+    receiver.OnOpenFileRequest(QStringLiteral("/c.zvd"));
+    receiver.OnOpenFileRequest(QStringLiteral("/c.zvd"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(opened, (std::vector<std::string>{"/a.zvd"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"/c.zvd"}));
+    EXPECT_EQ(reported, (std::vector<std::vector<std::string>>{{"/a.zvd", "/b.zvd"}}));
+    // A file replaced and then handed over again is the one opened, not reported.
+    receiver.OnOpenFileRequest(QStringLiteral("/a.zvd"));
+    receiver.OnOpenFileRequest(QStringLiteral("/b.zvd"));
+    receiver.OnOpenFileRequest(QStringLiteral("/a.zvd"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, (std::vector<std::string>{"/c.zvd", "/a.zvd"}));
+    EXPECT_EQ(reported.back(), std::vector<std::string>{"/b.zvd"});
 }
 
-TEST_F(ReceiverTest, NothingBecomesPendingWhileAModalDialogIsUp)
+TEST_F(ReceiverTest, RequestsWhileAModalDialogIsUpOpenTheLastWhenItCloses)
 {
-    QDialog dialog;
-    dialog.setModal(true);
-    dialog.show();
-    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
-    receiver.OnOpenFileRequest(QStringLiteral("/a.zvd"));
-    EXPECT_TRUE(receiver.PendingPath().isEmpty());
-    dialog.hide();
+    {
+        QDialog dialog;
+        dialog.setModal(true);
+        dialog.show();
+        ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+        receiver.OnOpenFileRequest(QStringLiteral("/a.zvd"));
+        receiver.OnOpenFileRequest(QStringLiteral("/b.zvd"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(opened.empty());
+        EXPECT_EQ(receiver.PendingPath(), QStringLiteral("/b.zvd"));
+        dialog.reject();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"/b.zvd"}));
+    EXPECT_EQ(reported, (std::vector<std::vector<std::string>>{{"/a.zvd"}}));
+    // A dialog destroyed while up lets the path open too.
+    auto dialog = std::make_unique<QDialog>();
+    dialog->setModal(true);
+    dialog->show();
+    receiver.OnOpenFileRequest(QStringLiteral("/c.zvd"));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(opened.empty());
+    dialog.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, (std::vector<std::string>{"/b.zvd", "/c.zvd"}));
+}
+
+TEST_F(ReceiverTest, ARequestDuringAnOpenWaitsForThatOpenToEnd)
+{
+    std::vector<std::string> order;
+    HandOverReceiver nested{[&](const std::string& path) {
+        order.push_back("open " + path);
+        if (path == "/a.zvd") {
+            // The open asks its question: an event loop runs inside it.
+            nested.OnOpenFileRequest(QStringLiteral("/b.zvd"));
+            QCoreApplication::processEvents();
+        }
+        order.push_back("end " + path);
+    }};
+    nested.OnOpenFileRequest(QStringLiteral("/a.zvd"));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(order, (std::vector<std::string>{"open /a.zvd", "end /a.zvd", "open /b.zvd", "end /b.zvd"}));
 }
 
 TEST_F(ReceiverTest, APathPendingWhenADialogOpenedOpensWhenItCloses)

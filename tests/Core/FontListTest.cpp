@@ -38,6 +38,28 @@ TEST(FontList, SystemFontsThroughTheFontDatabase)
     }
 }
 
+TEST(FontList, AFamilyKnownByAnyOfItsNamesGivesTheNameTheListsShow)
+{
+    EnsureGuiApp();
+    for (const std::string& name : CollectTrueTypeFontNames())
+        EXPECT_EQ(ListedFamilyName(name), name);
+    EXPECT_EQ(ListedFamilyName("ipagothic"), "IPAGothic");
+    EXPECT_EQ(ListedFamilyName("No Such Face 1f3a"), "No Such Face 1f3a");
+    EXPECT_EQ(ListedFamilyName(""), "");
+    // The IPA faces have an English and a Japanese name; the lists show the
+    // one of the desktop's language, and either name finds it.
+    const std::vector<std::string> names = CollectTrueTypeFontNames();
+    const bool english = std::find(names.begin(), names.end(), "IPAPGothic") != names.end();
+    const std::string listed = english ? "IPAPGothic" : "IPA Pゴシック";
+    ASSERT_NE(std::find(names.begin(), names.end(), listed), names.end());
+    EXPECT_EQ(ListedFamilyName("IPAPGothic"), listed);
+    EXPECT_EQ(ListedFamilyName("IPA Pゴシック"), listed);
+    // The program's interface font, where the system's face lacks its script,
+    // is given under that name too.
+    EXPECT_EQ(ChooseDefaultGuiFont("DejaVu Sans", InterfaceFont{"IPAPGothic", 128}),
+              (InterfaceFont{listed, 128}));
+}
+
 TEST(FontList, FamilyWithoutFoundry)
 {
     const std::pair<const char*, const char*> cases[] = {

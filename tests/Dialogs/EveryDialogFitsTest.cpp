@@ -38,6 +38,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenuBar>
@@ -132,6 +133,10 @@ TEST_F(EveryDialogFitsTest, EveryDialogAndBarShowsItsWholeTexts)
     AppDialogShell shell;
     DialogsUi ui(shell);
     CZAVEditorApp app(folders.Environment(), ui, services);
+    // A card mounted, so that the card modes show their dialog rather than say there is none.
+    QDir().mkpath(tmp.filePath(QStringLiteral("card")));
+    app.SetMemoryCardRoots(
+        std::vector<std::string>{tmp.filePath(QStringLiteral("card")).toStdString() + "/"});
     shell.Attach(&app);
     ASSERT_TRUE(app.InitInstance(std::nullopt));
     CMainFrame* frame = app.GetMainFrame();

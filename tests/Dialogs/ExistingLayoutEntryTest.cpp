@@ -97,6 +97,16 @@ TEST_F(ExistingLayoutEntryTest, NumberedSetIndexesTakeTheirFoldersThumbnailOther
     EXPECT_EQ(entry.thumbnailPath, dir / "b/thumb.usf");
     EXPECT_EQ(entry.title, "Lower");
 
+    // A set that keeps its thumbnail in its own folder beside the index shows that one.
+    WriteBytes(dir / "d/PARTY1_0.usm", SetIndex("Party"));
+    WriteBytes(dir / "d/PARTY1_0/THUMB.USF", "t");
+    ASSERT_EQ(ReadLayoutEntry(shell, dir / "d/PARTY1_0.usm", entry, ListFolder()), 1);
+    EXPECT_EQ(entry.thumbnailPath, dir / "d/PARTY1_0/THUMB.USF");
+    // Neither: the folder's is named.
+    WriteBytes(dir / "e/PARTY2_0.usm", SetIndex("None"));
+    ASSERT_EQ(ReadLayoutEntry(shell, dir / "e/PARTY2_0.usm", entry, ListFolder()), 1);
+    EXPECT_EQ(entry.thumbnailPath, dir / "e/THUMB.USF");
+
     ASSERT_EQ(ReadLayoutEntry(shell, dir / "c/ABCDEFGH.usm", entry, ListFolder()), 1);
     EXPECT_EQ(entry.fileName, "ABCDEFGH.usm");
     EXPECT_EQ(entry.thumbnailPath, "");

@@ -114,6 +114,20 @@ TEST_F(SCRegistDialogTest, WithoutACardOkStaysDisabledInTheCardModes)
     }
 }
 
+TEST_F(SCRegistDialogTest, WithoutACardTheCardModesSaySoAndWriteNothing)
+{
+    s.MakePhotoLayout(s.f.Work() + "/LAY1.usd");
+    s.shell.cardRoots.clear();
+    for (const int mode : {1, 2}) {
+        CSCRegistDialog dialog(s.shell, mode);
+        EXPECT_EQ(dialog.DoModal(), 2) << mode;
+        EXPECT_FALSE(dialog.isVisible()) << mode;
+    }
+    EXPECT_EQ(s.ShellMessages(),
+              (std::vector<int>{CSCRegistDialog::kNoMemoryCardTextId, CSCRegistDialog::kNoMemoryCardTextId}));
+    EXPECT_TRUE(s.Saves().empty());
+}
+
 TEST_F(SCRegistDialogTest, TheCardsFreePlacesAreCounted)
 {
     struct Case

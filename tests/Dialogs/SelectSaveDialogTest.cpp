@@ -27,7 +27,7 @@ struct EntryCase
 };
 
 SaveFormatFacts Facts(int mode, const char* path, bool camera, int visible, bool frame, int editable = 0,
-                      bool inCommon = false)
+                      bool inCommon = false, bool cards = true)
 {
     SaveFormatFacts facts;
     facts.mode = mode;
@@ -37,6 +37,7 @@ SaveFormatFacts Facts(int mode, const char* path, bool camera, int visible, bool
     facts.hasInsertFrame = frame;
     facts.editableFrameType = editable;
     facts.inCommonFolder = inCommon;
+    facts.memoryCards = cards;
     return facts;
 }
 
@@ -62,6 +63,11 @@ TEST(SaveFormatEntriesTest, OffersTheTargetsTheLayoutAndTheInstallationAllow)
          Facts(1, "/a/b.zvd", false, 1, false, 0, true),
          {215, 216, 217, 219}},
         {"another ending", Facts(1, "/a/b.txt", false, 1, false), {215, 216, 217, 219}},
+        {"no card drives: a photo layout",
+         Facts(1, "/a/b.usd", false, 1, false, 0, false, false),
+         {214, 215, 216, 217}},
+        {"no card drives: a camera layout", Facts(0, "", true, 1, true, 0, false, false), {215, 216, 217}},
+        {"no card drives, camera layouts only", Facts(0, "", true, 1, true, 1, false, false), {215, 216}},
     };
     for (const EntryCase& test : cases)
         EXPECT_EQ(SaveFormatEntries(test.facts), test.expected) << test.what;
@@ -144,6 +150,12 @@ TEST_F(SelectSaveDialogTest, ModeZeroHidesNoAndTheEntriesComeFromTheDocument)
     EXPECT_EQ(one.DescriptionEdit()->toPlainText(), ShippedCaption(248));
     one.FormatCombo()->setCurrentIndex(0);
     EXPECT_EQ(one.DescriptionEdit()->toPlainText(), ShippedCaption(220));
+
+    // An installation without card drives offers no card entry.
+    SaveDialogFixture off({"EnableMemoryCardDrive=0"});
+    off.MakeCameraLayout(off.f.Work() + "/PARTY1_0.usm");
+    CSelectSaveDialog noCards(off.shell, 1, nullptr, &runner);
+    EXPECT_EQ(noCards.Entries(), (Entries{214, 215, 216, 217}));
 
     // A mode above 1 is mode 0.
     CSelectSaveDialog three(s.shell, 3, nullptr, &runner);

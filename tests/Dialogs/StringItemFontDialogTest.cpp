@@ -49,6 +49,11 @@ public:
     }
     std::string DefaultInterfaceFace() override { return m_names.front(); }
     std::vector<std::string> SortedOutlineNames() override { return m_names; }
+    // A family the lists show under its Japanese name, as on a Japanese desktop.
+    std::string ListedName(std::string_view face) override
+    {
+        return face == "IPAPGothic" ? "IPA Pゴシック" : std::string(face);
+    }
 
 private:
     std::vector<std::string> m_names;
@@ -151,6 +156,20 @@ TEST_F(StringItemFontDialogTest, OpensOnTheValuesWithFacesTheFilesCanStore)
     auto other = Open(values);
     EXPECT_EQ(other->FaceBox()->currentText(), "DejaVu Sans");
     EXPECT_EQ(other->CurrentLogFont().lfFaceName, "DejaVu Sans");
+}
+
+TEST_F(StringItemFontDialogTest, AFaceStoredUnderAnotherOfItsNamesOpensOnItsListedName)
+{
+    ListedFonts japanese{{"C059", "DejaVu Sans", "IPA Pゴシック"}};
+    StringItemFontValues values = SomeValues();
+    values.font.lfFaceName = "IPAPGothic";
+    CStringItemFontDialog dialog(shell, japanese, 96, [](COLORREF&) { return false; });
+    dialog.SetValues(values);
+    dialog.show();
+    EXPECT_EQ(dialog.FaceBox()->currentText(), QStringLiteral("IPA Pゴシック"));
+    const LOGFONT confirmed = dialog.CurrentLogFont();
+    EXPECT_EQ(confirmed.lfFaceName, "IPA Pゴシック");
+    EXPECT_EQ(confirmed.lfCharSet, 128);
 }
 
 TEST_F(StringItemFontDialogTest, AnEmptyTextDisablesOk)

@@ -29,6 +29,7 @@ constexpr int kEditorDocumentEntry = 215;
 constexpr int kPackagedFrameEntry = 216;
 constexpr int kSharedFolderEntry = 217;
 constexpr int kCameraCardEntry = 218;
+constexpr int kPhotoCardEntry = 219;
 
 std::vector<SavedFile>& Registry()
 {
@@ -133,6 +134,10 @@ PlannedSave PlanSave(ProgramTest& test, SaveTarget target, const std::string& na
         // A camera layout set is named after its first layout.
         path = test.MemoryCardRoot() + "VLUDL/" + name + "_0.usm";
         save.handlers = {ChooseFormat(kCameraCardEntry), RegisterAs(name)};
+        break;
+    case SaveTarget::PhotoCard:
+        path = test.MemoryCardRoot() + "VLUDL/" + name + ".usd";
+        save.handlers = {ChooseFormat(kPhotoCardEntry), RegisterAs(name)};
         break;
     }
     return save;

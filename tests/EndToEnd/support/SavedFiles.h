@@ -22,6 +22,7 @@ enum class SaveTarget {
     PackagedFrame,      // .fdp through the packaged-save dialog, into its proposed folder
     SharedLayoutFolder, // .usd registered for the photo-printing application in the shared layout folder
     CameraCard,         // a camera layout set (.usm) on the test's memory card; a name of 6 characters
+    PhotoCard,          // a photo-application layout (.usd) on the test's memory card
 };
 
 struct SavedFile

@@ -1,0 +1,32 @@
+// Writes the settings to their store whenever they change, so that a crash
+// or a power cut loses none of them: queued, so that a burst of changes (a
+// window being dragged) is written once per turn of the event loop.
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class AppSettings;
+class QSettings;
+
+class SettingsWriter : public QObject
+{
+public:
+    using StoreOpener = std::function<std::unique_ptr<QSettings>()>;
+    // Listens to the settings until destroyed.
+    SettingsWriter(AppSettings& settings, StoreOpener openStore);
+    ~SettingsWriter() override;
+
+    // Writes now what is queued.
+    void Flush();
+    bool IsQueued() const { return m_queued; }
+
+private:
+    void Queue();
+
+    AppSettings& m_settings;
+    StoreOpener m_openStore;
+    bool m_queued = false;
+};
