@@ -160,16 +160,31 @@ TEST(LayoutLoadTest, APackageOpensIntoAnEmptiedDecodeFolder)
         packed[name] = ReadFileBytes(decode + "/" + name);
     const std::vector<std::string> shown = LayoutShape(f.Layout());
 
+    // The page is emptied as an open empties it; what an earlier package
+    // left in the folder is planted after that.
+    f.Doc().ResetLayout();
+    std::filesystem::create_directories(decode);
     for (const std::string& name : members)
         std::ofstream(decode + "/" + name, std::ios::binary | std::ios::trunc)
             << "an earlier package's member";
     std::ofstream(decode + "/EARLIER.JPG", std::ios::binary) << "left over";
-    f.Doc().ResetLayout();
     ASSERT_EQ(f.Doc().LoadFdpLayout(package), 1);
     EXPECT_EQ(Names(decode), members);
     for (const std::string& name : members)
         EXPECT_EQ(ReadFileBytes(decode + "/" + name), packed[name]) << name;
     EXPECT_EQ(LayoutShape(f.Layout()), shown);
+
+    // A folder that cannot be emptied refuses the open before anything is unpacked.
+    f.Doc().ResetLayout();
+    std::filesystem::create_directories(decode);
+    std::ofstream(decode + "/EARLIER.JPG", std::ios::binary) << "left over";
+    f.kit.calls.clear();
+    f.files.FailAt(FailingSaveFileSystem::DeleteStep, 1);
+    EXPECT_EQ(f.Doc().LoadFdpLayout(package), 0);
+    EXPECT_TRUE(f.files.Failed());
+    EXPECT_EQ(std::count(f.kit.calls.begin(), f.kit.calls.end(), "Unpackage"), 0);
+    EXPECT_EQ(f.Layout().GetItemCount(-1, -1, nullptr), 0);
+    EXPECT_EQ(Names(decode), std::vector<std::string>{"EARLIER.JPG"});
 }
 
 } // namespace

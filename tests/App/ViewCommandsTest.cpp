@@ -974,7 +974,7 @@ TEST_F(ViewCommandsTest, EveryEntryOfTheMainMenuOverTheStatesThatMatter)
 {
     // Nothing selected on a photo page fitted whole: what every case starts from.
     const std::string nothing =
-        "[0/0] 57600 57601 57601 57603 57664 57665 32772 32773 57607- 32872 "
+        "[0/0] 57600 57601 57603 57664 57665 32772 32773 57607- 32872 "
         "[1/10]- [1/11]- [1/12]- 57643- 57635- 57634- 57637- 57642- 32781- 32782- 32783- 32784- 32785- "
         "32786- "
         "32787- 32788- 32789- "
