@@ -329,8 +329,11 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
 int DocumentFileKinds::LoadFdpLayout(CZAVEditorDoc& document, const std::string& path)
 {
     const std::string decode = document.GetDecodeFolder();
-    if (IsDirectory(decode))
-        DeleteFolderTree(decode);
+    // The unpack keeps a member file it finds there: what an earlier package
+    // left would stand in for this one's, so an open that cannot empty the
+    // folder is refused.
+    if (IsDirectory(decode) && !m_files.DeleteTree(decode))
+        return 0;
     CreateFolderPath(decode);
 
     const std::unique_ptr<IPackageKit> kit = m_kits();

@@ -9,6 +9,10 @@
 
 #include <vector>
 
+// The colour of the window around the picture (the application workspace),
+// the same in every picture view.
+constexpr COLORREF kPictureWorkspaceColor = 0xABABAB;
+
 // One direction of the view: its scroll bar and where the picture lies.
 struct PictureViewAxis
 {

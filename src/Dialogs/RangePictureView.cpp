@@ -25,12 +25,6 @@ const std::vector<int> kZoomSteps{10, 25, 50, 100, 200, 400};
 constexpr COLORREF kOutlineColor = 0x808080;
 constexpr int kOutlineWidth = 2;
 
-COLORREF WorkSpaceColor(const QWidget& widget)
-{
-    const QColor c = widget.palette().color(QPalette::Dark);
-    return RGB(c.red(), c.green(), c.blue());
-}
-
 QRect ToQRect(const RECT& r)
 {
     return QRect(r.left, r.top, r.Width(), r.Height());
@@ -266,7 +260,7 @@ void CRangePictureView::Render(bool afterScroll)
 void CRangePictureView::RenderAll()
 {
     const SIZE client = m_geometry.GetClientSize();
-    m_offscreen.FillRect(0, 0, client.cx, client.cy, WorkSpaceColor(*this));
+    m_offscreen.FillRect(0, 0, client.cx, client.cy, kPictureWorkspaceColor);
     const RECT visible = m_geometry.VisiblePictureRect();
     if (!m_pixels || visible.IsEmpty())
         return;
@@ -283,7 +277,7 @@ void CRangePictureView::RenderAll()
 
 void CRangePictureView::RenderArea(const RECT& area)
 {
-    m_offscreen.FillRectLTRB(area.left, area.top, area.right, area.bottom, WorkSpaceColor(*this));
+    m_offscreen.FillRectLTRB(area.left, area.top, area.right, area.bottom, kPictureWorkspaceColor);
     const RECT shown = Intersect(area, m_geometry.PictureClientArea());
     if (!m_pixels || shown.IsEmpty())
         return;

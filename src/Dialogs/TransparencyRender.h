@@ -4,6 +4,7 @@
 // and draws only the strip that came into view.
 #pragma once
 
+#include "Dialogs/PictureViewGeometry.h"
 #include "ImageProcessing/GdiTypes.h"
 
 #include <cstdint>
@@ -13,8 +14,7 @@ class CImage;
 class CTransparencyGeometry;
 class CTransparencyMask;
 
-// The colour of the window around the picture (the application workspace).
-constexpr COLORREF kTransparencyWorkspaceColor = 0xABABAB;
+constexpr COLORREF kTransparencyWorkspaceColor = kPictureWorkspaceColor;
 
 // Bitmap resources: the checker tile, and the dotted strips of the grid.
 constexpr int kCheckerBitmapId = 422;

@@ -350,6 +350,7 @@ int CBMPFile::Read(std::string path, CImage* target)
 {
     ResetCancel();
     return Reading([&] {
+        NullCheck(target, 0);
         BmpHeaders h;
         ReadHeaders(path, &h, nullptr, nullptr);
         std::uint64_t blockSize = 0;
@@ -368,6 +369,9 @@ int CBMPFile::ReadScaled(std::string path, CImage* target, int boxWidth, int box
 {
     ResetCancel();
     return Reading([&] {
+        NullCheck(target, 0);
+        NullCheck(pictureSize, 0);
+        NullCheck(scale, 0);
         BmpHeaders h;
         SIZE size;
         try {

@@ -84,6 +84,8 @@ int CEFFFile::ReadScaled(std::string path, CImage* target, int boxWidth, int box
     ResetCancel();
     return GuardedRead(target, [&]() -> int {
         NullCheck(target, 0);
+        NullCheck(pictureSize, 0);
+        NullCheck(scale, 0);
         StreamPtr stream;
         if (const int opened = OpenForReading(path, stream); opened != ImageFileOk)
             return opened;

@@ -221,6 +221,8 @@ int CJpegFile::ReadScaled(std::string path, CImage* target, int boxWidth, int bo
     ResetCancel();
     return GuardedRead(target, [&]() -> int {
         NullCheck(target, 0);
+        NullCheck(pictureSize, 0);
+        NullCheck(scale, 0);
         target->Release();
         StreamPtr stream;
         if (const int opened = OpenForReading(path, stream); opened != ImageFileOk)

@@ -157,6 +157,7 @@ int CTargaFile::Read(std::string path, CImage* target)
 {
     ResetCancel();
     return Reading([&] {
+        NullCheck(target, 0);
         TargaHeader header;
         const std::vector<std::uint8_t> file = ReadAccepted(path, &header);
         Close();

@@ -128,6 +128,7 @@ int CTiffFile::Read(std::string path, CImage* target)
 {
     ResetCancel();
     return Reading([&] {
+        NullCheck(target, 0);
         int width = 0, height = 0;
         PageBuffer pixels;
         if (const int code = ReadTiffPixels(path, -1, -1, &width, &height, &pixels); code != ImageFileOk)
@@ -141,6 +142,9 @@ int CTiffFile::ReadScaled(std::string path, CImage* target, int boxWidth, int bo
 {
     ResetCancel();
     return Reading([&] {
+        NullCheck(target, 0);
+        NullCheck(pictureSize, 0);
+        NullCheck(scale, 0);
         int width = 0, height = 0;
         PageBuffer pixels;
         const int code =

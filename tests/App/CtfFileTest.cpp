@@ -9,9 +9,11 @@
 #include "Layout/LayoutManager.h"
 #include "Layout/LineItem.h"
 #include "Layout/MacroStringItem.h"
+#include "Layout/support/ReferencePicture.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -552,6 +554,33 @@ TEST_F(CtfFileTest, AFailedTurnIsAFailureWhateverTheFilterThrows)
         EXPECT_EQ(result, 0);
         EXPECT_FALSE(std::filesystem::exists(Path("ABCDEF_0.ctf")));
     }
+}
+
+// What a camera shows of the set: the page and the close-up of its frame,
+// side by side, as stored; a frame image half over the frame.
+TEST_F(CtfFileTest, ThePageAndTheCloseUpAsTheCameraShowsThem)
+{
+    CInsertImageFrameItem* frame = AddFrame(RECT{100, 80, 500, 380});
+    frame->SetAspectKind(CInsertImageFrameItem::Aspect4x3);
+    AddLine();
+    const std::string image = FrameImage([](int x, int y) {
+        return x < 300 && y < 250 ? std::array<std::uint8_t, 4>{200, 40, 40, 0}
+                                  : std::array<std::uint8_t, 4>{255, 255, 255, 255};
+    });
+    Ctf ctf;
+    ASSERT_NO_FATAL_FAILURE(MakeAndParse(ctf, image));
+    Decoded page, closeUp;
+    ASSERT_TRUE(DecodeWithLibjpeg(ctf.page, page));
+    ASSERT_TRUE(DecodeWithLibjpeg(ctf.closeUp, closeUp));
+    ASSERT_EQ(page.height, closeUp.height);
+    QImage shown(static_cast<int>(page.width + closeUp.width), static_cast<int>(page.height),
+                 QImage::Format_RGB888);
+    for (unsigned y = 0; y < page.height; ++y)
+        for (unsigned x = 0; x < page.width + closeUp.width; ++x) {
+            const auto rgb = x < page.width ? page.At(x, y) : closeUp.At(x - page.width, y);
+            shown.setPixel(static_cast<int>(x), static_cast<int>(y), qRgb(rgb[0], rgb[1], rgb[2]));
+        }
+    EXPECT_TRUE(referencetest::MatchesReference(shown, "app/camera-thumbnail", 2));
 }
 
 } // namespace

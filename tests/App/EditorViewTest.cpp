@@ -6,6 +6,8 @@
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/LayoutManager.h"
 #include "Layout/LayoutManagerMenus.h"
+#include "Layout/LineItem.h"
+#include "Layout/support/ReferencePicture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -441,6 +444,46 @@ TEST_F(EditorViewTest, TheDisplayImageHoldsThePageOnGrey)
     const QImage shown = Port()->grab().toImage();
     EXPECT_EQ(QColor(shown.pixel(0, 0)), QColor(0xA8, 0xA8, 0xA8));
     EXPECT_EQ(QColor(shown.pixel(cx, cy)), QColor(centre[2], centre[1], centre[0]));
+}
+
+// What the editing view shows: the page on the grey around it, a line, a
+// frame and the selected frame's handles, fitted and then zoomed in and
+// scrolled.
+TEST_F(EditorViewTest, ThePageAsTheUserSeesItFittedAndZoomedAndScrolled)
+{
+    view.resize(200, 150);
+    view.ApplyZoomMode(true);
+    const RECT p = Layout().GetPrintableRect();
+    auto line = std::make_unique<CLineItem>();
+    line->SetWidth(20);
+    line->SetRect(RECT{p.left + 100, p.top + 150, p.left + 900, p.top + 150});
+    ASSERT_TRUE(Layout().AddItem(-1, std::move(line)));
+    auto frame = std::make_unique<CInsertImageFrameItem>();
+    frame->SetFrameNumber(1);
+    frame->SetRect(RECT{p.left + 200, p.top + 300, p.left + 800, p.top + 700});
+    CInsertImageFrameItem* selected = frame.get();
+    ASSERT_TRUE(Layout().AddItem(-1, std::move(frame)));
+    selected->SetSelected(true);
+    for (const auto& item : Layout().GetItems())
+        item->SetDrawSuppressed(false);
+    struct Case
+    {
+        const char* reference;
+        std::function<void()> show;
+    };
+    const Case cases[] = {
+        {"app/editing-view-fitted", [&] { view.RenderOffscreen(false); }},
+        {"app/editing-view-zoomed-scrolled",
+         [&] {
+             ZoomAndScroll(0.25f, SIZE{30, 20});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        c.show();
+        EXPECT_TRUE(
+            referencetest::MatchesReference(referencetest::PictureOf(view.DisplayImage()), c.reference, 0));
+    }
 }
 
 TEST_F(EditorViewTest, TheWindowStaysOpaqueWhenFeedbackIsDrawnIntoTheKeptImage)

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
 namespace {
 
 TEST(LayoutLoadTest, AnEditorDocumentOfAKindTheInstallationDoesNotEditIsRefusedBeforeAnythingIsBuilt)
@@ -126,6 +131,60 @@ TEST(LayoutLoadTest, ALayoutNameThatLeavesTheDecodeFolderIsRefused)
         EXPECT_EQ(f.Doc().LoadFdpLayout(package), 0);
         EXPECT_EQ(std::count(f.kit.calls.begin(), f.kit.calls.end(), "Unpackage"), 0);
     }
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A decode folder still holding what an earlier package left (a member of
+// the same name, a file this package lacks) is emptied before the unpack, so
+// the page shows this package's pictures and nothing of the earlier one.
+TEST(LayoutLoadTest, APackageOpensIntoAnEmptiedDecodeFolder)
+{
+    RealKindsFixture f;
+    const std::string package = f.Work() + "/page.fdp";
+    SavePackage(f, package);
+    const std::string decode = f.Doc().GetDecodeFolder();
+    ASSERT_EQ(f.Doc().LoadFdpLayout(package), 1);
+    const std::vector<std::string> members = Names(decode);
+    ASSERT_FALSE(members.empty());
+    std::map<std::string, std::string> packed;
+    for (const std::string& name : members)
+        packed[name] = ReadFileBytes(decode + "/" + name);
+    const std::vector<std::string> shown = LayoutShape(f.Layout());
+
+    // The page is emptied as an open empties it; what an earlier package
+    // left in the folder is planted after that.
+    f.Doc().ResetLayout();
+    std::filesystem::create_directories(decode);
+    for (const std::string& name : members)
+        std::ofstream(decode + "/" + name, std::ios::binary | std::ios::trunc)
+            << "an earlier package's member";
+    std::ofstream(decode + "/EARLIER.JPG", std::ios::binary) << "left over";
+    ASSERT_EQ(f.Doc().LoadFdpLayout(package), 1);
+    EXPECT_EQ(Names(decode), members);
+    for (const std::string& name : members)
+        EXPECT_EQ(ReadFileBytes(decode + "/" + name), packed[name]) << name;
+    EXPECT_EQ(LayoutShape(f.Layout()), shown);
+
+    // A folder that cannot be emptied refuses the open before anything is unpacked.
+    f.Doc().ResetLayout();
+    std::filesystem::create_directories(decode);
+    std::ofstream(decode + "/EARLIER.JPG", std::ios::binary) << "left over";
+    f.kit.calls.clear();
+    f.files.FailAt(FailingSaveFileSystem::DeleteStep, 1);
+    EXPECT_EQ(f.Doc().LoadFdpLayout(package), 0);
+    EXPECT_TRUE(f.files.Failed());
+    EXPECT_EQ(std::count(f.kit.calls.begin(), f.kit.calls.end(), "Unpackage"), 0);
+    EXPECT_EQ(f.Layout().GetItemCount(-1, -1, nullptr), 0);
+    EXPECT_EQ(Names(decode), std::vector<std::string>{"EARLIER.JPG"});
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "App/support/FileKindsFakes.h"
+#include "Layout/support/ReferencePicture.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,51 @@ TEST(LayoutThumbnailTest, NothingIsDrawnOutsideThePage)
     EXPECT_TRUE(Grey(image, 40, 40, 160));
     EXPECT_TRUE(Grey(image, 20, 40, 229));
     EXPECT_TRUE(Grey(image, 60, 40, 229));
+}
+
+// What the thumbnail shows of empty frames with the stand-in picture: a frame
+// with a fixed rotation turns it by that rotation, an automatic one by the
+// frame's shape, an unturned one not at all; a photo turns as its frame says.
+TEST(LayoutThumbnailTest, StandInPicturesOfEmptyFramesTurnAsTheirFramesSay)
+{
+    RealKindsFixture f;
+    ASSERT_TRUE(f.Doc().SetLayoutPaper(0, 0, 0, 500, false));
+    struct Frame
+    {
+        RECT rect;
+        int rotation;
+        bool photo;
+    };
+    const Frame frames[] = {
+        {RECT{50, 50, 650, 450}, 0, false},
+        {RECT{700, 50, 1300, 450}, 1, false},
+        {RECT{50, 500, 450, 1100}, 3, false},
+        {RECT{500, 500, 900, 1100}, 2, false},
+        {RECT{950, 500, 1350, 1100}, CImageFrameItem::kAutomaticRotation, false},
+        {RECT{50, 1200, 650, 1600}, 1, true},
+    };
+    // A photo whose turn shows: its top-left quarter blue on white.
+    const std::string photo = f.Work() + "/photo.bmp";
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x)
+            picture.setPixel(x, y, qRgb(0x33, 0x66, 0xcc));
+    ASSERT_TRUE(picture.save(QString::fromStdString(photo), "BMP"));
+    int number = 0;
+    for (const Frame& c : frames) {
+        auto frame = std::make_unique<CInsertImageFrameItem>();
+        frame->SetFrameNumber(++number);
+        frame->SetRect(c.rect);
+        if (c.photo) {
+            ASSERT_EQ(frame->LoadImage(photo), ImageLoadOk);
+        }
+        frame->SetImageRotation(c.rotation);
+        ASSERT_TRUE(f.Layout().AddItem(0, std::move(frame)));
+    }
+    f.base.host.settings.SetInsertFrameImage(0);
+    // JPEG coding is exact here; the tolerance covers a decoder's rounding.
+    EXPECT_TRUE(referencetest::MatchesReference(Thumbnail(f), "app/thumbnail-stand-ins", 3));
 }
 
 } // namespace

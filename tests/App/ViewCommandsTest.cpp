@@ -31,7 +31,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <utility>
 
 namespace {
@@ -914,6 +917,171 @@ TEST_F(ViewCommandsTest, WithoutTheDialogLibraryTheViewsDialogsEndAsCancelled)
     ASSERT_TRUE(FromMenu(32861));
     EXPECT_TRUE(viewDialogs.gridShown.empty());
     EXPECT_EQ(viewDialogs.envRuns, 0);
+}
+
+// --- Every entry of the main menu over the states that matter --------------------------------
+
+// Each entry of the main menu as the user finds it on opening its menu, by
+// id (a sub-menu by its path of positions): "" enabled, "-" greyed, then "*"
+// when it carries a check mark.
+using MenuStates = std::map<std::string, std::string>;
+
+void OpenAll(QMenu* menu, const std::string& path, MenuStates& states)
+{
+    emit menu->aboutToShow();
+    int position = 0;
+    for (QAction* action : menu->actions()) {
+        const std::string at = path + "/" + std::to_string(position++);
+        if (action->isSeparator())
+            continue;
+        const std::string mark =
+            std::string(action->isEnabled() ? "" : "-") + (action->isChecked() ? "*" : "");
+        if (QMenu* sub = action->menu()) {
+            states["[" + at.substr(1) + "]"] = mark;
+            OpenAll(sub, at, states);
+        } else {
+            states[std::to_string(action->data().toInt())] = mark;
+        }
+    }
+}
+
+// "32811* 32812- [1/10]" as states.
+MenuStates ParseStates(const std::string& text)
+{
+    MenuStates states;
+    std::istringstream in(text);
+    std::string token;
+    while (in >> token) {
+        const std::size_t mark = token.find_first_of("-*", token[0] == '[' ? token.find(']') : 0);
+        states[token.substr(0, mark)] = mark == std::string::npos ? "" : token.substr(mark);
+    }
+    return states;
+}
+
+std::string Differences(const MenuStates& got, const MenuStates& want)
+{
+    std::string out;
+    for (const auto& [key, mark] : got)
+        if (!want.contains(key) || want.at(key) != mark)
+            out += " " + key + mark;
+    for (const auto& [key, mark] : want)
+        if (!got.contains(key))
+            out += " missing " + key;
+    return out;
+}
+
+TEST_F(ViewCommandsTest, EveryEntryOfTheMainMenuOverTheStatesThatMatter)
+{
+    // Nothing selected on a photo page fitted whole: what every case starts from.
+    const std::string nothing =
+        "[0/0] 57600 57601 57603 57664 57665 32772 32773 57607- 32872 "
+        "[1/10]- [1/11]- [1/12]- 57643- 57635- 57634- 57637- 57642- 32781- 32782- 32783- 32784- 32785- "
+        "32786- "
+        "32787- 32788- 32789- "
+        "[2/3] [2/5]- 32877- 32876* 32801 32802 32803 32804* 32880 32881* 32882 32883 32884 32885 32886 "
+        "32887 "
+        "32888 32889 32800 "
+        "[3/0] [3/0/13]- [3/1] [3/2] [3/3] 32850 32851- 32871- 32852- 32853- 32854- 32855- 32856- 32873- "
+        "32874- 32875- 32840 32841- 32842- 32830 32831- 32810 32811- 32812-* 32813- 32814- 32815- 32816- "
+        "32817- 32818- 32819- 32820- "
+        "32860- 32861 32870";
+    const RECT p = Printable();
+    const RECT frameRect{p.left + 50, p.top + 50, p.left + 350, p.top + 250};
+    struct Case
+    {
+        const char* name;
+        std::function<void(ViewCommandsTest&)> make;
+        const char* changed; // from `nothing`
+    };
+    const Case cases[] = {
+        {"nothing selected", [](auto&) {}, ""},
+        {"a line of width 1", [](auto& t) { t.AddLine(1); },
+         "32781 32782 32783 32784 32785 32786 32787 32788 32789 32811* 32812 32813 32814 32815 32816 32817 "
+         "32818 32819 32820 57634 57635 57642 [1/10] [1/11] [1/12]"},
+        {"two lines of width 1",
+         [](auto& t) {
+             t.AddLine(1, true, 0);
+             t.AddLine(1, true, 40);
+         },
+         "32781 32782 32783 32784 32785 32786 32787 32788 32789 32811* 32812 32813 32814 32815 32816 32817 "
+         "32818 32819 32820 57634 57635 57642 [1/10] [1/11] [1/12]"},
+        {"a line of width 5", [](auto& t) { t.AddLine(5); },
+         "32781 32782 32783 32784 32785 32786 32787 32788 32789 32811 32812* 32813 32814 32815 32816 32817 "
+         "32818 32819 32820 57634 57635 57642 [1/10] [1/11] [1/12]"},
+        {"a line of width 40", [](auto& t) { t.AddLine(40); },
+         "32781 32782 32783 32784 32785 32786 32787 32788 32789 32811 32812 32813 32814 32815 32816 32817 "
+         "32818* 32819 32820 57634 57635 57642 [1/10] [1/11] [1/12]"},
+        {"a line of width 35", [](auto& t) { t.AddLine(35); },
+         "32781 32782 32783 32784 32785 32786 32787 32788 32789 32811 32812 32813 32814 32815 32816 32817 "
+         "32818 32819* 32820 57634 57635 57642 [1/10] [1/11] [1/12]"},
+        {"lines of widths 5 and 10",
+         [](auto& t) {
+             t.AddLine(5, true, 0);
+             t.AddLine(10, true, 40);
+         },
+         "32781 32782 32783 32784 32785 32786 32787 32788 32789 32811 32812 32813 32814 32815 32816 32817 "
+         "32818 32819 32820 57634 57635 57642 [1/10] [1/11] [1/12]"},
+        {"a line and a text",
+         [](auto& t) {
+             t.AddLine(5);
+             t.AddText();
+         },
+         "32781 32782 32783 32784 32785 32786 32787 32788 32789 57634 57635 57642 [1/10] [1/11] [1/12]"},
+        {"a text", [](auto& t) { t.AddText(); },
+         "32781 32782 32783 32784 32785 32786 32787 32788 32789 32831 57634 57635 57642 [1/10] [1/11] "
+         "[1/12]"},
+        {"a background keeping its aspect", [](auto& t) { t.AddBackground()->SetAspectFixed(true); },
+         "32781 32782 32783 32784 32785 32786 32787 32788 32789 32841 32842* 57634 57635 57642 [1/10] [1/11] "
+         "[1/12]"},
+        {"a frame with a picture turned automatically, 4:3",
+         [&](auto& t) {
+             CInsertImageFrameItem* frame = t.AddFrame(frameRect);
+             ASSERT_EQ(frame->LoadImage(t.Picture()), ImageLoadOk);
+             frame->SetAspectKind(CInsertImageFrameItem::Aspect4x3);
+             frame->SetImageRotation(CImageFrameItem::kAutomaticRotation);
+         },
+         "32781 32782 32783 32784 32785 32786 32787 32851 32852 32853 32854* 32855* 32856 32871 32873 32874* "
+         "32875 57634 57635 57642 [1/10] [1/11] [3/0/13]"},
+        {"the largest zoom, fitted to the paper's width",
+         [](auto& t) {
+             t.Layout().SetZoom(1.0f, true);
+             t.view->Model().SetZoomMode(EditorViewModel::ZoomMode::FitWidth);
+         },
+         "32801- 32803* 32804"},
+        {"the smallest zoom",
+         [](auto& t) {
+             t.view->Model().SetZoomMode(EditorViewModel::ZoomMode::Free);
+             t.Layout().SetZoom(1.0f / 15.0f, true);
+         },
+         "32802- 32804"},
+        {"a camera page in paper mode 4 with its frame selected",
+         [&](auto& t) {
+             t.Document().SetDSCLayout(1);
+             t.Document().SetEditMode(4);
+             t.AddFrame(frameRect);
+         },
+         "32800- 32850- 32851 32853 32854-* 32875-* 32877 32881 32884* 57642 [2/5]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout().DeleteAllItems();
+        Layout().DeletePendingUndo();
+        Document().SetDSCLayout(0);
+        Document().SetEditMode(1);
+        view->Model().SetZoomMode(EditorViewModel::ZoomMode::FitPage);
+        Layout().SetZoom(0.5f, true);
+        c.make(*this);
+        view->UpdateMenuState();
+        MenuStates got;
+        int position = 0;
+        for (QAction* top : app->MainMenuBar()->actions())
+            if (QMenu* menu = top->menu())
+                OpenAll(menu, "/" + std::to_string(position++), got);
+        MenuStates want = ParseStates(nothing);
+        for (const auto& [key, mark] : ParseStates(c.changed))
+            want[key] = mark;
+        EXPECT_EQ(Differences(got, want), "");
+    }
 }
 
 } // namespace

@@ -3,7 +3,13 @@
 #include "Layout/support/ManagerTestSupport.h"
 #include "Layout/support/ReferencePicture.h"
 
+#include "Layout/BackgroundImageFrameItem.h"
+
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -30,6 +36,46 @@ protected:
     CImage canvas;
     const POINT origin{8, 8};
 };
+
+// The pictures the tool box lists the items by, as drawing the page leaves
+// them: a selected line, a frame with a photo turned a quarter, a selected
+// empty frame and a background picture, side by side.
+TEST_F(DrawPageTest, TheItemPicturesOfTheToolBox)
+{
+    manager.SetPaper(0, 0, 0, 500, false);
+    manager.SetZoom(0.1f, false);
+    QTemporaryDir folder;
+    const QString photo = folder.filePath("photo.bmp");
+    QImage picture(480, 320, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter(&picture).fillRect(0, 0, 240, 160, QColor(0x33, 0x66, 0xcc));
+    ASSERT_TRUE(picture.save(photo, "BMP"));
+
+    CLineItem* line = Append(manager, MakeLine(RECT{100, 300, 1200, 300}, 40, RGB(200, 0, 0)));
+    line->SetSelected(true);
+    CInsertImageFrameItem* turned = Append(manager, MakeFrame(RECT{100, 500, 1200, 1100}, 1));
+    ASSERT_EQ(turned->LoadImage(photo.toStdString()), ImageLoadOk);
+    turned->SetImageRotation(1);
+    CInsertImageFrameItem* empty = Append(manager, MakeFrame(RECT{300, 1200, 1200, 1800}, 2));
+    empty->SetSelected(true);
+    auto background = std::make_unique<CBackgroundImageFrameItem>();
+    background->SetRect(RECT{0, 0, 1300, 2000});
+    ASSERT_EQ(background->LoadImage(photo.toStdString()), ImageLoadOk);
+    CBackgroundImageFrameItem* back = Append(manager, std::move(background));
+    for (CLayoutItem* item : std::initializer_list<CLayoutItem*>{line, turned, empty, back})
+        item->SetDrawSuppressed(false);
+    ASSERT_EQ(manager.DrawPage(&canvas, &origin), 1);
+
+    QImage strip(4 * 50, 50, QImage::Format_RGB888);
+    int at = 0;
+    for (const CLayoutItem* item : std::initializer_list<const CLayoutItem*>{line, turned, empty, back}) {
+        const QImage one = referencetest::PictureOf(*item->GetItemImage());
+        ASSERT_EQ(one.size(), QSize(50, 50));
+        QPainter(&strip).drawImage(at, 0, one);
+        at += 50;
+    }
+    EXPECT_TRUE(referencetest::MatchesReference(strip, "layout/item-pictures", 0));
+}
 
 TEST_F(DrawPageTest, PostcardWithGridAndALine)
 {

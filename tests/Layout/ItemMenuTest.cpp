@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -324,6 +326,206 @@ TEST_F(ItemMenuTest, MixedMenu)
     EXPECT_EQ(GrayedPositions(ShowFor(line)), (std::vector<std::size_t>{6}));
     shell.cameraLayout = true;
     EXPECT_EQ(GrayedPositions(ShowFor(text)), (std::vector<std::size_t>{0, 1, 2, 4, 5, 6}));
+}
+
+// Every entry of a pop-up as one line: each command's id, "-" when greyed and
+// "*" when checked; a sub-menu in brackets, "[-" when greyed.
+std::string EntryStates(const std::vector<MenuEntry>& entries)
+{
+    std::string out;
+    for (const MenuEntry& e : entries) {
+        if (e.kind == MenuEntry::Kind::Command)
+            out += " " + std::to_string(e.id) + (e.enabled ? "" : "-") + (e.checked ? "*" : "");
+        else if (e.kind == MenuEntry::Kind::Popup)
+            out += std::string(" [") + (e.enabled ? "" : "-") + EntryStates(e.items) + " ]";
+    }
+    return out;
+}
+
+TEST_F(ItemMenuTest, EveryEntryOfEveryPopUpOverTheStatesThatMatter)
+{
+    using Make = std::function<CLayoutItem*(CLayoutManager&)>; // the item clicked; null: the page
+    auto lines = [](std::vector<int> widths) -> Make {
+        return [widths](CLayoutManager& m) -> CLayoutItem* {
+            CLayoutItem* first = nullptr;
+            for (int w : widths) {
+                auto* line = Append(m, MakeLine(RECT{10, 10, 200, 10}, w));
+                line->SetSelected(true);
+                first = first ? first : line;
+            }
+            return first;
+        };
+    };
+    auto frame = [](std::function<void(CInsertImageFrameItem&)> dress) -> Make {
+        return [dress](CLayoutManager& m) -> CLayoutItem* {
+            auto* f = AppendFrameWithTexts(m, RECT{100, 100, 400, 300}, 1, {RECT{100, 301, 200, 320}});
+            f->SetSelected(true);
+            dress(*f);
+            return f;
+        };
+    };
+    struct Case
+    {
+        const char* name;
+        Make make;
+        const char* states;
+    };
+    const Case cases[] = {
+        {"empty page fitted to its width",
+         [&](CLayoutManager&) -> CLayoutItem* {
+             host.fitToWidth = true;
+             return nullptr;
+         },
+         " 57643- 57637- 57642- 32801- 32802 32803* 32804 [- 32880 32881 32882 32883 32884 32885 32886 32887 "
+         "32888 32889 ] 32800"},
+        {"page at the largest zoom",
+         [&](CLayoutManager& m) -> CLayoutItem* {
+             m.SetZoom(1.0f, false);
+             Append(m, MakeString(RECT{1000, 1000, 1100, 1100}, "far"));
+             return nullptr;
+         },
+         " 57643- 57637- 57642 32801- 32802 32803 32804 [- 32880 32881 32882 32883 32884 32885 32886 32887 "
+         "32888 32889 ] 32800"},
+        {"camera page at the smallest zoom in paper mode 7, whole page",
+         [&](CLayoutManager& m) -> CLayoutItem* {
+             shell.cameraLayout = true;
+             shell.editMode = 7;
+             m.SetZoom(1.0f / 15.0f, false);
+             host.fitWhole = true;
+             clipboard.held = std::vector<std::uint8_t>{1};
+             m.SetPendingUndo(std::make_unique<CAddUndoInfo>());
+             return nullptr;
+         },
+         " 57643 57637 57642- 32801 32802- 32803 32804* [ 32880 32881 32882 32883 32884 32885 32886 32887* "
+         "32888 32889 ] 32800-"},
+        {"line of width 1", lines({1}),
+         " 57635 57634 32781 [ 32782 32783 32784 32785 ] [ 32786 32787 ] 32811* 32812 32813 32814 32815 "
+         "32816 32817 32818 32819 32820"},
+        {"two lines of width 1", lines({1, 1}),
+         " 57635 57634 32781 [ 32782 32783 32784 32785 ] [ 32786 32787 ] 32811* 32812 32813 32814 32815 "
+         "32816 32817 32818 32819 32820"},
+        {"line of width 5", lines({5}),
+         " 57635 57634 32781 [ 32782 32783 32784 32785 ] [ 32786 32787 ] 32811 32812* 32813 32814 32815 "
+         "32816 32817 32818 32819 32820"},
+        {"line of width 40", lines({40}),
+         " 57635 57634 32781 [ 32782 32783 32784 32785 ] [ 32786 32787 ] 32811 32812 32813 32814 32815 32816 "
+         "32817 32818* 32819 32820"},
+        {"line of width 7", lines({7}),
+         " 57635 57634 32781 [ 32782 32783 32784 32785 ] [ 32786 32787 ] 32811 32812 32813 32814 32815 32816 "
+         "32817 32818 32819* 32820"},
+        {"lines of widths 5 and 10", lines({5, 10}),
+         " 57635 57634 32781 [ 32782 32783 32784 32785 ] [ 32786 32787 ] 32811 32812 32813 32814 32815 32816 "
+         "32817 32818 32819 32820"},
+        {"one text",
+         [](CLayoutManager& m) -> CLayoutItem* {
+             auto* t = Append(m, MakeString(RECT{0, 0, 10, 10}, "a"));
+             t->SetSelected(true);
+             return t;
+         },
+         " 57635 57634 32781 [ 32782 32783 32784 32785 ] [ 32786 32787 ] [ 32788 32789 ] 32831"},
+        {"two texts",
+         [](CLayoutManager& m) -> CLayoutItem* {
+             auto* t = Append(m, MakeString(RECT{0, 0, 10, 10}, "a"));
+             Append(m, MakeString(RECT{0, 20, 10, 30}, "b"))->SetSelected(true);
+             t->SetSelected(true);
+             return t;
+         },
+         " 57635 57634 32781 [ 32782 32783 32784 32785 ] [ 32786 32787 ] [ 32788 32789 ] 32831-"},
+        {"background keeping its aspect",
+         [](CLayoutManager& m) -> CLayoutItem* {
+             auto* b = Append(m, std::make_unique<CBackgroundImageFrameItem>());
+             b->SetAspectFixed(true);
+             b->SetSelected(true);
+             return b;
+         },
+         " 57635 57634 32781 [ 32782 32783 32784 32785 ] [ 32786 32787 ] [ 32788 32789 ] 32841 32842*"},
+        {"two backgrounds",
+         [](CLayoutManager& m) -> CLayoutItem* {
+             auto* b = Append(m, std::make_unique<CBackgroundImageFrameItem>());
+             Append(m, std::make_unique<CBackgroundImageFrameItem>())->SetSelected(true);
+             b->SetSelected(true);
+             return b;
+         },
+         " 57635 57634 32781 [ 32782 32783 32784 32785 ] [ 32786 32787 ] [ 32788 32789 ] 32841- 32842"},
+        {"empty frame", frame([](CInsertImageFrameItem&) {}),
+         " 57635 57634 32781 32851 32871- 32852- 32853 32854* 32855 32856 [ 32873 32874 32875* ] [ 32782 "
+         "32783 32784 32785 ] [ 32786 32787 ] [ 32788 32789 ]"},
+        {"frame with a picture, turned automatically, 3:4", frame([](CInsertImageFrameItem& f) {
+             f.SetImageFileName("/photos/a.jpg");
+             f.SetAspectKind(CInsertImageFrameItem::Aspect3x4);
+             f.SetImagePlacement(0);
+             f.SetImageRotation(CImageFrameItem::kAutomaticRotation);
+         }),
+         " 57635 57634 32781 32851 32871 32852 32853* 32854 32855* 32856 [ 32873 32874* 32875 ] [ 32782 "
+         "32783 32784 32785 ] [ 32786 32787 ] [- 32788 32789 ]"},
+        {"camera frame with a picture",
+         [&](CLayoutManager& m) -> CLayoutItem* {
+             shell.cameraLayout = true;
+             auto* f = Append(m, MakeFrame(RECT{100, 100, 400, 300}, 1));
+             f->SetImageFileName("/photos/a.jpg");
+             f->SetSelected(true);
+             return f;
+         },
+         " 57635- 57634- 32781- 32851 32871 32852 32853 32854-* 32855- 32856- [- 32873 32874 32875* ] [- "
+         "32782 32783 32784 32785 ] [- 32786 32787 ] [- 32788 32789 ]"},
+        {"two frames of 2:3 and 3:2",
+         [](CLayoutManager& m) -> CLayoutItem* {
+             auto* a = Append(m, MakeFrame(RECT{0, 0, 100, 100}, 1));
+             auto* b = Append(m, MakeFrame(RECT{200, 0, 300, 100}, 2));
+             a->SetAspectKind(CInsertImageFrameItem::Aspect2x3);
+             b->SetAspectKind(CInsertImageFrameItem::Aspect3x2);
+             a->SetSelected(true);
+             b->SetSelected(true);
+             return a;
+         },
+         " 57635 57634 32781 32851- 32871- 32852- 32853 32854* 32855 32856- [ 32873* 32874 32875 ] [ 32782 "
+         "32783 32784 32785 ] [ 32786 32787 ] [ 32788 32789 ]"},
+        {"information text of a frame",
+         [](CLayoutManager& m) -> CLayoutItem* {
+             auto* f = AppendFrameWithTexts(m, RECT{100, 100, 400, 300}, 1, {RECT{100, 301, 200, 320}});
+             f->GetLinkedText1()->SetSelected(true);
+             return f->GetLinkedText1();
+         },
+         " 32856 [ 32786 32787 ] [ 32788 32789 ]"},
+        {"line and text",
+         [](CLayoutManager& m) -> CLayoutItem* {
+             auto* l = Append(m, MakeLine(RECT{10, 10, 200, 10}, 5));
+             Append(m, MakeString(RECT{0, 0, 10, 10}, "a"))->SetSelected(true);
+             l->SetSelected(true);
+             return l;
+         },
+         " 57635 57634 32781 [ 32782 32783 32784 32785 ] [ 32786 32787 ] [ 32788 32789 ]"},
+        {"line, text and a frame turned automatically on a camera page",
+         [&](CLayoutManager& m) -> CLayoutItem* {
+             shell.cameraLayout = true;
+             auto* l = Append(m, MakeLine(RECT{10, 10, 200, 10}, 5));
+             Append(m, MakeString(RECT{0, 0, 10, 10}, "a"))->SetSelected(true);
+             auto* f = Append(m, MakeFrame(RECT{0, 0, 100, 100}, 1));
+             f->SetImageRotation(CImageFrameItem::kAutomaticRotation);
+             f->SetSelected(true);
+             l->SetSelected(true);
+             return l;
+         },
+         " 57635- 57634- 32781- [- 32782 32783 32784 32785 ] [- 32786 32787 ] [- 32788 32789 ]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLayoutManager page;
+        SetUpA4(page);
+        page.SetClipboardPort(&clipboard);
+        shell.cameraLayout = false;
+        shell.editMode = 0;
+        host.fitToWidth = host.fitWhole = false;
+        clipboard.held.reset();
+        CLayoutItem* clicked = c.make(page);
+        host.menus.clear();
+        if (clicked)
+            page.ShowItemMenu(clicked, POINT{});
+        else
+            page.OnContextMenu(POINT{5, 5});
+        EXPECT_EQ(EntryStates(Shown().entries), c.states);
+        page.SetClipboardPort(nullptr);
+    }
 }
 
 } // namespace

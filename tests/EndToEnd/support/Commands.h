@@ -12,6 +12,7 @@ inline constexpr int kBackgroundTool = 32840;
 inline constexpr int kTransparency = 32841;
 inline constexpr int kInsertFrameTool = 32850;
 inline constexpr int kApplyImage = 32851;
+inline constexpr int kImageRange = 32852;
 inline constexpr int kImageInfo = 32856;
 
 } // namespace commands

@@ -5,6 +5,7 @@
 #include "EndToEnd/support/ProgramTest.h"
 #include "Layout/LayoutManager.h"
 
+#include <string>
 #include <vector>
 
 // File > New, the wizard's paper page: a postcard, upright.
@@ -19,6 +20,9 @@ void SetLayoutInformation(ProgramTest& test, const QString& title, const QString
 // The image-information dialog: the check boxes `switches` (those the dialog
 // has) switched on, the captions' face IPAMincho, the radio button 1081, OK.
 ModalHandler SwitchOnCaptions(std::vector<int> switches);
+
+// The image browser: the one picture of `folder` chosen, OK.
+ModalHandler ChoosePicture(const std::string& folder);
 
 // The items of a class on the page.
 template <typename Item> std::vector<const Item*> ItemsOf(CLayoutManager& layout)
