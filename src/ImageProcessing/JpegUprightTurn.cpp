@@ -73,7 +73,7 @@ bool WriteJpegUpright(const std::string& source, const std::string& target, int 
     const int op = TurnFor(orientation);
     if (op == TJXOP_NONE)
         return false;
-    std::vector<std::uint8_t> input = ReadWholeFile(source);
+    const std::vector<std::uint8_t> input = ReadWholeFile(source);
     if (input.empty())
         return false;
     const std::unique_ptr<void, TransformerClose> transformer(tjInitTransform());
