@@ -1,10 +1,13 @@
-// Camera files of arbitrary bytes through the Exif thumbnail reader, and the
-// same bytes as an in-memory JPEG stream.
+// Camera files of arbitrary bytes through the Exif thumbnail reader, the
+// same bytes as an in-memory JPEG stream, and their Exif recorded upright as
+// a photo turned in its blocks is.
 #include "../FileFuzzInput.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/JpegFile.h"
+#include "ImageProcessing/PictureOrientation.h"
 
 #include <cstdlib>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -17,5 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 0 && size < (1u << 20) && !file.DecodeMemory(data, static_cast<int>(size), &image) &&
         image.IsValid())
         std::abort();
+    // Every read and write stays inside the stream, which the sanitizers watch.
+    std::vector<std::uint8_t> upright(data, data + size);
+    RecordJpegUpright(upright);
     return 0;
 }

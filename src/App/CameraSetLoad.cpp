@@ -6,9 +6,13 @@
 #include "Core/Files.h"
 #include "Core/Path.h"
 #include "ImageProcessing/Image.h"
+#include "ImageProcessing/ImageFile.h"
 #include "Script/ScriptPath.h"
 #include "Script/UDLScript.h"
 #include "Script/USMFile.h"
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -20,10 +24,16 @@ constexpr const char* kThumbnailName = "THUMB.USF";
 
 bool ScaledPictureProbe::ReadPictureSize(const std::string& path, SIZE& size)
 {
+    const std::optional<ImageFileKind> kind = ImageFileKindForLoad(path, false);
+    if (!kind)
+        return false;
+    const std::unique_ptr<CImageFile> reader = CreateImageFile(*kind);
+    // Measured as the set stores the picture, as its open reads it.
+    reader->SetPictureReading(PictureReading::AsStored);
     CImage image;
     SIZE picture{0, 0};
     double scale = 0.0;
-    if (image.LoadFileScaled(path, kProbeBox, kProbeBox, &picture, &scale, 0xFFFFFF, 1, nullptr) != 0 ||
+    if (reader->ReadScaled(path, &image, kProbeBox, kProbeBox, &picture, &scale, 0xFFFFFF, 1, nullptr) != 0 ||
         !image.IsValid())
         return false;
     size = picture;

@@ -188,7 +188,7 @@ int CZAVEditorDoc::BuildFromCameraLayoutScript(CUDLScript* script, const CameraS
             auto item = std::make_unique<CBackgroundImageFrameItem>();
             item->SetLabel(GetFileNameFromPath(file, true));
             item->SetRect(printable);
-            BoolCheck(item->LoadImage(file) == 0, 0);
+            BoolCheck(item->LoadImage(file, PictureReading::AsStored) == 0, 0);
             if (!IsCameraPictureSize(item->GetPictureSize())) {
                 corrected = true;
                 continue;

@@ -146,8 +146,11 @@ void WriteHandOverPhoto(const CInsertImageFrameItem& frame, const std::string& t
     SIZE pictureSize{};
     double scale = 0.0;
     const SIZE maximum{kMaxHandOverSide, kMaxHandOverSide};
-    BoolCheck(CJpegFile().ReadScaled(photo, &source, kMaxHandOverSide, kMaxHandOverSide, &pictureSize, &scale,
-                                     RGB(255, 255, 255), 1, &maximum) == ImageFileOk,
+    CJpegFile reader;
+    // The range counts the photo's pixels as it stores them.
+    reader.SetPictureReading(PictureReading::AsStored);
+    BoolCheck(reader.ReadScaled(photo, &source, kMaxHandOverSide, kMaxHandOverSide, &pictureSize, &scale,
+                                RGB(255, 255, 255), 1, &maximum) == ImageFileOk,
               0);
     BoolCheck(scale > 0.0, 0);
     const auto at = [scale](int v) { return static_cast<int>(v * scale + 0.5); };

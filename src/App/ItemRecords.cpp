@@ -134,7 +134,7 @@ std::unique_ptr<CBackgroundImageFrameItem> BackgroundFromRecord(const CLayoutMan
     frame->SetLabel(GetFileNameFromPath(picture.fileName, true));
     BoolCheck(FitsPrintable(layout, rect), 0);
     frame->SetRect(NarrowRect(rect));
-    BoolCheck(frame->LoadImage(picture.fileName) == 0, 0);
+    BoolCheck(frame->LoadImage(picture.fileName, PictureReading::AsStored) == 0, 0);
     if (picture.rotation != kAutomaticRotation) {
         TakePictureSettings(*frame, picture.imageMode, picture.placement, picture.rotation, orientation);
     } else {
@@ -174,7 +174,7 @@ std::unique_ptr<CInsertImageFrameItem> InsertFrameFromRecord(const CLayoutManage
     frame->SetRect(NarrowRect(rect));
     // A picture that does not load leaves the frame empty; the build reports it.
     if (PictureFileExists(picture))
-        frame->LoadImage(picture.fileName);
+        frame->LoadImage(picture.fileName, PictureReading::AsStored);
     TakePictureSettings(*frame, picture.imageMode, picture.placement, picture.rotation,
                         layout.GetOrientation());
     if constexpr (requires { picture.rangeLeft; }) {

@@ -103,6 +103,8 @@ void CRangePictureView::SetItem(CInsertImageFrameItem* item)
     m_rotation = rotation >= 0 && rotation <= 3 ? rotation : 0;
 
     CJpegFile reader;
+    // The range counts the working copy's pixels as it stores them.
+    reader.SetPictureReading(PictureReading::AsStored);
     std::uint8_t* pixels = nullptr;
     SIZE size{};
     const int result = reader.ReadBuffer(path, &pixels, nullptr, &size, nullptr);

@@ -15,6 +15,13 @@
 
 class CImage;
 
+// How a reader takes the orientation a picture records (a JPEG's Exif
+// orientation, a TIFF's Orientation). A picture the user brings is shown
+// upright, as a viewer shows it; a picture a layout already holds is read as
+// it is stored, since the layout's range, rotation and geometry refer to
+// those pixels.
+enum class PictureReading { Upright, AsStored };
+
 // Result codes of every image-file operation.
 enum ImageFileResult : int {
     ImageFileOk = 0,
@@ -65,6 +72,10 @@ public:
     virtual int Write(std::string path, CImage* source);
     virtual int ReadBuffer(std::string path, std::uint8_t** pixels, std::uint8_t** plane, SIZE* size,
                            const SIZE* maximum);
+
+    // Upright unless told otherwise; formats that record no orientation ignore it.
+    void SetPictureReading(PictureReading reading) { m_reading = reading; }
+    PictureReading GetPictureReading() const { return m_reading; }
 
     // Byte-order operations, virtual so that a format may replace them.
     virtual bool SwapRedBlue(std::uint8_t* buffer, int rowBytes, int rows);
@@ -136,6 +147,7 @@ private:
 
     int m_fd = -1;
     AtomicFileWriter m_staged;
+    PictureReading m_reading = PictureReading::Upright;
 };
 
 // The classes of the loaders' extension table.
@@ -153,7 +165,7 @@ std::unique_ptr<CImageFile> CreateImageFile(ImageFileKind kind);
 // file whose extension is exactly one of ".jpg", ".jpeg", ".bmp", ".tif",
 // ".tiff", ".eff" (any case); anything else gives ImageFileUnsupported.
 int LoadImageFileToBuffer(const std::string& path, std::uint8_t** pixels, std::uint8_t** plane, SIZE* size,
-                          const SIZE* maximum);
+                          const SIZE* maximum, PictureReading reading = PictureReading::Upright);
 
 // The wait feedback shown while a loader of CImage runs; none until the
 // application installs one. It is called on the loading thread, which may be a

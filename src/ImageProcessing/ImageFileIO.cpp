@@ -179,12 +179,14 @@ int CImage::LoadFileScaled(std::string path, int boxWidth, int boxHeight, SIZE* 
 }
 
 int LoadImageFileToBuffer(const std::string& path, std::uint8_t** pixels, std::uint8_t** plane, SIZE* size,
-                          const SIZE* maximum)
+                          const SIZE* maximum, PictureReading reading)
 {
     const std::optional<ImageFileKind> kind = ImageFileKindForBuffer(path);
     if (!kind)
         return ImageFileUnsupported;
-    return CreateImageFile(*kind)->ReadBuffer(path, pixels, plane, size, maximum);
+    const std::unique_ptr<CImageFile> reader = CreateImageFile(*kind);
+    reader->SetPictureReading(reading);
+    return reader->ReadBuffer(path, pixels, plane, size, maximum);
 }
 
 int CImage::LoadBmpWithMask(std::string path)

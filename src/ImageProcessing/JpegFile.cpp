@@ -148,10 +148,11 @@ void DecodeAsStored(LibPtr& lib, const ZavJpegLibInfo& info, std::FILE* stream, 
     DecodeInChunks(source, sink, info.width);
 }
 
-// Reads a JPEG stream (positioned at its start) upright into what the
-// allocator makes. With a maximum, a picture larger upright ends with 7 and
-// its upright size in `size`.
-void ReadJpegStream(std::FILE* stream, IPictureAllocator& allocator, const SIZE* maximum, SIZE* size)
+// Reads a JPEG stream (positioned at its start) into what the allocator
+// makes, upright by its Exif orientation unless read as stored. With a
+// maximum, a picture larger as read ends with 7 and that size in `size`.
+void ReadJpegStream(std::FILE* stream, IPictureAllocator& allocator, const SIZE* maximum, SIZE* size,
+                    PictureReading reading)
 {
     std::uint8_t soi[2] = {0, 0};
     if (std::fread(soi, 1, 2, stream) != 2 || soi[0] != 0xFF || soi[1] != 0xD8)
@@ -166,8 +167,9 @@ void ReadJpegStream(std::FILE* stream, IPictureAllocator& allocator, const SIZE*
     if (!ZavJpegLibReadHeader(lib.get(), stream, &info))
         Fail(ImageFileCheckFailed);
     const int orientation =
-        info.exif ? ExifSegmentOrientation(std::span<const std::uint8_t>(info.exif, info.exifLength))
-                  : kUprightOrientation;
+        info.exif && reading == PictureReading::Upright
+            ? ExifSegmentOrientation(std::span<const std::uint8_t>(info.exif, info.exifLength))
+            : kUprightOrientation;
     std::uint32_t uprightWidth = 0, uprightHeight = 0;
     UprightSize(orientation, info.width, info.height, &uprightWidth, &uprightHeight);
     if (ExceedsMaximum(maximum, uprightWidth, uprightHeight)) {
@@ -199,7 +201,7 @@ int CJpegFile::ReadStream(std::FILE* stream, CImage* target)
         NullCheck(target, 0);
         target->Release();
         CImagePictureAllocator allocator(target, false);
-        ReadJpegStream(stream, allocator, nullptr, nullptr);
+        ReadJpegStream(stream, allocator, nullptr, nullptr, GetPictureReading());
         return ImageFileOk;
     });
 }
@@ -228,8 +230,9 @@ int CJpegFile::ReadScaled(std::string path, CImage* target, int boxWidth, int bo
         if (const int opened = OpenForReading(path, stream); opened != ImageFileOk)
             return opened;
         CBufferPictureAllocator allocator(false);
-        DecodeForScaling([&] { ReadJpegStream(stream.get(), allocator, maximum, pictureSize); }, allocator,
-                         scale);
+        DecodeForScaling(
+            [&] { ReadJpegStream(stream.get(), allocator, maximum, pictureSize, GetPictureReading()); },
+            allocator, scale);
         PlaceScaledPicture(target, allocator, boxWidth, boxHeight, pictureSize, scale, background, noEnlarge);
         return ImageFileOk;
     });
@@ -241,7 +244,7 @@ int CJpegFile::ReadBuffer(std::string path, std::uint8_t** pixels, std::uint8_t*
     ResetCancel();
     return ReadFileToBuffers(path, pixels, plane, size,
                              [&](std::FILE* stream, CBufferPictureAllocator& buffers) {
-                                 ReadJpegStream(stream, buffers, maximum, size);
+                                 ReadJpegStream(stream, buffers, maximum, size, GetPictureReading());
                              });
 }
 
@@ -298,6 +301,8 @@ int JpegFileOrientation(const std::string& path)
 int CropJpegFile(const std::string& source, const std::string& target, const RECT& range)
 {
     CJpegFile file;
+    // A layout's range counts the pixels as its picture stores them.
+    file.SetPictureReading(PictureReading::AsStored);
     std::uint8_t* pixels = nullptr;
     SIZE size;
     if (file.ReadBuffer(source, &pixels, nullptr, &size, nullptr) != ImageFileOk)

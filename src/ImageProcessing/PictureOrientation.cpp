@@ -91,6 +91,82 @@ int ExifSegmentOrientation(std::span<const std::uint8_t> payload)
     return ExifOrientation(CTiffIfdReader(payload.subspan(sizeof kExif)));
 }
 
+namespace {
+
+std::uint16_t BigEndian16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+}
+
+void Write16(std::uint8_t* p, std::uint16_t value, bool bigEndian)
+{
+    p[bigEndian ? 0 : 1] = static_cast<std::uint8_t>(value >> 8);
+    p[bigEndian ? 1 : 0] = static_cast<std::uint8_t>(value);
+}
+
+// The payload of the first APP1 "Exif" segment before the picture data, as
+// the readers meet it; empty when there is none.
+std::span<std::uint8_t> FirstExifPayload(std::span<std::uint8_t> jpeg)
+{
+    static constexpr std::uint8_t kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
+    if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
+        return {};
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size()) {
+        if (jpeg[at] != 0xFF)
+            return {};
+        const std::uint8_t marker = jpeg[at + 1];
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9)
+            return {};
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        const std::size_t length = BigEndian16(&jpeg[at + 2]);
+        if (length < 2 || at + 2 + length > jpeg.size())
+            return {};
+        const std::span<std::uint8_t> payload = jpeg.subspan(at + 4, length - 2);
+        if (marker == 0xE1 && payload.size() >= sizeof kExif &&
+            std::memcmp(payload.data(), kExif, sizeof kExif) == 0)
+            return payload;
+        at += 2 + length;
+    }
+    return {};
+}
+
+} // namespace
+
+bool RecordJpegUpright(std::span<std::uint8_t> jpeg)
+{
+    const std::span<std::uint8_t> payload = FirstExifPayload(jpeg);
+    if (payload.empty())
+        return true;
+    const std::span<std::uint8_t> block = payload.subspan(6);
+    const CTiffIfdReader reader(block);
+    if (!reader.IsValid())
+        return true;
+    const bool big = reader.IsBigEndian();
+    std::uint16_t type = 0;
+    std::uint32_t count = 0;
+    const std::uint8_t* value = nullptr;
+    // Where ExifOrientation reads it, so that the two never disagree.
+    if (reader.FindInIfd(&type, &count, &value, kTagOrientation, reader.FirstDirectory(), 0) &&
+        type == kTypeShort && count >= 1)
+        Write16(block.data() + (value - block.data()), kUprightOrientation, big);
+    const std::uint32_t first = reader.FirstDirectory();
+    if (first != 0 && std::uint64_t{first} + 2 <= block.size()) {
+        const std::uint64_t next =
+            std::uint64_t{first} + 2 + std::uint64_t{12} * reader.Read16(&block[first]);
+        if (next + 4 <= block.size())
+            std::memset(&block[next], 0, 4);
+    }
+    return ExifSegmentOrientation(payload) == kUprightOrientation;
+}
+
 StoredPixels BottomUpPixels(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
                             std::size_t rowBytes)
 {

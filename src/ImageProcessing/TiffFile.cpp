@@ -61,7 +61,7 @@ bool IsAcceptedTiffCompression(int compression)
 }
 
 int ReadTiffPixels(const std::string& path, int limitWidth, int limitHeight, int* width, int* height,
-                   PageBuffer* pixels)
+                   PageBuffer* pixels, PictureReading reading)
 {
     InstallSilentTiffHandlers();
     if (!CImageFile::IsReadableFile(path))
@@ -77,7 +77,7 @@ int ReadTiffPixels(const std::string& path, int limitWidth, int limitHeight, int
     TIFFGetField(tif.get(), TIFFTAG_COMPRESSION, &compression);
     TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
-    const int turn = KnownOrientation(orientation);
+    const int turn = reading == PictureReading::Upright ? KnownOrientation(orientation) : kUprightOrientation;
 
     // Limits are for the picture upright. Sizes are reported as ints; a side
     // beyond that is beyond any limit too.
@@ -131,7 +131,8 @@ int CTiffFile::Read(std::string path, CImage* target)
         NullCheck(target, 0);
         int width = 0, height = 0;
         PageBuffer pixels;
-        if (const int code = ReadTiffPixels(path, -1, -1, &width, &height, &pixels); code != ImageFileOk)
+        if (const int code = ReadTiffPixels(path, -1, -1, &width, &height, &pixels, GetPictureReading());
+            code != ImageFileOk)
             throw code;
         PlaceWhole(target, pixels.get(), 32, width, height);
     });
@@ -147,8 +148,8 @@ int CTiffFile::ReadScaled(std::string path, CImage* target, int boxWidth, int bo
         NullCheck(scale, 0);
         int width = 0, height = 0;
         PageBuffer pixels;
-        const int code =
-            ReadTiffPixels(path, LimitWidth(maximum), LimitHeight(maximum), &width, &height, &pixels);
+        const int code = ReadTiffPixels(path, LimitWidth(maximum), LimitHeight(maximum), &width, &height,
+                                        &pixels, GetPictureReading());
         if (code == ImageFileOk || code == ImageFileCancelled) {
             *pictureSize = {width, height};
             *scale = 1.0;
@@ -169,8 +170,8 @@ int CTiffFile::ReadBuffer(std::string path, std::uint8_t** pixels, std::uint8_t*
         NullCheck(size, 0);
         int width = 0, height = 0;
         PageBuffer out;
-        const int code =
-            ReadTiffPixels(path, LimitWidth(maximum), LimitHeight(maximum), &width, &height, &out);
+        const int code = ReadTiffPixels(path, LimitWidth(maximum), LimitHeight(maximum), &width, &height,
+                                        &out, GetPictureReading());
         if (code == ImageFileOk || code == ImageFileCancelled)
             *size = {width, height};
         if (code != ImageFileOk)

@@ -15,9 +15,9 @@ bool IsAcceptedTiffCompression(int compression);
 // direction, a negative one none; a picture beyond it gives ImageFileCancelled
 // with `width` and `height` set, before the compression is looked at. The
 // pixels' fourth byte is the mask value (255 - alpha), their colours with
-// libtiff's premultiplication undone.
+// libtiff's premultiplication undone. Upright turns the picture by its Orientation.
 int ReadTiffPixels(const std::string& path, int limitWidth, int limitHeight, int* width, int* height,
-                   PageBuffer* pixels);
+                   PageBuffer* pixels, PictureReading reading = PictureReading::Upright);
 
 // libtiff reports nothing to the user: its warnings and errors are dropped.
 void InstallSilentTiffHandlers();

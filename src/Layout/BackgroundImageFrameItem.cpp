@@ -30,13 +30,13 @@ void CBackgroundImageFrameItem::SetImagePlacement(int /*placement*/)
     CImageFrameItem::SetImagePlacement(0);
 }
 
-int CBackgroundImageFrameItem::LoadImage(const std::string& path)
+int CBackgroundImageFrameItem::LoadImage(const std::string& path, PictureReading reading)
 {
-    return CImageFrameItem::LoadImage(path);
+    return CImageFrameItem::LoadImage(path, reading);
 }
 
 bool CBackgroundImageFrameItem::ExportImage(const std::string& path, const std::uint8_t* pixels, int width,
-                                            int height)
+                                            int height, PictureReading)
 {
     if (!WorkingFile().MakeFresh())
         return false;

@@ -13,9 +13,10 @@ public:
     bool Draw(CImage* canvas, float scale, const POINT* origin, bool force) override;
     // Background pictures always fill their frame: 0 is stored whatever is given.
     void SetImagePlacement(int placement) override;
-    int LoadImage(const std::string& path) override;
+    int LoadImage(const std::string& path, PictureReading reading = PictureReading::Upright) override;
     // The pixels written as a 32-bit bitmap whose fourth byte is the mask value.
-    bool ExportImage(const std::string& path, const std::uint8_t* pixels, int width, int height) override;
+    bool ExportImage(const std::string& path, const std::uint8_t* pixels, int width, int height,
+                     PictureReading reading) override;
 
     virtual bool IsAspectFixed() const { return m_aspectFixed != 0; }
     virtual void SetAspectFixed(bool fixed) { m_aspectFixed = fixed ? 1 : 0; }

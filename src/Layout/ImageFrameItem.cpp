@@ -112,7 +112,7 @@ void CImageFrameItem::LoadPlaceholders()
     LoadStandardPlaceholders();
 }
 
-int CImageFrameItem::LoadImage(const std::string& path)
+int CImageFrameItem::LoadImage(const std::string& path, PictureReading reading)
 {
     if (!path.empty()) {
         CImage saved = std::move(m_images[0]);
@@ -131,7 +131,8 @@ int CImageFrameItem::LoadImage(const std::string& path)
         const SIZE maximum{m_maxWidth, m_maxHeight};
         std::uint8_t* raw = nullptr;
         SIZE size{};
-        const int code = LoadImageFileToBuffer(path, &raw, nullptr, &size, limited ? &maximum : nullptr);
+        const int code =
+            LoadImageFileToBuffer(path, &raw, nullptr, &size, limited ? &maximum : nullptr, reading);
         const PageBuffer pixels(raw);
         m_pictureWidth = size.cx;
         m_pictureHeight = size.cy;
@@ -151,7 +152,7 @@ int CImageFrameItem::LoadImage(const std::string& path)
             double scale = m_displayScale;
             m_images[0].SetFromRgbaBuffer(pixels.get(), size.cx, size.cy, &box, &scale, 0xFFFFFF, 1);
             m_displayScale = scale;
-            if (!m_images[0].IsValid() || !ExportImage(path, pixels.get(), size.cx, size.cy))
+            if (!m_images[0].IsValid() || !ExportImage(path, pixels.get(), size.cx, size.cy, reading))
                 result = ImageLoadUnreadable;
         }
         if (result != ImageLoadOk) {

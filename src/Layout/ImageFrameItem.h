@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ImageProcessing/Image.h"
+#include "ImageProcessing/ImageFile.h"
 #include "Layout/CarriedPicture.h"
 #include "Layout/LayoutItem.h"
 #include "Layout/WorkingFile.h"
@@ -52,14 +53,19 @@ public:
     virtual CImage* GetImageBuffer2() { return &m_images[1]; }
     virtual CImage* GetImageBuffer3() { return &m_images[2]; }
     virtual CImage* GetImageBuffer4() { return &m_images[3]; }
-    // ImageLoadResult; an empty path clears the picture. On a refusal nothing changes.
-    virtual int LoadImage(const std::string& path);
+    // ImageLoadResult; an empty path clears the picture. On a refusal nothing
+    // changes. A picture the user brings is taken upright by the orientation
+    // it records; one a layout holds is taken as stored, which its range,
+    // rotation and geometry refer to.
+    virtual int LoadImage(const std::string& path, PictureReading reading = PictureReading::Upright);
     // Builds the turned copy a rotation 1..3 needs; false when the turn fails.
     virtual bool BuildDisplayImage(int rotation, bool skipBuilding);
     // A quarter turn; a rotation outside 0..3 is left alone.
     virtual void Rotate(bool clockwise);
-    // Makes the working copy of a loaded picture.
-    virtual bool ExportImage(const std::string& path, const std::uint8_t* pixels, int width, int height) = 0;
+    // Makes the working copy of a loaded picture: `pixels` are the file at
+    // `path` read as `reading` says.
+    virtual bool ExportImage(const std::string& path, const std::uint8_t* pixels, int width, int height,
+                             PictureReading reading) = 0;
 
     // The file whose bytes a save may store instead of encoding the working copy again.
     const CCarriedPicture& GetCarriedPicture() const { return m_carried; }

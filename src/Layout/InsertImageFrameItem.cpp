@@ -4,6 +4,7 @@
 #include "Core/LocalizeScript.h"
 #include "Core/PictureLimits.h"
 #include "ImageProcessing/JpegFile.h"
+#include "ImageProcessing/JpegUprightTurn.h"
 #include "ImageProcessing/PictureOrientation.h"
 #include "Layout/LayoutServices.h"
 #include "Layout/MacroStringItem.h"
@@ -65,10 +66,10 @@ void CInsertImageFrameItem::LoadPlaceholders()
     LoadStandardPlaceholders();
 }
 
-int CInsertImageFrameItem::LoadImage(const std::string& path)
+int CInsertImageFrameItem::LoadImage(const std::string& path, PictureReading reading)
 {
     if (!path.empty())
-        return CImageFrameItem::LoadImage(path);
+        return CImageFrameItem::LoadImage(path, reading);
     CImageFrameItem::LoadImage(path);
     SetImageFileName(std::string());
     SetImageFileName2(std::string());
@@ -78,18 +79,25 @@ int CInsertImageFrameItem::LoadImage(const std::string& path)
 }
 
 bool CInsertImageFrameItem::ExportImage(const std::string& path, const std::uint8_t* pixels, int width,
-                                        int height)
+                                        int height, PictureReading reading)
 {
     if (!WorkingFile().MakeFresh())
         return false;
+    // A photo read as stored is kept as its file, whatever it records; one
+    // read upright is stored upright with no orientation left, so that
+    // nothing reading the layout's picture turns it a second time. Its
+    // blocks are turned where that loses nothing; only what cannot be turned
+    // so is encoded once from the upright pixels.
+    const int orientation = HasJpegExtension(path) && reading == PictureReading::Upright
+                                ? JpegFileOrientation(path)
+                                : kUprightOrientation;
     bool written = false;
-    // A JPEG that records an orientation is stored upright from its pixels, so
-    // that nothing reading the layout's picture turns it a second time.
-    if (HasJpegExtension(path) && JpegFileOrientation(path) == kUprightOrientation) {
+    if (HasJpegExtension(path) && orientation == kUprightOrientation)
         written = CopyFileWritable(path, WorkingFile().Path());
-    } else {
+    else if (HasJpegExtension(path) && WriteJpegUpright(path, WorkingFile().Path(), orientation))
+        written = true;
+    else
         written = CJpegFile().WriteBuffer(WorkingFile().Path(), pixels, nullptr, width, height) == 0;
-    }
     if (!written)
         WorkingFile().Reset();
     return written;

@@ -35,9 +35,10 @@ public:
     // 2 (stretch) is stored as 0.
     void SetImagePlacement(int placement) override;
     // An empty path clears the picture and puts the placeholders in.
-    int LoadImage(const std::string& path) override;
+    int LoadImage(const std::string& path, PictureReading reading = PictureReading::Upright) override;
     // A JPEG file is copied as it is; other pictures are written as JPEG.
-    bool ExportImage(const std::string& path, const std::uint8_t* pixels, int width, int height) override;
+    bool ExportImage(const std::string& path, const std::uint8_t* pixels, int width, int height,
+                     PictureReading reading) override;
     // Turns the aspect kind with the frame.
     void Rotate(bool clockwise) override;
 

@@ -8,6 +8,7 @@
 #include "App/SaveFileSystem.h"
 #include "Core/Path.h"
 #include "Core/support/ScopedTmpDir.h"
+#include "ImageProcessing/support/OrientedPictures.h"
 #include "Layout/BackgroundImageFrameItem.h"
 #include "Layout/LineItem.h"
 #include "Layout/MacroStringItem.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 
@@ -375,6 +377,53 @@ TEST_F(CameraSetOpenTest, OneBackgroundNamedByAllEightScriptsIsReadOnce)
     ASSERT_EQ(Open(), 1);
     EXPECT_EQ(probe.reads, std::vector<std::string>{Set("ABCDEF_0/BG.bmp")});
     EXPECT_EQ(layout.GetItemCount(-1, -1, nullptr), 2);
+}
+
+// A set's picture that records an orientation is read as the set stores it:
+// measured and shown at its stored size, the page the same as with a picture
+// that records none, pixel for pixel.
+TEST_F(CameraSetOpenTest, APictureThatRecordsAnOrientationIsReadAsStored)
+{
+    QImage image(1024, 704, QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const std::uint32_t rgb = FixtureQuadrantColour(1024, 704, x, y);
+            image.setPixel(x, y, qRgb(int(rgb >> 16), int((rgb >> 8) & 0xFF), int(rgb & 0xFF)));
+        }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "JPG", 90));
+    const std::vector<std::uint8_t> plain(bytes.begin(), bytes.end());
+    std::vector<std::uint8_t> uprightPage;
+    for (const FixtureOrientation& o : FixtureOrientations()) {
+        SCOPED_TRACE(o.name);
+        layout.DeleteAllItems();
+        view.messages.clear();
+        doc.SetDSCLayout(0);
+        const std::vector<std::uint8_t> stream = FixtureWithExifOrientation(plain, o.value);
+        WriteAll(Set("ABCDEF_0/bg.jpg"), std::string(stream.begin(), stream.end()));
+        Member("ABCDEF00.usd", {Picture(1, kBaseArea, "", 1), Picture(0, kBaseArea, Set("ABCDEF_0/bg.jpg"))});
+        Index({"ABCDEF00.usd"});
+        ASSERT_EQ(Open(), 1);
+        EXPECT_TRUE(view.messages.empty());
+        ASSERT_EQ(layout.GetItemCount(-1, -1, nullptr), 2);
+        const auto* background = dynamic_cast<CBackgroundImageFrameItem*>(layout.GetItemAt(0));
+        ASSERT_NE(background, nullptr);
+        EXPECT_EQ(background->GetPictureSize().cx, 1024);
+        EXPECT_EQ(background->GetPictureSize().cy, 704);
+        CImage canvas;
+        ASSERT_TRUE(canvas.Create(1600, 1600));
+        const POINT origin{0, 0};
+        layout.DrawPage(&canvas, &origin);
+        const auto* bits = static_cast<const std::uint8_t*>(canvas.GetBits());
+        const std::vector<std::uint8_t> page(bits,
+                                             bits + std::size_t(canvas.GetRowBytes()) * canvas.GetHeight());
+        if (o.value == 1)
+            uprightPage = page;
+        else
+            EXPECT_TRUE(page == uprightPage) << "the page differs from the one with a picture recording none";
+    }
 }
 
 TEST_F(CameraSetOpenTest, MemberNamesAreBareNamesFoundWithoutRegardToCase)

@@ -8,6 +8,7 @@
 #include "Core/TempFolders.h"
 #include "Core/support/ScopedTmpDir.h"
 #include "ImageProcessing/EffFormat.h"
+#include "ImageProcessing/support/OrientedPictures.h"
 #include "Layout/BackgroundImageFrameItem.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/LayoutServices.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -28,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -328,6 +331,76 @@ TEST_F(CameraSetSaveTest, ASetThatStaysTooLargeIsRefusedAndTheCardKeepsItsSet)
     EXPECT_EQ(f.base.MessageIds(), std::vector<int>{245});
     EXPECT_EQ(ReadTree(card), before);
     EXPECT_FALSE(fs::exists(GetTempSaveUSMFolder(false)));
+}
+
+// A set written elsewhere whose background records an orientation, as a
+// program that copies a camera's file into a set leaves it: opened as the set
+// stores it and registered again, it writes exactly the set that a background
+// recording none gives.
+TEST_F(CameraSetSaveTest, ASetWhosePictureRecordsAnOrientationIsRegisteredAgainTheSame)
+{
+    QImage image(1024, 704, QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const std::uint32_t rgb = FixtureQuadrantColour(1024, 704, x, y);
+            image.setPixel(x, y, qRgb(int(rgb >> 16), int((rgb >> 8) & 0xFF), int((rgb + x * 7 + y) & 0xFF)));
+        }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "JPG", 90));
+    const std::vector<std::uint8_t> plain(bytes.begin(), bytes.end());
+    const RECT area{0, 0, 1332, 1914};
+    std::map<std::string, std::string> uprightSet;
+    for (const FixtureOrientation& o : FixtureOrientations()) {
+        SCOPED_TRACE(o.name);
+        const std::string source = Card("written" + std::to_string(o.value) + "/VLUDL");
+        const std::string picture = source + "/ABCDEF_0/bg.jpg";
+        fs::create_directories(source + "/ABCDEF_0");
+        {
+            const std::vector<std::uint8_t> stream = FixtureWithExifOrientation(plain, o.value);
+            std::ofstream out(picture, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(stream.data()),
+                      static_cast<std::streamsize>(stream.size()));
+        }
+        UDLDrawRecord frame;
+        frame.type = UDLDrawPicture;
+        frame.picture = UDLPicturePart{"", 1, area.left, area.top, area.right, area.bottom, 1, 0, 4};
+        UDLDrawRecord background;
+        background.type = UDLDrawPicture;
+        background.picture =
+            UDLPicturePart{picture, 0, area.left, area.top, area.right, area.bottom, 0, 0, 4};
+        CUDLScript script;
+        script.SetPaperSize(17);
+        script.SetMarginMode(2);
+        script.SetDirection(0);
+        ASSERT_EQ(script.SetAuthor("Camera author"), 1);
+        script.SetDrawRecords({frame, background});
+        ASSERT_EQ(script.Write(source + "/ABCDEF00.usd"), 1);
+        std::ofstream(source + "/ABCDEF_0.usm", std::ios::binary)
+            << "[HEADER]\r\nHdRevision=01.00\r\nHdTitle=\"Card title\"\r\nHdComment=\"\"\r\n"
+               "HdCapability=0\r\nHdClassification=00.01\r\nHdCount=1\r\nHdFilename=\"ABCDEF00.usd\"\r\n";
+
+        f.base.recorder.messages.clear();
+        ASSERT_TRUE(f.Doc().OnOpenDocument(source + "/ABCDEF_0.usm"));
+        EXPECT_TRUE(f.base.recorder.messages.empty()) << f.base.recorder.messages.front().text.toStdString();
+        const std::string card = Card("card" + std::to_string(o.value) + "/VLUDL");
+        fs::create_directories(card);
+        ASSERT_EQ(f.Doc().SaveUsmLayout(card + "/ABCDEF_0.usm"), 0);
+        const auto written = ReadTree(card);
+        ASSERT_FALSE(written.empty());
+        if (o.value == 1) {
+            uprightSet = written;
+            continue;
+        }
+        EXPECT_EQ(written.size(), uprightSet.size());
+        for (const auto& [name, content] : uprightSet) {
+            const auto found = written.find(name);
+            ASSERT_NE(found, written.end()) << name;
+            EXPECT_TRUE(found->second == content)
+                << name << " differs from the set of a picture recording none";
+        }
+    }
 }
 
 TEST_F(CameraSetSaveTest, SavingAgainReplacesTheSet)

@@ -202,7 +202,8 @@ std::vector<std::uint8_t> ExifFixtureFile(const ExifFixture& f)
     file.resize(file.size() + (6 - f.identifier.size()), 0);
     file.insert(file.end(), block.begin(), block.end());
     // A small main picture after the segment, as cameras write it.
-    const std::vector<std::uint8_t> main = JpegFixtureSolid(JpegFixtureKind::Rgb, {10, 20, 30}, 16, 16);
+    const std::vector<std::uint8_t> main =
+        f.main.empty() ? JpegFixtureSolid(JpegFixtureKind::Rgb, {10, 20, 30}, 16, 16) : f.main;
     file.insert(file.end(), main.begin() + 2, main.end());
     return file;
 }

@@ -47,6 +47,8 @@ struct ExifFixture
     bool jfifFirst = false; // an APP0 JFIF segment before the Exif segment
     std::string identifier = "Exif";
     int orientation = 1; // IFD0's Orientation, the main picture's
+    // The main picture's stream (start of image included); empty: a small one of one colour.
+    std::vector<std::uint8_t> main;
 };
 std::vector<std::uint8_t> ExifFixtureFile(const ExifFixture& fixture);
 

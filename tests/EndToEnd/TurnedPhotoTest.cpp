@@ -1,0 +1,193 @@
+// A phone's photo that records it was taken sideways, put into a photo frame
+// as a user does it: shown upright, and the layout stores it upright with
+// nothing left to turn, as the lossless turn of its blocks, about the size of
+// the original; reopened, it is the same upright picture.
+#include "Dialogs/FolderTreeCtrl.h"
+#include "Dialogs/ImageListCtrl.h"
+#include "Dialogs/SelectImageDialog.h"
+#include "EndToEnd/support/Commands.h"
+#include "EndToEnd/support/SavedFiles.h"
+#include "EndToEnd/support/Scenario.h"
+#include "ImageProcessing/ImageFile.h"
+#include "ImageProcessing/JpegFile.h"
+#include "ImageProcessing/support/OrientedPictures.h"
+#include "Layout/InsertImageFrameItem.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+using TurnedPhotoTest = ProgramTest;
+
+constexpr int kWidth = 4032;
+constexpr int kHeight = 3024;
+
+// The stored quadrants with a photo's fine noise, 2 x 2 sampled at quality
+// 90, then the Exif segment that records orientation 6.
+QByteArray SidewaysPhoto()
+{
+    QImage image(kWidth, kHeight, QImage::Format_RGB888);
+    std::uint32_t seed = 31;
+    for (int y = 0; y < kHeight; ++y) {
+        uchar* row = image.scanLine(y);
+        for (int x = 0; x < kWidth; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int noise = static_cast<int>(seed >> 28) - 8;
+            const std::uint32_t rgb = FixtureQuadrantColour(kWidth, kHeight, x, y);
+            for (int c = 0; c < 3; ++c)
+                row[x * 3 + c] = static_cast<uchar>(
+                    std::clamp(static_cast<int>((rgb >> (16 - 8 * c)) & 0xFF) + noise, 0, 255));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "JPG", 90));
+    const std::vector<std::uint8_t> turned =
+        FixtureWithExifOrientation(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), 6);
+    return QByteArray(reinterpret_cast<const char*>(turned.data()), static_cast<qsizetype>(turned.size()));
+}
+
+// The transform's quarter turn clockwise, as the reference of a lossless turn.
+QByteArray TurnedClockwise(const QByteArray& jpeg)
+{
+    tjhandle handle = tjInitTransform();
+    tjtransform turn{};
+    turn.op = TJXOP_ROT90;
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    QByteArray result;
+    if (tjTransform(handle, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                    static_cast<unsigned long>(jpeg.size()), 1, &out, &size, &turn, 0) == 0)
+        result = QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
+    tjFree(out);
+    tjDestroy(handle);
+    return result;
+}
+
+struct Decoded
+{
+    SIZE size{};
+    PageBuffer pixels;
+};
+
+// The picture as a stored layout reads it.
+Decoded DecodeAsStored(const std::string& path)
+{
+    Decoded d;
+    std::uint8_t* raw = nullptr;
+    CJpegFile reader;
+    reader.SetPictureReading(PictureReading::AsStored);
+    EXPECT_EQ(reader.ReadBuffer(path, &raw, nullptr, &d.size, nullptr), ImageFileOk) << path;
+    d.pixels.reset(raw);
+    return d;
+}
+
+// Each quadrant of the shown picture is the stored quadrant a viewer shows there.
+void ExpectShownUpright(const CImage& shown)
+{
+    const FixtureOrientation& turn = FixtureOrientations()[5];
+    ASSERT_GT(shown.GetWidth(), 0);
+    ASSERT_GT(shown.GetHeight(), shown.GetWidth()) << "a sideways photo stands upright";
+    for (const int ux : {shown.GetWidth() / 4, shown.GetWidth() * 3 / 4})
+        for (const int uy : {shown.GetHeight() / 4, shown.GetHeight() * 3 / 4}) {
+            int x = 0, y = 0;
+            FixtureStoredPoint(turn, kWidth, kHeight, ux * kHeight / shown.GetWidth(),
+                               uy * kWidth / shown.GetHeight(), &x, &y);
+            const std::uint32_t want = FixtureQuadrantColour(kWidth, kHeight, x, y);
+            // Rows bottom up, bytes blue, green, red.
+            const std::uint8_t* got = shown.GetBits() +
+                                      std::size_t(shown.GetHeight() - 1 - uy) * shown.GetRowBytes() +
+                                      std::size_t(ux) * 4;
+            EXPECT_NEAR(int(got[2]), int(want >> 16), 16) << ux << "," << uy;
+            EXPECT_NEAR(int(got[1]), int((want >> 8) & 0xFF), 16) << ux << "," << uy;
+            EXPECT_NEAR(int(got[0]), int(want & 0xFF), 16) << ux << "," << uy;
+        }
+}
+
+const CInsertImageFrameItem* OnlyFrame(CLayoutManager& layout)
+{
+    const auto frames = ItemsOf<CInsertImageFrameItem>(layout);
+    return frames.size() == 1 ? frames.front() : nullptr;
+}
+
+TEST_F(TurnedPhotoTest, APhotoTakenSidewaysIsStoredUprightWithoutASecondEncoding)
+{
+    const QString folder = QString::fromStdString(ScratchFolder()) + "phone";
+    QDir().mkpath(folder);
+    const QByteArray original = SidewaysPhoto();
+    {
+        QFile file(folder + "/IMG_0001.jpg");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(original), original.size());
+    }
+
+    StartProgram();
+    NewPostcardLayout(*this);
+    Choose(commands::kInsertFrameTool);
+    Drag(OnPage(0.2, 0.1), OnPage(0.6, 0.8));
+    ASSERT_NE(OnlyFrame(Layout()), nullptr);
+    ChooseWithModals(commands::kApplyImage, {[&folder](QWidget& modal) {
+                         auto* dialog = qobject_cast<CSelectImageDialog*>(&modal);
+                         ASSERT_NE(dialog, nullptr) << "expected the picture choice";
+                         ASSERT_TRUE(dialog->FolderTree()->SelectFolder(folder.toStdString()));
+                         ASSERT_EQ(dialog->ImageList()->count(), 1);
+                         dialog->ImageList()->item(0)->setSelected(true);
+                         QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+                     }});
+    const CInsertImageFrameItem* frame = OnlyFrame(Layout());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_FALSE(frame->GetImageFileName().empty());
+    EXPECT_EQ(frame->GetPictureSize().cx, kHeight);
+    EXPECT_EQ(frame->GetPictureSize().cy, kWidth);
+    ExpectShownUpright(*const_cast<CInsertImageFrameItem*>(frame)->GetImageBuffer1());
+
+    const std::string path = SaveLayout(*this, SaveTarget::EditorDocument, "phone");
+    ASSERT_FALSE(path.empty());
+    const std::string stored = path.substr(0, path.size() - 4) + "/Image000.jpg";
+    const QByteArray bytes = FileBytes(stored);
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_EQ(JpegFileOrientation(stored), 1);
+    EXPECT_LT(std::abs(double(bytes.size()) - double(original.size())), 0.05 * double(original.size()))
+        << bytes.size() << " bytes stored for a photo of " << original.size();
+    const QByteArray reference = TurnedClockwise(original);
+    ASSERT_FALSE(reference.isEmpty());
+    const std::string referencePath = ScratchFolder() + "reference.jpg";
+    {
+        QFile file(QString::fromStdString(referencePath));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reference);
+    }
+    const Decoded got = DecodeAsStored(stored);
+    const Decoded want = DecodeAsStored(referencePath);
+    ASSERT_EQ(got.size.cx, kHeight);
+    ASSERT_EQ(got.size.cy, kWidth);
+    ASSERT_EQ(want.size.cx, kHeight);
+    ASSERT_EQ(want.size.cy, kWidth);
+    EXPECT_TRUE(
+        std::equal(got.pixels.get(), got.pixels.get() + std::size_t(kWidth) * kHeight * 4, want.pixels.get()))
+        << "the stored picture is not the lossless turn of the photo";
+
+    // Opened again in a fresh program: the same upright picture, no message.
+    ForgetMessages();
+    StartProgram(path);
+    EXPECT_TRUE(Messages().empty()) << Messages().front().text.toStdString();
+    const CInsertImageFrameItem* reopened = OnlyFrame(Layout());
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->GetPictureSize().cx, kHeight);
+    EXPECT_EQ(reopened->GetPictureSize().cy, kWidth);
+    ExpectShownUpright(*const_cast<CInsertImageFrameItem*>(reopened)->GetImageBuffer1());
+}
+
+} // namespace

@@ -1,0 +1,229 @@
+// A phone's photo that records it was taken sideways enters a photo frame
+// upright, and the layout stores it upright without a second encoding: the
+// lossless turn of its compressed blocks, about the size of the original,
+// with no orientation left to apply.
+#include "Core/support/ScopedTmpDir.h"
+#include "Core/support/ScratchFolder.h"
+#include "ImageProcessing/ImageFile.h"
+#include "ImageProcessing/JpegFile.h"
+#include "ImageProcessing/support/OrientedPictures.h"
+#include "Layout/InsertImageFrameItem.h"
+#include "Layout/support/LayoutTestSupport.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+using namespace layouttest;
+
+namespace {
+
+// The quadrant picture with a photo's fine noise (so that it encodes to a
+// photo's size), as a camera writes it: 2 x 2 sampled, quality 90, then the
+// orientation segment.
+std::vector<std::uint8_t> SidewaysPhoto(int width, int height, int orientation)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    std::uint32_t seed = 99;
+    for (int y = 0; y < height; ++y) {
+        uchar* row = image.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int noise = static_cast<int>(seed >> 28) - 8;
+            const std::uint32_t rgb = FixtureQuadrantColour(width, height, x, y);
+            for (int c = 0; c < 3; ++c)
+                row[x * 3 + c] = static_cast<uchar>(
+                    std::clamp(static_cast<int>((rgb >> (16 - 8 * c)) & 0xFF) + noise, 0, 255));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "JPG", 90));
+    return FixtureWithExifOrientation(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), orientation);
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The transform's quarter turn clockwise of the whole stream, as a reference.
+std::vector<std::uint8_t> TurnedClockwise(const std::vector<std::uint8_t>& jpeg)
+{
+    tjhandle handle = tjInitTransform();
+    tjtransform turn{};
+    turn.op = TJXOP_ROT90;
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    std::vector<std::uint8_t> result;
+    if (tjTransform(handle, jpeg.data(), jpeg.size(), 1, &out, &size, &turn, 0) == 0)
+        result.assign(out, out + size);
+    tjFree(out);
+    tjDestroy(handle);
+    return result;
+}
+
+void ExpectNearRgb(std::uint32_t got, std::uint32_t want)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        EXPECT_NEAR(int((got >> shift) & 0xFF), int((want >> shift) & 0xFF), 16);
+}
+
+// Each quadrant of the display copy shows the stored quadrant a viewer shows there.
+void ExpectShownAs(const FixtureOrientation& o, const CImage& shown, int width, int height)
+{
+    const int uw = FixtureUprightWidth(o, width, height), uh = FixtureUprightHeight(o, width, height);
+    for (const int ux : {shown.GetWidth() / 4, shown.GetWidth() * 3 / 4})
+        for (const int uy : {shown.GetHeight() / 4, shown.GetHeight() * 3 / 4}) {
+            int x = 0, y = 0;
+            FixtureStoredPoint(o, width, height, ux * uw / shown.GetWidth(), uy * uh / shown.GetHeight(), &x,
+                               &y);
+            SCOPED_TRACE(std::to_string(ux) + "," + std::to_string(uy));
+            ExpectNearRgb(RgbAt(shown, ux, uy), FixtureQuadrantColour(width, height, x, y));
+        }
+}
+
+struct Decoded
+{
+    SIZE size{};
+    PageBuffer pixels;
+};
+
+Decoded DecodeAsStored(const std::string& path)
+{
+    Decoded d;
+    std::uint8_t* raw = nullptr;
+    CJpegFile reader;
+    reader.SetPictureReading(PictureReading::AsStored);
+    EXPECT_EQ(reader.ReadBuffer(path, &raw, nullptr, &d.size, nullptr), 0);
+    d.pixels.reset(raw);
+    return d;
+}
+
+class InsertPhotoUprightTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureGuiApplication();
+        m_tmpDir.emplace(scratch.Path());
+    }
+
+    ScratchFolder scratch;
+    FakeShell shell;
+
+private:
+    std::optional<ScopedTmpDir> m_tmpDir;
+};
+
+TEST_F(InsertPhotoUprightTest, APhoneTakenSidewaysPhotoIsStoredUprightByItsTurnedBlocks)
+{
+    const int width = 4032, height = 3024;
+    const FixtureOrientation& turn = FixtureOrientations()[5];
+    ASSERT_EQ(turn.value, 6);
+    const std::vector<std::uint8_t> original = SidewaysPhoto(width, height, turn.value);
+    const std::string photo = scratch / "IMG_0001.jpg";
+    {
+        std::ofstream out(photo, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(original.data()),
+                  static_cast<std::streamsize>(original.size()));
+    }
+
+    CInsertImageFrameItem frame;
+    ASSERT_EQ(frame.LoadImage(photo), ImageLoadOk);
+    EXPECT_EQ(frame.GetPictureSize().cx, height);
+    EXPECT_EQ(frame.GetPictureSize().cy, width);
+    // Shown upright: each quadrant of the display copy is the one a viewer shows there.
+    ASSERT_EQ(frame.GetImageBuffer1()->GetWidth(), 600);
+    ASSERT_EQ(frame.GetImageBuffer1()->GetHeight(), 800);
+    ExpectShownAs(turn, *frame.GetImageBuffer1(), width, height);
+
+    // Stored upright, with no orientation left to apply ...
+    const std::string working = frame.GetImageFileName2();
+    EXPECT_EQ(JpegFileOrientation(working), 1);
+    const std::vector<std::uint8_t> stored = Bytes(working);
+    // ... about the size of the original, not encoded again ...
+    EXPECT_LT(std::abs(double(stored.size()) - double(original.size())), 0.05 * double(original.size()))
+        << stored.size() << " bytes from " << original.size();
+    // ... and its picture is the lossless turn's, pixel for pixel.
+    const std::vector<std::uint8_t> reference = TurnedClockwise(original);
+    ASSERT_FALSE(reference.empty());
+    const std::string referencePath = scratch / "reference.jpg";
+    {
+        std::ofstream out(referencePath, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(reference.data()),
+                  static_cast<std::streamsize>(reference.size()));
+    }
+    const Decoded got = DecodeAsStored(working);
+    const Decoded want = DecodeAsStored(referencePath);
+    ASSERT_EQ(got.size.cx, height);
+    ASSERT_EQ(got.size.cy, width);
+    ASSERT_EQ(want.size.cx, height);
+    ASSERT_EQ(want.size.cy, width);
+    EXPECT_TRUE(
+        std::equal(got.pixels.get(), got.pixels.get() + std::size_t(height) * width * 4, want.pixels.get()));
+}
+
+// A photo whose picture cannot be turned without losing its partial edge
+// blocks is encoded once, upright, at the frame's own quality.
+TEST_F(InsertPhotoUprightTest, APhotoWithPartialEdgeBlocksIsEncodedOnceUpright)
+{
+    const FixtureOrientation& turn = FixtureOrientations()[5];
+    const std::vector<std::uint8_t> original = SidewaysPhoto(400, 300, turn.value); // 300 is no whole 16
+    const std::string photo = scratch / "sideways.jpg";
+    {
+        std::ofstream out(photo, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(original.data()),
+                  static_cast<std::streamsize>(original.size()));
+    }
+    CInsertImageFrameItem frame;
+    ASSERT_EQ(frame.LoadImage(photo), ImageLoadOk);
+    const std::string working = frame.GetImageFileName2();
+    EXPECT_EQ(JpegFileOrientation(working), 1);
+    const Decoded stored = DecodeAsStored(working);
+    EXPECT_EQ(stored.size.cx, 300);
+    EXPECT_EQ(stored.size.cy, 400);
+    ExpectShownAs(turn, *frame.GetImageBuffer1(), 400, 300);
+    // As a layout holding it reads it again.
+    const std::string kept = scratch / "Image000.jpg";
+    {
+        const std::vector<std::uint8_t> bytes = Bytes(working);
+        std::ofstream out(kept, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    CInsertImageFrameItem again;
+    ASSERT_EQ(again.LoadImage(kept, PictureReading::AsStored), ImageLoadOk);
+    ExpectShownAs(turn, *again.GetImageBuffer1(), 400, 300);
+}
+
+// A photo a layout holds is taken as the layout stores it: its pixels as
+// stored and its file byte for byte, orientation and all.
+TEST_F(InsertPhotoUprightTest, APhotoALayoutHoldsIsTakenAsStoredAndKeptAsItsFile)
+{
+    for (const FixtureOrientation& o : FixtureOrientations()) {
+        SCOPED_TRACE(o.name);
+        const std::vector<std::uint8_t> original = SidewaysPhoto(400, 300, o.value);
+        const std::string photo = scratch / "Image000.jpg";
+        {
+            std::ofstream out(photo, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(original.data()),
+                      static_cast<std::streamsize>(original.size()));
+        }
+        CInsertImageFrameItem frame;
+        ASSERT_EQ(frame.LoadImage(photo, PictureReading::AsStored), ImageLoadOk);
+        EXPECT_EQ(frame.GetPictureSize().cx, 400);
+        EXPECT_EQ(frame.GetPictureSize().cy, 300);
+        EXPECT_EQ(Bytes(frame.GetImageFileName2()), original);
+        ExpectShownAs(FixtureOrientations()[0], *frame.GetImageBuffer1(), 400, 300);
+    }
+}
+
+} // namespace
