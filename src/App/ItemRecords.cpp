@@ -42,6 +42,26 @@ RECT PageTurn::Store(const RECT& r, std::int64_t height) const
     return RECT{Narrow(height - r.bottom), r.left, Narrow(height - r.top), r.right};
 }
 
+RECT PageTurn::StoreItem(const RECT& r) const
+{
+    WideRect held{r.left, r.top, r.right, r.bottom};
+    if (m_printable)
+        HoldInPrintable(*m_printable, held);
+    return Store(NarrowRect(held));
+}
+
+RECT PageTurn::StoreLine(const RECT& r, int width) const
+{
+    WideRect held{r.left, r.top, r.right, r.bottom};
+    if (m_printable) {
+        const std::int64_t grow = std::int64_t{width} - 1;
+        const bool vertical = r.left == r.right;
+        HoldInPrintable(*m_printable, held, vertical ? grow : 0, vertical ? 0 : grow);
+    }
+    const RECT line = NarrowRect(held);
+    return Store(line, line.top == line.bottom ? m_height - (std::int64_t{width} - 1) : m_height);
+}
+
 RECT UnscaledRect(const CLayoutItem& item)
 {
     RECT r{};
@@ -79,7 +99,7 @@ void StoreChars(CStringItem& item, ZAVCharPart& part, const PageTurn& turn)
     BoolCheck(FitsShiftJisField(part.faceName, kShortNameField), 0);
     part.text = item.GetText();
     BoolCheck(FitsShiftJisField(part.text, kCharTextField), 0);
-    SetBox(part, turn.Store(UnscaledRect(item)));
+    SetBox(part, turn.StoreItem(UnscaledRect(item)));
     ReadTurned(item, turn.Orientation(), [&] { part.direction = item.GetDirection(); });
     part.fixedValue = 3;
     SplitColor(item.GetTextColor(), part.textRed, part.textGreen, part.textBlue);

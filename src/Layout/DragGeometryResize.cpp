@@ -291,6 +291,56 @@ bool Inside(const RECT& r, const RECT& p)
 {
     return r.left >= p.left && r.top >= p.top && r.right <= p.right && r.bottom <= p.bottom;
 }
+
+// The kept edge or corner of a handle, as Fit keeps it.
+int KeptCorner(int kind)
+{
+    switch (kind) {
+    case 4:
+    case 10:
+        return 2;
+    case 5:
+    case 11:
+        return 1;
+    case 8:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+int ShiftInto(int low, int high, int lowLimit, int highLimit)
+{
+    if (high > highLimit)
+        return highLimit - high;
+    if (low < lowLimit)
+        return lowLimit - low;
+    return 0;
+}
+
+// A frame the page cannot hold could be neither saved nor opened again: the
+// largest box of the ratio inside the clipped drag, a side kind centred on the
+// drag as far as the printable rect allows.
+RECT HeldInside(int kind, RECT c, const RECT& dragged, const RECT& p, int aw, int ah)
+{
+    AdjustRectToAspect(c, aw, ah, 0, KeptCorner(kind));
+    if (kind == 4 || kind == 6) {
+        const int width = c.Width();
+        c.left = (dragged.left + dragged.right) / 2 - width / 2;
+        c.right = c.left + width;
+        const int dx = ShiftInto(c.left, c.right, p.left, p.right);
+        c.left += dx;
+        c.right += dx;
+    } else if (kind == 5 || kind == 7) {
+        const int height = c.Height();
+        c.top = (dragged.top + dragged.bottom) / 2 - height / 2;
+        c.bottom = c.top + height;
+        const int dy = ShiftInto(c.top, c.bottom, p.top, p.bottom);
+        c.top += dy;
+        c.bottom += dy;
+    }
+    return c;
+}
 } // namespace
 
 RECT CLayoutManager::FitAndAlign(int kind, bool* xCrossed, bool* yCrossed, const CInsertImageFrameItem* frame,
@@ -319,5 +369,7 @@ RECT CLayoutManager::FitAndAlign(int kind, bool* xCrossed, bool* yCrossed, const
     RECT fitted = Fit(kind, clipped, rect, aw, ah);
     if (!Inside(fitted, printable))
         fitted = Fit(kind, rect, rect, aw, ah);
+    if (!Inside(fitted, printable) && clipped.Width() > 0 && clipped.Height() > 0)
+        fitted = HeldInside(kind, clipped, rect, printable, aw, ah);
     return fitted;
 }

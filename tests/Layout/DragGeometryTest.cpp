@@ -283,6 +283,49 @@ TEST_F(DragGeometryTest, InsertFramesWithAnAspectKindKeepIt)
     EXPECT_EQ(r.top, printable.top + 100);
 }
 
+// Every handle of a frame held to 3:2 or 4:3 (either way up), pulled far past
+// the printable rect's edges: the frame keeps its ratio and stays where the
+// page can hold it, for a frame outside it could be neither saved nor opened.
+TEST_F(DragGeometryTest, InsertFramesWithAnAspectKindStayInsideThePrintableRect)
+{
+    const int w = printable.Width();
+    const int h = printable.Height();
+    const struct
+    {
+        int kind;
+        POINT to; // relative to P
+    } drags[] = {
+        {CEditItem::KindTop, {w / 2, -50}},         {CEditItem::KindTop, {w + 80, -50}},
+        {CEditItem::KindBottom, {w + 90, h + 60}},  {CEditItem::KindBottom, {w / 2, h}},
+        {CEditItem::KindLeft, {-70, h / 2}},        {CEditItem::KindRight, {w + 70, h + 70}},
+        {CEditItem::KindTopLeft, {-90, -90}},       {CEditItem::KindTopRight, {w + 90, -90}},
+        {CEditItem::KindBottomLeft, {-90, h + 90}}, {CEditItem::KindBottomRight, {w + 90, h + 90}},
+        {CEditItem::KindBottom, {w / 3, -40}},      {CEditItem::KindRight, {-60, h / 3}},
+    };
+    for (const int aspect : {CInsertImageFrameItem::Aspect3x2, CInsertImageFrameItem::Aspect4x3,
+                             CInsertImageFrameItem::Aspect2x3, CInsertImageFrameItem::Aspect3x4}) {
+        auto* frameItem = Append(manager, MakeFrame(InPRect(w / 4, h / 3, w / 2, h / 2), 1));
+        frameItem->SetAspectKind(aspect);
+        int aw = 0;
+        int ah = 0;
+        frameItem->GetAspectRatio(&aw, &ah);
+        for (const auto& drag : drags) {
+            SCOPED_TRACE(testing::Message() << "aspect " << aspect << ", kind " << drag.kind << " to "
+                                            << drag.to.x << "," << drag.to.y);
+            auto frame = FrameFor(frameItem, drag.kind);
+            POINT p = InP(drag.to.x, drag.to.y);
+            const RECT r = manager.CalcResizeRect(frame.get(), &p);
+            EXPECT_GE(r.left, printable.left);
+            EXPECT_GE(r.top, printable.top);
+            EXPECT_LE(r.right, printable.right);
+            EXPECT_LE(r.bottom, printable.bottom);
+            EXPECT_GT(r.Width(), 0);
+            EXPECT_NEAR(double(r.Width()) * ah, double(r.Height()) * aw, double(std::max(aw, ah)));
+        }
+        manager.DeleteItem(frameItem);
+    }
+}
+
 struct LineCase
 {
     const char* name;
