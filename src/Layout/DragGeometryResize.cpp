@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 using namespace drag_geometry;
 
@@ -292,18 +293,16 @@ bool Inside(const RECT& r, const RECT& p)
     return r.left >= p.left && r.top >= p.top && r.right <= p.right && r.bottom <= p.bottom;
 }
 
-// The kept edge or corner of a handle, as Fit keeps it.
+// The corner a corner handle keeps, as Fit keeps it.
 int KeptCorner(int kind)
 {
     switch (kind) {
-    case 4:
-    case 10:
-        return 2;
-    case 5:
-    case 11:
-        return 1;
     case 8:
         return 3;
+    case 10:
+        return 2;
+    case 11:
+        return 1;
     default:
         return 0;
     }
@@ -318,26 +317,45 @@ int ShiftInto(int low, int high, int lowLimit, int highLimit)
     return 0;
 }
 
-// A frame the page cannot hold could be neither saved nor opened again: the
-// largest box of the ratio inside the clipped drag, a side kind centred on the
-// drag as far as the printable rect allows.
+// A frame the page cannot hold could be neither saved nor opened again. A
+// side kind keeps the dragged extent as far as the other side fits the
+// printable rect, centred on the drag and then shifted inside; a corner kind
+// takes the largest box of the ratio inside the clipped drag.
 RECT HeldInside(int kind, RECT c, const RECT& dragged, const RECT& p, int aw, int ah)
 {
-    AdjustRectToAspect(c, aw, ah, 0, KeptCorner(kind));
-    if (kind == 4 || kind == 6) {
-        const int width = c.Width();
+    const auto along = [&](std::int64_t extent, std::int64_t room, int num, int den) {
+        std::int64_t across = extent * num / den;
+        if (across > room) {
+            across = room;
+            extent = room * den / num;
+        }
+        return std::pair<int, int>{static_cast<int>(std::max<std::int64_t>(extent, 1)),
+                                   static_cast<int>(std::max<std::int64_t>(across, 1))};
+    };
+    if ((kind == 4 || kind == 6) && aw > 0 && ah > 0) {
+        const auto [height, width] = along(c.Height(), p.Width(), aw, ah);
+        if (kind == 4)
+            c.top = c.bottom - height;
+        else
+            c.bottom = c.top + height;
         c.left = (dragged.left + dragged.right) / 2 - width / 2;
         c.right = c.left + width;
         const int dx = ShiftInto(c.left, c.right, p.left, p.right);
         c.left += dx;
         c.right += dx;
-    } else if (kind == 5 || kind == 7) {
-        const int height = c.Height();
+    } else if ((kind == 5 || kind == 7) && aw > 0 && ah > 0) {
+        const auto [width, height] = along(c.Width(), p.Height(), ah, aw);
+        if (kind == 5)
+            c.left = c.right - width;
+        else
+            c.right = c.left + width;
         c.top = (dragged.top + dragged.bottom) / 2 - height / 2;
         c.bottom = c.top + height;
         const int dy = ShiftInto(c.top, c.bottom, p.top, p.bottom);
         c.top += dy;
         c.bottom += dy;
+    } else {
+        AdjustRectToAspect(c, aw, ah, 0, KeptCorner(kind));
     }
     return c;
 }

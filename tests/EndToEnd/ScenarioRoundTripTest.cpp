@@ -131,18 +131,6 @@ std::vector<std::string> DescribePage(CZAVEditorDoc& document)
     return page;
 }
 
-ModalHandler ChoosePicture(const std::string& folder)
-{
-    return [folder](QWidget& modal) {
-        auto* dialog = qobject_cast<CSelectImageDialog*>(&modal);
-        ASSERT_NE(dialog, nullptr) << "expected the picture choice";
-        ASSERT_TRUE(dialog->FolderTree()->SelectFolder(folder));
-        ASSERT_EQ(dialog->ImageList()->count(), 1);
-        dialog->ImageList()->item(0)->setSelected(true);
-        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
-    };
-}
-
 QPoint OnPicture(const CTransparencyDrawingView& view, int x, int y)
 {
     const POINT p = view.PictureToClient(POINT{x, y}, true, true);

@@ -322,6 +322,22 @@ TEST_F(DragGeometryTest, InsertFramesWithAnAspectKindStayInsideThePrintableRect)
             EXPECT_GT(r.Width(), 0);
             EXPECT_NEAR(double(r.Width()) * ah, double(r.Height()) * aw, double(std::max(aw, ah)));
         }
+        // Pulled outwards, a side grows as far as the other side fits.
+        for (const int kind :
+             {CEditItem::KindTop, CEditItem::KindBottom, CEditItem::KindLeft, CEditItem::KindRight}) {
+            SCOPED_TRACE(testing::Message() << "aspect " << aspect << ", kind " << kind << " outwards");
+            const RECT o = RectOf(frameItem);
+            auto frame = FrameFor(frameItem, kind);
+            POINT p = kind == CEditItem::KindTop      ? InP(w / 2, -500)
+                      : kind == CEditItem::KindBottom ? InP(w / 2, h + 500)
+                      : kind == CEditItem::KindLeft   ? InP(-500, h / 2)
+                                                      : InP(w + 500, h / 2);
+            const RECT r = manager.CalcResizeRect(frame.get(), &p);
+            EXPECT_GT(std::int64_t(r.Width()) * r.Height(), std::int64_t(o.Width()) * o.Height());
+            EXPECT_TRUE(r.Width() == w || r.Height() == h || r.top == printable.top ||
+                        r.bottom == printable.bottom || r.left == printable.left ||
+                        r.right == printable.right);
+        }
         manager.DeleteItem(frameItem);
     }
 }

@@ -13,5 +13,6 @@ inline constexpr int kTransparency = 32841;
 inline constexpr int kInsertFrameTool = 32850;
 inline constexpr int kApplyImage = 32851;
 inline constexpr int kImageInfo = 32856;
+inline constexpr int kSelectTool = 32857;
 
 } // namespace commands

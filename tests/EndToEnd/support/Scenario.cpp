@@ -2,7 +2,10 @@
 #include "EndToEnd/support/Commands.h"
 
 #include "App/MainMenu.h"
+#include "Dialogs/FolderTreeCtrl.h"
 #include "Dialogs/HeaderInfoDialog.h"
+#include "Dialogs/ImageListCtrl.h"
+#include "Dialogs/SelectImageDialog.h"
 #include "Dialogs/SetImageInfoDialog.h"
 #include "Dialogs/ShiftJisEdit.h"
 #include "EndToEnd/support/Controls.h"
@@ -11,6 +14,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -73,6 +77,18 @@ ModalHandler SwitchOnCaptions(std::vector<int> switches)
         ASSERT_GE(mincho, 0);
         faces->setCurrentIndex(mincho);
         ControlOf<QRadioButton>(modal, 1081)->setChecked(true);
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    };
+}
+
+ModalHandler ChoosePicture(const std::string& folder)
+{
+    return [folder](QWidget& modal) {
+        auto* dialog = qobject_cast<CSelectImageDialog*>(&modal);
+        ASSERT_NE(dialog, nullptr) << "expected the picture choice";
+        ASSERT_TRUE(dialog->FolderTree()->SelectFolder(folder));
+        ASSERT_EQ(dialog->ImageList()->count(), 1);
+        dialog->ImageList()->item(0)->setSelected(true);
         QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
     };
 }

@@ -20,6 +20,9 @@ void SetLayoutInformation(ProgramTest& test, const QString& title, const QString
 // has) switched on, the captions' face IPAMincho, the radio button 1081, OK.
 ModalHandler SwitchOnCaptions(std::vector<int> switches);
 
+// The picture choice: the only picture of `folder` chosen, OK.
+ModalHandler ChoosePicture(const std::string& folder);
+
 // The items of a class on the page.
 template <typename Item> std::vector<const Item*> ItemsOf(CLayoutManager& layout)
 {
