@@ -9,26 +9,33 @@
 #include "App/ZAVEditorDoc.h"
 #include "App/ZAVEditorView.h"
 #include "Dialogs/RadioButton.h"
+#include "Dialogs/StringItemFontDialog.h"
 #include "EndToEnd/support/Commands.h"
+#include "EndToEnd/support/Controls.h"
 #include "EndToEnd/support/SavedFiles.h"
 #include "EndToEnd/support/Scenario.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/LineItem.h"
+#include "Layout/MacroStringItem.h"
+#include "Layout/StringItem.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
 
 namespace {
 
-constexpr unsigned kDefaultSeed = 66031;
+constexpr unsigned kDefaultSeed = 1;
 constexpr int kSteps = 300;
 constexpr int kStepsBetweenReopens = 30;
 constexpr int kEditUndo = 57643;
@@ -56,6 +63,8 @@ std::vector<std::string> DescribePage(CLayoutManager& layout)
         if (const auto* frame = dynamic_cast<const CInsertImageFrameItem*>(owned.get()))
             out << " frame " << frame->GetFrameNumber() << " " << frame->GetImageRotation() << " "
                 << frame->GetImagePlacement();
+        else if (const auto* text = dynamic_cast<const CStringItem*>(owned.get()))
+            out << " text " << text->GetText() << " " << text->GetTextColor() << " " << text->GetDirection();
         else if (const auto* line = dynamic_cast<const CLineItem*>(owned.get()))
             out << " line " << line->GetWidth(false, 1.0f) << " " << line->GetColor();
         else
@@ -73,8 +82,20 @@ protected:
         return std::uniform_real_distribution<double>(low, high)(m_random);
     }
     int Number(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
-    QPoint SomewhereOnPage() { return OnPage(Fraction(0.03, 0.97), Fraction(0.03, 0.97)); }
-    QPoint SomewhereBeyond() { return OnPage(Fraction(-0.3, 1.3), Fraction(-0.3, 1.3)); }
+    // Each draw in its own statement, so that a seed replays alike whatever
+    // order a compiler evaluates arguments in.
+    QPoint Somewhere(double low, double high)
+    {
+        const double x = Fraction(low, high);
+        const double y = Fraction(low, high);
+        return OnPage(x, y);
+    }
+    QPoint SomewhereOnPage() { return Somewhere(0.03, 0.97); }
+    QPoint SomewhereBeyond() { return Somewhere(-0.3, 1.3); }
+    QPoint SomewhereOnOrBeyond(int beyondOneIn)
+    {
+        return Number(1, beyondOneIn) == 1 ? SomewhereOnPage() : SomewhereBeyond();
+    }
 
     // The command when its menu entry is enabled; false when it is greyed.
     bool ChooseIfEnabled(int command)
@@ -117,6 +138,19 @@ protected:
         return QPoint(page.left - scroll.x + margin.x + at.x, page.top - scroll.y + margin.y + at.y);
     }
 
+    void DragBetweenTwoPoints()
+    {
+        const QPoint from = SomewhereOnPage();
+        Drag(from, SomewhereOnPage());
+    }
+
+    CLayoutItem* AnyFrame()
+    {
+        const auto frames = ItemsOf<CInsertImageFrameItem>(Layout());
+        return frames.empty() ? nullptr
+                              : const_cast<CInsertImageFrameItem*>(frames[Number(0, int(frames.size()) - 1)]);
+    }
+
     CLayoutItem* AnyItem()
     {
         const int count = Layout().GetItemCount(-1, -1, nullptr);
@@ -126,20 +160,21 @@ protected:
     // One ordinary edit; its name for the log.
     std::string Edit()
     {
-        switch (Number(0, 11)) {
+        switch (Number(0, 12)) {
         case 0:
             Choose(commands::kInsertFrameTool);
-            Drag(SomewhereOnPage(), SomewhereOnPage());
+            DragBetweenTwoPoints();
             return "draw a frame";
         case 1:
             Choose(commands::kLineTool);
-            Drag(SomewhereOnPage(), SomewhereOnPage());
+            DragBetweenTwoPoints();
             return "draw a line";
         case 2:
         case 3:
             if (CLayoutItem* item = AnyItem()) {
                 SelectionTool();
-                Drag(OnScreen(*item, -1), Number(0, 1) ? SomewhereOnPage() : SomewhereBeyond());
+                const QPoint to = SomewhereOnOrBeyond(2);
+                Drag(OnScreen(*item, -1), to);
                 return "move an item";
             }
             return "nothing to move";
@@ -149,7 +184,8 @@ protected:
                 SelectionTool();
                 const QPoint centre = OnScreen(*item, -1);
                 Drag(centre, centre);
-                Drag(OnScreen(*item, Number(0, 7)), Number(0, 2) ? SomewhereBeyond() : SomewhereOnPage());
+                const QPoint handle = OnScreen(*item, Number(0, 7));
+                Drag(handle, SomewhereOnOrBeyond(3));
                 return "resize an item";
             }
             return "nothing to resize";
@@ -161,13 +197,18 @@ protected:
             return "arrow keys";
         }
         case 7:
-            if (CLayoutItem* item = AnyItem()) {
+            if (CLayoutItem* item = AnyFrame()) {
                 SelectionTool();
                 const QPoint centre = OnScreen(*item, -1);
                 Drag(centre, centre);
-                return ChooseIfEnabled(kAspectCommands[Number(0, 2)]) ? "frame ratio" : "select";
+                if (!ChooseIfEnabled(kAspectCommands[Number(0, 2)]))
+                    return "select";
+                // Held to its ratio, pulled by a handle, mostly past the page.
+                const QPoint handle = OnScreen(*item, Number(0, 7));
+                Drag(handle, SomewhereOnOrBeyond(4));
+                return "frame ratio and resize";
             }
-            return "nothing to select";
+            return "no frame to hold to a ratio";
         case 8:
             ChooseIfEnabled(kEditCopy);
             return ChooseIfEnabled(kEditPaste) ? "copy and paste" : "nothing to paste";
@@ -176,11 +217,38 @@ protected:
             return "delete";
         case 10:
             return ChooseIfEnabled(kEditUndo) ? "undo" : "nothing to undo";
-        default:
+        case 11:
             SelectionTool();
             Drag(OnPage(0.01, 0.01), OnPage(0.99, 0.99));
             return "select all by the band";
+        default:
+            return WriteText();
         }
+    }
+
+    // A text typed into the text dialog over a box drawn with the text tool,
+    // while the page has room for one more item.
+    std::string WriteText()
+    {
+        CLayoutManager& layout = Layout();
+        const int others = layout.GetItemCount(-1, -1, nullptr) -
+                           layout.GetItemCount(-1, -1, &IsKindOf<CLineItem>) -
+                           layout.GetItemCount(-1, -1, &IsKindOf<CMacroStringItem>);
+        if (others >= CLayoutManager::kMaxOtherItems)
+            return "no room for a text";
+        const double x = Fraction(0.05, 0.5);
+        const double y = Fraction(0.05, 0.8);
+        const double width = Fraction(0.1, 0.4);
+        const double height = Fraction(0.05, 0.15);
+        const QString typed = QStringLiteral("Text %1").arg(Number(1, 999));
+        Choose(commands::kTextTool);
+        RunWithModals([&] { Drag(OnPage(x, y), OnPage(x + width, y + height)); }, {[typed](QWidget& modal) {
+                          auto* dialog = qobject_cast<CStringItemFontDialog*>(&modal);
+                          ASSERT_NE(dialog, nullptr) << "expected the text dialog";
+                          QTest::keyClicks(ControlOf<QLineEdit>(modal, 1471), typed);
+                          QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+                      }});
+        return "write a text";
     }
 
     std::mt19937 m_random{Seed()};
@@ -222,8 +290,13 @@ TEST_F(RandomEditsTest, EveryPageSavedAfterOrdinaryEditsOpensAgainAsItWas)
         if (HasFailure())
             return;
     }
-    std::cout << "random edits seed " << seed << ": " << kSteps << " edits, " << reopened
-              << " saves reopened, no difference" << std::endl;
+    std::map<std::string, int> tally;
+    for (const std::string& step : steps)
+        ++tally[step];
+    std::cout << "random edits seed " << seed << ": " << kSteps << " edits (";
+    for (const auto& [name, count] : tally)
+        std::cout << name << " " << count << "; ";
+    std::cout << "), " << reopened << " saves reopened, no difference" << std::endl;
 }
 
 } // namespace
