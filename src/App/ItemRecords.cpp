@@ -2,9 +2,11 @@
 
 #include "Core/Files.h"
 #include "Core/Path.h"
+#include "Core/ProgramLog.h"
 #include "Layout/StringItem.h"
 
 #include <climits>
+#include <string>
 
 namespace {
 
@@ -42,11 +44,24 @@ RECT PageTurn::Store(const RECT& r, std::int64_t height) const
     return RECT{Narrow(height - r.bottom), r.left, Narrow(height - r.top), r.right};
 }
 
+namespace {
+
+// An edit that left an item off the printable area is a fault of its own;
+// the save still writes what the open takes, and says where it had to.
+void LogHeld(const RECT& r)
+{
+    GetProgramLog().Write("save: an item at " + std::to_string(r.left) + "," + std::to_string(r.top) + "-" +
+                          std::to_string(r.right) + "," + std::to_string(r.bottom) +
+                          " lay off the printable area and was written inside it");
+}
+
+} // namespace
+
 RECT PageTurn::StoreItem(const RECT& r) const
 {
     WideRect held{r.left, r.top, r.right, r.bottom};
-    if (m_printable)
-        HoldInPrintable(*m_printable, held);
+    if (m_printable && HoldInPrintable(*m_printable, held))
+        LogHeld(r);
     return Store(NarrowRect(held));
 }
 
@@ -56,7 +71,8 @@ RECT PageTurn::StoreLine(const RECT& r, int width) const
     if (m_printable) {
         const std::int64_t grow = std::int64_t{width} - 1;
         const bool vertical = r.left == r.right;
-        HoldInPrintable(*m_printable, held, vertical ? grow : 0, vertical ? 0 : grow);
+        if (HoldInPrintable(*m_printable, held, vertical ? grow : 0, vertical ? 0 : grow))
+            LogHeld(r);
     }
     const RECT line = NarrowRect(held);
     return Store(line, line.top == line.bottom ? m_height - (std::int64_t{width} - 1) : m_height);
