@@ -31,6 +31,16 @@ bool MovesRight(int kind)
     return kind == 7 || kind == 9 || kind == 10;
 }
 
+// How far [low, high] must move to lie within [lowLimit, highLimit], as far as it fits.
+int ShiftInto(int low, int high, int lowLimit, int highLimit)
+{
+    if (high > highLimit)
+        return highLimit - high;
+    if (low < lowLimit)
+        return lowLimit - low;
+    return 0;
+}
+
 int Scaled(int value, int from, int to)
 {
     return static_cast<int>(static_cast<double>(value) / from * to);
@@ -75,6 +85,11 @@ RECT FitBackground(int kind, RECT r, const RECT& o, const RECT& p, bool xCrossed
         }
         r.top = o.top + (o.Height() - height) / 2;
         r.bottom = r.top + height;
+        // Centring an odd height truncates towards the centre: a box of 2m
+        // could end one unit past the printable rect.
+        const int dy = ShiftInto(r.top, r.bottom, p.top, p.bottom);
+        r.top += dy;
+        r.bottom += dy;
         return r;
     }
     if (kind == 4 || kind == 6) {
@@ -99,6 +114,9 @@ RECT FitBackground(int kind, RECT r, const RECT& o, const RECT& p, bool xCrossed
         }
         r.left = o.left + (o.Width() - width) / 2;
         r.right = r.left + width;
+        const int dx = ShiftInto(r.left, r.right, p.left, p.right);
+        r.left += dx;
+        r.right += dx;
         return r;
     }
     if (std::int64_t(r.Width()) * h0 > std::int64_t(r.Height()) * w0) {
@@ -306,15 +324,6 @@ int KeptCorner(int kind)
     default:
         return 0;
     }
-}
-
-int ShiftInto(int low, int high, int lowLimit, int highLimit)
-{
-    if (high > highLimit)
-        return highLimit - high;
-    if (low < lowLimit)
-        return lowLimit - low;
-    return 0;
 }
 
 // A frame the page cannot hold could be neither saved nor opened again. A

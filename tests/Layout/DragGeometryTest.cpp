@@ -250,6 +250,30 @@ TEST_F(FixedAspectTest, NeverGrowsPastThePrintableRectOnTheCentredAxis)
     EXPECT_GE(r.top, printable.top);
 }
 
+// An odd extent centred near the far edge of the printable rect: the box of
+// twice the room to the nearer edge stays inside, one unit included.
+TEST_F(FixedAspectTest, AnOddExtentCentredNearTheFarEdgeStaysInside)
+{
+    const int w = printable.Width();
+    const int h = printable.Height();
+    auto* nearBottom = AddBackground(InPRect(100, h - 62, 200, h - 21), 0);
+    auto frame = FrameFor(nearBottom, CEditItem::KindRight);
+    POINT p = InP(900, h - 40);
+    RECT r = manager.CalcResizeRect(frame.get(), &p);
+    EXPECT_EQ(r.bottom, printable.bottom);
+    EXPECT_EQ(r.Height(), 84);
+    EXPECT_EQ(r.Width(), 168);
+
+    // The same across: a picture turned a quarter shows 1:2.
+    auto* nearRight = AddBackground(InPRect(w - 62, 100, w - 21, 200), 1);
+    frame = FrameFor(nearRight, CEditItem::KindBottom);
+    p = InP(w - 40, 900);
+    r = manager.CalcResizeRect(frame.get(), &p);
+    EXPECT_EQ(r.right, printable.right);
+    EXPECT_EQ(r.Width(), 84);
+    EXPECT_EQ(r.Height(), 168);
+}
+
 TEST_F(FixedAspectTest, WithoutAPictureTheBoxIsFree)
 {
     auto background = std::make_unique<CBackgroundImageFrameItem>();
