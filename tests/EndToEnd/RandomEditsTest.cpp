@@ -1,9 +1,9 @@
-// A seeded run of a few hundred ordinary edits - frames and lines drawn, items
-// clicked, moved, resized by any handle (past the page too), pushed by the
-// arrow keys, held to a frame ratio, copied, pasted, deleted and undone -
-// saved every so often and opened in a fresh program: the page comes back as
-// it was saved, without a message. The seed is printed; ZAV_RANDOM_EDITS_SEED
-// replays another run.
+// A seeded run of a few hundred ordinary edits - frames, frame pictures, texts
+// and lines drawn, items clicked, moved, resized by any handle (past the page
+// too), pushed by the arrow keys, held to a frame ratio, copied, pasted,
+// deleted and undone - saved every so often and opened in a fresh program: the
+// page comes back as it was saved, without a message. The seed is printed;
+// ZAV_RANDOM_EDITS_SEED replays another run.
 #include "App/MainFrame.h"
 #include "App/MenuDisplay.h"
 #include "App/ZAVEditorDoc.h"
@@ -12,8 +12,10 @@
 #include "Dialogs/StringItemFontDialog.h"
 #include "EndToEnd/support/Commands.h"
 #include "EndToEnd/support/Controls.h"
+#include "EndToEnd/support/Pictures.h"
 #include "EndToEnd/support/SavedFiles.h"
 #include "EndToEnd/support/Scenario.h"
+#include "Layout/BackgroundImageFrameItem.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/LineItem.h"
 #include "Layout/MacroStringItem.h"
@@ -42,6 +44,7 @@ constexpr int kEditUndo = 57643;
 constexpr int kEditCopy = 57634;
 constexpr int kEditPaste = 57637;
 constexpr int kAspectCommands[] = {32873, 32874, 32875};
+constexpr int kKeepAspect = 32842;
 
 unsigned Seed()
 {
@@ -63,6 +66,8 @@ std::vector<std::string> DescribePage(CLayoutManager& layout)
         if (const auto* frame = dynamic_cast<const CInsertImageFrameItem*>(owned.get()))
             out << " frame " << frame->GetFrameNumber() << " " << frame->GetImageRotation() << " "
                 << frame->GetImagePlacement();
+        else if (dynamic_cast<const CBackgroundImageFrameItem*>(owned.get()))
+            out << " frame picture";
         else if (const auto* text = dynamic_cast<const CStringItem*>(owned.get()))
             out << " text " << text->GetText() << " " << text->GetTextColor() << " " << text->GetDirection();
         else if (const auto* line = dynamic_cast<const CLineItem*>(owned.get()))
@@ -160,7 +165,7 @@ protected:
     // One ordinary edit; its name for the log.
     std::string Edit()
     {
-        switch (Number(0, 12)) {
+        switch (Number(0, 13)) {
         case 0:
             Choose(commands::kInsertFrameTool);
             DragBetweenTwoPoints();
@@ -221,20 +226,45 @@ protected:
             SelectionTool();
             Drag(OnPage(0.01, 0.01), OnPage(0.99, 0.99));
             return "select all by the band";
-        default:
+        case 12:
             return WriteText();
+        default:
+            return PlaceFramePicture();
         }
+    }
+
+    // A frame picture drawn with its tool over the picture chosen for it,
+    // mostly keeping the picture's aspect, while the page has room for it.
+    std::string PlaceFramePicture()
+    {
+        if (!HasRoomForAnotherItem())
+            return "no room for a frame picture";
+        const double x = Fraction(0.05, 0.5);
+        const double y = Fraction(0.05, 0.8);
+        const double width = Fraction(0.1, 0.4);
+        const double height = Fraction(0.05, 0.15);
+        Choose(commands::kBackgroundTool);
+        RunWithModals([&] { Drag(OnPage(x, y), OnPage(x + width, y + height)); },
+                      {ChoosePicture(m_pictures)});
+        if (Number(0, 2) != 0)
+            ChooseIfEnabled(kKeepAspect);
+        return "place a frame picture";
+    }
+
+    bool HasRoomForAnotherItem()
+    {
+        CLayoutManager& layout = Layout();
+        const int others = layout.GetItemCount(-1, -1, nullptr) -
+                           layout.GetItemCount(-1, -1, &IsKindOf<CLineItem>) -
+                           layout.GetItemCount(-1, -1, &IsKindOf<CMacroStringItem>);
+        return others < CLayoutManager::kMaxOtherItems;
     }
 
     // A text typed into the text dialog over a box drawn with the text tool,
     // while the page has room for one more item.
     std::string WriteText()
     {
-        CLayoutManager& layout = Layout();
-        const int others = layout.GetItemCount(-1, -1, nullptr) -
-                           layout.GetItemCount(-1, -1, &IsKindOf<CLineItem>) -
-                           layout.GetItemCount(-1, -1, &IsKindOf<CMacroStringItem>);
-        if (others >= CLayoutManager::kMaxOtherItems)
+        if (!HasRoomForAnotherItem())
             return "no room for a text";
         const double x = Fraction(0.05, 0.5);
         const double y = Fraction(0.05, 0.8);
@@ -252,6 +282,7 @@ protected:
     }
 
     std::mt19937 m_random{Seed()};
+    std::string m_pictures = MakeDetailedPicture(ScratchFolder(), "picture", 300, 180, 9);
 };
 
 TEST_F(RandomEditsTest, EveryPageSavedAfterOrdinaryEditsOpensAgainAsItWas)
