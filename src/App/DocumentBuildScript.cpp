@@ -62,6 +62,7 @@ int CZAVEditorDoc::BuildFromLayoutScript(CUDLScript& script)
                 }
                 adjusted = CorrectPictureSettings(picture, camera) || adjusted;
                 const bool background = picture.frameNumber == 0;
+                adjusted = HoldRecordInPrintable(layout, picture) || adjusted;
                 if (!camera) {
                     BoolCheck(AddPictureRecord(record), 0);
                 } else if ((picture.rotation == 0 || picture.rotation == 1) &&
@@ -88,6 +89,7 @@ int CZAVEditorDoc::BuildFromLayoutScript(CUDLScript& script)
                     adjusted = true;
                     break;
                 }
+                adjusted = HoldLineRecordInPrintable(layout, record.line) || adjusted;
                 BoolCheck(AddLineRecord(record, nextLine++) == 1, 0);
                 if (layout.GetItemCount(-1, -1, nullptr) != before + 1) {
                     adjusted = true;
@@ -101,6 +103,7 @@ int CZAVEditorDoc::BuildFromLayoutScript(CUDLScript& script)
                     adjusted = true;
                     break;
                 }
+                adjusted = HoldRecordInPrintable(layout, record.text) || adjusted;
                 BoolCheck(AddMacroStringRecord(record, frame), 0);
                 if (layout.GetItemCount(-1, -1, nullptr) != before + 1) {
                     adjusted = true;

@@ -121,6 +121,8 @@ int CZAVEditorDoc::BuildFromZvdScript(CZAVScript& script)
                 }
                 if (cameraFrame && !SameRect(RecordRect(picture), CameraRecordRect(printable, orientation)))
                     corrected = true;
+                if (!cameraFrame)
+                    corrected = HoldRecordInPrintable(layout, picture) || corrected;
                 if (!cameraFrame) {
                     BoolCheck(BuildPictureItem(record) == 1, 0);
                 } else if (cameraFrames == 0) {
@@ -152,6 +154,7 @@ int CZAVEditorDoc::BuildFromZvdScript(CZAVScript& script)
             }
             case ZAVDrawLine:
                 owner = nullptr;
+                corrected = HoldLineRecordInPrintable(layout, record.line) || corrected;
                 BoolCheck(BuildLineItem(record, nextLine++) == 1, 0);
                 if (!grew()) {
                     corrected = true;
@@ -169,6 +172,7 @@ int CZAVEditorDoc::BuildFromZvdScript(CZAVScript& script)
                     corrected = true;
                     break;
                 }
+                corrected = HoldRecordInPrintable(layout, record.macroString) || corrected;
                 BoolCheck(BuildMacroStringItem(record, frame) == 1, 0);
                 if (!grew()) {
                     corrected = true;
@@ -189,6 +193,7 @@ int CZAVEditorDoc::BuildFromZvdScript(CZAVScript& script)
                     chars.fontHeight = -MulDiv(kMaxPoints, dpi, 72);
                     corrected = true;
                 }
+                corrected = HoldRecordInPrintable(layout, chars) || corrected;
                 BoolCheck(BuildStringItem(record) == 1, 0);
                 if (!grew()) {
                     corrected = true;

@@ -476,7 +476,7 @@ int CZAVEditorDoc::BuildUsdRecords(CUDLScript& script, const std::string& layout
             } else if (dynamic_cast<CStringItem*>(item)) {
                 record.type = UDLDrawPicture;
                 record.picture.fileName = nextPicture(".eff", nullptr);
-                StoreRenderedPicture(record.picture, turn.Store(UnscaledRect(*item)), turn.Orientation());
+                StoreRenderedPicture(record.picture, turn.StoreItem(UnscaledRect(*item)), turn.Orientation());
             } else if (auto* line = dynamic_cast<CLineItem*>(item)) {
                 record.type = UDLDrawLine;
                 StoreLine(*line, record.line, turn);

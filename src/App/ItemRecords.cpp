@@ -2,9 +2,11 @@
 
 #include "Core/Files.h"
 #include "Core/Path.h"
+#include "Core/ProgramLog.h"
 #include "Layout/StringItem.h"
 
 #include <climits>
+#include <string>
 
 namespace {
 
@@ -40,6 +42,40 @@ RECT PageTurn::Store(const RECT& r, std::int64_t height) const
     if (m_orientation != 1)
         return RECT{r.left, r.top, r.right, r.bottom};
     return RECT{Narrow(height - r.bottom), r.left, Narrow(height - r.top), r.right};
+}
+
+namespace {
+
+// An edit that left an item off the printable area is a fault of its own;
+// the save still writes what the open takes, and says where it had to.
+void LogHeld(const RECT& r)
+{
+    GetProgramLog().Write("save: an item at " + std::to_string(r.left) + "," + std::to_string(r.top) + "-" +
+                          std::to_string(r.right) + "," + std::to_string(r.bottom) +
+                          " lay off the printable area and was written inside it");
+}
+
+} // namespace
+
+RECT PageTurn::StoreItem(const RECT& r) const
+{
+    WideRect held{r.left, r.top, r.right, r.bottom};
+    if (m_printable && HoldInPrintable(*m_printable, held))
+        LogHeld(r);
+    return Store(NarrowRect(held));
+}
+
+RECT PageTurn::StoreLine(const RECT& r, int width) const
+{
+    WideRect held{r.left, r.top, r.right, r.bottom};
+    if (m_printable) {
+        const std::int64_t grow = std::int64_t{width} - 1;
+        const bool vertical = r.left == r.right;
+        if (HoldInPrintable(*m_printable, held, vertical ? grow : 0, vertical ? 0 : grow))
+            LogHeld(r);
+    }
+    const RECT line = NarrowRect(held);
+    return Store(line, line.top == line.bottom ? m_height - (std::int64_t{width} - 1) : m_height);
 }
 
 RECT UnscaledRect(const CLayoutItem& item)
@@ -79,7 +115,7 @@ void StoreChars(CStringItem& item, ZAVCharPart& part, const PageTurn& turn)
     BoolCheck(FitsShiftJisField(part.faceName, kShortNameField), 0);
     part.text = item.GetText();
     BoolCheck(FitsShiftJisField(part.text, kCharTextField), 0);
-    SetBox(part, turn.Store(UnscaledRect(item)));
+    SetBox(part, turn.StoreItem(UnscaledRect(item)));
     ReadTurned(item, turn.Orientation(), [&] { part.direction = item.GetDirection(); });
     part.fixedValue = 3;
     SplitColor(item.GetTextColor(), part.textRed, part.textGreen, part.textBlue);

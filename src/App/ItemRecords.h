@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CStringItem;
@@ -35,23 +36,26 @@ class PageTurn
 {
 public:
     PageTurn(int orientation, std::int64_t height) : m_orientation(orientation), m_height(height) {}
+    // Over a page: its items' rectangles are held to the record rule too.
     explicit PageTurn(const CLayoutManager& layout)
-        : PageTurn(layout.GetOrientation(), PageTurnHeight(layout))
+        : m_orientation(layout.GetOrientation()), m_height(PageTurnHeight(layout)),
+          m_printable(layout.GetPrintableRect())
     {
     }
     int Orientation() const { return m_orientation; }
     RECT Store(const RECT& r) const { return Store(r, m_height); }
+    // An item's rectangle as its record holds it: one that breaks the record
+    // rule is written as the open would correct it, never as the open refuses.
+    RECT StoreItem(const RECT& r) const;
     // A horizontal line is stored as far in as its width reaches.
-    RECT StoreLine(const RECT& r, int width) const
-    {
-        return Store(r, r.top == r.bottom ? m_height - (std::int64_t{width} - 1) : m_height);
-    }
+    RECT StoreLine(const RECT& r, int width) const;
 
 private:
     RECT Store(const RECT& r, std::int64_t height) const;
 
     int m_orientation;
     std::int64_t m_height;
+    std::optional<RECT> m_printable;
 };
 
 RECT UnscaledRect(const CLayoutItem& item);
@@ -96,7 +100,7 @@ template <class Item, class Read> void ReadTurned(Item& item, int orientation, R
 template <class Picture>
 void StoreFramePicture(CImageFrameItem& frame, Picture& picture, const PageTurn& turn)
 {
-    SetBox(picture, turn.Store(UnscaledRect(frame)));
+    SetBox(picture, turn.StoreItem(UnscaledRect(frame)));
     ReadTurned(frame, turn.Orientation(), [&] { picture.rotation = frame.GetImageRotation(); });
     const int placement = frame.GetImagePlacement();
     constexpr bool keepsFreePlacement = requires
@@ -164,7 +168,7 @@ void StoreCaption(CMacroStringItem& text, const CInsertImageFrameItem& owner, Te
     using Fields = CaptionFields<Text>;
     part.*Fields::ownerNumber = owner.GetFrameNumber();
     part.macroText = text.GetMacroText();
-    SetBox(part, turn.Store(UnscaledRect(text)));
+    SetBox(part, turn.StoreItem(UnscaledRect(text)));
     ReadTurned(text, turn.Orientation(), [&] { part.direction = text.GetDirection(); });
     part.*Fields::fontKey = owner.GetInfoFontKey();
     BoolCheck(FitsShiftJisField(part.*Fields::fontKey, kShortNameField), 0);
@@ -188,6 +192,47 @@ template <class Part> void TakeVisible(const Part& part, CLayoutItem& item)
 template <class Picture> WideRect RecordRect(const Picture& p)
 {
     return WideRect{p.left, p.top, p.right, p.bottom};
+}
+
+// The record rule at the open: a rectangle that breaks it is corrected as the
+// save corrects it (true), so one item out of range costs the layout nothing
+// else.
+template <class Part> bool HoldRecordInPrintable(const CLayoutManager& layout, Part& part)
+{
+    const int orientation = layout.GetOrientation();
+    const std::int64_t height = PageTurnHeight(layout);
+    WideRect page = TurnRecordRect(RecordRect(part), orientation, height);
+    if (!HoldInPrintable(layout.GetPrintableRect(), page))
+        return false;
+    SetBox(part, NarrowRect(UnturnRecordRect(page, orientation, height)));
+    return true;
+}
+
+// The same for a line, whose width widens it across its length; a slanted
+// line or one of a width out of range is left to its builder.
+template <typename LinePart> bool HoldLineRecordInPrintable(const CLayoutManager& layout, LinePart& line)
+{
+    if ((line.x1 != line.x2 && line.y1 != line.y2) || line.width < 1 ||
+        line.width > CLayoutManager::kMaxLineWidth)
+        return false;
+    const std::int64_t grow = std::int64_t{line.width} - 1;
+    const bool vertical = line.x1 == line.x2;
+    WideRect rect{line.x1, line.y1, line.x2, line.y2};
+    const std::int64_t h = PageTurnHeight(layout);
+    const std::int64_t shift = vertical ? grow : 0;
+    const bool turned = layout.GetOrientation() == 1;
+    if (turned)
+        rect = WideRect{line.y1, h - line.x2 - shift, line.y2, h - line.x1 - shift};
+    const bool acrossRight = rect.left == rect.right;
+    if (!HoldInPrintable(layout.GetPrintableRect(), rect, acrossRight ? grow : 0, acrossRight ? 0 : grow))
+        return false;
+    if (turned)
+        rect = WideRect{h - shift - rect.bottom, rect.left, h - shift - rect.top, rect.right};
+    line.x1 = static_cast<std::int32_t>(rect.left);
+    line.y1 = static_cast<std::int32_t>(rect.top);
+    line.x2 = static_cast<std::int32_t>(rect.right);
+    line.y2 = static_cast<std::int32_t>(rect.bottom);
+    return true;
 }
 
 // A bottom of -1 (left open by the file) becomes a square one, held within

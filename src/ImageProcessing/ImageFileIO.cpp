@@ -289,6 +289,8 @@ void CImage::Serialize(CArchive& archive)
     std::string path;
     if (!archive.ReadString(path))
         throw CArchiveException("picture file name missing");
+    if (!IsFilePath(path))
+        throw CArchiveFileGone("picture gone");
     if (LoadBmpWithMask(path) != ImageFileOk)
         throw CArchiveException("picture not read");
 }

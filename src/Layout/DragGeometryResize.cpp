@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 using namespace drag_geometry;
 
@@ -28,6 +29,16 @@ bool MovesBottom(int kind)
 bool MovesRight(int kind)
 {
     return kind == 7 || kind == 9 || kind == 10;
+}
+
+// How far [low, high] must move to lie within [lowLimit, highLimit], as far as it fits.
+int ShiftInto(int low, int high, int lowLimit, int highLimit)
+{
+    if (high > highLimit)
+        return highLimit - high;
+    if (low < lowLimit)
+        return lowLimit - low;
+    return 0;
 }
 
 int Scaled(int value, int from, int to)
@@ -74,6 +85,11 @@ RECT FitBackground(int kind, RECT r, const RECT& o, const RECT& p, bool xCrossed
         }
         r.top = o.top + (o.Height() - height) / 2;
         r.bottom = r.top + height;
+        // Centring an odd height truncates towards the centre: a box of 2m
+        // could end one unit past the printable rect.
+        const int dy = ShiftInto(r.top, r.bottom, p.top, p.bottom);
+        r.top += dy;
+        r.bottom += dy;
         return r;
     }
     if (kind == 4 || kind == 6) {
@@ -98,6 +114,9 @@ RECT FitBackground(int kind, RECT r, const RECT& o, const RECT& p, bool xCrossed
         }
         r.left = o.left + (o.Width() - width) / 2;
         r.right = r.left + width;
+        const int dx = ShiftInto(r.left, r.right, p.left, p.right);
+        r.left += dx;
+        r.right += dx;
         return r;
     }
     if (std::int64_t(r.Width()) * h0 > std::int64_t(r.Height()) * w0) {
@@ -291,6 +310,64 @@ bool Inside(const RECT& r, const RECT& p)
 {
     return r.left >= p.left && r.top >= p.top && r.right <= p.right && r.bottom <= p.bottom;
 }
+
+// The corner a corner handle keeps, as Fit keeps it.
+int KeptCorner(int kind)
+{
+    switch (kind) {
+    case 8:
+        return 3;
+    case 10:
+        return 2;
+    case 11:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// A frame the page cannot hold could be neither saved nor opened again. A
+// side kind keeps the dragged extent as far as the other side fits the
+// printable rect, centred on the drag and then shifted inside; a corner kind
+// takes the largest box of the ratio inside the clipped drag.
+RECT HeldInside(int kind, RECT c, const RECT& dragged, const RECT& p, int aw, int ah)
+{
+    const auto along = [&](std::int64_t extent, std::int64_t room, int num, int den) {
+        std::int64_t across = extent * num / den;
+        if (across > room) {
+            across = room;
+            extent = room * den / num;
+        }
+        return std::pair<int, int>{static_cast<int>(std::max<std::int64_t>(extent, 1)),
+                                   static_cast<int>(std::max<std::int64_t>(across, 1))};
+    };
+    if ((kind == 4 || kind == 6) && aw > 0 && ah > 0) {
+        const auto [height, width] = along(c.Height(), p.Width(), aw, ah);
+        if (kind == 4)
+            c.top = c.bottom - height;
+        else
+            c.bottom = c.top + height;
+        c.left = (dragged.left + dragged.right) / 2 - width / 2;
+        c.right = c.left + width;
+        const int dx = ShiftInto(c.left, c.right, p.left, p.right);
+        c.left += dx;
+        c.right += dx;
+    } else if ((kind == 5 || kind == 7) && aw > 0 && ah > 0) {
+        const auto [width, height] = along(c.Width(), p.Height(), ah, aw);
+        if (kind == 5)
+            c.left = c.right - width;
+        else
+            c.right = c.left + width;
+        c.top = (dragged.top + dragged.bottom) / 2 - height / 2;
+        c.bottom = c.top + height;
+        const int dy = ShiftInto(c.top, c.bottom, p.top, p.bottom);
+        c.top += dy;
+        c.bottom += dy;
+    } else {
+        AdjustRectToAspect(c, aw, ah, 0, KeptCorner(kind));
+    }
+    return c;
+}
 } // namespace
 
 RECT CLayoutManager::FitAndAlign(int kind, bool* xCrossed, bool* yCrossed, const CInsertImageFrameItem* frame,
@@ -319,5 +396,7 @@ RECT CLayoutManager::FitAndAlign(int kind, bool* xCrossed, bool* yCrossed, const
     RECT fitted = Fit(kind, clipped, rect, aw, ah);
     if (!Inside(fitted, printable))
         fitted = Fit(kind, rect, rect, aw, ah);
+    if (!Inside(fitted, printable) && clipped.Width() > 0 && clipped.Height() > 0)
+        fitted = HeldInside(kind, clipped, rect, printable, aw, ah);
     return fitted;
 }

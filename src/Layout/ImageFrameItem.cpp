@@ -2,6 +2,7 @@
 
 #include "CUtilFilter/Rotate.h"
 #include "Core/ErrorCheck.h"
+#include "Core/Files.h"
 #include "Core/PictureLimits.h"
 #include "Core/TempFolders.h"
 #include "ImageProcessing/ImageFile.h"
@@ -381,6 +382,8 @@ void CImageFrameItem::Serialize(CArchive& archive)
         std::string clip;
         if (!archive.ReadString(clip))
             throw CArchiveException("clipboard file name missing");
+        if (!clip.empty() && !IsFile(clip))
+            throw CArchiveFileGone("working copy gone");
         if (!clip.empty() && !(m_workingFile.MakeFresh() && CopyFileWritable(clip, m_workingFile.Path())))
             throw CArchiveException("working copy not read");
         m_images[0].Serialize(archive);

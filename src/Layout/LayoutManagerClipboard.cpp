@@ -22,6 +22,7 @@ namespace {
 enum ClipKind : std::int32_t { ClipLine = 0, ClipString = 1, ClipBackground = 2, ClipInsertFrame = 3 };
 
 constexpr int kGeneralErrorText = 24;
+constexpr int kFileNotFoundText = 150;
 constexpr int kTooManyItemsText = 157;
 constexpr int kCameraFrameText = 241;
 
@@ -76,9 +77,11 @@ struct ClipBlock
     int frames = 0;
 };
 
-// Empty (and false) for a truncated block, an unknown kind, an item placed far
-// beyond any paper, counts that disagree with the items read, or bytes left over.
-bool ReadBlock(const std::vector<std::uint8_t>& bytes, ClipBlock& block)
+enum class BlockRead { Read, Broken, PicturesGone };
+
+// Broken for a truncated block, an unknown kind, an item placed far beyond any
+// paper, counts that disagree with the items read, or bytes left over.
+BlockRead ReadBlock(const std::vector<std::uint8_t>& bytes, ClipBlock& block)
 {
     try {
         CArchive archive(bytes);
@@ -87,14 +90,14 @@ bool ReadBlock(const std::vector<std::uint8_t>& bytes, ClipBlock& block)
         const std::int32_t others = archive.ReadInt32();
         const std::int32_t frames = archive.ReadInt32();
         if (count < 0 || static_cast<std::size_t>(count) > archive.Remaining() / 4)
-            return false;
+            return BlockRead::Broken;
         for (std::int32_t i = 0; i < count; ++i) {
             std::unique_ptr<CLayoutItem> item = MakeItem(archive.ReadInt32());
             if (!item)
-                return false;
+                return BlockRead::Broken;
             item->Serialize(archive);
             if (!HasWorkableGeometry(*item))
-                return false;
+                return BlockRead::Broken;
             if (IsKindOf<CLineItem>(item.get()))
                 ++block.lines;
             else
@@ -105,11 +108,13 @@ bool ReadBlock(const std::vector<std::uint8_t>& bytes, ClipBlock& block)
         }
         if (archive.Remaining() != 0 || block.lines != lines || block.others != others ||
             block.frames != frames)
-            return false;
+            return BlockRead::Broken;
+    } catch (const CArchiveFileGone&) {
+        return BlockRead::PicturesGone;
     } catch (const CArchiveException&) {
-        return false;
+        return BlockRead::Broken;
     }
-    return true;
+    return BlockRead::Read;
 }
 
 // The full paths of a folder's entries.
@@ -212,8 +217,9 @@ int CLayoutManager::Paste()
 
     const std::optional<std::vector<std::uint8_t>> bytes = port.Get();
     ClipBlock block;
-    if (!bytes || !ReadBlock(*bytes, block)) {
-        say(kGeneralErrorText);
+    const BlockRead read = bytes ? ReadBlock(*bytes, block) : BlockRead::Broken;
+    if (read != BlockRead::Read) {
+        say(read == BlockRead::PicturesGone ? kFileNotFoundText : kGeneralErrorText);
         return 0;
     }
     const int pageLines = GetItemCount(-1, -1, &IsKindOf<CLineItem>);

@@ -17,6 +17,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A file the archive names (a clipboard block's picture) is no longer there:
+// the clipboard outlived the temporary folder that held it.
+class CArchiveFileGone : public CArchiveException
+{
+public:
+    using CArchiveException::CArchiveException;
+};
+
 class CArchive
 {
 public:

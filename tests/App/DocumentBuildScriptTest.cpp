@@ -272,13 +272,29 @@ TEST_F(BuildFromLayoutScriptTest, RecordsBecomeItemsAndRepairsAreReportedOnce)
          1,
          kCorrected,
          [](CLayoutManager& l) { EXPECT_EQ(l.GetItemCount(-1, -1, nullptr), 1); }},
-        {"corner off the printable area",
-         {Picture(1, {100, 100, 300, 100000})},
+        // One item out of range costs the layout nothing else: it is cut to
+        // the printable area as the save would have written it.
+        {"corner off the printable area is cut to it",
+         {Picture(1, {100, 100, 300, 100000}), Picture(2, {100, 100, 300, 300})},
          3,
          0,
          false,
-         false,
+         true,
          1,
+         kCorrected,
+         [](CLayoutManager& l) {
+             ASSERT_EQ(l.GetItemCount(-1, -1, nullptr), 2);
+             const RECT p = l.GetPrintableRect();
+             EXPECT_EQ(RectOf(l.GetItemAt(1)), (std::array<int, 4>{100, p.top, 300, p.bottom}));
+             EXPECT_EQ(RectOf(l.GetItemAt(0)), (std::array<int, 4>{100, 100, 300, 300}));
+         }},
+        {"camera: a frame off the printable area fails as every change does",
+         {Picture(1, {100, 100, 300, 100000})},
+         3,
+         0,
+         true,
+         false,
+         3,
          kNone,
          nullptr},
         {"camera: second frame",
@@ -324,15 +340,18 @@ TEST_F(BuildFromLayoutScriptTest, RecordsBecomeItemsAndRepairsAreReportedOnce)
         {"21 lines", twentyOneLines, 3, 0, false, false, 1, kNone, nullptr},
         {"20 lines", twentyLines, 3, 0, false, true, 1, kNone,
          [](CLayoutManager& l) { EXPECT_EQ(l.GetItemCount(-1, -1, nullptr), 20); }},
-        {"extreme coordinates",
+        {"extreme coordinates are cut to the printable area",
          {Picture(1, {INT_MIN, INT_MIN, INT_MAX, -1})},
          3,
          0,
          false,
-         false,
+         true,
          1,
-         kNone,
-         nullptr},
+         kCorrected,
+         [](CLayoutManager& l) {
+             const RECT p = l.GetPrintableRect();
+             EXPECT_EQ(RectOf(l.GetItemAt(0)), (std::array<int, 4>{p.left, p.top, p.right, p.bottom}));
+         }},
         {"extreme line",
          {Line({INT_MAX, INT_MIN, INT_MAX, INT_MAX}, INT_MAX)},
          3,

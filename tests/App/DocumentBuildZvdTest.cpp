@@ -116,6 +116,24 @@ ZAVDrawRecord String(const std::string& face, int height = -20, int vertical = 0
     return record;
 }
 
+ZAVDrawRecord PlacedString(std::array<int, 4> r)
+{
+    ZAVDrawRecord record = String("Body");
+    record.chars.left = r[0];
+    record.chars.top = r[1];
+    record.chars.right = r[2];
+    record.chars.bottom = r[3];
+    return record;
+}
+
+RECT RectAt(CLayoutManager& l, int index)
+{
+    RECT r{};
+    if (CLayoutItem* item = l.GetItemAt(index))
+        item->GetRect(&r, false);
+    return r;
+}
+
 struct ZvdCase
 {
     const char* name;
@@ -308,15 +326,66 @@ TEST(BuildFromZvdScriptTest, RecordsBecomeItemsWithTheirRepairsReportedOnceInOrd
          {{169, MB_ICONHAND}, {208, MB_ICONHAND}, {240, MB_ICONINFORMATION}},
          nullptr},
         {"diagonal line", {Line({100, 100, 200, 200}, 2)}, 3, 0, 0, false, false, kNone, nullptr},
-        {"extreme coordinates",
+        {"extreme coordinates are cut to the printable area",
          {Picture(1, {INT_MIN, INT_MIN, INT_MAX, -1})},
          3,
          0,
          1,
          false,
+         true,
+         kCorrected,
+         [](CLayoutManager& l) {
+             ASSERT_EQ(l.GetItemCount(-1, -1, nullptr), 1);
+             EXPECT_EQ(RectAt(l, 0), l.GetPrintableRect());
+         }},
+        // One item out of range costs the layout nothing else: it is moved
+        // inside as the save would have written it.
+        {"items past the printable area are moved inside and the rest kept",
+         {Picture(1, {2700, 4000, 3000, 4200}), Macro(1, "%F"), Picture(0, {100, 100, 200, 200}),
+          Line({-40, 300, 100, 300}, 5), String("Body"), PlacedString({2700, 4100, 3000, 4300})},
+         3,
+         0,
+         0,
          false,
-         kNone,
-         nullptr},
+         true,
+         kCorrected,
+         [](CLayoutManager& l) {
+             ASSERT_EQ(l.GetItemCount(-1, -1, nullptr), 5) << "the background's file is missing";
+             const RECT p = l.GetPrintableRect();
+             for (int i = 0; i < 5; ++i) {
+                 SCOPED_TRACE(i);
+                 const RECT r = RectAt(l, i);
+                 EXPECT_TRUE(r.left >= p.left && r.top >= p.top && r.right <= p.right &&
+                             r.bottom <= p.bottom);
+             }
+             EXPECT_EQ(RectAt(l, 4).Width(), 300) << "a frame that fits is moved, not cut";
+             EXPECT_EQ(RectAt(l, 4).Height(), 200);
+             EXPECT_EQ(RectAt(l, 4).right, p.right);
+             EXPECT_EQ(RectAt(l, 4).bottom, p.bottom);
+             EXPECT_EQ(RectAt(l, 2).left, p.left) << "the line";
+             EXPECT_EQ(RectAt(l, 2).Width(), 140);
+         }},
+        {"items past the turned page's printable area are moved inside",
+         {Picture(1, {-50, 100, 200, 300}), Line({100, 100, 100, 2000}, 3)},
+         3,
+         0,
+         1,
+         false,
+         true,
+         kCorrected,
+         [](CLayoutManager& l) {
+             ASSERT_EQ(l.GetItemCount(-1, -1, nullptr), 2);
+             const RECT p = l.GetPrintableRect();
+             const RECT frame = RectAt(l, 1);
+             EXPECT_TRUE(frame.left >= p.left && frame.top >= p.top && frame.right <= p.right &&
+                         frame.bottom <= p.bottom);
+             EXPECT_EQ(frame.Width(), 200);
+             EXPECT_EQ(frame.Height(), 250);
+             const RECT line = RectAt(l, 0);
+             EXPECT_GE(line.left, p.left);
+             EXPECT_LE(line.right, p.right);
+             EXPECT_LE(line.bottom + 2, p.bottom) << "its width reaches down";
+         }},
         {"extreme line",
          {Line({INT_MIN, INT_MAX, INT_MIN, INT_MIN}, INT_MIN)},
          3,

@@ -22,8 +22,10 @@
 #include <QImage>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <typeinfo>
 
 namespace {
@@ -254,6 +256,155 @@ TEST(RoundTripTest, APhotoLayoutAsAnEditorDocument)
     ZvdTrip(from, to);
     EXPECT_TRUE(view.messages.empty());
     ExpectSameItems(*from.document->GetLayoutManager(), *to.document->GetLayoutManager());
+}
+
+// Each property a user sets, on a page of its own, saved as an editor document
+// and opened again. Where the records have a field the value comes back; where
+// they have none the open derives it as the records let it: the shadow switch
+// from a non-zero offset, the weight from the bold bit (700, else 400), and a
+// frame picture's fixed aspect, a photo frame's ratio and the captions'
+// settings of a frame without captions not at all.
+TEST(RoundTripTest, EachPropertyComesBackFromAnEditorDocumentWhereItsRecordHasAField)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CLayoutManager&, const std::string& work)> make;
+        std::function<std::string(CLayoutManager&)> read;
+        std::string set;      // what the page holds before the save
+        std::string reopened; // what the reopened page holds
+    };
+    const auto text = [](CLayoutManager& layout, std::function<void(CStringItem&, LOGFONT&)> change) {
+        auto item = std::make_unique<CStringItem>();
+        item->SetText("Hello");
+        LOGFONT font;
+        font.lfHeight = -24;
+        font.lfWeight = 400;
+        font.lfFaceName = "Body";
+        change(*item, font);
+        item->SetLogFont(&font);
+        Put(layout, std::move(item), RECT{100, 500, 400, 560});
+    };
+    const auto firstText = [](CLayoutManager& layout) -> CStringItem& {
+        return *dynamic_cast<CStringItem*>(layout.GetItemAt(0));
+    };
+    const auto shadow = [firstText](CLayoutManager& layout) {
+        const CStringItem& item = firstText(layout);
+        const POINT offset = item.GetShadowOffset();
+        return std::to_string(item.HasShadow()) + " " + std::to_string(offset.x) + "," +
+               std::to_string(offset.y) + " " + std::to_string(item.GetShadowColor());
+    };
+    const auto font = [firstText](CLayoutManager& layout) {
+        LOGFONT f;
+        firstText(layout).GetLogFont(&f);
+        return "weight " + std::to_string(f.lfWeight) + " italic " + std::to_string(f.lfItalic);
+    };
+    const auto frame = [](CLayoutManager& layout) -> CInsertImageFrameItem& {
+        for (const auto& item : layout.GetItems())
+            if (auto* found = dynamic_cast<CInsertImageFrameItem*>(item.get()))
+                return *found;
+        throw std::logic_error("no photo frame");
+    };
+    const auto captionSettings = [frame](CLayoutManager& layout) {
+        const CInsertImageFrameItem& f = frame(layout);
+        return "size " + std::to_string(f.GetInfoFontSize()) + " colour " +
+               std::to_string(f.GetInfoTextColor());
+    };
+    const auto aspectFrame = [](int kind) {
+        return [kind](CLayoutManager& layout, const std::string&) {
+            auto item = std::make_unique<CInsertImageFrameItem>();
+            item->SetFrameNumber(1);
+            item->SetAspectKind(kind);
+            Put(layout, std::move(item), RECT{100, 100, 400, 300});
+        };
+    };
+    const auto captionFrame = [](bool withCaption) {
+        return [withCaption](CLayoutManager& layout, const std::string&) {
+            auto item = std::make_unique<CInsertImageFrameItem>();
+            CInsertImageFrameItem* owner = item.get();
+            owner->SetFrameNumber(1);
+            owner->ApplyInfoFontKey("Gothic");
+            owner->SetInfoFontSize(1);
+            owner->SetInfoTextColor(RGB(10, 20, 30));
+            if (withCaption) {
+                auto caption = std::make_unique<CMacroStringItem>();
+                caption->SetOwnerFrame(owner);
+                caption->SetMacroKind(CMacroStringItem::KindFileName);
+                owner->SetLinkedText3(caption.get());
+                Put(layout, std::move(caption), RECT{100, 420, 300, 450});
+            }
+            Put(layout, std::move(item), RECT{100, 100, 400, 400});
+        };
+    };
+    const Case cases[] = {
+        {"shadow with an offset",
+         [text](CLayoutManager& l, const std::string&) {
+             text(l, [](CStringItem& t, LOGFONT&) {
+                 t.SetShadow(true);
+                 t.SetShadowOffset(POINT{3, -2});
+                 t.SetShadowColor(RGB(1, 2, 3));
+             });
+         },
+         shadow, "1 3,-2 197121", "1 3,-2 197121"},
+        // No field: the switch is read from a non-zero offset.
+        {"shadow switched on at offset 0,0",
+         [text](CLayoutManager& l, const std::string&) {
+             text(l, [](CStringItem& t, LOGFONT&) {
+                 t.SetShadow(true);
+                 t.SetShadowColor(RGB(1, 2, 3));
+             });
+         },
+         shadow, "1 0,0 197121", "0 0,0 197121"},
+        {"bold italic",
+         [text](CLayoutManager& l, const std::string&) {
+             text(l, [](CStringItem&, LOGFONT& f) {
+                 f.lfWeight = 700;
+                 f.lfItalic = 1;
+             });
+         },
+         font, "weight 700 italic 1", "weight 700 italic 1"},
+        // No field: the style bits hold bold (700) only.
+        {"weight 600",
+         [text](CLayoutManager& l, const std::string&) {
+             text(l, [](CStringItem&, LOGFONT& f) { f.lfWeight = 600; });
+         },
+         font, "weight 600 italic 0", "weight 400 italic 0"},
+        // No field: a picture record holds no fixed-aspect switch.
+        {"frame picture keeps its aspect",
+         [](CLayoutManager& l, const std::string& work) {
+             auto back = std::make_unique<CBackgroundImageFrameItem>();
+             EXPECT_EQ(back->LoadImage(Picture(work, "back.bmp", "BMP")), 0);
+             back->SetAspectFixed(true);
+             Put(l, std::move(back), RECT{10, 10, 410, 310});
+         },
+         [](CLayoutManager& l) {
+             return std::to_string(dynamic_cast<CBackgroundImageFrameItem&>(*l.GetItemAt(0)).IsAspectFixed());
+         },
+         "1", "0"},
+        // No field: a picture record holds no ratio.
+        {"photo frame held to 3:2", aspectFrame(CInsertImageFrameItem::Aspect3x2),
+         [frame](CLayoutManager& l) { return std::to_string(frame(l).GetAspectKind()); }, "1", "-1"},
+        {"photo frame held to 4:3", aspectFrame(CInsertImageFrameItem::Aspect4x3),
+         [frame](CLayoutManager& l) { return std::to_string(frame(l).GetAspectKind()); }, "2", "-1"},
+        {"captions' size and colour with a caption", captionFrame(true), captionSettings,
+         "size 1 colour 1971210", "size 1 colour 1971210"},
+        // No field: the captions' settings travel in the captions' records only.
+        {"captions' size and colour without a caption", captionFrame(false), captionSettings,
+         "size 1 colour 1971210", "size 0 colour 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentFixture from;
+        DocumentFixture to;
+        RecordingView view;
+        BodyFont fonts;
+        ASSERT_TRUE(from.document->SetLayoutPaper(3, 0, 0, 500, false));
+        c.make(*from.document->GetLayoutManager(), from.Work());
+        EXPECT_EQ(c.read(*from.document->GetLayoutManager()), c.set);
+        ZvdTrip(from, to);
+        EXPECT_TRUE(view.messages.empty());
+        EXPECT_EQ(c.read(*to.document->GetLayoutManager()), c.reopened);
+    }
 }
 
 TEST(RoundTripTest, APhotoLayoutAsALayoutScript)

@@ -203,6 +203,42 @@ TEST(BuildZvdRecordsTest, ItemsBecomeRecordsInReverseOrderWithTheirSettings)
              p.Macro(frame);
          },
          false, nullptr},
+        // Whatever put them there, the file never holds what its reader refuses.
+        {"items past the printable area are written moved inside, as the open corrects them", 0,
+         [](Page& p) {
+             const RECT pr = p.layout.GetPrintableRect();
+             p.Frame(1, {pr.right - 100, pr.bottom - 50, pr.right + 200, pr.bottom + 100});
+             p.Text("A", "Body", {pr.left - 30, 500, pr.left + 170, 560});
+             p.Line({pr.left + 10, pr.bottom - 1, pr.left + 200, pr.bottom - 1}, 5);
+         },
+         true,
+         [](CZAVScript& s, Page& p) {
+             const RECT pr = p.layout.GetPrintableRect();
+             ASSERT_EQ(s.GetDrawRecordCount(), 3);
+             const ZAVLinePart& line = At(s, 0).line;
+             EXPECT_EQ((std::array<int, 4>{line.x1, line.y1, line.x2, line.y2}),
+                       (std::array<int, 4>{pr.left + 10, pr.bottom - 4, pr.left + 200, pr.bottom - 4}));
+             const ZAVCharPart& text = At(s, 1).chars;
+             EXPECT_EQ((std::array<int, 4>{text.left, text.top, text.right, text.bottom}),
+                       (std::array<int, 4>{pr.left, 500, pr.left + 200, 560}));
+             const ZAVPicturePart& frame = At(s, 2).picture;
+             EXPECT_EQ((std::array<int, 4>{frame.left, frame.top, frame.right, frame.bottom}),
+                       (std::array<int, 4>{pr.right - 300, pr.bottom - 150, pr.right, pr.bottom}));
+         }},
+        {"on a turned page too", 1,
+         [](Page& p) {
+             const RECT pr = p.layout.GetPrintableRect();
+             p.Frame(1, {pr.right - 100, pr.top - 20, pr.right + 100, pr.top + 180});
+         },
+         true,
+         [](CZAVScript& s, Page& p) {
+             const ZAVPicturePart& frame = At(s, 0).picture;
+             const WideRect page = TurnRecordRect(WideRect{frame.left, frame.top, frame.right, frame.bottom},
+                                                  1, PageTurnHeight(p.layout));
+             EXPECT_TRUE(FitsPrintable(p.layout, page));
+             EXPECT_EQ(page.right - page.left, 200);
+             EXPECT_EQ(page.bottom - page.top, 200);
+         }},
         {"a vertical face loses its @", 0, [](Page& p) { p.Text("A", "@Zeta")->SetVerticalText(true); }, true,
          [](CZAVScript& s, Page&) {
              EXPECT_EQ(At(s, 0).chars.faceName, "Zeta");

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -197,4 +198,51 @@ TEST(ItemRecordsTest, AnOpenBottomBecomesASquareOneWithinThePrintableArea)
     CloseOpenBottom(picture, printable, 0);
     EXPECT_EQ(picture.bottom, 800);
     EXPECT_EQ(picture.top, 799);
+}
+
+// The one correction of a rectangle off the printable area, at the save and at
+// the open: moved inside when it fits, cut to the area where it does not; a
+// line's width counts towards its extent.
+TEST(ItemRecordsTest, ARectangleOffThePrintableAreaIsMovedInsideOrCutToIt)
+{
+    const RECT p{10, 20, 500, 800};
+    struct Case
+    {
+        const char* name;
+        WideRect in;
+        std::int64_t growRight, growBottom;
+        bool changed;
+        WideRect out;
+    };
+    const Case cases[] = {
+        {"inside", {10, 20, 500, 800}, 0, 0, false, {10, 20, 500, 800}},
+        {"past the right", {400, 100, 600, 200}, 0, 0, true, {300, 100, 500, 200}},
+        {"before the left and the top", {-50, -10, 50, 90}, 0, 0, true, {10, 20, 110, 120}},
+        {"wider than the area", {-100, 100, 900, 200}, 0, 0, true, {10, 100, 500, 200}},
+        {"far beyond 32 bits",
+         {INT64_MIN / 4, INT64_MIN / 4, INT64_MAX / 4, INT64_MAX / 4},
+         0,
+         0,
+         true,
+         {10, 20, 500, 800}},
+        {"a line whose width reaches past the bottom",
+         {100, 798, 300, 798},
+         0,
+         4,
+         true,
+         {100, 796, 300, 796}},
+        {"a line whose width just fits", {100, 796, 300, 796}, 0, 4, false, {100, 796, 300, 796}},
+        {"a vertical line past the right", {499, 100, 499, 300}, 2, 0, true, {498, 100, 498, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WideRect r = c.in;
+        EXPECT_EQ(HoldInPrintable(p, r, c.growRight, c.growBottom), c.changed);
+        EXPECT_EQ((std::array<std::int64_t, 4>{r.left, r.top, r.right, r.bottom}),
+                  (std::array<std::int64_t, 4>{c.out.left, c.out.top, c.out.right, c.out.bottom}));
+        WideRect extent = r;
+        extent.right += c.growRight;
+        extent.bottom += c.growBottom;
+        EXPECT_TRUE(FitsPrintable(p, extent));
+    }
 }

@@ -627,7 +627,10 @@ TEST_F(ClipboardPictureTest, CopyWhosePictureCannotBeWrittenHandsNothingOverAndK
     EXPECT_NE(*clipboard.held, previous);
 }
 
-TEST_F(ClipboardPictureTest, PasteWhosePictureCannotBeReadPastesNothingAndShowsText24)
+// A damaged picture is an error; a picture that is gone names its cause (text
+// 150, the file is not found): the clipboard outlives the program, whose
+// temporary folder held the block's files.
+TEST_F(ClipboardPictureTest, PasteWhosePictureCannotBeReadPastesNothingAndSaysWhy)
 {
     AddPictureFrame(manager, 1);
     ASSERT_TRUE(manager.Copy());
@@ -644,17 +647,21 @@ TEST_F(ClipboardPictureTest, PasteWhosePictureCannotBeReadPastesNothingAndShowsT
     {
         const char* name;
         std::function<void()> damage;
+        int text;
     };
     const Case cases[] = {
-        {"picture removed", [&] { std::filesystem::remove(picture); }},
-        {"picture cut short", [&] { std::filesystem::resize_file(picture, 100); }},
+        {"picture removed", [&] { std::filesystem::remove(picture); }, 150},
+        {"picture cut short", [&] { std::filesystem::resize_file(picture, 100); }, 24},
         {"picture not a bitmap",
-         [&] { std::ofstream(picture, std::ios::binary | std::ios::trunc) << "JUNK"; }},
-        {"working copy removed", [&] { std::filesystem::remove(working); }},
+         [&] { std::ofstream(picture, std::ios::binary | std::ios::trunc) << "JUNK"; }, 24},
+        {"working copy removed", [&] { std::filesystem::remove(working); }, 150},
+        {"temporary folder cleared",
+         [&] { std::filesystem::remove_all(std::filesystem::path(working).parent_path()); }, 150},
     };
     Append(other, MakeString(RECT{0, 0, 50, 50}, "Z"))->SetSelected(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(std::filesystem::path(working).parent_path());
         std::filesystem::copy_file(keptWorking, working, std::filesystem::copy_options::overwrite_existing);
         std::filesystem::copy_file(keptPicture, picture, std::filesystem::copy_options::overwrite_existing);
         c.damage();
@@ -666,9 +673,10 @@ TEST_F(ClipboardPictureTest, PasteWhosePictureCannotBeReadPastesNothingAndShowsT
         EXPECT_TRUE(other.GetItemAt(0)->IsSelected());
         EXPECT_EQ(other.GetPendingUndo(), held);
         EXPECT_TRUE(host.sent.empty());
-        EXPECT_EQ(host.messages, (std::vector<int>{24}));
+        EXPECT_EQ(host.messages, (std::vector<int>{c.text}));
     }
     // Whole again, the same block pastes.
+    std::filesystem::create_directories(std::filesystem::path(working).parent_path());
     std::filesystem::copy_file(keptWorking, working, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::copy_file(keptPicture, picture, std::filesystem::copy_options::overwrite_existing);
     host.Clear();

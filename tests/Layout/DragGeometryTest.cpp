@@ -250,6 +250,30 @@ TEST_F(FixedAspectTest, NeverGrowsPastThePrintableRectOnTheCentredAxis)
     EXPECT_GE(r.top, printable.top);
 }
 
+// An odd extent centred near the far edge of the printable rect: the box of
+// twice the room to the nearer edge stays inside, one unit included.
+TEST_F(FixedAspectTest, AnOddExtentCentredNearTheFarEdgeStaysInside)
+{
+    const int w = printable.Width();
+    const int h = printable.Height();
+    auto* nearBottom = AddBackground(InPRect(100, h - 62, 200, h - 21), 0);
+    auto frame = FrameFor(nearBottom, CEditItem::KindRight);
+    POINT p = InP(900, h - 40);
+    RECT r = manager.CalcResizeRect(frame.get(), &p);
+    EXPECT_EQ(r.bottom, printable.bottom);
+    EXPECT_EQ(r.Height(), 84);
+    EXPECT_EQ(r.Width(), 168);
+
+    // The same across: a picture turned a quarter shows 1:2.
+    auto* nearRight = AddBackground(InPRect(w - 62, 100, w - 21, 200), 1);
+    frame = FrameFor(nearRight, CEditItem::KindBottom);
+    p = InP(w - 40, 900);
+    r = manager.CalcResizeRect(frame.get(), &p);
+    EXPECT_EQ(r.right, printable.right);
+    EXPECT_EQ(r.Width(), 84);
+    EXPECT_EQ(r.Height(), 168);
+}
+
 TEST_F(FixedAspectTest, WithoutAPictureTheBoxIsFree)
 {
     auto background = std::make_unique<CBackgroundImageFrameItem>();
@@ -281,6 +305,65 @@ TEST_F(DragGeometryTest, InsertFramesWithAnAspectKindKeepIt)
     const RECT r = manager.CalcResizeRect(corner.get(), &p);
     EXPECT_EQ(r.left, printable.left + 100) << "the corner opposite the handle stays";
     EXPECT_EQ(r.top, printable.top + 100);
+}
+
+// Every handle of a frame held to 3:2 or 4:3 (either way up), pulled far past
+// the printable rect's edges: the frame keeps its ratio and stays where the
+// page can hold it, for a frame outside it could be neither saved nor opened.
+TEST_F(DragGeometryTest, InsertFramesWithAnAspectKindStayInsideThePrintableRect)
+{
+    const int w = printable.Width();
+    const int h = printable.Height();
+    const struct
+    {
+        int kind;
+        POINT to; // relative to P
+    } drags[] = {
+        {CEditItem::KindTop, {w / 2, -50}},         {CEditItem::KindTop, {w + 80, -50}},
+        {CEditItem::KindBottom, {w + 90, h + 60}},  {CEditItem::KindBottom, {w / 2, h}},
+        {CEditItem::KindLeft, {-70, h / 2}},        {CEditItem::KindRight, {w + 70, h + 70}},
+        {CEditItem::KindTopLeft, {-90, -90}},       {CEditItem::KindTopRight, {w + 90, -90}},
+        {CEditItem::KindBottomLeft, {-90, h + 90}}, {CEditItem::KindBottomRight, {w + 90, h + 90}},
+        {CEditItem::KindBottom, {w / 3, -40}},      {CEditItem::KindRight, {-60, h / 3}},
+    };
+    for (const int aspect : {CInsertImageFrameItem::Aspect3x2, CInsertImageFrameItem::Aspect4x3,
+                             CInsertImageFrameItem::Aspect2x3, CInsertImageFrameItem::Aspect3x4}) {
+        auto* frameItem = Append(manager, MakeFrame(InPRect(w / 4, h / 3, w / 2, h / 2), 1));
+        frameItem->SetAspectKind(aspect);
+        int aw = 0;
+        int ah = 0;
+        frameItem->GetAspectRatio(&aw, &ah);
+        for (const auto& drag : drags) {
+            SCOPED_TRACE(testing::Message() << "aspect " << aspect << ", kind " << drag.kind << " to "
+                                            << drag.to.x << "," << drag.to.y);
+            auto frame = FrameFor(frameItem, drag.kind);
+            POINT p = InP(drag.to.x, drag.to.y);
+            const RECT r = manager.CalcResizeRect(frame.get(), &p);
+            EXPECT_GE(r.left, printable.left);
+            EXPECT_GE(r.top, printable.top);
+            EXPECT_LE(r.right, printable.right);
+            EXPECT_LE(r.bottom, printable.bottom);
+            EXPECT_GT(r.Width(), 0);
+            EXPECT_NEAR(double(r.Width()) * ah, double(r.Height()) * aw, double(std::max(aw, ah)));
+        }
+        // Pulled outwards, a side grows as far as the other side fits.
+        for (const int kind :
+             {CEditItem::KindTop, CEditItem::KindBottom, CEditItem::KindLeft, CEditItem::KindRight}) {
+            SCOPED_TRACE(testing::Message() << "aspect " << aspect << ", kind " << kind << " outwards");
+            const RECT o = RectOf(frameItem);
+            auto frame = FrameFor(frameItem, kind);
+            POINT p = kind == CEditItem::KindTop      ? InP(w / 2, -500)
+                      : kind == CEditItem::KindBottom ? InP(w / 2, h + 500)
+                      : kind == CEditItem::KindLeft   ? InP(-500, h / 2)
+                                                      : InP(w + 500, h / 2);
+            const RECT r = manager.CalcResizeRect(frame.get(), &p);
+            EXPECT_GT(std::int64_t(r.Width()) * r.Height(), std::int64_t(o.Width()) * o.Height());
+            EXPECT_TRUE(r.Width() == w || r.Height() == h || r.top == printable.top ||
+                        r.bottom == printable.bottom || r.left == printable.left ||
+                        r.right == printable.right);
+        }
+        manager.DeleteItem(frameItem);
+    }
 }
 
 struct LineCase

@@ -14,5 +14,6 @@ inline constexpr int kInsertFrameTool = 32850;
 inline constexpr int kApplyImage = 32851;
 inline constexpr int kImageRange = 32852;
 inline constexpr int kImageInfo = 32856;
+inline constexpr int kSelectTool = 32857;
 
 } // namespace commands
