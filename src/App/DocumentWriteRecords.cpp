@@ -103,9 +103,13 @@ void WriteBackgroundEff(const CImageFrameItem& item, const std::string& target, 
 
 void ClearReadOnly(const std::string& path)
 {
+    // A picture linked from the user's folder shares its mode with the
+    // user's file: that one is left as it is.
+    if (IsSymbolicLink(path) || HasOtherNames(path))
+        return;
     std::error_code error;
     std::filesystem::permissions(path, std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add, error);
+                                 std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow, error);
 }
 
 std::string NewTempImage(const std::string& workFolder)

@@ -33,6 +33,8 @@ constexpr int kInsertFrameTool = 6;
 constexpr int kBackgroundTool = 7;
 constexpr int kFallbackPaper = 3;
 constexpr int kDefaultRollLength = 500;
+// "A file or folder of the same name already exists.", followed by the entry.
+constexpr int kNameTakenText = 12;
 
 // The wait cursor while it lives.
 class WaitCursor
@@ -431,6 +433,7 @@ bool CZAVEditorDoc::OnSaveDocument(const std::string& path)
     const WaitCursor wait;
     const FailedCheckTrail trail;
     const std::string extension = GetFileExtension(path);
+    TakeEntryInTheWay();
     try {
         SaveByKind(path, extension);
     } catch (int code) {
@@ -441,8 +444,13 @@ bool CZAVEditorDoc::OnSaveDocument(const std::string& path)
             text = (ext == ".zvd" || ext == ".fdp") ? 180 : 198;
         else if (code == -1)
             text = 245;
+        // A name the save must make that something it did not make holds:
+        // the message says which.
+        const std::string inTheWay = TakeEntryInTheWay();
+        if (!inTheWay.empty())
+            text = kNameTakenText;
         LogOperationEnd("save", path, text, trail);
-        ShowLocalizedMessage(text, MB_ICONSTOP);
+        ShowLocalizedMessageNaming(text, inTheWay, MB_ICONSTOP);
         return false;
     }
     SetPathName(path);
