@@ -56,6 +56,12 @@ int SaveWithCompanion(CZAVEditorDoc& document, ISaveFileSystem& files, const std
 {
     const SaveImageCleanup cleanup;
     try {
+        // A journal that stays at the name (another's, or one that could not
+        // be applied) is in the way before anything is staged.
+        const std::string journal = SaveJournalPath(path);
+        if (PathExists(journal))
+            NoteEntryInTheWay(journal);
+        BoolCheck(!PathExists(journal), 0);
         const CLayoutManager* layout = document.GetLayoutManager();
         NullCheck(layout, 0);
         BoolCheck(layout->CheckItemImageFiles(), 0);
@@ -67,12 +73,6 @@ int SaveWithCompanion(CZAVEditorDoc& document, ISaveFileSystem& files, const std
         const std::string companionTarget = FollowChosenPath(companion);
         const std::string fileTarget = FollowChosenPath(path);
         BoolCheck(!companionTarget.empty() && !fileTarget.empty(), 0);
-        // A journal that stays at the name (another's, or one that could not
-        // be applied) is in the way before anything is staged.
-        const std::string journal = SaveJournalPath(path);
-        if (PathExists(journal))
-            NoteEntryInTheWay(journal);
-        BoolCheck(!PathExists(journal), 0);
 
         StagingFolder staging(files);
         BoolCheck(staging.Make(companionTarget), 0);

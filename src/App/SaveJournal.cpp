@@ -168,6 +168,9 @@ std::optional<std::string> Resolve(const std::string& relative, const std::strin
             joined /= part;
         }
     }
+    // A journal names entries in or beside its folder, never the folder itself.
+    if (joined.lexically_normal() == base.lexically_normal())
+        return std::nullopt;
     return PlainAbsolute(joined.string());
 }
 
