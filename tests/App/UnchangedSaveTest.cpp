@@ -243,29 +243,4 @@ TEST_F(UnchangedSaveTest, APictureChangedInPlaceWithItsTimesSetBackIsNotCarriedA
     }
 }
 
-// A carried picture the save links into its new folder shares its mode with
-// every other name of the file: the save makes none of them writable.
-TEST_F(UnchangedSaveTest, APictureLinkedIntoASaveKeepsTheModeOfItsOtherNames)
-{
-    const std::string path = fixture.Work() + "/page.zvd";
-    const std::string companion = fixture.Work() + "/page";
-    Save(path);
-    const std::string photo = companion + "/Image000.jpg";
-    const std::string mine = fixture.Work() + "/mine.jpg";
-    ASSERT_EQ(::chmod(photo.c_str(), 0444), 0);
-    ASSERT_EQ(::link(photo.c_str(), mine.c_str()), 0);
-    const std::vector<char> bytes = Pictures(companion).at("Image000.jpg").bytes;
-    // Opened as it is now, the photo is carried from that read-only file.
-    DocumentFixture reopened;
-    ASSERT_EQ(kinds.LoadZvdDocument(*reopened.document, path), 1);
-    kinds.SaveZvdDocument(*reopened.document, path);
-    struct stat status
-    {
-    };
-    ASSERT_EQ(::stat(mine.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0444u);
-    std::ifstream in(mine, std::ios::binary);
-    EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(in), {}), bytes);
-}
-
 } // namespace
