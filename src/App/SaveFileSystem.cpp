@@ -36,13 +36,15 @@ std::string MarkName(const struct stat& folder)
 bool Mark(const std::string& folder)
 {
     const std::string mark = SaveMarkPath(folder);
-    const int fd = mark.empty() ? -1 : ::open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd =
+        mark.empty() ? -1 : ::open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     return fd >= 0 && ::close(fd) == 0;
 }
 
 bool WriteNew(const std::string& path, std::string_view bytes)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
     std::size_t done = 0;
@@ -114,8 +116,9 @@ public:
         // moved to the name only if nothing is there: a crash leaves either
         // no file at the name or the whole one.
         std::string scratch;
-        if (!MakeUniqueFolder(CombinePath(GetFolderFromPath(path), "." + GetFileNameFromPath(path, true) + ".save-"),
-                              scratch))
+        if (!MakeUniqueFolder(
+                CombinePath(GetFolderFromPath(path), "." + GetFileNameFromPath(path, true) + ".save-"),
+                scratch))
             return false;
         const std::string written = CombinePath(scratch, "new");
         const bool placed = WriteNew(written, bytes) && PlaceWithoutReplacing(written, path);

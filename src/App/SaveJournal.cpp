@@ -144,8 +144,10 @@ std::optional<std::string> PlainAbsolute(const std::string& path)
 // A path of the journal as written: relative to the journal's folder.
 std::optional<std::string> Relative(const std::string& path, const std::string& folder)
 {
-    const std::string relative =
-        std::filesystem::path(path).lexically_normal().lexically_relative(std::filesystem::path(folder)).string();
+    const std::string relative = std::filesystem::path(path)
+                                     .lexically_normal()
+                                     .lexically_relative(std::filesystem::path(folder))
+                                     .string();
     if (relative.empty() || relative == ".")
         return std::nullopt;
     return relative;
@@ -208,11 +210,20 @@ std::optional<EntryIdentity> ParseIdentity(std::string_view text)
         return std::nullopt;
     EntryIdentity id;
     switch (text[0]) {
-    case 'f': id.kind = EntryIdentity::File; break;
-    case 'd': id.kind = EntryIdentity::Folder; break;
-    case 'l': id.kind = EntryIdentity::Link; break;
-    case 'o': id.kind = EntryIdentity::Other; break;
-    default: return std::nullopt;
+    case 'f':
+        id.kind = EntryIdentity::File;
+        break;
+    case 'd':
+        id.kind = EntryIdentity::Folder;
+        break;
+    case 'l':
+        id.kind = EntryIdentity::Link;
+        break;
+    case 'o':
+        id.kind = EntryIdentity::Other;
+        break;
+    default:
+        return std::nullopt;
     }
     std::uint64_t numbers[4];
     text.remove_prefix(2);
@@ -341,8 +352,8 @@ bool PreviousKept(const SaveSwapEntry& swap)
     const bool targetOurs = target.kind == EntryIdentity::None || target == swap.stagedIdentity ||
                             target == swap.previousIdentity;
     const bool stagedOurs = Empty(swap.staged) || Holds(swap.staged, swap.stagedIdentity);
-    const bool previous = swap.previousIdentity.kind == EntryIdentity::None || target == swap.previousIdentity ||
-                          Holds(swap.aside, swap.previousIdentity);
+    const bool previous = swap.previousIdentity.kind == EntryIdentity::None ||
+                          target == swap.previousIdentity || Holds(swap.aside, swap.previousIdentity);
     return targetOurs && stagedOurs && previous;
 }
 
@@ -397,9 +408,10 @@ std::optional<JournalFile> ReadJournalFile(const std::string& path)
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
               static_cast<std::uint64_t>(st.st_size) <= kMostJournalBytes;
     if (ok) {
-        file.identity = EntryIdentity{EntryIdentity::File, static_cast<std::uint64_t>(st.st_dev),
-                                      static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_size),
-                                      std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
+        file.identity =
+            EntryIdentity{EntryIdentity::File, static_cast<std::uint64_t>(st.st_dev),
+                          static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_size),
+                          std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
         file.text.resize(static_cast<std::size_t>(st.st_size));
         std::size_t done = 0;
         while (ok && done < file.text.size()) {
@@ -446,7 +458,10 @@ std::optional<std::string> StagingFolderOf(std::string_view name, std::string_vi
 // targets, and the files that lie beside such a folder under its name.
 void RemoveLeftovers(ISaveFileSystem& files, const TargetNames& names)
 {
-    for (const auto& [folder, targets] : names) {
+    for (const auto& byFolder : names) {
+        // Named, not bound: lambdas below take them.
+        const std::string& folder = byFolder.first;
+        const std::set<std::string>& targets = byFolder.second;
         const auto entries = ListFolder(folder);
         if (!entries)
             continue;
@@ -479,7 +494,8 @@ void RemoveLeftovers(ISaveFileSystem& files, const TargetNames& names)
 }
 
 // The journal and what it names that is on the disk: what the user is told was kept.
-std::vector<std::string> NamedOnDisk(const std::string& journalPath, const std::optional<SaveJournal>& journal)
+std::vector<std::string> NamedOnDisk(const std::string& journalPath,
+                                     const std::optional<SaveJournal>& journal)
 {
     std::vector<std::string> kept{journalPath};
     if (!journal)
@@ -512,7 +528,9 @@ EntryIdentity IdentityOf(const std::string& path)
         id.kind = EntryIdentity::Folder;
         return id;
     }
-    id.kind = S_ISREG(st.st_mode) ? EntryIdentity::File : S_ISLNK(st.st_mode) ? EntryIdentity::Link : EntryIdentity::Other;
+    id.kind = S_ISREG(st.st_mode)   ? EntryIdentity::File
+              : S_ISLNK(st.st_mode) ? EntryIdentity::Link
+                                    : EntryIdentity::Other;
     id.size = static_cast<std::uint64_t>(st.st_size);
     id.modifiedNs = std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
     return id;
@@ -577,12 +595,14 @@ std::optional<SaveJournal> ParseSaveJournal(std::string_view text, const std::st
                 return std::nullopt;
             const auto staged = Resolve((*fields)[0], folder);
             const auto target = Resolve((*fields)[1], folder);
-            const auto aside = (*fields)[2].empty() ? std::optional<std::string>("") : Resolve((*fields)[2], folder);
+            const auto aside =
+                (*fields)[2].empty() ? std::optional<std::string>("") : Resolve((*fields)[2], folder);
             const auto stagedIdentity = ParseIdentity((*fields)[3]);
             const auto previousIdentity = ParseIdentity((*fields)[4]);
             if (!staged || !target || !aside || !stagedIdentity || !previousIdentity)
                 return std::nullopt;
-            journal.swaps.push_back(SaveSwapEntry{*staged, *target, *aside, *stagedIdentity, *previousIdentity});
+            journal.swaps.push_back(
+                SaveSwapEntry{*staged, *target, *aside, *stagedIdentity, *previousIdentity});
         } else if (line.substr(0, kLeftover.size()) == kLeftover) {
             const auto fields = SplitFields(line.substr(kLeftover.size()));
             if (!fields || fields->size() != 2)
@@ -717,9 +737,10 @@ SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& sa
         });
         const bool putBack = std::all_of(journal->swaps.begin(), journal->swaps.end(), PreviousKept);
         if (complete) {
-            outcome = MoveIntoPlace(files, *journal) && ClearSwap(files, *journal, journalPath, file->identity)
-                          ? SaveRecovery::RolledForward
-                          : SaveRecovery::Unfinished;
+            outcome =
+                MoveIntoPlace(files, *journal) && ClearSwap(files, *journal, journalPath, file->identity)
+                    ? SaveRecovery::RolledForward
+                    : SaveRecovery::Unfinished;
         } else if (putBack) {
             outcome = PutBack(files, *journal) && ClearSwap(files, *journal, journalPath, file->identity)
                           ? SaveRecovery::RolledBack

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <set>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -93,7 +93,8 @@ bool SaveSwap::Swap()
         if (!m_files.SyncFolder(folder))
             return false;
     if (!m_journalPath.empty()) {
-        if (!m_files.WriteDurably(m_journalPath, FormatSaveJournal(m_journal, GetFolderFromPath(m_journalPath)))) {
+        if (!m_files.WriteDurably(m_journalPath,
+                                  FormatSaveJournal(m_journal, GetFolderFromPath(m_journalPath)))) {
             if (PathExists(m_journalPath))
                 NoteEntryInTheWay(m_journalPath);
             return false;
@@ -176,7 +177,8 @@ std::string StagingFolder::SiblingFile(const std::string& extension)
     const std::string path = m_path + extension;
     // Made new here, never reached through a link or a pipe someone else put
     // at the name.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (errno == EEXIST)
             NoteEntryInTheWay(path);

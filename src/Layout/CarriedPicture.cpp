@@ -39,8 +39,9 @@ bool IsFolderOf(const std::string& folder, const std::string& file)
     struct stat b
     {
     };
-    return ::stat(folder.c_str(), &a) == 0 && ::stat(file.substr(0, slash == 0 ? 1 : slash).c_str(), &b) == 0 &&
-           S_ISDIR(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return ::stat(folder.c_str(), &a) == 0 &&
+           ::stat(file.substr(0, slash == 0 ? 1 : slash).c_str(), &b) == 0 && S_ISDIR(a.st_mode) &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 } // namespace
@@ -102,8 +103,8 @@ void CCarriedPicture::Follow(const std::string& file)
 bool CCarriedPicture::Agrees(Carry& carry, const CWorkingFile& working)
 {
     const std::optional<FileStamp> file = StampOfFile(carry.file);
-    if (working.Version() != carry.workingVersion || StampOfFile(working.Path()) != carry.workingStamp || !file ||
-        !SameFile(carry.fileStamp, *file))
+    if (working.Version() != carry.workingVersion || StampOfFile(working.Path()) != carry.workingStamp ||
+        !file || !SameFile(carry.fileStamp, *file))
         return false;
     // From now on the file is known as it is, so that only a name the save
     // made can account for a change time it moved.
@@ -139,7 +140,8 @@ std::optional<std::vector<char>> CCarriedPicture::Take(const CWorkingFile& worki
     return bytes;
 }
 
-bool CCarriedPicture::LinkInto(const CWorkingFile& working, const std::string& folder, const std::string& to) const
+bool CCarriedPicture::LinkInto(const CWorkingFile& working, const std::string& folder,
+                               const std::string& to) const
 {
     if (!Holds(working) || !IsFolderOf(folder, m_carry->file))
         return false;

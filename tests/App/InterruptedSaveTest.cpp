@@ -200,9 +200,10 @@ struct HandMadeSwap
         fs::create_directories(folder + "/page");
         std::ofstream(folder + "/page/a.jpg") << "old picture";
         std::ofstream(folder + "/page.zvd") << "old script";
-        const auto entry = [&](const std::string& staged, const std::string& target, const std::string& aside) {
-            return SaveSwapEntry{folder + staged, folder + target, folder + aside, IdentityOf(folder + staged),
-                                 IdentityOf(folder + target)};
+        const auto entry = [&](const std::string& staged, const std::string& target,
+                               const std::string& aside) {
+            return SaveSwapEntry{folder + staged, folder + target, folder + aside,
+                                 IdentityOf(folder + staged), IdentityOf(folder + target)};
         };
         journal.swaps = {
             entry("/.page.save-Ab12Cd", "/page", "/.page.old-Xy34Zw/page"),
@@ -257,20 +258,20 @@ TEST(SaveJournalTest, TheJournalReadsBackAsWrittenAndRefusesAnythingElse)
     EXPECT_EQ(moved->swaps[2].target, "/mnt/card/elsewhere/p");
     const std::string head = "ZAV save journal 2\n";
     const std::string broken[] = {
-        "",                                                        // nothing
-        text.substr(0, text.size() - 4),                           // cut before its end
-        text + "more\n",                                           // something after the end
-        "ZAV save journal 1\nend\n",                               // the version before
-        head + "swap\t.b.save-Ab12Cd\tb\t\tf:1:2:3:4\nend\n",        // a field missing
-        head + "swap\t/a/.s\tb\t\tf:1:2:3:4\t-\nend\n",              // an absolute path
-        head + "swap\t../../.s\tb\t\tf:1:2:3:4\t-\nend\n",           // above the root
-        head + "swap\t.s\tb\t\tf:1:2:3\t-\nend\n",                   // an identity cut short
-        head + "swap\t.s\tb\t\tx:1:2:3:4\t-\nend\n",                 // an unknown kind
+        "",                                                             // nothing
+        text.substr(0, text.size() - 4),                                // cut before its end
+        text + "more\n",                                                // something after the end
+        "ZAV save journal 1\nend\n",                                    // the version before
+        head + "swap\t.b.save-Ab12Cd\tb\t\tf:1:2:3:4\nend\n",           // a field missing
+        head + "swap\t/a/.s\tb\t\tf:1:2:3:4\t-\nend\n",                 // an absolute path
+        head + "swap\t../../.s\tb\t\tf:1:2:3:4\t-\nend\n",              // above the root
+        head + "swap\t.s\tb\t\tf:1:2:3\t-\nend\n",                      // an identity cut short
+        head + "swap\t.s\tb\t\tx:1:2:3:4\t-\nend\n",                    // an unknown kind
         head + "swap\t.s\tb\t\tf:1:2:3:99999999999999999999\t-\nend\n", // a number too large
-        head + "swap\t.s\tb\t\tf:1:-2:3:4\t-\nend\n",                // not a number
-        head + "leftover\t.a\\q\tf:1:2:3:4\nend\n",                  // an unknown escape
-        head + "leftover\t.a\nend\n",                                 // no identity
-        head + "rename\t.a\nend\n",                                   // an unknown line
+        head + "swap\t.s\tb\t\tf:1:-2:3:4\t-\nend\n",                   // not a number
+        head + "leftover\t.a\\q\tf:1:2:3:4\nend\n",                     // an unknown escape
+        head + "leftover\t.a\nend\n",                                   // no identity
+        head + "rename\t.a\nend\n",                                     // an unknown line
     };
     for (const std::string& text : broken)
         EXPECT_FALSE(ParseSaveJournal(text, "/a")) << text;
@@ -362,9 +363,11 @@ TEST(SaveJournalTest, AJournalThatDoesNotMatchTheDiskIsLeftAloneAndNothingIsTouc
          [](HandMadeSwap& s) { s.journal.swaps[0].staged = s.folder + "/.page.save-Ab12Cd/../../x"; }},
         {"a leftover of the user's",
          [](HandMadeSwap& s) {
-             s.journal.leftovers.push_back({s.folder + "/holiday.jpg", IdentityOf(s.folder + "/holiday.jpg")});
+             s.journal.leftovers.push_back(
+                 {s.folder + "/holiday.jpg", IdentityOf(s.folder + "/holiday.jpg")});
          }},
-        {"the layout replaced by hand", [](HandMadeSwap& s) { std::ofstream(s.Path()) << "the user's copy"; }},
+        {"the layout replaced by hand",
+         [](HandMadeSwap& s) { std::ofstream(s.Path()) << "the user's copy"; }},
         {"the picture folder replaced by hand",
          [](HandMadeSwap& s) {
              fs::rename(s.folder + "/page", s.folder + "/page-was");

@@ -14,10 +14,10 @@
 
 #include <QString>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -196,7 +196,8 @@ TEST(SaveTrustTest, AnEntryAtTheJournalsNameStopsTheSaveWithAMessageNamingItAndI
              fs::create_symlink(victim + ".new", journal);
              GiveToAnotherUser(journal);
          }},
-        {"a pipe", [](const std::string& journal, const std::string&) { ASSERT_EQ(::mkfifo(journal.c_str(), 0666), 0); }},
+        {"a pipe", [](const std::string& journal,
+                      const std::string&) { ASSERT_EQ(::mkfifo(journal.c_str(), 0666), 0); }},
         {"another user's plain file",
          [](const std::string& journal, const std::string&) {
              std::ofstream(journal) << "another user's";
@@ -358,7 +359,8 @@ TEST(SaveTrustTest, ALayoutReplacedByHandAfterACutOffSaveIsKeptAndTheUserIsTold)
         const auto before = Tree(folder);
         RealKindsFixture reader;
         reader.Doc().OnOpenDocument(layout.path);
-        EXPECT_TRUE(MessageNames(reader, SaveJournalPath(layout.path))) << Describe(reader.base.recorder.messages);
+        EXPECT_TRUE(MessageNames(reader, SaveJournalPath(layout.path)))
+            << Describe(reader.base.recorder.messages);
         EXPECT_EQ(Tree(folder), before);
         EXPECT_EQ(ReadFileBytes(layout.path), layout.backup);
         // A save refuses while the record stays, naming it, and removes nothing.

@@ -46,8 +46,8 @@ std::map<std::string, Stored> Pictures(const std::string& folder)
         if (::stat(path.c_str(), &status) != 0)
             continue;
         std::ifstream in(path, std::ios::binary);
-        found[name] = Stored{std::vector<char>(std::istreambuf_iterator<char>(in), {}), status.st_ino,
-                             status.st_nlink};
+        found[name] =
+            Stored{std::vector<char>(std::istreambuf_iterator<char>(in), {}), status.st_ino, status.st_nlink};
     }
     return found;
 }
