@@ -404,8 +404,14 @@ int CZAVEditorDoc::SaveByKind(const std::string& path, const std::string& extens
     const std::string companion = path.substr(0, path.size() - extension.size());
     // A companion folder the save could not clear away afterwards refuses the
     // save as a read-only file does.
-    if (ext != ".fdp" && IsDirectory(companion) && !FolderTreeMayBeRemoved(FollowSymbolicLinks(companion)))
-        throw 1;
+    if (ext != ".fdp" && IsDirectory(companion)) {
+        // A link there that may not be followed is noted as in the way.
+        const std::string real = FollowChosenPath(companion);
+        if (real.empty())
+            throw 0;
+        if (!FolderTreeMayBeRemoved(real))
+            throw 1;
+    }
     if (ext == ".usm")
         for (const std::string& member : CameraSetScriptPaths(path))
             if (IsReadOnlyFile(member))

@@ -296,25 +296,30 @@ TEST(SaveTrustTest, AFailingSaveRemovesNoJournalButItsOwn)
     EXPECT_EQ(after, before);
 }
 
-TEST(SaveTrustTest, ALinkAnotherUserPlacedAtTheLayoutsNameInASharedFolderIsNotFollowed)
+TEST(SaveTrustTest, ALinkAnotherUserPlacedAtTheLayoutsNamesInASharedFolderIsNotFollowed)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only the superuser may place a link as another user";
-    RealKindsFixture f;
-    f.MakePhotoPage();
-    const std::string folder = f.Work() + "/UDL";
-    MakeSharedFolder(folder);
-    const std::string victim = f.Work() + "/diary.usd";
-    std::ofstream(victim) << "the user's own";
-    const std::string path = folder + "/page.usd";
-    fs::create_symlink(victim, path);
-    ASSERT_EQ(::lchown(path.c_str(), kNobody, kNobody), 0);
-    f.base.recorder.messages.clear();
-    EXPECT_FALSE(f.Doc().OnSaveDocument(path));
-    EXPECT_TRUE(MessageNames(f, path)) << Describe(f.base.recorder.messages);
-    EXPECT_EQ(ReadFileBytes(victim), "the user's own");
-    EXPECT_TRUE(fs::is_symlink(path));
-    EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string>{});
+    for (const char* name : {"page.usd", "page"}) {
+        SCOPED_TRACE(name);
+        RealKindsFixture f;
+        f.MakePhotoPage();
+        const std::string folder = f.Work() + "/UDL";
+        MakeSharedFolder(folder);
+        const std::string victim = f.Work() + "/diary";
+        fs::create_directories(victim);
+        std::ofstream(victim + "/page.usd") << "the user's own";
+        const std::string link = folder + "/" + name;
+        fs::create_symlink(std::string(name) == "page" ? victim : victim + "/page.usd", link);
+        ASSERT_EQ(::lchown(link.c_str(), kNobody, kNobody), 0);
+        f.base.recorder.messages.clear();
+        EXPECT_FALSE(f.Doc().OnSaveDocument(folder + "/page.usd"));
+        EXPECT_TRUE(MessageNames(f, link)) << Describe(f.base.recorder.messages);
+        EXPECT_EQ(NamesIn(victim), std::vector<std::string>{"page.usd"});
+        EXPECT_EQ(ReadFileBytes(victim + "/page.usd"), "the user's own");
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string>{});
+    }
 }
 
 // A layout saved, a copy of it kept by the user elsewhere, and a save of the
