@@ -115,10 +115,11 @@ public:
         // Written whole in a marked folder of its own beside the name, then
         // moved to the name only if nothing is there: a crash leaves either
         // no file at the name or the whole one.
+        std::string name = ".";
+        name += GetFileNameFromPath(path, true);
+        name += ".save-";
         std::string scratch;
-        if (!MakeUniqueFolder(
-                CombinePath(GetFolderFromPath(path), "." + GetFileNameFromPath(path, true) + ".save-"),
-                scratch))
+        if (!MakeUniqueFolder(CombinePath(GetFolderFromPath(path), name), scratch))
             return false;
         const std::string written = CombinePath(scratch, "new");
         const bool placed = WriteNew(written, bytes) && PlaceWithoutReplacing(written, path);

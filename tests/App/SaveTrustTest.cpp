@@ -415,6 +415,8 @@ TEST(SaveTrustTest, AFolderMovedAfterACutOffSaveIsCompletedWhereItIsNow)
         const std::string folder = f.Work() + "/lay";
         const CutOffLayout layout(f, folder, cut.kind, cut.count);
         const SavedContent expected = Digest(CompletedFrom(ReadTree(folder)));
+        // Nothing in the record says where its folder was.
+        EXPECT_EQ(ReadFileBytes(SaveJournalPath(layout.path)).find(folder), std::string::npos);
         const std::string moved = f.Work() + "/card/renamed";
         fs::create_directories(f.Work() + "/card");
         fs::rename(folder, moved);
@@ -461,6 +463,40 @@ TEST(SaveTrustTest, AnotherUsersCutOffSaveInASharedFolderIsTheirs)
     EXPECT_EQ(FinishInterruptedSave(SystemSaveFileSystem(), layout.path, {layout.path, folder + "/page"}),
               SaveRecovery::Foreign);
     EXPECT_EQ(Tree(folder), before);
+}
+
+TEST(SaveTrustTest, EntriesOfTheUsersNamedLikeTheProgramsStayThroughSavesAndOpens)
+{
+    RealKindsFixture f;
+    f.MakePhotoPage();
+    const std::string folder = f.Work() + "/lay";
+    fs::create_directories(folder + "/.page.old-backup");
+    std::ofstream(folder + "/.page.old-backup/page.usd") << "the user's backup";
+    fs::create_directories(folder + "/.page.save-Ab12Cd");
+    std::ofstream(folder + "/.page.save-Ab12Cd.usd") << "the user's notes";
+    const std::string path = folder + "/page.usd";
+    const auto users = [&] {
+        SavedContent theirs = Tree(folder);
+        std::erase_if(theirs, [](const auto& entry) { return !entry.first.starts_with(".page."); });
+        return theirs;
+    };
+    const SavedContent before = users();
+    ASSERT_EQ(before.size(), 4u);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ChangeThePhoto(f);
+        ASSERT_TRUE(f.Doc().OnSaveDocument(path));
+        RealKindsFixture reader;
+        EXPECT_TRUE(reader.Doc().OnOpenDocument(path));
+        EXPECT_EQ(users(), before);
+    }
+    // A cut-off save and the open that completes it leave them too.
+    ChangeThePhoto(f);
+    CutOffSave(f, path, "rename", 2);
+    RealKindsFixture reader;
+    EXPECT_TRUE(reader.Doc().OnOpenDocument(path));
+    EXPECT_TRUE(reader.base.recorder.messages.empty()) << Describe(reader.base.recorder.messages);
+    EXPECT_EQ(users(), before);
 }
 
 } // namespace
