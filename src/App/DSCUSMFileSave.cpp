@@ -231,7 +231,7 @@ int CDSCUSMFile::CopyPackageFiles()
         BoolCheck(staging.Make(m_indexPath), 0);
         // An image folder reached through a symbolic link is replaced where
         // the link leads, staged beside it on its own file system.
-        const std::string imageTarget = FollowSymbolicLinks(imageFolder);
+        const std::string imageTarget = FollowChosenPath(imageFolder);
         BoolCheck(!imageTarget.empty(), 0);
         std::optional<StagingFolder> imageStaging;
         std::string imageBase = staging.Path();
@@ -264,7 +264,7 @@ int CDSCUSMFile::CopyPackageFiles()
         BoolCheck(swap.Add(stagedImages, imageTarget), 0);
         for (const std::string& name : setFiles) {
             const std::string target = InFolder(destination, name);
-            const std::string real = FollowSymbolicLinks(target);
+            const std::string real = FollowChosenPath(target);
             BoolCheck(!real.empty(), 0);
             std::string staged = CombinePath(staging.Path(), name);
             if (real != target) {

@@ -3,6 +3,7 @@
 #include "App/AppSettings.h"
 #include "App/CameraSetLoad.h"
 #include "App/DSCUSMFile.h"
+#include "App/MessageBoxes.h"
 #include "App/SaveFileSystem.h"
 #include "App/SaveJournal.h"
 #include "App/StagedSave.h"
@@ -26,6 +27,9 @@ namespace {
 constexpr const char* kThumbnailName = "THUMB.USF";
 constexpr const char* kPictureWorkFolder = ".pictures";
 constexpr int kCameraSetRefused = 2;
+// "The file could not be saved.": the nearest of the program's texts to a
+// save of this layout that was cut off earlier and stays as it is.
+constexpr int kSaveCutOffText = 23;
 
 // Removes the frame-image staging of the editor's temporary folder at the end
 // of a save, whatever the outcome.
@@ -52,6 +56,12 @@ int SaveWithCompanion(CZAVEditorDoc& document, ISaveFileSystem& files, const std
 {
     const SaveImageCleanup cleanup;
     try {
+        // A journal that stays at the name (another's, or one that could not
+        // be applied) is in the way before anything is staged.
+        const std::string journal = SaveJournalPath(path);
+        if (PathExists(journal))
+            NoteEntryInTheWay(journal);
+        BoolCheck(!PathExists(journal), 0);
         const CLayoutManager* layout = document.GetLayoutManager();
         NullCheck(layout, 0);
         BoolCheck(layout->CheckItemImageFiles(), 0);
@@ -60,8 +70,8 @@ int SaveWithCompanion(CZAVEditorDoc& document, ISaveFileSystem& files, const std
 
         // Through a symbolic link the link's target is replaced and the link
         // stays; each staging lies beside its own target, on its file system.
-        const std::string companionTarget = FollowSymbolicLinks(companion);
-        const std::string fileTarget = FollowSymbolicLinks(path);
+        const std::string companionTarget = FollowChosenPath(companion);
+        const std::string fileTarget = FollowChosenPath(path);
         BoolCheck(!companionTarget.empty() && !fileTarget.empty(), 0);
 
         StagingFolder staging(files);
@@ -91,12 +101,12 @@ int SaveWithCompanion(CZAVEditorDoc& document, ISaveFileSystem& files, const std
         script.SetCapacity(static_cast<std::int32_t>(capacity));
         script.SetThumbnail(CombinePath(companion, kThumbnailName));
         const std::string stagedScript = scriptBeside->SiblingFile(GetFileExtension(path));
-        BoolCheck(!IsFile(stagedScript) && script.Write(stagedScript) == 1, 0);
+        BoolCheck(!stagedScript.empty() && script.Write(stagedScript) == 1, 0);
         script.Clear();
 
         // The folder first and the script last, both recorded beside the
         // layout before either moves.
-        SaveSwap swap(files, SaveJournalPath(path));
+        SaveSwap swap(files, journal);
         BoolCheck(swap.Add(staging.Path(), companionTarget), 0);
         BoolCheck(swap.Add(stagedScript, fileTarget), 0);
         swap.RemoveWhenDone(staging.Path());
@@ -160,6 +170,22 @@ bool IsPlainFileName(const std::string& name)
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
+// Completes or undoes a cut-off save of the path before it is opened or saved.
+SaveRecovery RecoverSave(ISaveFileSystem& files, const std::string& path, std::vector<std::string>* kept)
+{
+    const std::string extension = AsciiLower(GetFileExtension(path));
+    std::vector<std::string> targets{path};
+    if (extension == ".fdp") {
+        targets.push_back(GetTempDecodeFolder(false));
+    } else {
+        targets.push_back(CZAVEditorDoc::StripExtension(path));
+        if (extension == ".usm")
+            for (const std::string& member : CameraSetScriptPaths(path))
+                targets.push_back(member);
+    }
+    return FinishInterruptedSave(files, path, targets, kept);
+}
+
 } // namespace
 
 DocumentFileKinds::DocumentFileKinds() : DocumentFileKinds(MakeFramePackageKit, SystemSaveFileSystem())
@@ -173,22 +199,22 @@ DocumentFileKinds::DocumentFileKinds(PackageKitFactory kits, ISaveFileSystem& fi
 
 void DocumentFileKinds::RecoverInterruptedSave(const std::string& path)
 {
-    const std::string extension = AsciiLower(GetFileExtension(path));
-    std::vector<std::string> targets{path};
-    if (extension == ".fdp") {
-        targets.push_back(GetTempDecodeFolder(false));
-    } else {
-        targets.push_back(CZAVEditorDoc::StripExtension(path));
-        if (extension == ".usm")
-            for (const std::string& member : CameraSetScriptPaths(path))
-                targets.push_back(member);
-    }
-    FinishInterruptedSave(m_files, path, targets);
+    std::vector<std::string> kept;
+    const SaveRecovery outcome = RecoverSave(m_files, path, &kept);
+    if (outcome != SaveRecovery::Ignored && outcome != SaveRecovery::Unfinished)
+        return;
+    // An earlier save of this layout was cut off and its record does not
+    // fit what is on the disk now: the user learns what stays, and nothing
+    // of it is removed.
+    std::string named;
+    for (const std::string& entry : kept)
+        named += (named.empty() ? "" : "\n") + entry;
+    ShowLocalizedMessageNaming(kSaveCutOffText, named, MB_ICONWARNING);
 }
 
 int DocumentFileKinds::SaveZvdDocument(CZAVEditorDoc& document, const std::string& path)
 {
-    RecoverInterruptedSave(path);
+    RecoverSave(m_files, path, nullptr);
     return SaveWithCompanion<CZAVScript>(
         document, m_files, path,
         [&](const std::string& companion, std::vector<std::string>& images, const std::string& work) {
@@ -202,7 +228,7 @@ int DocumentFileKinds::SaveZvdDocument(CZAVEditorDoc& document, const std::strin
 
 int DocumentFileKinds::SaveUsdLayout(CZAVEditorDoc& document, const std::string& path, int printHandOver)
 {
-    RecoverInterruptedSave(path);
+    RecoverSave(m_files, path, nullptr);
     return SaveWithCompanion<CUDLScript>(
         document, m_files, path,
         [&](const std::string& companion, std::vector<std::string>& images, const std::string& work) {
@@ -259,7 +285,7 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
     CLayoutManager* layout = document.GetLayoutManager();
     if (!layout)
         return 1;
-    RecoverInterruptedSave(path);
+    RecoverSave(m_files, path, nullptr);
     const std::vector<KeptImageName> kept = NamedImageFrames(*layout);
     const std::string encode = GetTempEncodeFolder(false);
     RemovePath(encode);
@@ -277,7 +303,7 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
         // The package is made beside the target and takes its place only when
         // complete, so the previous package stays until then.
         // Through a symbolic link the link's target is replaced and the link stays.
-        const std::string target = FollowSymbolicLinks(path);
+        const std::string target = FollowChosenPath(path);
         BoolCheck(!target.empty(), 1);
         StagingFolder staging(m_files);
         BoolCheck(staging.Make(target), 1);
@@ -384,7 +410,7 @@ int DocumentFileKinds::SaveUsmLayout(CZAVEditorDoc& document, const std::string&
 {
     const std::string index = CameraSetIndexPath(path);
     if (!index.empty())
-        RecoverInterruptedSave(index);
+        RecoverSave(m_files, index, nullptr);
     try {
         CDSCUSMFile set;
         set.SetFileSystem(m_files);

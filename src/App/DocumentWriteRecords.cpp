@@ -94,8 +94,8 @@ void WriteBackgroundEff(const CImageFrameItem& item, const std::string& target, 
     // The working copy is read a batch of rows at a time as the encoder takes
     // them: the picture is never held whole.
     CEFFFile writer;
-    const int written =
-        CBMPFile().ReadRaw32Rows(item.GetImageFileName2(), [&](int width, int height, IJpegBatchSource& rows) {
+    const int written = CBMPFile().ReadRaw32Rows(
+        item.GetImageFileName2(), [&](int width, int height, IJpegBatchSource& rows) {
             return writer.WriteRows(target, width, height, rows, 0, kEffQuality);
         });
     BoolCheck(written == ImageFileOk, 0);
@@ -103,9 +103,14 @@ void WriteBackgroundEff(const CImageFrameItem& item, const std::string& target, 
 
 void ClearReadOnly(const std::string& path)
 {
+    // A picture linked from the user's folder shares its mode with the
+    // user's file: that one is left as it is.
+    if (IsSymbolicLink(path) || HasOtherNames(path))
+        return;
     std::error_code error;
     std::filesystem::permissions(path, std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add, error);
+                                 std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow,
+                                 error);
 }
 
 std::string NewTempImage(const std::string& workFolder)

@@ -68,10 +68,17 @@ void ShowMessage(QWidget* owner, const QString& text, const QString& caption, un
 
 void ShowLocalizedMessage(int textId, unsigned type)
 {
+    ShowLocalizedMessageNaming(textId, std::string(), type);
+}
+
+void ShowLocalizedMessageNaming(int textId, const std::string& named, unsigned type)
+{
     const CLocalizeScript script(Context().localizeIniPath);
     std::string caption, text;
     script.GetCaption(161, caption);
     script.GetCaption(textId, text);
+    if (!named.empty())
+        text += "\n\n" + named;
     QWidget* mainWindow = Context().mainWindow;
     QWidget* owner = mainWindow ? MessageBoxOwner(mainWindow, QApplication::activeWindow()) : nullptr;
     ShowMessage(owner, QString::fromStdString(text), QString::fromStdString(caption), type);

@@ -29,6 +29,8 @@ QWidget* MessageBoxOwner(QWidget* mainWindow, QWidget* activeWindow);
 // Shows a box with any text and caption (used before the localisation file is known).
 void ShowMessage(QWidget* owner, const QString& text, const QString& caption, unsigned type);
 void ShowLocalizedMessage(int textId, unsigned type);
+// The text with what it is about (a path, say) on lines of its own below it.
+void ShowLocalizedMessageNaming(int textId, const std::string& named, unsigned type);
 // Text 24 with the stop icon.
 void ShowGeneralError();
 // Id 1 is the general error; every other id, -1 included, shows nothing.

@@ -7,10 +7,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr std::string_view kHeader = "ZAV save journal 1";
+constexpr std::string_view kHeader = "ZAV save journal 2";
 constexpr std::string_view kEnd = "end";
 constexpr std::string_view kSwap = "swap\t";
 constexpr std::string_view kLeftover = "leftover\t";
@@ -122,8 +123,8 @@ std::optional<std::string_view> TemporaryOf(std::string_view name)
     return name.substr(1, name.size() - 1 - kTemporaryTail);
 }
 
-// Absolute, without ".." parts (a journal names nothing else), in its
-// normal form, so that a doubled or trailing slash still compares equal.
+// Absolute, without ".." parts (a journal names nothing else once resolved),
+// in its normal form, so that a doubled or trailing slash still compares equal.
 std::optional<std::string> PlainAbsolute(const std::string& path)
 {
     if (path.empty() || path[0] != '/')
@@ -138,6 +139,109 @@ std::optional<std::string> PlainAbsolute(const std::string& path)
     if (normal == "/")
         return std::nullopt;
     return normal;
+}
+
+// A path of the journal as written: relative to the journal's folder.
+std::optional<std::string> Relative(const std::string& path, const std::string& folder)
+{
+    const std::string relative = std::filesystem::path(path)
+                                     .lexically_normal()
+                                     .lexically_relative(std::filesystem::path(folder))
+                                     .string();
+    if (relative.empty() || relative == ".")
+        return std::nullopt;
+    return relative;
+}
+
+// A path read from a journal, resolved against its folder; nothing for an
+// absolute one or one that leaves the root.
+std::optional<std::string> Resolve(const std::string& relative, const std::string& folder)
+{
+    if (relative.empty() || relative[0] == '/')
+        return std::nullopt;
+    const std::filesystem::path base(folder);
+    std::filesystem::path joined = base;
+    for (const auto& part : std::filesystem::path(relative)) {
+        if (part == "..") {
+            if (!joined.has_relative_path())
+                return std::nullopt;
+            joined = joined.parent_path();
+        } else if (part != "." && !part.empty()) {
+            joined /= part;
+        }
+    }
+    // A journal names entries in or beside its folder, never the folder itself.
+    if (joined.lexically_normal() == base.lexically_normal())
+        return std::nullopt;
+    return PlainAbsolute(joined.string());
+}
+
+std::string FormatIdentity(const EntryIdentity& id)
+{
+    if (id.kind == EntryIdentity::None)
+        return "-";
+    std::string text(1, static_cast<char>(id.kind));
+    for (const std::uint64_t n : {id.device, id.inode, id.size, static_cast<std::uint64_t>(id.modifiedNs)})
+        text.append(":").append(std::to_string(n));
+    return text;
+}
+
+std::optional<std::uint64_t> ParseNumber(std::string_view text)
+{
+    if (text.empty() || text.size() > 20)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+std::optional<EntryIdentity> ParseIdentity(std::string_view text)
+{
+    if (text == "-")
+        return EntryIdentity{};
+    if (text.size() < 2 || text[1] != ':')
+        return std::nullopt;
+    EntryIdentity id;
+    switch (text[0]) {
+    case 'f':
+        id.kind = EntryIdentity::File;
+        break;
+    case 'd':
+        id.kind = EntryIdentity::Folder;
+        break;
+    case 'l':
+        id.kind = EntryIdentity::Link;
+        break;
+    case 'o':
+        id.kind = EntryIdentity::Other;
+        break;
+    default:
+        return std::nullopt;
+    }
+    std::uint64_t numbers[4];
+    text.remove_prefix(2);
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t colon = text.find(':');
+        if ((i < 3) != (colon != std::string_view::npos))
+            return std::nullopt;
+        const auto n = ParseNumber(text.substr(0, colon));
+        if (!n)
+            return std::nullopt;
+        numbers[i] = *n;
+        text.remove_prefix(i < 3 ? colon + 1 : text.size());
+    }
+    id.device = numbers[0];
+    id.inode = numbers[1];
+    id.size = numbers[2];
+    id.modifiedNs = static_cast<std::int64_t>(numbers[3]);
+    return id;
 }
 
 // The targets by folder: the names a save may replace there.
@@ -186,6 +290,9 @@ bool MatchesTargets(const SaveJournal& journal, const TargetNames& names)
         const std::string inside = staged->substr(prefix.size());
         if (!IsOwnedIn(names, folder, inside.substr(0, inside.find('/')), false))
             return false;
+        if (swap.aside.empty() != (swap.previousIdentity.kind == EntryIdentity::None) ||
+            swap.stagedIdentity.kind == EntryIdentity::None)
+            return false;
         if (swap.aside.empty())
             continue;
         const auto aside = PlainAbsolute(swap.aside);
@@ -197,43 +304,57 @@ bool MatchesTargets(const SaveJournal& journal, const TargetNames& names)
             !IsAsideName(GetFileNameFromPath(asideFolder, true), name))
             return false;
     }
-    return std::all_of(journal.leftovers.begin(), journal.leftovers.end(), [&](const std::string& path) {
-        const auto plain = PlainAbsolute(path);
-        return plain && IsOwnedIn(names, GetFolderFromPath(*plain), GetFileNameFromPath(*plain, true), true);
+    return std::all_of(journal.leftovers.begin(), journal.leftovers.end(), [&](const SaveLeftover& leftover) {
+        const auto plain = PlainAbsolute(leftover.path);
+        return plain && leftover.identity.kind != EntryIdentity::None &&
+               IsOwnedIn(names, GetFolderFromPath(*plain), GetFileNameFromPath(*plain, true), true);
     });
 }
 
-enum class EntryState { Pending, Moved, Lost, Mismatch };
+bool Holds(const std::string& path, const EntryIdentity& expected)
+{
+    return expected.kind != EntryIdentity::None && IdentityOf(path) == expected;
+}
 
-// What the disk shows of one entry. Staged entries are complete before the
-// journal is written, so one still there is a move not yet made.
+bool Empty(const std::string& path)
+{
+    return path.empty() || IdentityOf(path).kind == EntryIdentity::None;
+}
+
+enum class EntryState { Pending, Moved, Other };
+
+// What the disk shows of one entry, by identity: the staged entry and the
+// previous one each where the save leaves them, or not the save's at all.
 EntryState StateOf(const SaveSwapEntry& swap)
 {
-    const bool staged = PathExists(swap.staged);
-    const bool target = PathExists(swap.target);
-    const bool aside = !swap.aside.empty() && PathExists(swap.aside);
-    if (staged) {
-        if (target)
-            return !swap.aside.empty() && !aside ? EntryState::Pending : EntryState::Mismatch;
-        return aside || swap.aside.empty() ? EntryState::Pending : EntryState::Mismatch;
+    const bool previous = swap.previousIdentity.kind != EntryIdentity::None;
+    if (Holds(swap.staged, swap.stagedIdentity)) {
+        if (!previous)
+            return Empty(swap.target) ? EntryState::Pending : EntryState::Other;
+        if (Holds(swap.target, swap.previousIdentity) && Empty(swap.aside))
+            return EntryState::Pending;
+        if (Empty(swap.target) && Holds(swap.aside, swap.previousIdentity))
+            return EntryState::Pending;
+        return EntryState::Other;
     }
-    // A target with its staged entry gone is the new one: the set-aside
-    // copies may already be cleared away once everything was in place.
-    return target ? EntryState::Moved : EntryState::Lost;
+    // The set-aside copy may already be cleared away once everything was in place.
+    if (Empty(swap.staged) && Holds(swap.target, swap.stagedIdentity) &&
+        (!previous || Empty(swap.aside) || Holds(swap.aside, swap.previousIdentity)))
+        return EntryState::Moved;
+    return EntryState::Other;
 }
 
-// Whether the previous entry can still be put back.
-bool PreviousKept(const SaveSwapEntry& swap, EntryState state)
+// Whether the previous entry can still be put back, with nothing at its
+// names but what the save made.
+bool PreviousKept(const SaveSwapEntry& swap)
 {
-    if (state == EntryState::Mismatch)
-        return false;
-    return state == EntryState::Pending || swap.aside.empty() || PathExists(swap.aside);
-}
-
-bool OwnedByUser(const std::string& path)
-{
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && st.st_uid == ::geteuid();
+    const EntryIdentity target = IdentityOf(swap.target);
+    const bool targetOurs = target.kind == EntryIdentity::None || target == swap.stagedIdentity ||
+                            target == swap.previousIdentity;
+    const bool stagedOurs = Empty(swap.staged) || Holds(swap.staged, swap.stagedIdentity);
+    const bool previous = swap.previousIdentity.kind == EntryIdentity::None ||
+                          target == swap.previousIdentity || Holds(swap.aside, swap.previousIdentity);
+    return targetOurs && stagedOurs && previous;
 }
 
 bool RemoveEntry(ISaveFileSystem& files, const std::string& path)
@@ -241,6 +362,12 @@ bool RemoveEntry(ISaveFileSystem& files, const std::string& path)
     if (!PathExists(path))
         return true;
     return IsDirectory(path) && !IsSymbolicLink(path) ? files.DeleteTree(path) : files.RemoveFile(path);
+}
+
+// A staged folder goes into place without the mark it was made with.
+bool Unmark(ISaveFileSystem& files, const std::string& staged)
+{
+    return !HasSaveMark(staged) || files.RemoveFile(SaveMarkPath(staged));
 }
 
 bool SyncFolders(ISaveFileSystem& files, const SaveJournal& journal)
@@ -263,39 +390,151 @@ void Report(const std::string& journalPath, const char* what)
     std::fprintf(stderr, "save journal %s: %s\n", journalPath.c_str(), what);
 }
 
-std::optional<std::string> ReadJournalText(const std::string& path)
+struct JournalFile
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
     std::string text;
-    text.resize(kMostJournalBytes + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad() || static_cast<std::size_t>(in.gcount()) > kMostJournalBytes)
+    EntryIdentity identity;
+};
+
+// The journal's bytes, read without following a link or waiting on a pipe;
+// nothing for anything but a regular file of a journal's size.
+std::optional<JournalFile> ReadJournalFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    return text;
+    JournalFile file;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+              static_cast<std::uint64_t>(st.st_size) <= kMostJournalBytes;
+    if (ok) {
+        file.identity =
+            EntryIdentity{EntryIdentity::File, static_cast<std::uint64_t>(st.st_dev),
+                          static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_size),
+                          std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
+        file.text.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t done = 0;
+        while (ok && done < file.text.size()) {
+            const ssize_t n = ::read(fd, file.text.data() + done, file.text.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            ok = n > 0;
+            if (ok)
+                done += static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fd);
+    if (!ok)
+        return std::nullopt;
+    return file;
 }
 
+// A sticky folder that every user may write: what another user put there is
+// theirs, whatever its name. Elsewhere (a card mounted with one owner for
+// every file, say) the owner decides nothing; identity and marks do.
+bool IsOthersInSharedFolder(const std::string& path)
+{
+    struct stat entry;
+    struct stat folder;
+    if (::lstat(path.c_str(), &entry) != 0 || ::stat(GetFolderFromPath(path).c_str(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return shared && entry.st_uid != ::geteuid();
+}
+
+// The staging folder a file beside it belongs to: the staged file
+// ".TARGET.save-XXXXXX.EXT" and the atomic writer's temporaries of it.
+std::optional<std::string> StagingFolderOf(std::string_view name, std::string_view target)
+{
+    std::string_view written = name;
+    if (const auto temporary = TemporaryOf(name))
+        written = *temporary;
+    if (!IsStagingName(written, target))
+        return std::nullopt;
+    return std::string(written.substr(0, 1 + target.size() + 6 + 6));
+}
+
+// Removes the marked staging and set-aside folders of this user beside the
+// targets, and the files that lie beside such a folder under its name.
 void RemoveLeftovers(ISaveFileSystem& files, const TargetNames& names)
 {
-    for (const auto& [folder, targets] : names) {
+    for (const auto& byFolder : names) {
+        // Named, not bound: lambdas below take them.
+        const std::string& folder = byFolder.first;
+        const std::set<std::string>& targets = byFolder.second;
         const auto entries = ListFolder(folder);
         if (!entries)
             continue;
+        const auto ours = [&](const std::string& name) {
+            const std::string path = CombinePath(folder, name);
+            return std::any_of(targets.begin(), targets.end(),
+                               [&](const std::string& target) {
+                                   return IsStagingName(name, target) || IsAsideName(name, target);
+                               }) &&
+                   HasSaveMark(path) && !IsOthersInSharedFolder(path);
+        };
+        std::vector<std::string> marked;
+        for (const FolderEntry& entry : *entries)
+            if (entry.isFolder && ours(entry.name))
+                marked.push_back(entry.name);
         for (const FolderEntry& entry : *entries) {
-            const bool owned = std::any_of(targets.begin(), targets.end(), [&](const std::string& target) {
-                return IsSaveLeftoverName(entry.name, target);
-            });
-            const std::string path = CombinePath(folder, entry.name);
-            // Another user's save in a shared folder is not this program's to clear.
-            if (owned && OwnedByUser(path))
-                RemoveEntry(files, path);
+            if (entry.isFolder)
+                continue;
+            for (const std::string& target : targets) {
+                const auto staging = StagingFolderOf(entry.name, target);
+                if (staging && std::find(marked.begin(), marked.end(), *staging) != marked.end()) {
+                    files.RemoveFile(CombinePath(folder, entry.name));
+                    break;
+                }
+            }
         }
+        for (const std::string& name : marked)
+            files.DeleteTree(CombinePath(folder, name));
     }
 }
 
+// The journal and what it names that is on the disk: what the user is told was kept.
+std::vector<std::string> NamedOnDisk(const std::string& journalPath,
+                                     const std::optional<SaveJournal>& journal)
+{
+    std::vector<std::string> kept{journalPath};
+    if (!journal)
+        return kept;
+    const auto add = [&](const std::string& path) {
+        if (!path.empty() && PathExists(path) && std::find(kept.begin(), kept.end(), path) == kept.end())
+            kept.push_back(path);
+    };
+    for (const SaveSwapEntry& swap : journal->swaps) {
+        add(swap.target);
+        add(swap.staged);
+        add(swap.aside);
+    }
+    for (const SaveLeftover& leftover : journal->leftovers)
+        add(leftover.path);
+    return kept;
+}
+
 } // namespace
+
+EntryIdentity IdentityOf(const std::string& path)
+{
+    struct stat st;
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0)
+        return {};
+    EntryIdentity id;
+    id.device = static_cast<std::uint64_t>(st.st_dev);
+    id.inode = static_cast<std::uint64_t>(st.st_ino);
+    if (S_ISDIR(st.st_mode)) {
+        id.kind = EntryIdentity::Folder;
+        return id;
+    }
+    id.kind = S_ISREG(st.st_mode)   ? EntryIdentity::File
+              : S_ISLNK(st.st_mode) ? EntryIdentity::Link
+                                    : EntryIdentity::Other;
+    id.size = static_cast<std::uint64_t>(st.st_size);
+    id.modifiedNs = std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+    return id;
+}
 
 std::string SaveJournalPath(const std::string& savedPath)
 {
@@ -305,25 +544,36 @@ std::string SaveJournalPath(const std::string& savedPath)
     return CombinePath(GetFolderFromPath(savedPath), name);
 }
 
-std::string FormatSaveJournal(const SaveJournal& journal)
+std::string FormatSaveJournal(const SaveJournal& journal, const std::string& folder)
 {
+    const auto relative = [&](const std::string& path) {
+        return path.empty() ? std::string() : Escape(Relative(path, folder).value_or(path));
+    };
     std::string text(kHeader);
     text += '\n';
     for (const SaveSwapEntry& swap : journal.swaps)
         text.append(kSwap)
-            .append(Escape(swap.staged))
+            .append(relative(swap.staged))
             .append("\t")
-            .append(Escape(swap.target))
+            .append(relative(swap.target))
             .append("\t")
-            .append(Escape(swap.aside))
+            .append(relative(swap.aside))
+            .append("\t")
+            .append(FormatIdentity(swap.stagedIdentity))
+            .append("\t")
+            .append(FormatIdentity(swap.previousIdentity))
             .append("\n");
-    for (const std::string& leftover : journal.leftovers)
-        text.append(kLeftover).append(Escape(leftover)).append("\n");
+    for (const SaveLeftover& leftover : journal.leftovers)
+        text.append(kLeftover)
+            .append(relative(leftover.path))
+            .append("\t")
+            .append(FormatIdentity(leftover.identity))
+            .append("\n");
     text.append(kEnd).append("\n");
     return text;
 }
 
-std::optional<SaveJournal> ParseSaveJournal(std::string_view text)
+std::optional<SaveJournal> ParseSaveJournal(std::string_view text, const std::string& folder)
 {
     SaveJournal journal;
     bool header = false;
@@ -341,14 +591,27 @@ std::optional<SaveJournal> ParseSaveJournal(std::string_view text)
             return text.empty() ? std::optional<SaveJournal>(std::move(journal)) : std::nullopt;
         } else if (line.substr(0, kSwap.size()) == kSwap) {
             const auto fields = SplitFields(line.substr(kSwap.size()));
-            if (!fields || fields->size() != 3)
+            if (!fields || fields->size() != 5)
                 return std::nullopt;
-            journal.swaps.push_back(SaveSwapEntry{(*fields)[0], (*fields)[1], (*fields)[2]});
+            const auto staged = Resolve((*fields)[0], folder);
+            const auto target = Resolve((*fields)[1], folder);
+            const auto aside =
+                (*fields)[2].empty() ? std::optional<std::string>("") : Resolve((*fields)[2], folder);
+            const auto stagedIdentity = ParseIdentity((*fields)[3]);
+            const auto previousIdentity = ParseIdentity((*fields)[4]);
+            if (!staged || !target || !aside || !stagedIdentity || !previousIdentity)
+                return std::nullopt;
+            journal.swaps.push_back(
+                SaveSwapEntry{*staged, *target, *aside, *stagedIdentity, *previousIdentity});
         } else if (line.substr(0, kLeftover.size()) == kLeftover) {
-            auto path = Unescape(line.substr(kLeftover.size()));
-            if (!path)
+            const auto fields = SplitFields(line.substr(kLeftover.size()));
+            if (!fields || fields->size() != 2)
                 return std::nullopt;
-            journal.leftovers.push_back(std::move(*path));
+            const auto path = Resolve((*fields)[0], folder);
+            const auto identity = ParseIdentity((*fields)[1]);
+            if (!path || !identity)
+                return std::nullopt;
+            journal.leftovers.push_back(SaveLeftover{*path, *identity});
         } else {
             return std::nullopt;
         }
@@ -379,9 +642,9 @@ bool MoveIntoPlace(ISaveFileSystem& files, const SaveJournal& journal)
             return false;
         // The previous entry waits in its set-aside folder, made before the
         // journal was written.
-        if (PathExists(swap.target) && !files.Rename(swap.target, swap.aside))
+        if (Holds(swap.target, swap.previousIdentity) && !files.Rename(swap.target, swap.aside))
             return false;
-        if (!files.Rename(swap.staged, swap.target))
+        if (!Unmark(files, swap.staged) || !files.Rename(swap.staged, swap.target))
             return false;
     }
     return SyncFolders(files, journal);
@@ -392,15 +655,14 @@ bool PutBack(ISaveFileSystem& files, const SaveJournal& journal)
     bool back = true;
     for (auto it = journal.swaps.rbegin(); it != journal.swaps.rend(); ++it) {
         const SaveSwapEntry& swap = *it;
-        const EntryState state = StateOf(swap);
-        if (!PreviousKept(swap, state)) {
+        if (!PreviousKept(swap)) {
             back = false;
             continue;
         }
-        if (state == EntryState::Moved) {
+        if (Holds(swap.target, swap.stagedIdentity)) {
             // The new entry goes back under its staged name to be cleared
             // with the staging, or away when its staging folder is gone.
-            const bool moved = IsDirectory(GetFolderFromPath(swap.staged))
+            const bool moved = IsDirectory(GetFolderFromPath(swap.staged)) && Empty(swap.staged)
                                    ? files.Rename(swap.target, swap.staged)
                                    : RemoveEntry(files, swap.target);
             if (!moved) {
@@ -408,23 +670,29 @@ bool PutBack(ISaveFileSystem& files, const SaveJournal& journal)
                 continue;
             }
         }
-        if (!swap.aside.empty() && !PathExists(swap.target))
+        if (Holds(swap.aside, swap.previousIdentity) && Empty(swap.target))
             back = files.Rename(swap.aside, swap.target) && back;
     }
     return SyncFolders(files, journal) && back;
 }
 
-bool ClearSwap(ISaveFileSystem& files, const SaveJournal& journal, const std::string& journalPath)
+bool ClearSwap(ISaveFileSystem& files, const SaveJournal& journal, const std::string& journalPath,
+               const EntryIdentity& journalIdentity)
 {
     bool cleared = true;
-    for (const SaveSwapEntry& swap : journal.swaps)
-        if (!swap.aside.empty())
-            cleared = RemoveEntry(files, GetFolderFromPath(swap.aside)) && cleared;
-    for (const std::string& leftover : journal.leftovers)
-        cleared = RemoveEntry(files, leftover) && cleared;
+    // Only what is still the save's own goes: a marked set-aside folder, a
+    // staging entry as it was made. Anything else at those names is left.
+    for (const SaveSwapEntry& swap : journal.swaps) {
+        const std::string aside = swap.aside.empty() ? std::string() : GetFolderFromPath(swap.aside);
+        if (!aside.empty() && HasSaveMark(aside))
+            cleared = RemoveEntry(files, aside) && cleared;
+    }
+    for (const SaveLeftover& leftover : journal.leftovers)
+        if (Holds(leftover.path, leftover.identity))
+            cleared = RemoveEntry(files, leftover.path) && cleared;
     if (!cleared)
         return false;
-    if (journalPath.empty() || !PathExists(journalPath))
+    if (journalPath.empty() || !Holds(journalPath, journalIdentity))
         return true;
     // The removals are durable before the record that named them goes.
     SyncFolders(files, journal);
@@ -435,46 +703,55 @@ bool ClearSwap(ISaveFileSystem& files, const SaveJournal& journal, const std::st
 }
 
 SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& savedPath,
-                                   const std::vector<std::string>& targets)
+                                   const std::vector<std::string>& targets, std::vector<std::string>* kept)
 {
     const TargetNames names = NamesByFolder(targets);
     const std::string journalPath = SaveJournalPath(savedPath);
     SaveRecovery outcome = SaveRecovery::Nothing;
-    if (PathExists(journalPath)) {
-        // Another user's save in a shared folder is theirs to finish.
-        if (!OwnedByUser(journalPath)) {
-            Report(journalPath, "ignored: written by another user");
+    const EntryIdentity found = IdentityOf(journalPath);
+    if (found.kind != EntryIdentity::None && found.kind != EntryIdentity::File) {
+        // Nothing a save writes: a link or a pipe planted at the name is no
+        // record of anything, and is neither followed nor read.
+        Report(journalPath, "left alone: not a file a save writes");
+        outcome = SaveRecovery::Foreign;
+    } else if (found.kind == EntryIdentity::File && IsOthersInSharedFolder(journalPath)) {
+        Report(journalPath, "left alone: another user's in a shared folder");
+        outcome = SaveRecovery::Foreign;
+    } else if (found.kind == EntryIdentity::File) {
+        const std::string folder = GetFolderFromPath(journalPath);
+        const auto file = ReadJournalFile(journalPath);
+        const auto journal = file ? ParseSaveJournal(file->text, folder) : std::nullopt;
+        const auto keep = [&](const char* why) {
+            Report(journalPath, why);
+            if (kept)
+                *kept = NamedOnDisk(journalPath, journal);
             return SaveRecovery::Ignored;
-        }
-        const auto text = ReadJournalText(journalPath);
-        const auto journal = text ? ParseSaveJournal(*text) : std::nullopt;
-        if (!journal || !MatchesTargets(*journal, names)) {
-            Report(journalPath, "ignored: not a record of a save of this layout");
-            return SaveRecovery::Ignored;
-        }
+        };
+        if (!journal || !MatchesTargets(*journal, names))
+            return keep("kept: not a record of a save of this layout");
         std::vector<EntryState> states;
         for (const SaveSwapEntry& swap : journal->swaps)
             states.push_back(StateOf(swap));
         const bool complete = std::all_of(states.begin(), states.end(), [](EntryState s) {
             return s == EntryState::Pending || s == EntryState::Moved;
         });
-        bool kept = true;
-        for (std::size_t i = 0; i < states.size(); ++i)
-            kept = kept && PreviousKept(journal->swaps[i], states[i]);
+        const bool putBack = std::all_of(journal->swaps.begin(), journal->swaps.end(), PreviousKept);
         if (complete) {
-            outcome = MoveIntoPlace(files, *journal) && ClearSwap(files, *journal, journalPath)
-                          ? SaveRecovery::RolledForward
-                          : SaveRecovery::Unfinished;
-        } else if (kept) {
-            outcome = PutBack(files, *journal) && ClearSwap(files, *journal, journalPath)
+            outcome =
+                MoveIntoPlace(files, *journal) && ClearSwap(files, *journal, journalPath, file->identity)
+                    ? SaveRecovery::RolledForward
+                    : SaveRecovery::Unfinished;
+        } else if (putBack) {
+            outcome = PutBack(files, *journal) && ClearSwap(files, *journal, journalPath, file->identity)
                           ? SaveRecovery::RolledBack
                           : SaveRecovery::Unfinished;
         } else {
-            Report(journalPath, "ignored: neither the new save nor the previous one is whole on disk");
-            return SaveRecovery::Ignored;
+            return keep("kept: what is on the disk is not what the save left");
         }
         if (outcome == SaveRecovery::Unfinished) {
             Report(journalPath, "a step of finishing the interrupted save failed; kept for the next time");
+            if (kept)
+                *kept = NamedOnDisk(journalPath, journal);
             return outcome;
         }
     }

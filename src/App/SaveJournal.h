@@ -2,14 +2,38 @@
 // its target while it moves them, and the rules by which that save is
 // completed or undone: by the save itself when a step fails, and by the next
 // open or save of the target when a crash cut the save off.
+//
+// The record names its entries relative to its own folder, so that a folder
+// moved or renamed meanwhile (a card mounted elsewhere) still finds them, and
+// knows each by its identity, so that recovery acts only while the disk holds
+// exactly what the save left: an entry replaced or moved by hand is never
+// overwritten or removed.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class ISaveFileSystem;
+
+// What is at a path, links not followed. Folders are known by device and
+// inode alone, since the save works inside them; files and links also by size
+// and modification time, which a rename keeps and a write moves. The change
+// time is left out because every rename moves it.
+struct EntryIdentity
+{
+    enum Kind : char { None = 0, File = 'f', Folder = 'd', Link = 'l', Other = 'o' };
+    Kind kind = None;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    friend bool operator==(const EntryIdentity&, const EntryIdentity&) = default;
+};
+
+EntryIdentity IdentityOf(const std::string& path);
 
 // One staged file or folder that takes the place of its target. The previous
 // target, if there was one, waits under `aside` until the save is complete.
@@ -19,27 +43,40 @@ struct SaveSwapEntry
     std::string target;
     // Empty when there was nothing at the target.
     std::string aside;
+    // What the save made, and what was at the target before (None: nothing).
+    EntryIdentity stagedIdentity;
+    EntryIdentity previousIdentity;
+};
+
+// Staging of the save, removed once everything is in place or back, while it
+// is still the entry the save made.
+struct SaveLeftover
+{
+    std::string path;
+    EntryIdentity identity;
 };
 
 struct SaveJournal
 {
     // In the order they are moved into place.
     std::vector<SaveSwapEntry> swaps;
-    // The save's own staging and set-aside folders and files, removed once
-    // everything is in place or back.
-    std::vector<std::string> leftovers;
+    std::vector<SaveLeftover> leftovers;
 };
 
 // Beside the saved path, hidden: ".NAME.journal".
 std::string SaveJournalPath(const std::string& savedPath);
-std::string FormatSaveJournal(const SaveJournal& journal);
-// Nothing for a text that is not a whole journal of this format.
-std::optional<SaveJournal> ParseSaveJournal(std::string_view text);
+// The paths are written relative to `folder`, the journal's own folder.
+std::string FormatSaveJournal(const SaveJournal& journal, const std::string& folder);
+// Nothing for a text that is not a whole journal of this format; the paths
+// come back resolved against `folder`.
+std::optional<SaveJournal> ParseSaveJournal(std::string_view text, const std::string& folder);
 
-// True when `name` is one that only this program's staging makes beside an
-// entry named `target` in the same folder: ".TARGET.save-XXXXXX" (with or
-// without an extension), ".TARGET.old-XXXXXX", and the atomic writer's
-// temporaries of those and of the target's journal.
+// True when `name` has the shape of one that this program's staging makes
+// beside an entry named `target` in the same folder: ".TARGET.save-XXXXXX"
+// (with or without an extension), ".TARGET.old-XXXXXX", and the atomic
+// writer's temporaries of those and of the target's journal. The shape alone
+// proves nothing: only a marked folder (HasSaveMark) and what lies beside it
+// under its name are the program's.
 bool IsSaveLeftoverName(std::string_view name, std::string_view target);
 
 // Moves every entry not yet in place into place (roll forward); false at the
@@ -48,21 +85,27 @@ bool MoveIntoPlace(ISaveFileSystem& files, const SaveJournal& journal);
 // Puts every previous entry back and the new ones under their staged names
 // (roll back); false when any could not be.
 bool PutBack(ISaveFileSystem& files, const SaveJournal& journal);
-// Removes what was set aside and staged, syncs, then removes the journal
-// (none when the path is empty); false when something stays, and then the
+// Removes what was set aside and staged, syncs, then removes the journal at
+// `journalPath` while it is still the one of `journalIdentity` (none when the
+// path is empty); false when something of the save stays, and then the
 // journal stays too.
-bool ClearSwap(ISaveFileSystem& files, const SaveJournal& journal, const std::string& journalPath);
+bool ClearSwap(ISaveFileSystem& files, const SaveJournal& journal, const std::string& journalPath,
+               const EntryIdentity& journalIdentity);
 
 enum class SaveRecovery {
-    Nothing,       // no journal: at most leftovers were removed
+    Nothing,       // no journal: at most marked leftovers were removed
     RolledForward, // the cut-off save was completed
     RolledBack,    // the cut-off save was undone
-    Ignored,       // a journal that does not match the disk: nothing touched
+    Ignored,       // a journal that cannot be applied: nothing touched, the user is to be told
+    Foreign,       // another user's journal, or no journal at all at its name: left alone
     Unfinished,    // a step of the recovery failed; the journal stays
 };
 
 // Before `savedPath` is opened or saved: completes or undoes a save of it that
-// a crash cut off, then removes this program's leftovers beside `targets`
-// (every file and folder such a save replaces) and their link targets.
+// a crash cut off, then removes this program's marked leftovers beside
+// `targets` (every file and folder such a save replaces) and their link
+// targets. When the journal cannot be applied, `kept` gets the journal and
+// every entry it names that is on the disk.
 SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& savedPath,
-                                   const std::vector<std::string>& targets);
+                                   const std::vector<std::string>& targets,
+                                   std::vector<std::string>* kept = nullptr);

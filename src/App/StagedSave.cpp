@@ -4,10 +4,15 @@
 #include "Core/Path.h"
 #include "Platform/FileSystem.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <set>
 #include <unistd.h>
+#include <utility>
 
 namespace {
+
+thread_local std::string t_entryInTheWay;
 
 std::string SiblingPrefix(const std::string& target, const char* kind)
 {
@@ -58,7 +63,7 @@ bool SaveSwap::Add(const std::string& staged, const std::string& target)
 {
     if (IsDirectory(target) && !IsSymbolicLink(target) && !FolderTreeMayBeRemoved(target))
         return false;
-    m_journal.swaps.push_back(SaveSwapEntry{staged, target, {}});
+    m_journal.swaps.push_back(SaveSwapEntry{staged, target, {}, {}, {}});
     return true;
 }
 
@@ -69,22 +74,33 @@ bool SaveSwap::Swap()
     for (SaveSwapEntry& swap : m_journal.swaps) {
         if (!m_files.SyncTree(swap.staged))
             return false;
+        swap.stagedIdentity = IdentityOf(swap.staged);
         folders.insert(GetFolderFromPath(swap.staged));
         folders.insert(GetFolderFromPath(swap.target));
         if (!PathExists(swap.target))
             continue;
+        swap.previousIdentity = IdentityOf(swap.target);
         std::string aside;
         if (!m_files.MakeUniqueFolder(SiblingPrefix(swap.target, ".old-"), aside))
             return false;
         swap.aside = CombinePath(aside, GetFileNameFromPath(swap.target, true));
     }
+    for (SaveLeftover& leftover : m_journal.leftovers)
+        leftover.identity = IdentityOf(leftover.path);
     // The staged entries and the set-aside folders are on the disk before
     // the journal names them.
     for (const std::string& folder : folders)
         if (!m_files.SyncFolder(folder))
             return false;
-    if (!m_journalPath.empty() && !m_files.WriteDurably(m_journalPath, FormatSaveJournal(m_journal)))
-        return false;
+    if (!m_journalPath.empty()) {
+        if (!m_files.WriteDurably(m_journalPath,
+                                  FormatSaveJournal(m_journal, GetFolderFromPath(m_journalPath)))) {
+            if (PathExists(m_journalPath))
+                NoteEntryInTheWay(m_journalPath);
+            return false;
+        }
+        m_journalIdentity = IdentityOf(m_journalPath);
+    }
     m_moving = true;
     return MoveIntoPlace(m_files, m_journal);
 }
@@ -92,7 +108,7 @@ bool SaveSwap::Swap()
 bool SaveSwap::Finish()
 {
     m_finished = true;
-    return ClearSwap(m_files, m_journal, m_journalPath);
+    return ClearSwap(m_files, m_journal, m_journalPath, m_journalIdentity);
 }
 
 void SaveSwap::Undo()
@@ -100,9 +116,29 @@ void SaveSwap::Undo()
     if (!m_started)
         return;
     // Before the first move only the staging and the set-aside folders are
-    // there; what could not be put back stays with its journal for the next open.
+    // there; what could not be put back stays with its journal for the next
+    // open. A journal at the name that this save did not write stays anyway.
     if (!m_moving || PutBack(m_files, m_journal))
-        ClearSwap(m_files, m_journal, m_journalPath);
+        ClearSwap(m_files, m_journal, m_journalPath, m_journalIdentity);
+}
+
+void NoteEntryInTheWay(const std::string& path)
+{
+    t_entryInTheWay = path;
+}
+
+std::string TakeEntryInTheWay()
+{
+    return std::exchange(t_entryInTheWay, std::string());
+}
+
+std::string FollowChosenPath(const std::string& path)
+{
+    const std::string followed = FollowSymbolicLinks(path);
+    if (followed.empty())
+        if (const std::string refused = FirstUntrustedSymbolicLink(path); !refused.empty())
+            NoteEntryInTheWay(refused);
+    return followed;
 }
 
 StagingFolder::~StagingFolder()
@@ -138,6 +174,17 @@ bool StagingFolder::Make(const std::string& target)
 
 std::string StagingFolder::SiblingFile(const std::string& extension)
 {
-    m_file = m_path + extension;
+    const std::string path = m_path + extension;
+    // Made new here, never reached through a link or a pipe someone else put
+    // at the name.
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            NoteEntryInTheWay(path);
+        return {};
+    }
+    ::close(fd);
+    m_file = path;
     return m_file;
 }

@@ -37,7 +37,7 @@ public:
     // old folder is there that could not be removed afterwards.
     bool Add(const std::string& staged, const std::string& target);
     // Staging of this save that is removed once everything is in place.
-    void RemoveWhenDone(const std::string& path) { m_journal.leftovers.push_back(path); }
+    void RemoveWhenDone(const std::string& path) { m_journal.leftovers.push_back(SaveLeftover{path, {}}); }
     // Everything into place; false when a step failed, and the previous
     // entries are put back when the swap ends.
     bool Swap();
@@ -51,10 +51,22 @@ private:
     ISaveFileSystem& m_files;
     std::string m_journalPath;
     SaveJournal m_journal;
+    // The journal this save wrote, the only one it may remove.
+    EntryIdentity m_journalIdentity;
     bool m_started = false;
     bool m_moving = false;
     bool m_finished = false;
 };
+
+// The entry that stopped the calling thread's last save by taking a name the
+// save had to make (a journal, a staged file, a link not to be followed), so
+// that the message can name it; taking it clears it.
+void NoteEntryInTheWay(const std::string& path);
+std::string TakeEntryInTheWay();
+
+// Where a save through the path the user chose lands (FollowSymbolicLinks);
+// empty when it cannot be followed, and a link refused is noted as in the way.
+std::string FollowChosenPath(const std::string& path);
 
 // A fresh folder beside a target path, named after it, deleted when it goes
 // out of scope unless something moved it away (every removal through the
@@ -70,10 +82,15 @@ public:
 
     bool Make(const std::string& target);
     const std::string& Path() const { return m_path; }
-    // A file name beside the folder, unique with it, removed with it.
+    // A new empty file beside the folder, unique with it, removed with it;
+    // empty when something is already at that name (then noted as in the way).
     std::string SiblingFile(const std::string& extension);
-    // The parents made for it stay.
-    void Keep() { m_createdRoot.clear(); }
+    // The parents made for it stay, and the sibling file is the save's.
+    void Keep()
+    {
+        m_createdRoot.clear();
+        m_file.clear();
+    }
 
 private:
     ISaveFileSystem& m_files;

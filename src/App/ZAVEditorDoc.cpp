@@ -33,6 +33,8 @@ constexpr int kInsertFrameTool = 6;
 constexpr int kBackgroundTool = 7;
 constexpr int kFallbackPaper = 3;
 constexpr int kDefaultRollLength = 500;
+// "A file or folder of the same name already exists.", followed by the entry.
+constexpr int kNameTakenText = 12;
 
 // The wait cursor while it lives.
 class WaitCursor
@@ -402,8 +404,14 @@ int CZAVEditorDoc::SaveByKind(const std::string& path, const std::string& extens
     const std::string companion = path.substr(0, path.size() - extension.size());
     // A companion folder the save could not clear away afterwards refuses the
     // save as a read-only file does.
-    if (ext != ".fdp" && IsDirectory(companion) && !FolderTreeMayBeRemoved(FollowSymbolicLinks(companion)))
-        throw 1;
+    if (ext != ".fdp" && IsDirectory(companion)) {
+        // A link there that may not be followed is noted as in the way.
+        const std::string real = FollowChosenPath(companion);
+        if (real.empty())
+            throw 0;
+        if (!FolderTreeMayBeRemoved(real))
+            throw 1;
+    }
     if (ext == ".usm")
         for (const std::string& member : CameraSetScriptPaths(path))
             if (IsReadOnlyFile(member))
@@ -431,6 +439,7 @@ bool CZAVEditorDoc::OnSaveDocument(const std::string& path)
     const WaitCursor wait;
     const FailedCheckTrail trail;
     const std::string extension = GetFileExtension(path);
+    TakeEntryInTheWay();
     try {
         SaveByKind(path, extension);
     } catch (int code) {
@@ -441,8 +450,13 @@ bool CZAVEditorDoc::OnSaveDocument(const std::string& path)
             text = (ext == ".zvd" || ext == ".fdp") ? 180 : 198;
         else if (code == -1)
             text = 245;
+        // A name the save must make that something it did not make holds:
+        // the message says which.
+        const std::string inTheWay = TakeEntryInTheWay();
+        if (!inTheWay.empty())
+            text = kNameTakenText;
         LogOperationEnd("save", path, text, trail);
-        ShowLocalizedMessage(text, MB_ICONSTOP);
+        ShowLocalizedMessageNaming(text, inTheWay, MB_ICONSTOP);
         return false;
     }
     SetPathName(path);

@@ -39,6 +39,7 @@ std::optional<FileStamp> StampOfFile(const std::string& path)
     stamp.size = static_cast<std::uint64_t>(status.st_size);
     stamp.modifiedNs = std::int64_t{status.st_mtim.tv_sec} * kNs + status.st_mtim.tv_nsec;
     stamp.changedNs = std::int64_t{status.st_ctim.tv_sec} * kNs + status.st_ctim.tv_nsec;
+    stamp.links = static_cast<std::uint64_t>(status.st_nlink);
     return stamp;
 }
 

@@ -19,6 +19,7 @@ struct FileStamp
     std::uint64_t size = 0;
     std::int64_t modifiedNs = 0;
     std::int64_t changedNs = 0;
+    std::uint64_t links = 0;
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 

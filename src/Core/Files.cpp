@@ -56,6 +56,11 @@ bool IsReadOnlyFile(const std::string& path)
 
 bool ForceDeleteFile(const std::string& path)
 {
+    // Making a file writable changes every name of it: a link's target, or a
+    // picture a save linked from the user's folder, keeps its mode, and the
+    // name alone goes (removing a name needs no write right on the file).
+    if (IsSymbolicLink(path) || HasOtherNames(path))
+        return RemoveName(path);
     ClearReadOnlyAttribute(path);
     return DeletePlainFile(path);
 }

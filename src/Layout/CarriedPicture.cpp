@@ -9,13 +9,23 @@
 
 namespace {
 
-// The same file, though its change time moved: a save links the files it
-// carries into the folder that replaces theirs, and the link made and the one
-// removed (or, when the save fails, the link undone) move it. A write moves
-// the modification time, or the inode where it replaces the file.
-bool SameFile(const FileStamp& a, const FileStamp& b)
+// The very file recorded. A write moves its change time even where the
+// modification time is set back; the one move of it allowed is the one that
+// comes with a name of the file gone since (the save's own link into the new
+// folder undone, or the set-aside name cleared away), since a write never
+// takes a name away.
+bool SameFile(const FileStamp& recorded, const FileStamp& now)
 {
-    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modifiedNs == b.modifiedNs;
+    return recorded.device == now.device && recorded.inode == now.inode && recorded.size == now.size &&
+           recorded.modifiedNs == now.modifiedNs &&
+           (recorded.changedNs == now.changedNs || now.links < recorded.links);
+}
+
+// `now` is `recorded` with one more name, the link just made.
+bool LinkedFile(const FileStamp& recorded, const FileStamp& now)
+{
+    return recorded.device == now.device && recorded.inode == now.inode && recorded.size == now.size &&
+           recorded.modifiedNs == now.modifiedNs && now.links == recorded.links + 1;
 }
 
 bool IsFolderOf(const std::string& folder, const std::string& file)
@@ -29,8 +39,9 @@ bool IsFolderOf(const std::string& folder, const std::string& file)
     struct stat b
     {
     };
-    return ::stat(folder.c_str(), &a) == 0 && ::stat(file.substr(0, slash == 0 ? 1 : slash).c_str(), &b) == 0 &&
-           S_ISDIR(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return ::stat(folder.c_str(), &a) == 0 &&
+           ::stat(file.substr(0, slash == 0 ? 1 : slash).c_str(), &b) == 0 && S_ISDIR(a.st_mode) &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 } // namespace
@@ -78,8 +89,7 @@ void CCarriedPicture::Follow(const std::string& file)
     if (!stamp)
         return;
     // Between storing and following, the save moved the file's links (its
-    // folder renamed, a linked previous copy removed); a write would also have
-    // moved its modification time or size.
+    // folder renamed, a linked previous copy removed).
     if (m_stored && SameFile(m_stored->fileStamp, *stamp)) {
         m_carry = std::move(m_stored);
         m_stored.reset();
@@ -90,11 +100,16 @@ void CCarriedPicture::Follow(const std::string& file)
     }
 }
 
-bool CCarriedPicture::Agrees(const Carry& carry, const CWorkingFile& working)
+bool CCarriedPicture::Agrees(Carry& carry, const CWorkingFile& working)
 {
     const std::optional<FileStamp> file = StampOfFile(carry.file);
-    return working.Version() == carry.workingVersion && StampOfFile(working.Path()) == carry.workingStamp &&
-           file && SameFile(*file, carry.fileStamp);
+    if (working.Version() != carry.workingVersion || StampOfFile(working.Path()) != carry.workingStamp ||
+        !file || !SameFile(carry.fileStamp, *file))
+        return false;
+    // From now on the file is known as it is, so that only a name the save
+    // made can account for a change time it moved.
+    carry.fileStamp = *file;
+    return true;
 }
 
 bool CCarriedPicture::Holds(const CWorkingFile& working) const
@@ -120,21 +135,26 @@ std::optional<std::vector<char>> CCarriedPicture::Take(const CWorkingFile& worki
         return std::nullopt;
     // A file written while it was read is not the one carried.
     const std::optional<FileStamp> after = StampOfFile(m_carry->file);
-    if (!after || !SameFile(*after, m_carry->fileStamp))
+    if (!after || !SameFile(m_carry->fileStamp, *after))
         return std::nullopt;
     return bytes;
 }
 
-bool CCarriedPicture::LinkInto(const CWorkingFile& working, const std::string& folder, const std::string& to) const
+bool CCarriedPicture::LinkInto(const CWorkingFile& working, const std::string& folder,
+                               const std::string& to) const
 {
     if (!Holds(working) || !IsFolderOf(folder, m_carry->file))
         return false;
     if (::link(m_carry->file.c_str(), to.c_str()) != 0)
         return false;
     // Written between the check and the link, the file is not the one carried.
+    // The link itself moved the change time: the carry knows the file as the
+    // link left it.
     const std::optional<FileStamp> linked = StampOfFile(to);
-    if (linked && SameFile(*linked, m_carry->fileStamp))
+    if (linked && LinkedFile(m_carry->fileStamp, *linked)) {
+        m_carry->fileStamp = *linked;
         return true;
+    }
     ::unlink(to.c_str());
     return false;
 }

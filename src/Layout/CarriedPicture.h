@@ -5,8 +5,8 @@
 //
 // Neither file is read to know that they still agree: the working copy is
 // known by its version (moved on wherever it is changed) and its stamp, the
-// stored file by its stamp less the change time, which the save's own links
-// move; the stored file is read only when a save takes it.
+// stored file by its whole stamp, whose change time only the save's own links
+// may move; the stored file is read only when a save takes it.
 #pragma once
 
 #include "Core/CarriedFile.h"
@@ -57,9 +57,10 @@ private:
     };
     static std::optional<Carry> Tie(const std::string& file, const FileStamp& fileStamp,
                                     const CWorkingFile& working);
-    static bool Agrees(const Carry& carry, const CWorkingFile& working);
+    static bool Agrees(Carry& carry, const CWorkingFile& working);
 
-    std::optional<Carry> m_carry;
+    // Its stamp follows the save's own links, also from the const checks.
+    mutable std::optional<Carry> m_carry;
     std::optional<Carry> m_stored;
     std::string m_expected;
     std::optional<FileStamp> m_expectedStamp;

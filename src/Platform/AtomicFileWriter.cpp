@@ -89,9 +89,13 @@ bool AtomicFileWriter::Open(const std::string& target, mode_t mode)
     struct stat st;
     const bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) {
+        // Not waiting for a reader: a pipe nobody reads refuses at once
+        // instead of holding the program for good.
         do {
-            m_fd = Calls().Open(path.c_str(), O_WRONLY | O_CLOEXEC, 0);
+            m_fd = Calls().Open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0);
         } while (m_fd < 0 && errno == EINTR);
+        if (m_fd >= 0)
+            ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
         m_direct = m_fd >= 0;
         return m_direct;
     }
@@ -100,7 +104,7 @@ bool AtomicFileWriter::Open(const std::string& target, mode_t mode)
         return false;
     for (int attempt = 0; attempt < 64 && m_fd < 0; ++attempt) {
         m_temporary = TemporaryName(folder, name);
-        m_fd = Calls().Open(m_temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        m_fd = Calls().Open(m_temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (m_fd < 0 && errno != EEXIST && errno != EINTR)
             break;
     }

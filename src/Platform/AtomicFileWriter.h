@@ -38,7 +38,8 @@ public:
     // Creates the temporary file beside `target`; through symbolic links it
     // lies beside the file they end at, which is replaced while the links stay. A new target gets `mode` less
     // the umask, an existing one keeps its permissions (and its owner and group where allowed). An existing
-    // target that is not a regular file (a device, a pipe) has no contents to keep and is written directly.
+    // target that is not a regular file (a device, a pipe) has no contents to keep and is written directly;
+    // a pipe no one reads fails at once.
     // False when the folder is missing or the file cannot be created.
     bool Open(const std::string& target, mode_t mode = 0666);
     bool IsOpen() const { return m_fd >= 0; }

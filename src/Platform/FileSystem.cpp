@@ -68,7 +68,11 @@ bool IsSymbolicLink(const std::string& path)
     return StatNoFollow(path, st) && S_ISLNK(st.st_mode);
 }
 
-std::string FollowSymbolicLinks(const std::string& path)
+namespace {
+
+// Follows `path` link after link; `refused` gets the link that may not be
+// followed, if that is where it stopped.
+std::string FollowLinks(const std::string& path, std::string* refused)
 {
     // The system's own limit of links in one lookup.
     constexpr int kMostLinks = 40;
@@ -76,6 +80,11 @@ std::string FollowSymbolicLinks(const std::string& path)
     for (int hop = 0; hop <= kMostLinks; ++hop) {
         if (!IsSymbolicLink(current))
             return current;
+        if (!IsTrustedSymbolicLink(current)) {
+            if (refused)
+                *refused = current;
+            return {};
+        }
         std::vector<char> target(PATH_MAX + 1);
         const ssize_t size = ::readlink(current.c_str(), target.data(), target.size());
         if (size <= 0 || static_cast<std::size_t>(size) >= target.size())
@@ -89,6 +98,30 @@ std::string FollowSymbolicLinks(const std::string& path)
         }
     }
     return {};
+}
+
+} // namespace
+
+std::string FollowSymbolicLinks(const std::string& path)
+{
+    return FollowLinks(path, nullptr);
+}
+
+bool IsTrustedSymbolicLink(const std::string& link)
+{
+    struct stat entry;
+    struct stat folder;
+    if (!StatNoFollow(link, entry) || ::stat(ParentOf(link).c_str(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !S_ISLNK(entry.st_mode) || !shared || entry.st_uid == ::geteuid() || entry.st_uid == folder.st_uid;
+}
+
+std::string FirstUntrustedSymbolicLink(const std::string& path)
+{
+    std::string refused;
+    FollowLinks(path, &refused);
+    return refused;
 }
 
 bool IsFolderPath(const std::string& path)
@@ -115,6 +148,18 @@ bool ClearReadOnlyAttribute(const std::string& path)
     if (path.empty() || ::stat(path.c_str(), &st) != 0)
         return false;
     return ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+bool HasOtherNames(const std::string& path)
+{
+    struct stat st;
+    return StatNoFollow(path, st) && S_ISREG(st.st_mode) && st.st_nlink > 1;
+}
+
+bool RemoveName(const std::string& path)
+{
+    struct stat st;
+    return StatNoFollow(path, st) && !S_ISDIR(st.st_mode) && ::unlink(path.c_str()) == 0;
 }
 
 bool DeletePlainFile(const std::string& path)

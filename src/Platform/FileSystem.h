@@ -21,8 +21,16 @@ bool PathExists(const std::string& path);
 bool IsSymbolicLink(const std::string& path);
 // The path a write through `path` lands on: a symbolic link's target, link
 // after link (a relative target counts from the link's folder), which need not
-// exist yet; the path itself when it is no link. Empty for a loop.
+// exist yet; the path itself when it is no link. Empty for a loop, and for a
+// link the system's protection of sticky folders would not follow (see below).
 std::string FollowSymbolicLinks(const std::string& path);
+// Whether a link at `link` may be followed: in a sticky folder that every user
+// may write, only a link of the user's own or of the folder's owner is, as the
+// kernel rules with fs.protected_symlinks; applied here because not every
+// system turns that on and because we resolve links ourselves.
+bool IsTrustedSymbolicLink(const std::string& link);
+// The first link on the way from `path` that is not trusted; empty when none.
+std::string FirstUntrustedSymbolicLink(const std::string& path);
 bool IsFolderPath(const std::string& path);
 // Something that exists and is not a folder (links followed).
 bool IsFilePath(const std::string& path);
@@ -31,6 +39,10 @@ bool IsFilePath(const std::string& path);
 bool HasReadOnlyAttribute(const std::string& path);
 // Gives the owner write permission back; false when the mode cannot be changed.
 bool ClearReadOnlyAttribute(const std::string& path);
+// A regular file (not followed through a link) that has more names than this one.
+bool HasOtherNames(const std::string& path);
+// Removes the name of a file or link whatever its mode; false for a folder.
+bool RemoveName(const std::string& path);
 // A plain delete with the Windows rule: a read-only file is not deleted.
 bool DeletePlainFile(const std::string& path);
 bool RemoveEmptyFolder(const std::string& path);

@@ -179,6 +179,12 @@ TEST(InterruptedSaveTest, APackageSaveStoppedAfterAnyStepReopensAsThePreviousOrT
     EXPECT_GT(ExpectOldOrNewAfterEveryStop(f.files, run), 5);
 }
 
+// The mark the program's own staging and set-aside folders carry.
+void MarkAsTheProgramWould(const std::string& folder)
+{
+    std::ofstream(SaveMarkPath(folder)).flush();
+}
+
 // A journal and the entries it names, made by hand beside a layout.
 struct HandMadeSwap
 {
@@ -187,19 +193,25 @@ struct HandMadeSwap
         fs::create_directories(folder + "/.page.save-Ab12Cd");
         fs::create_directories(folder + "/.page.old-Xy34Zw");
         fs::create_directories(folder + "/.page.zvd.old-Qr56St");
+        for (const char* marked : {"/.page.save-Ab12Cd", "/.page.old-Xy34Zw", "/.page.zvd.old-Qr56St"})
+            MarkAsTheProgramWould(folder + marked);
         std::ofstream(folder + "/.page.save-Ab12Cd/a.jpg") << "new picture";
         std::ofstream(folder + "/.page.save-Ab12Cd.zvd") << "new script";
         fs::create_directories(folder + "/page");
         std::ofstream(folder + "/page/a.jpg") << "old picture";
         std::ofstream(folder + "/page.zvd") << "old script";
-        journal.swaps = {
-            {folder + "/.page.save-Ab12Cd", folder + "/page", folder + "/.page.old-Xy34Zw/page"},
-            {folder + "/.page.save-Ab12Cd.zvd", folder + "/page.zvd",
-             folder + "/.page.zvd.old-Qr56St/page.zvd"},
+        const auto entry = [&](const std::string& staged, const std::string& target,
+                               const std::string& aside) {
+            return SaveSwapEntry{folder + staged, folder + target, folder + aside,
+                                 IdentityOf(folder + staged), IdentityOf(folder + target)};
         };
-        journal.leftovers = {folder + "/.page.save-Ab12Cd"};
+        journal.swaps = {
+            entry("/.page.save-Ab12Cd", "/page", "/.page.old-Xy34Zw/page"),
+            entry("/.page.save-Ab12Cd.zvd", "/page.zvd", "/.page.zvd.old-Qr56St/page.zvd"),
+        };
+        journal.leftovers = {{folder + "/.page.save-Ab12Cd", IdentityOf(folder + "/.page.save-Ab12Cd")}};
     }
-    void Write() const { std::ofstream(SaveJournalPath(Path())) << FormatSaveJournal(journal); }
+    void Write() const { std::ofstream(SaveJournalPath(Path())) << FormatSaveJournal(journal, folder); }
     std::string Path() const { return folder + "/page.zvd"; }
     std::vector<std::string> Targets() const { return {Path(), folder + "/page"}; }
     SavedContent Old() const
@@ -217,28 +229,52 @@ struct HandMadeSwap
 
 TEST(SaveJournalTest, TheJournalReadsBackAsWrittenAndRefusesAnythingElse)
 {
+    const EntryIdentity file{EntryIdentity::File, 2049, 131, 4096, 1700000000123456789};
+    const EntryIdentity folder{EntryIdentity::Folder, 2049, 77, 0, 0};
     SaveJournal journal;
-    journal.swaps = {{"/a/.b.save-Ab12Cd", "/a/b", "/a/.b.old-Xy34Zw/b"},
-                     {"/a/.b.save-Ab12Cd.zvd", "/a/b.zvd", ""}};
-    journal.leftovers = {"/a/.b\tc\\d\ne"};
-    const std::string text = FormatSaveJournal(journal);
-    const auto read = ParseSaveJournal(text);
+    journal.swaps = {{"/a/.b.save-Ab12Cd", "/a/b", "/a/.b.old-Xy34Zw/b", folder, folder},
+                     {"/a/.b.save-Ab12Cd.zvd", "/a/b.zvd", "", file, {}},
+                     {"/elsewhere/.p.save-Ab12Cd", "/elsewhere/p", "", folder, {}}};
+    journal.leftovers = {{"/a/.b\tc\\d\ne", file}};
+    const std::string text = FormatSaveJournal(journal, "/a");
+    // Relative to its own folder: nothing in it says where that folder is.
+    EXPECT_EQ(text.find("/a/"), std::string::npos) << text;
+    const auto read = ParseSaveJournal(text, "/a");
     ASSERT_TRUE(read);
-    ASSERT_EQ(read->swaps.size(), 2u);
+    ASSERT_EQ(read->swaps.size(), 3u);
     EXPECT_EQ(read->swaps[0].aside, "/a/.b.old-Xy34Zw/b");
+    EXPECT_EQ(read->swaps[0].stagedIdentity, folder);
     EXPECT_EQ(read->swaps[1].aside, "");
-    EXPECT_EQ(read->leftovers, journal.leftovers);
+    EXPECT_EQ(read->swaps[1].stagedIdentity, file);
+    EXPECT_EQ(read->swaps[1].previousIdentity, EntryIdentity{});
+    EXPECT_EQ(read->swaps[2].staged, "/elsewhere/.p.save-Ab12Cd");
+    ASSERT_EQ(read->leftovers.size(), 1u);
+    EXPECT_EQ(read->leftovers[0].path, journal.leftovers[0].path);
+    EXPECT_EQ(read->leftovers[0].identity, file);
+    // The folder moved: the same journal names the entries where they are now.
+    const auto moved = ParseSaveJournal(text, "/mnt/card/a");
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->swaps[0].staged, "/mnt/card/a/.b.save-Ab12Cd");
+    EXPECT_EQ(moved->swaps[2].target, "/mnt/card/elsewhere/p");
+    const std::string head = "ZAV save journal 2\n";
     const std::string broken[] = {
-        "",                                           // nothing
-        text.substr(0, text.size() - 4),              // cut before its end
-        text + "more\n",                              // something after the end
-        "ZAV save journal 2\nend\n",                  // another version
-        "ZAV save journal 1\nswap\t/a\t/b\nend\n",    // a field missing
-        "ZAV save journal 1\nleftover\t/a\\q\nend\n", // an unknown escape
-        "ZAV save journal 1\nrename\t/a\nend\n",      // an unknown line
+        "",                                                             // nothing
+        text.substr(0, text.size() - 4),                                // cut before its end
+        text + "more\n",                                                // something after the end
+        "ZAV save journal 1\nend\n",                                    // the version before
+        head + "swap\t.b.save-Ab12Cd\tb\t\tf:1:2:3:4\nend\n",           // a field missing
+        head + "swap\t/a/.s\tb\t\tf:1:2:3:4\t-\nend\n",                 // an absolute path
+        head + "swap\t../../.s\tb\t\tf:1:2:3:4\t-\nend\n",              // above the root
+        head + "swap\t.s\tb\t\tf:1:2:3\t-\nend\n",                      // an identity cut short
+        head + "swap\t.s\tb\t\tx:1:2:3:4\t-\nend\n",                    // an unknown kind
+        head + "swap\t.s\tb\t\tf:1:2:3:99999999999999999999\t-\nend\n", // a number too large
+        head + "swap\t.s\tb\t\tf:1:-2:3:4\t-\nend\n",                   // not a number
+        head + "leftover\t.a\\q\tf:1:2:3:4\nend\n",                     // an unknown escape
+        head + "leftover\t.a\nend\n",                                   // no identity
+        head + "rename\t.a\nend\n",                                     // an unknown line
     };
     for (const std::string& text : broken)
-        EXPECT_FALSE(ParseSaveJournal(text)) << text;
+        EXPECT_FALSE(ParseSaveJournal(text, "/a")) << text;
 }
 
 TEST(SaveJournalTest, OnlyTheNamesASaveMakesCountAsItsLeftovers)
@@ -297,6 +333,9 @@ TEST(SaveJournalTest, ASaveCutOffAtEachStateIsCompletedOrUndone)
         for (int i = 0; i < c.movedEntries; ++i) {
             const SaveSwapEntry& e = swap.journal.swaps[i];
             fs::rename(e.target, e.aside);
+            // A staged folder goes in without its mark, as the save moves it.
+            if (HasSaveMark(e.staged))
+                fs::remove(SaveMarkPath(e.staged));
             fs::rename(e.staged, e.target);
         }
         const SaveSwapEntry& second = swap.journal.swaps[1];
@@ -323,7 +362,20 @@ TEST(SaveJournalTest, AJournalThatDoesNotMatchTheDiskIsLeftAloneAndNothingIsTouc
         {"a journal reaching out of the folder",
          [](HandMadeSwap& s) { s.journal.swaps[0].staged = s.folder + "/.page.save-Ab12Cd/../../x"; }},
         {"a leftover of the user's",
-         [](HandMadeSwap& s) { s.journal.leftovers.push_back(s.folder + "/page.bak"); }},
+         [](HandMadeSwap& s) {
+             s.journal.leftovers.push_back(
+                 {s.folder + "/holiday.jpg", IdentityOf(s.folder + "/holiday.jpg")});
+         }},
+        {"the layout replaced by hand",
+         [](HandMadeSwap& s) { std::ofstream(s.Path()) << "the user's copy"; }},
+        {"the picture folder replaced by hand",
+         [](HandMadeSwap& s) {
+             fs::rename(s.folder + "/page", s.folder + "/page-was");
+             fs::create_directories(s.folder + "/page");
+             std::ofstream(s.folder + "/page/a.jpg") << "old picture";
+         }},
+        {"the staged script replaced",
+         [](HandMadeSwap& s) { std::ofstream(s.journal.swaps[1].staged) << "something else"; }},
         {"neither the previous nor the new save whole",
          [](HandMadeSwap& s) {
              fs::remove(s.journal.swaps[1].staged);
@@ -335,8 +387,9 @@ TEST(SaveJournalTest, AJournalThatDoesNotMatchTheDiskIsLeftAloneAndNothingIsTouc
         SCOPED_TRACE(c.name);
         const QTemporaryDir work;
         const std::string folder = work.path().toStdString() + "/lay";
-        HandMadeSwap swap(folder);
+        std::filesystem::create_directories(folder);
         std::ofstream(folder + "/holiday.jpg") << "the user's";
+        HandMadeSwap swap(folder);
         c.spoil(swap);
         if (std::string(c.name) == "not a journal")
             std::ofstream(SaveJournalPath(swap.Path())) << "ZAV save journal 1\nswap\t";
@@ -349,22 +402,41 @@ TEST(SaveJournalTest, AJournalThatDoesNotMatchTheDiskIsLeftAloneAndNothingIsTouc
     }
 }
 
-TEST(SaveJournalTest, WithoutAJournalOnlyTheSavesOwnLeftoversBesideTheTargetGo)
+TEST(SaveJournalTest, WithoutAJournalOnlyTheSavesOwnMarkedLeftoversBesideTheTargetGo)
 {
     const QTemporaryDir work;
     const std::string folder = work.path().toStdString() + "/lay";
     MakeSharedFolder(folder);
     std::ofstream(folder + "/page.usd") << "the layout";
     fs::create_directories(folder + "/.page.save-Ab12Cd/inner");
+    MarkAsTheProgramWould(folder + "/.page.save-Ab12Cd");
     std::ofstream(folder + "/.page.save-Ab12Cd.usd") << "staged";
+    std::ofstream(folder + "/..page.save-Ab12Cd.usd.0123456789abcdef~") << "half a staged script";
     fs::create_directories(folder + "/.page.old-Xy34Zw/page");
-    std::ofstream(folder + "/..page.usd.journal.0123456789abcdef~") << "half a journal";
+    MarkAsTheProgramWould(folder + "/.page.old-Xy34Zw");
+    // Named like the program's, but the user's: no mark, or a copy of a
+    // marked folder (whose mark names the folder it was made in).
+    fs::create_directories(folder + "/.page.old-backup");
+    std::ofstream(folder + "/.page.old-backup/page.usd") << "the user's backup";
+    fs::copy(folder + "/.page.old-Xy34Zw", folder + "/.page.old-Cp1234", fs::copy_options::recursive);
+    std::ofstream(folder + "/.page.save-Zz9999.usd") << "beside no marked folder";
+    std::ofstream(folder + "/..page.usd.journal.0123456789abcdef~") << "half a journal of an older version";
     EXPECT_EQ(FinishInterruptedSave(SystemSaveFileSystem(), folder + "/page.usd",
                                     {folder + "/page.usd", folder + "/page"}),
               SaveRecovery::Nothing);
-    EXPECT_EQ(HiddenNamesIn(folder),
-              (std::vector<std::string>{".other.save-ABCDEF", ".page.save-12345", ".page.usd.notes"}));
+    std::vector<std::string> kept{"..page.usd.journal.0123456789abcdef~",
+                                  ".other.save-ABCDEF",
+                                  ".page.old-Cp1234",
+                                  ".page.old-backup",
+                                  ".page.save-12345",
+                                  ".page.save-Zz9999.usd",
+                                  ".page.usd.notes"};
+    std::vector<std::string> left = HiddenNamesIn(folder);
+    std::sort(left.begin(), left.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(left, kept);
     EXPECT_EQ(ReadFileBytes(folder + "/page.usd"), "the layout");
+    EXPECT_EQ(ReadFileBytes(folder + "/.page.old-backup/page.usd"), "the user's backup");
 }
 
 } // namespace

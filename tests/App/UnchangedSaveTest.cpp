@@ -15,12 +15,14 @@
 
 #include <QImage>
 
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -44,8 +46,8 @@ std::map<std::string, Stored> Pictures(const std::string& folder)
         if (::stat(path.c_str(), &status) != 0)
             continue;
         std::ifstream in(path, std::ios::binary);
-        found[name] = Stored{std::vector<char>(std::istreambuf_iterator<char>(in), {}), status.st_ino,
-                             status.st_nlink};
+        found[name] =
+            Stored{std::vector<char>(std::istreambuf_iterator<char>(in), {}), status.st_ino, status.st_nlink};
     }
     return found;
 }
@@ -192,6 +194,53 @@ TEST_F(UnchangedSaveTest, AFailedSaveLeavesThePicturesCarriedForTheNext)
     }
     Save(path);
     ExpectTheSameFiles(Pictures(companion), first);
+}
+
+// A stored picture written over in place, its size kept and its times set
+// back, is no longer the file carried: the change time tells it apart, and
+// the next save stores the editor's own picture.
+TEST_F(UnchangedSaveTest, APictureChangedInPlaceWithItsTimesSetBackIsNotCarriedAgain)
+{
+    for (const char* name : {"Image000.jpg", "Image001.eff"}) {
+        SCOPED_TRACE(name);
+        const std::string path = fixture.Work() + "/" + name + ".zvd";
+        const std::string companion = fixture.Work() + "/" + name;
+        Save(path);
+        const auto first = Pictures(companion);
+        const std::string picture = companion + "/" + name;
+        struct stat before
+        {
+        };
+        ASSERT_EQ(::stat(picture.c_str(), &before), 0);
+        const int fd = ::open(picture.c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        char byte = 0;
+        const off_t middle = before.st_size / 2;
+        ASSERT_EQ(::pread(fd, &byte, 1, middle), 1);
+        byte = static_cast<char>(byte ^ 0x5A);
+        ASSERT_EQ(::pwrite(fd, &byte, 1, middle), 1);
+        ::close(fd);
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, picture.c_str(), times, 0), 0);
+        struct stat after
+        {
+        };
+        ASSERT_EQ(::stat(picture.c_str(), &after), 0);
+        ASSERT_EQ(after.st_ino, before.st_ino);
+        ASSERT_EQ(after.st_size, before.st_size);
+        ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        const std::vector<char> changed = Pictures(companion).at(name).bytes;
+
+        Save(path);
+        const auto saved = Pictures(companion);
+        EXPECT_NE(saved.at(name).bytes, changed);
+        EXPECT_NE(saved.at(name).inode, first.at(name).inode);
+        // The photo is stored as the file it was read from: exactly the first save's bytes.
+        if (std::string(name) == "Image000.jpg") {
+            EXPECT_EQ(saved.at(name).bytes, first.at(name).bytes);
+        }
+    }
 }
 
 } // namespace

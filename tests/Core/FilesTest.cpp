@@ -70,6 +70,36 @@ TEST(Files, DeleteFolderTreeNeverFollowsLinks)
     EXPECT_TRUE(IsFile(outside));
 }
 
+// Making a file writable to delete it would change every other name of it:
+// a link's target, or a picture a save linked from the user's folder.
+TEST(Files, ForceDeleteFileRemovesOnlyTheNameWhenTheFileHasOthers)
+{
+    struct Case
+    {
+        const char* what;
+        bool symbolic;
+    } cases[] = {{"a second name of the file", false}, {"a symbolic link to it", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder scratch;
+        const std::string original = scratch.Write("mine.jpg", "the user's");
+        MakeReadOnly(original);
+        const std::string other = scratch / "staged.jpg";
+        if (c.symbolic)
+            fs::create_symlink(original, other);
+        else
+            fs::create_hard_link(original, other);
+        EXPECT_TRUE(ForceDeleteFile(other));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(other)));
+        struct stat status
+        {
+        };
+        ASSERT_EQ(::stat(original.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0444u);
+        EXPECT_EQ(status.st_nlink, 1u);
+    }
+}
+
 TEST(Files, DeleteFolderContentsExceptKeepsListedPathsWithoutRegardToCase)
 {
     ScratchFolder scratch;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -174,6 +175,14 @@ TEST_F(AtomicFileWriterTest, MissingFolderOrFolderTargetFails)
     EXPECT_TRUE(std::filesystem::is_directory(File("dir")));
     EXPECT_FALSE(Replace("", "x"));
     EXPECT_EQ(FolderNames(Folder()), std::set<std::string>{"dir"});
+}
+
+TEST_F(AtomicFileWriterTest, APipeNoOneReadsIsRefusedAtOnceAndStaysAPipe)
+{
+    ASSERT_EQ(::mkfifo(File("pipe").c_str(), 0666), 0);
+    EXPECT_FALSE(Replace(File("pipe"), "x"));
+    EXPECT_TRUE(std::filesystem::is_fifo(File("pipe")));
+    EXPECT_EQ(FolderNames(Folder()), std::set<std::string>{"pipe"});
 }
 
 TEST_F(AtomicFileWriterTest, AWriterNotCommittedIsDiscarded)

@@ -1,0 +1,502 @@
+// Saves and their recovery touch only what the save made, whatever others
+// put beside a layout: links, pipes and files planted at the names a save
+// makes, a layout replaced or moved by hand after a save was cut off, a card
+// whose files all show one owner, and another save of the same name.
+#include "App/support/FileKindsFakes.h"
+#include "App/support/InterruptedSave.h"
+
+#include "App/SaveJournal.h"
+#include "App/StagedSave.h"
+#include "Core/Path.h"
+#include "Layout/InsertImageFrameItem.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+
+void ChangeThePhoto(RealKindsFixture& f)
+{
+    for (const auto& item : f.Layout().GetItems()) {
+        if (auto* frame = dynamic_cast<CInsertImageFrameItem*>(item.get())) {
+            ASSERT_EQ(frame->LoadImage(f.Picture("other.jpg", "JPG", 0xff0000)), 0);
+            return;
+        }
+    }
+    FAIL() << "no photo frame";
+}
+
+// Open to every user and sticky, as the shared layout folder is.
+void MakeSharedFolder(const std::string& folder)
+{
+    fs::create_directories(folder);
+    fs::permissions(folder, static_cast<fs::perms>(01777));
+}
+
+// As another user placed it, where the test may act as another user.
+void GiveToAnotherUser(const std::string& path)
+{
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::lchown(path.c_str(), kNobody, kNobody), 0) << path;
+    }
+}
+
+bool MessageNames(const RealKindsFixture& f, const std::string& path)
+{
+    for (const RecordedMessage& message : f.base.recorder.messages)
+        if (message.text.contains(QString::fromStdString(path)))
+            return true;
+    return false;
+}
+
+// Each entry's size and a hash of its bytes: a failure names what differs
+// without printing pictures.
+SavedContent Digest(const SavedContent& content)
+{
+    SavedContent digest;
+    for (const auto& [name, bytes] : content)
+        digest[name] =
+            std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
+    return digest;
+}
+
+SavedContent Tree(const std::string& folder)
+{
+    return Digest(ReadTree(folder));
+}
+
+std::string Describe(const std::vector<RecordedMessage>& messages)
+{
+    std::string all;
+    for (const RecordedMessage& message : messages)
+        all += message.text.toStdString() + " | ";
+    return all;
+}
+
+// The system's steps, cut off after the n-th step of one kind as a crash
+// cuts a save off: that step is taken, then SimulatedCrash is thrown, and
+// every later step does nothing.
+class CrashingFileSystem : public ISaveFileSystem
+{
+public:
+    CrashingFileSystem(std::string kind, int count) : m_kind(std::move(kind)), m_count(count) {}
+    bool MakeUniqueFolder(const std::string& prefix, std::string& made) override
+    {
+        return Step("make", [&] { return System().MakeUniqueFolder(prefix, made); });
+    }
+    bool SyncTree(const std::string& path) override
+    {
+        return Step("sync-tree", [&] { return System().SyncTree(path); });
+    }
+    bool WriteDurably(const std::string& path, std::string_view bytes) override
+    {
+        return Step("journal", [&] { return System().WriteDurably(path, bytes); });
+    }
+    bool Rename(const std::string& from, const std::string& to) override
+    {
+        return Step("rename", [&] { return System().Rename(from, to); });
+    }
+    bool SyncFolder(const std::string& folder) override
+    {
+        return Step("sync", [&] { return System().SyncFolder(folder); });
+    }
+    bool DeleteTree(const std::string& folder) override
+    {
+        return Step("delete", [&] { return System().DeleteTree(folder); });
+    }
+    bool RemoveFile(const std::string& path) override
+    {
+        return Step("remove", [&] { return System().RemoveFile(path); });
+    }
+
+private:
+    static ISaveFileSystem& System() { return SystemSaveFileSystem(); }
+    bool Step(const std::string& kind, const std::function<bool()>& step)
+    {
+        if (m_crashed)
+            return false;
+        const bool result = step();
+        if (kind == m_kind && ++m_seen == m_count) {
+            m_crashed = true;
+            throw SimulatedCrash{};
+        }
+        return result;
+    }
+    std::string m_kind;
+    int m_count;
+    int m_seen = 0;
+    bool m_crashed = false;
+};
+
+// The save of `path` by `f`'s document, cut off after `step` ("rename 2").
+void CutOffSave(RealKindsFixture& f, const std::string& path, const std::string& kind, int count)
+{
+    CrashingFileSystem crashing(kind, count);
+    DocumentFileKinds kinds(MakeFramePackageKit, crashing);
+    EXPECT_THROW(kinds.SaveUsdLayout(f.Doc(), path, 0), SimulatedCrash);
+}
+
+// The system's steps, with something placed at a name the save is about to
+// make, as another user racing the save would place it.
+class PlantingFileSystem : public ISaveFileSystem
+{
+public:
+    std::function<void(const std::string& made)> afterStaging;
+    std::function<void(const std::string& journal)> beforeJournal;
+
+    bool MakeUniqueFolder(const std::string& prefix, std::string& made) override
+    {
+        const bool ok = System().MakeUniqueFolder(prefix, made);
+        if (ok && afterStaging && prefix.ends_with(".save-"))
+            afterStaging(made);
+        return ok;
+    }
+    bool SyncTree(const std::string& path) override { return System().SyncTree(path); }
+    bool WriteDurably(const std::string& path, std::string_view bytes) override
+    {
+        if (beforeJournal)
+            beforeJournal(path);
+        return System().WriteDurably(path, bytes);
+    }
+    bool Rename(const std::string& from, const std::string& to) override { return System().Rename(from, to); }
+    bool SyncFolder(const std::string& folder) override { return System().SyncFolder(folder); }
+    bool DeleteTree(const std::string& folder) override { return System().DeleteTree(folder); }
+    bool RemoveFile(const std::string& path) override { return System().RemoveFile(path); }
+
+private:
+    static ISaveFileSystem& System() { return SystemSaveFileSystem(); }
+};
+
+TEST(SaveTrustTest, AnEntryAtTheJournalsNameStopsTheSaveWithAMessageNamingItAndIsNotTouched)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string& journal, const std::string& victim)> plant;
+    } cases[] = {
+        {"a link to a file of the user's",
+         [](const std::string& journal, const std::string& victim) {
+             fs::create_symlink(victim, journal);
+             GiveToAnotherUser(journal);
+         }},
+        {"a link to nothing yet",
+         [](const std::string& journal, const std::string& victim) {
+             fs::create_symlink(victim + ".new", journal);
+             GiveToAnotherUser(journal);
+         }},
+        {"a pipe", [](const std::string& journal,
+                      const std::string&) { ASSERT_EQ(::mkfifo(journal.c_str(), 0666), 0); }},
+        {"another user's plain file",
+         [](const std::string& journal, const std::string&) {
+             std::ofstream(journal) << "another user's";
+             GiveToAnotherUser(journal);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RealKindsFixture f;
+        f.MakePhotoPage();
+        const std::string folder = f.Work() + "/UDL";
+        MakeSharedFolder(folder);
+        const std::string victim = f.Work() + "/diary.txt";
+        std::ofstream(victim) << "the user's own";
+        const std::string path = folder + "/page.usd";
+        ASSERT_TRUE(f.Doc().OnSaveDocument(path));
+        const std::string layout = ReadFileBytes(path);
+        const auto pictures = Tree(folder + "/page");
+
+        const std::string journal = SaveJournalPath(path);
+        c.plant(journal, victim);
+        const auto planted = IdentityOf(journal);
+        ChangeThePhoto(f);
+        f.base.recorder.messages.clear();
+        // A pipe would hold the save for good were it opened to be written.
+        EXPECT_FALSE(f.Doc().OnSaveDocument(path));
+        EXPECT_TRUE(MessageNames(f, journal)) << Describe(f.base.recorder.messages);
+
+        EXPECT_EQ(IdentityOf(journal), planted);
+        EXPECT_EQ(ReadFileBytes(victim), "the user's own");
+        EXPECT_FALSE(fs::exists(victim + ".new"));
+        EXPECT_EQ(ReadFileBytes(path), layout);
+        EXPECT_EQ(Tree(folder + "/page"), pictures);
+        EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string>{".page.usd.journal"});
+
+        // Opening is not held up either, and changes nothing.
+        RealKindsFixture reader;
+        EXPECT_TRUE(reader.Doc().OnOpenDocument(path));
+        EXPECT_EQ(IdentityOf(journal), planted);
+    }
+}
+
+TEST(SaveTrustTest, AnEntryAtAStagingNameStopsTheSaveAndItsTargetStaysAsItWas)
+{
+    RealKindsFixture f;
+    f.MakePhotoPage();
+    const std::string folder = f.Work() + "/UDL";
+    MakeSharedFolder(folder);
+    const std::string victim = f.Work() + "/diary.txt";
+    std::ofstream(victim) << "the user's own";
+    const std::string path = folder + "/page.usd";
+    PlantingFileSystem planting;
+    std::string planted;
+    planting.afterStaging = [&](const std::string& made) {
+        if (!planted.empty())
+            return;
+        planted = made + ".usd";
+        fs::create_symlink(victim, planted);
+    };
+    DocumentFileKinds kinds(MakeFramePackageKit, planting);
+    TakeEntryInTheWay();
+    EXPECT_NE(kinds.SaveUsdLayout(f.Doc(), path, 0), 0);
+    ASSERT_FALSE(planted.empty());
+    EXPECT_EQ(TakeEntryInTheWay(), planted);
+    EXPECT_EQ(ReadFileBytes(victim), "the user's own");
+    EXPECT_TRUE(fs::is_symlink(planted));
+    EXPECT_FALSE(fs::exists(path));
+    // Only the planted link stays; the staging the save made is gone.
+    EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string>{GetFileNameFromPath(planted, true)});
+}
+
+TEST(SaveTrustTest, AFailingSaveRemovesNoJournalButItsOwn)
+{
+    RealKindsFixture f;
+    f.MakePhotoPage();
+    const std::string folder = f.Work() + "/UDL";
+    MakeSharedFolder(folder);
+    const std::string path = folder + "/page.usd";
+    ASSERT_TRUE(f.Doc().OnSaveDocument(path));
+    const auto before = Tree(folder);
+    ChangeThePhoto(f);
+    // Another save of the same name writes its journal just before this one.
+    PlantingFileSystem planting;
+    planting.beforeJournal = [](const std::string& journal) {
+        std::ofstream(journal) << "the other save's journal";
+        GiveToAnotherUser(journal);
+    };
+    DocumentFileKinds kinds(MakeFramePackageKit, planting);
+    TakeEntryInTheWay();
+    EXPECT_NE(kinds.SaveUsdLayout(f.Doc(), path, 0), 0);
+    const std::string journal = SaveJournalPath(path);
+    EXPECT_EQ(TakeEntryInTheWay(), journal);
+    EXPECT_EQ(ReadFileBytes(journal), "the other save's journal");
+    auto after = Tree(folder);
+    after.erase(".page.usd.journal");
+    EXPECT_EQ(after, before);
+}
+
+TEST(SaveTrustTest, ALinkAnotherUserPlacedAtTheLayoutsNamesInASharedFolderIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may place a link as another user";
+    for (const char* name : {"page.usd", "page"}) {
+        SCOPED_TRACE(name);
+        RealKindsFixture f;
+        f.MakePhotoPage();
+        const std::string folder = f.Work() + "/UDL";
+        MakeSharedFolder(folder);
+        const std::string victim = f.Work() + "/diary";
+        fs::create_directories(victim);
+        std::ofstream(victim + "/page.usd") << "the user's own";
+        const std::string link = folder + "/" + name;
+        fs::create_symlink(std::string(name) == "page" ? victim : victim + "/page.usd", link);
+        ASSERT_EQ(::lchown(link.c_str(), kNobody, kNobody), 0);
+        f.base.recorder.messages.clear();
+        EXPECT_FALSE(f.Doc().OnSaveDocument(folder + "/page.usd"));
+        EXPECT_TRUE(MessageNames(f, link)) << Describe(f.base.recorder.messages);
+        EXPECT_EQ(NamesIn(victim), std::vector<std::string>{"page.usd"});
+        EXPECT_EQ(ReadFileBytes(victim + "/page.usd"), "the user's own");
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string>{});
+    }
+}
+
+// A layout saved, a copy of it kept by the user elsewhere, and a save of the
+// changed page cut off at a step.
+struct CutOffLayout
+{
+    CutOffLayout(RealKindsFixture& f, const std::string& folder, const std::string& kind, int count)
+        : path(folder + "/page.usd")
+    {
+        f.MakePhotoPage();
+        fs::create_directories(folder);
+        EXPECT_TRUE(f.Doc().OnSaveDocument(path));
+        backup = ReadFileBytes(path);
+        ChangeThePhoto(f);
+        CutOffSave(f, path, kind, count);
+        EXPECT_TRUE(fs::exists(SaveJournalPath(path)));
+    }
+    std::string path;
+    std::string backup;
+};
+
+TEST(SaveTrustTest, ALayoutReplacedByHandAfterACutOffSaveIsKeptAndTheUserIsTold)
+{
+    const struct
+    {
+        const char* kind;
+        int count;
+    } cuts[] = {{"journal", 1}, {"rename", 1}, {"rename", 2}, {"rename", 3}};
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(testing::Message() << cut.kind << " " << cut.count);
+        RealKindsFixture f;
+        const std::string folder = f.Work() + "/lay";
+        const CutOffLayout layout(f, folder, cut.kind, cut.count);
+        // The user's copy put back as a copy that keeps its times puts it: a
+        // new file where the save had set the previous one aside, else
+        // written over it.
+        {
+            std::ofstream(layout.path, std::ios::binary | std::ios::trunc) << layout.backup;
+        }
+        const timespec backupTimes[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, layout.path.c_str(), backupTimes, 0), 0);
+        const auto before = Tree(folder);
+        RealKindsFixture reader;
+        reader.Doc().OnOpenDocument(layout.path);
+        EXPECT_TRUE(MessageNames(reader, SaveJournalPath(layout.path)))
+            << Describe(reader.base.recorder.messages);
+        EXPECT_EQ(Tree(folder), before);
+        EXPECT_EQ(ReadFileBytes(layout.path), layout.backup);
+        // A save refuses while the record stays, naming it, and removes nothing.
+        reader.base.recorder.messages.clear();
+        EXPECT_FALSE(reader.Doc().OnSaveDocument(layout.path));
+        EXPECT_TRUE(MessageNames(reader, SaveJournalPath(layout.path)));
+        EXPECT_EQ(Tree(folder), before);
+    }
+}
+
+// What a save cut off at its journal or later leaves once completed: the
+// staged folder and script in place of the layout's, without the staging.
+SavedContent CompletedFrom(const SavedContent& cutOff)
+{
+    std::string staging;
+    for (const auto& [name, bytes] : cutOff)
+        if (name.starts_with(".page.save-") && bytes == "<folder>")
+            staging = name;
+    SavedContent completed;
+    // What is in place, then what the save staged over it.
+    for (const auto& [name, bytes] : cutOff)
+        if (!name.starts_with(".") && !(!staging.empty() && name.starts_with("page/")))
+            completed[name] = bytes;
+    for (const auto& [name, bytes] : cutOff) {
+        if (name.find("/.zav-save-") != std::string::npos)
+            continue;
+        if (!staging.empty() && name.starts_with(staging + "/"))
+            completed["page/" + name.substr(staging.size() + 1)] = bytes;
+        else if (name.starts_with(".page.save-") && name.ends_with(".usd"))
+            completed["page.usd"] = bytes;
+    }
+    if (!staging.empty())
+        completed["page"] = "<folder>";
+    return completed;
+}
+
+TEST(SaveTrustTest, AFolderMovedAfterACutOffSaveIsCompletedWhereItIsNow)
+{
+    const struct
+    {
+        const char* kind;
+        int count;
+    } cuts[] = {{"journal", 1}, {"rename", 1}, {"rename", 2}, {"rename", 3}};
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(testing::Message() << cut.kind << " " << cut.count);
+        RealKindsFixture f;
+        const std::string folder = f.Work() + "/lay";
+        const CutOffLayout layout(f, folder, cut.kind, cut.count);
+        const SavedContent expected = Digest(CompletedFrom(ReadTree(folder)));
+        // Nothing in the record says where its folder was.
+        EXPECT_EQ(ReadFileBytes(SaveJournalPath(layout.path)).find(folder), std::string::npos);
+        const std::string moved = f.Work() + "/card/renamed";
+        fs::create_directories(f.Work() + "/card");
+        fs::rename(folder, moved);
+        RealKindsFixture reader;
+        EXPECT_TRUE(reader.Doc().OnOpenDocument(moved + "/page.usd"));
+        EXPECT_TRUE(reader.base.recorder.messages.empty()) << Describe(reader.base.recorder.messages);
+        EXPECT_EQ(Tree(moved), expected);
+        EXPECT_EQ(HiddenNamesIn(moved), std::vector<std::string>{});
+    }
+}
+
+TEST(SaveTrustTest, ACutOffSaveOnAVolumeWhoseFilesAllShowOneOwnerIsCompleted)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may give every file another owner";
+    RealKindsFixture f;
+    const std::string folder = f.Work() + "/card";
+    const CutOffLayout layout(f, folder, "rename", 2);
+    const SavedContent expected = Digest(CompletedFrom(ReadTree(folder)));
+    // As a card mounted with one fixed owner shows them.
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        ASSERT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::lchown(folder.c_str(), kNobody, kNobody), 0);
+    EXPECT_EQ(FinishInterruptedSave(SystemSaveFileSystem(), layout.path, {layout.path, folder + "/page"}),
+              SaveRecovery::RolledForward);
+    EXPECT_EQ(Tree(folder), expected);
+    EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string>{});
+}
+
+TEST(SaveTrustTest, AnotherUsersCutOffSaveInASharedFolderIsTheirs)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may act for another user";
+    RealKindsFixture f;
+    const std::string folder = f.Work() + "/UDL";
+    MakeSharedFolder(folder);
+    const CutOffLayout layout(f, folder, "rename", 1);
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(".")) {
+            ASSERT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0);
+        }
+    }
+    const auto before = Tree(folder);
+    EXPECT_EQ(FinishInterruptedSave(SystemSaveFileSystem(), layout.path, {layout.path, folder + "/page"}),
+              SaveRecovery::Foreign);
+    EXPECT_EQ(Tree(folder), before);
+}
+
+TEST(SaveTrustTest, EntriesOfTheUsersNamedLikeTheProgramsStayThroughSavesAndOpens)
+{
+    RealKindsFixture f;
+    f.MakePhotoPage();
+    const std::string folder = f.Work() + "/lay";
+    fs::create_directories(folder + "/.page.old-backup");
+    std::ofstream(folder + "/.page.old-backup/page.usd") << "the user's backup";
+    fs::create_directories(folder + "/.page.save-Ab12Cd");
+    std::ofstream(folder + "/.page.save-Ab12Cd.usd") << "the user's notes";
+    const std::string path = folder + "/page.usd";
+    const auto users = [&] {
+        SavedContent theirs = Tree(folder);
+        std::erase_if(theirs, [](const auto& entry) { return !entry.first.starts_with(".page."); });
+        return theirs;
+    };
+    const SavedContent before = users();
+    ASSERT_EQ(before.size(), 4u);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ChangeThePhoto(f);
+        ASSERT_TRUE(f.Doc().OnSaveDocument(path));
+        RealKindsFixture reader;
+        EXPECT_TRUE(reader.Doc().OnOpenDocument(path));
+        EXPECT_EQ(users(), before);
+    }
+    // A cut-off save and the open that completes it leave them too.
+    ChangeThePhoto(f);
+    CutOffSave(f, path, "rename", 2);
+    RealKindsFixture reader;
+    EXPECT_TRUE(reader.Doc().OnOpenDocument(path));
+    EXPECT_TRUE(reader.base.recorder.messages.empty()) << Describe(reader.base.recorder.messages);
+    EXPECT_EQ(users(), before);
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+// What others place at the names a save makes, as the user meets it: a save
+// over a layout in the shared layout folder finds a link or a pipe at its
+// journal's name, says which entry is in the way, and leaves the previous save
+// and the entry as they were.
+#include "App/MainMenu.h"
+#include "App/SaveJournal.h"
+#include "App/ZAVEditorDoc.h"
+#include "App/support/AppTestSupport.h"
+#include "EndToEnd/support/SavedFiles.h"
+#include "EndToEnd/support/Scenario.h"
+#include "Layout/LayoutManager.h"
+#include "Layout/LineItem.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kNameTakenText = 12;
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+using PlantedEntryTest = ProgramTest;
+
+TEST_F(PlantedEntryTest, ASaveFindingAnEntryAtItsJournalsNameNamesItAndKeepsThePreviousSave)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string& journal, const std::string& victim)> plant;
+    } cases[] = {
+        {"a link to a file of the user's",
+         [](const std::string& journal, const std::string& victim) {
+             fs::create_symlink(victim, journal);
+             if (::geteuid() == 0) {
+                 EXPECT_EQ(::lchown(journal.c_str(), 65534, 65534), 0);
+             }
+         }},
+        {"a pipe", [](const std::string& journal,
+                      const std::string&) { EXPECT_EQ(::mkfifo(journal.c_str(), 0666), 0); }},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartProgram();
+        NewPostcardLayout(*this);
+        DrawLine(*this, 0.2, 0.2, 0.8, 0.6);
+        const std::string path =
+            SaveLayout(*this, SaveTarget::EditorDocument, "kept" + std::to_string(round++));
+        ASSERT_FALSE(path.empty());
+        const std::string previous = Bytes(path);
+        const std::string victim = DocumentsFolder() + "/diary" + std::to_string(round) + ".txt";
+        std::ofstream(victim) << "the user's own";
+        const std::string journal = SaveJournalPath(path);
+        c.plant(journal, victim);
+
+        DrawLine(*this, 0.3, 0.7, 0.7, 0.8);
+        ForgetMessages();
+        Choose(ID_FILE_SAVE);
+        bool named = false;
+        for (const RecordedMessage& message : Messages())
+            named = named || (message.text.startsWith(ShippedCaption(kNameTakenText)) &&
+                              message.text.contains(QString::fromStdString(journal)));
+        EXPECT_TRUE(named) << (Messages().empty() ? std::string("no message")
+                                                  : Messages().front().text.toStdString());
+        EXPECT_TRUE(Document().IsModified());
+        EXPECT_EQ(Bytes(victim), "the user's own");
+        EXPECT_EQ(Bytes(path), previous);
+        EXPECT_TRUE(fs::exists(fs::symlink_status(journal)));
+
+        // The previous save opens as it was saved.
+        ForgetMessages();
+        StartProgram(path);
+        EXPECT_EQ(ItemsOf<CLineItem>(Layout()).size(), 1u);
+        EXPECT_TRUE(Messages().empty()) << Messages().front().text.toStdString();
+    }
+}
+
+} // namespace
