@@ -14,6 +14,7 @@
 #include <string>
 
 class CImage;
+class IPictureAllocator;
 
 // Result codes of every image-file operation.
 enum ImageFileResult : int {
@@ -65,6 +66,10 @@ public:
     virtual int Write(std::string path, CImage* source);
     virtual int ReadBuffer(std::string path, std::uint8_t** pixels, std::uint8_t** plane, SIZE* size,
                            const SIZE* maximum);
+    // The picture as ReadBuffer reads it (the fourth byte of each pixel
+    // holding the mask value where the file has one), into what `allocator`
+    // makes. ImageFileUnsupported here; the JPEG and EFF files read this way.
+    virtual int ReadInto(std::string path, IPictureAllocator& allocator, const SIZE* maximum, SIZE* size);
 
     // Byte-order operations, virtual so that a format may replace them.
     virtual bool SwapRedBlue(std::uint8_t* buffer, int rowBytes, int rows);

@@ -24,18 +24,6 @@ constexpr COLORREF kBottomEdgeColor = 0x0000FF;
 constexpr COLORREF kEdgeColor = 0xFF0000;
 constexpr int kEdgeWidth = 4;
 
-bool HasJpegExtension(const std::string& path)
-{
-    const std::size_t dot = path.find_last_of('.');
-    const std::size_t slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return false;
-    std::string extension = path.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".jpg" || extension == ".jpeg";
-}
-
 // The rotation a camera layout keeps for a stored one on a page of orientation o.
 int CameraRotation(int stored, int orientation)
 {
@@ -48,8 +36,14 @@ int CameraRotation(int stored, int orientation)
 
 CInsertImageFrameItem::CInsertImageFrameItem()
 {
-    SetLimits(kMinPictureSide, kMinPictureSide, kMaxPictureSide, kMaxPictureSide, kMaxInsertPictureAspect);
+    SetLimits(Recipe());
     CInsertImageFrameItem::LoadImage(std::string());
+}
+
+PictureRecipe CInsertImageFrameItem::Recipe()
+{
+    return PictureRecipe{PictureRecipe::Copy::Jpeg, kMinPictureSide, kMinPictureSide,
+                         kMaxPictureSide,           kMaxPictureSide, kMaxInsertPictureAspect};
 }
 
 void CInsertImageFrameItem::LoadPlaceholders()
@@ -80,19 +74,7 @@ int CInsertImageFrameItem::LoadImage(const std::string& path)
 bool CInsertImageFrameItem::ExportImage(const std::string& path, const std::uint8_t* pixels, int width,
                                         int height)
 {
-    if (!WorkingFile().MakeFresh())
-        return false;
-    bool written = false;
-    // A JPEG that records an orientation is stored upright from its pixels, so
-    // that nothing reading the layout's picture turns it a second time.
-    if (HasJpegExtension(path) && JpegFileOrientation(path) == kUprightOrientation) {
-        written = CopyFileWritable(path, WorkingFile().Path());
-    } else {
-        written = CJpegFile().WriteBuffer(WorkingFile().Path(), pixels, nullptr, width, height) == 0;
-    }
-    if (!written)
-        WorkingFile().Reset();
-    return written;
+    return WriteWorkingCopy(GetPictureRecipe(), path, pixels, width, height, WorkingFile(), CarriedPicture());
 }
 
 void CInsertImageFrameItem::Serialize(CArchive& archive)

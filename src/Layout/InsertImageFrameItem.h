@@ -38,6 +38,8 @@ public:
     int LoadImage(const std::string& path) override;
     // A JPEG file is copied as it is; other pictures are written as JPEG.
     bool ExportImage(const std::string& path, const std::uint8_t* pixels, int width, int height) override;
+    // The limits and working copy of every frame of this kind.
+    static PictureRecipe Recipe();
     // Turns the aspect kind with the frame.
     void Rotate(bool clockwise) override;
 
@@ -91,6 +93,7 @@ public:
     void FitRectToAspect();
 
 protected:
+    PictureRecipe::Copy WorkingCopyForm() const override { return Recipe().copy; }
     void LoadPlaceholders() override;
 
 private:
