@@ -36,7 +36,6 @@
 #include <vector>
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -230,11 +229,18 @@ const SavedPage& Saved()
 constexpr const char* kOpenAloneVariable = "ZAV_PAGE_BENCH_OPEN_ALONE";
 constexpr double kDecodedMiB = 2.0 * kPictures * kWidth * kHeight * 4 / (1024.0 * 1024.0);
 
+// The process's peak resident memory. Not getrusage's, which carries over
+// the peak of the program that started this one.
 long PeakKiB()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        long kib = 0;
+        if (key == "VmHWM:" && status >> kib)
+            return kib;
+    }
+    return 0;
 }
 
 // In the process run for it alone: one open of the page named by the
@@ -256,7 +262,7 @@ long PeakKiB()
 std::string OpenAlonePeak(const std::string& path)
 {
     const std::string report = BenchTempPath("-open-alone.txt");
-    const std::string filter = "--benchmark_filter=^page-open/ours$";
+    const std::string filter = "--benchmark_filter=^page-open/ours";
     const std::string variable = std::string(kOpenAloneVariable) + "=" + path;
     std::vector<char*> env;
     for (char** e = environ; *e; ++e)
