@@ -1,5 +1,6 @@
 #include "Layout/PictureBatch.h"
 
+#include "Core/TempFolders.h"
 #include "ImageProcessing/PicturePool.h"
 #include "ImageProcessing/PixelConversion.h"
 #include "Layout/ImageFrameItem.h"
@@ -17,6 +18,8 @@ CPictureBatch::CPictureBatch()
     // Loading one picture after another, the first read would clear a stop
     // request made before the open; the pool's tasks observe this flag.
     ResetCancel();
+    // Made here once rather than by the tasks side by side.
+    GetTempImageFolder(true);
 }
 
 CPictureBatch::~CPictureBatch()
