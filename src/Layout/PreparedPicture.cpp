@@ -7,6 +7,7 @@
 #include "ImageProcessing/ImageFile.h"
 #include "ImageProcessing/JpegFile.h"
 #include "ImageProcessing/PictureOrientation.h"
+#include "Layout/ImageFrameItem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int kDisplaySize = 800;
+constexpr int kDisplaySize = CImageFrameItem::kDisplaySize;
 constexpr COLORREF kDisplayBackground = 0xFFFFFF;
 
 bool HasJpegExtension(const std::string& path)
