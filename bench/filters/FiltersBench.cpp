@@ -81,7 +81,8 @@ void ResizeOurs(benchmark::State& state, int mode)
 
 void ResizeOpenCv(benchmark::State& state, int interpolation)
 {
-    cv::setNumThreads(1);
+    cv::setNumThreads(1); // ours runs on one thread here
+    state.counters["threads"] = cv::getNumThreads();
     const cv::Mat& src = Page32();
     cv::Mat dst(kCardHeight, kCardWidth, CV_8UC4);
     for (auto _ : state) {
@@ -108,7 +109,8 @@ void GaussOurs(benchmark::State& state, int radius)
 
 void GaussOpenCv(benchmark::State& state, int radius)
 {
-    cv::setNumThreads(1);
+    cv::setNumThreads(1); // ours runs on one thread here
+    state.counters["threads"] = cv::getNumThreads();
     cv::Mat page = Page24().clone();
     const cv::Mat kernel = BlurKernel(radius);
     for (auto _ : state) {
@@ -145,7 +147,8 @@ void RotateOurs(benchmark::State& state)
 
 void RotateOpenCv(benchmark::State& state)
 {
-    cv::setNumThreads(1);
+    cv::setNumThreads(1); // ours runs on one thread here
+    state.counters["threads"] = cv::getNumThreads();
     cv::Mat dst(kPageWidth, kPageHeight, CV_8UC4);
     for (auto _ : state) {
         cv::rotate(Page32(), dst, cv::ROTATE_90_CLOCKWISE);

@@ -1,6 +1,10 @@
 // Masked drawing and nearest-pixel shrinking of a 4000 x 3000 picture against
-// Qt doing the same work.
+// Qt doing the same work. The masked drawing shares its rows out to the
+// picture pool's workers and the calling thread; QPainter draws on one thread.
+// Its line names the vector path the blend took.
+#include "Filters/CpuFeatures.h"
 #include "ImageProcessing/Image.h"
+#include "ImageProcessing/PicturePool.h"
 
 #include <QImage>
 #include <QPainter>
@@ -8,6 +12,7 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -69,6 +74,9 @@ void BM_DrawMaskedOurs(benchmark::State& state)
         p.source.DrawMasked(&p.dest, 0, 0, kWidth, kHeight, 0, 0);
         benchmark::DoNotOptimize(p.dest.GetBits());
     }
+    state.counters["threads"] = PicturePool().WorkerCount() + 1;
+    state.SetLabel(std::string("blend path ") + FilterCpu::LevelName(FilterCpu::ActiveLevel()) +
+                   " (processor offers " + FilterCpu::LevelName(FilterCpu::ProcessorLevel()) + ")");
 }
 
 void BM_DrawMaskedQPainter(benchmark::State& state)
@@ -129,7 +137,7 @@ void BM_StretchQImage(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_DrawMaskedOurs)->Name("drawmasked/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawMaskedQPainter)->Name("drawmasked/qpainter")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawMaskedOurs)->Name("drawmasked/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawMaskedQPainter)->Name("drawmasked/qpainter")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StretchOurs)->Name("stretch/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StretchQImage)->Name("stretch/qimage")->Unit(benchmark::kMillisecond);

@@ -2,15 +2,18 @@
 // 10 frame pictures with transparency masks, each mask edited) and 20 lines,
 // made here:
 // - opening the saved editor document, against libjpeg-turbo decoding its 20
-//   pictures from memory;
-// - the first save, which encodes every frame picture and copies every photo,
-//   against libjpeg-turbo encoding those 10 frame pictures with their masks
-//   from memory to memory;
+//   pictures from memory one after another on one thread; ours decodes them
+//   on the picture pool. Its line also gives the peak memory of a process
+//   that does nothing but that open (this program again, run for it alone);
+// - the first save, which encodes every frame picture (on the picture pool)
+//   and copies every photo, against libjpeg-turbo encoding those 10 frame
+//   pictures with their masks from memory to memory on one thread;
 // - saving the page again unchanged, against that first save.
 #include "App/DocumentFileKinds.h"
 #include "App/support/DocumentFakes.h"
 #include "ImageProcessing/BMPFile.h"
 #include "ImageProcessing/EFFFile.h"
+#include "ImageProcessing/PicturePool.h"
 #include "Layout/BackgroundImageFrameItem.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/LayoutManager.h"
@@ -24,12 +27,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -216,9 +226,84 @@ const SavedPage& Saved()
     return saved;
 }
 
+constexpr const char* kOpenAloneVariable = "ZAV_PAGE_BENCH_OPEN_ALONE";
+constexpr double kDecodedMiB = 2.0 * kPictures * kWidth * kHeight * 4 / (1024.0 * 1024.0);
+
+// The process's peak resident memory. Not getrusage's, which carries over
+// the peak of the program that started this one.
+long PeakKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        long kib = 0;
+        if (key == "VmHWM:" && status >> kib)
+            return kib;
+    }
+    return 0;
+}
+
+// In the process run for it alone: one open of the page named by the
+// environment, and the peak memory before and after it written to stdout.
+[[noreturn]] void OpenAlone(const char* path)
+{
+    {
+        Session session;
+        session.Document().ResetLayout();
+        const long before = PeakKiB();
+        const int loaded = session.kinds.LoadZvdDocument(session.Document(), path);
+        std::printf("open-alone %d %ld %ld\n", loaded, before, PeakKiB());
+        std::fflush(stdout);
+    }
+    std::_Exit(0);
+}
+
+// The peak memory of a process that only opens the saved page, as a label.
+std::string OpenAlonePeak(const std::string& path)
+{
+    const std::string report = BenchTempPath("-open-alone.txt");
+    const std::string filter = "--benchmark_filter=^page-open/ours";
+    const std::string variable = std::string(kOpenAloneVariable) + "=" + path;
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    env.push_back(const_cast<char*>(variable.c_str()));
+    env.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, const_cast<char*>(filter.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, self, &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(child, &status, 0) != child)
+        return "open alone: not measured";
+    std::ifstream in(report);
+    std::string word;
+    int loaded = 0;
+    long before = 0, peak = 0;
+    while (in >> word)
+        if (word == "open-alone" && in >> loaded >> before >> peak)
+            break;
+    fs::remove(report);
+    if (loaded != 1 || peak <= 0)
+        return "open alone: not measured";
+    char label[200];
+    std::snprintf(label, sizeof label,
+                  "open alone: peak RSS %.0f MiB, %.0f MiB before the open, pictures decoded %.0f MiB",
+                  peak / 1024.0, before / 1024.0, kDecodedMiB);
+    return label;
+}
+
 void OpenOurs(benchmark::State& state)
 {
+    if (const char* alone = std::getenv(kOpenAloneVariable))
+        OpenAlone(alone);
     const SavedPage& saved = Saved();
+    state.SetLabel(OpenAlonePeak(saved.path));
+    state.counters["threads"] = PicturePool().WorkerCount() + 1;
     Session session;
     for (auto _ : state) {
         session.Document().ResetLayout();
@@ -267,8 +352,10 @@ void Save(benchmark::State& state, bool again)
 void FirstSave(benchmark::State& state)
 {
     Save(state, false);
+    state.counters["threads"] = PicturePool().WorkerCount() + 1;
 }
 
+// Nothing is encoded: every picture keeps its file's bytes.
 void Resave(benchmark::State& state)
 {
     Save(state, true);

@@ -130,7 +130,8 @@ void UsmOurs(benchmark::State& state, int radius)
 
 void UsmOpenCv(benchmark::State& state, int radius)
 {
-    cv::setNumThreads(1);
+    cv::setNumThreads(1); // ours runs on one thread here
+    state.counters["threads"] = cv::getNumThreads();
     const cv::Mat& src = Page24();
     cv::Mat dst(src.size(), CV_8UC3);
     OpenCvSharpener reference;

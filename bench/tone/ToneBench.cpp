@@ -92,7 +92,8 @@ void Ours(benchmark::State& state)
 
 void OpenCv(benchmark::State& state)
 {
-    cv::setNumThreads(1);
+    cv::setNumThreads(1); // ours runs on one thread here
+    state.counters["threads"] = cv::getNumThreads();
     cv::Mat dst(Page24().size(), CV_8UC3);
     for (auto _ : state) {
         AutoLevelOpenCv(Page24(), dst);

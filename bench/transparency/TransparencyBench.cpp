@@ -194,7 +194,8 @@ void FeatherOurs(benchmark::State& state)
 
 void FeatherOpenCv(benchmark::State& state)
 {
-    cv::setNumThreads(1);
+    cv::setNumThreads(1); // ours runs on one thread here
+    state.counters["threads"] = cv::getNumThreads();
     const cv::Mat kernel = BlurKernel(kBlur);
     cv::Mat mask(kAreaHeight, kAreaWidth, CV_8UC1, cv::Scalar(0));
     for (auto _ : state) {

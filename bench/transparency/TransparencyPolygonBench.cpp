@@ -66,7 +66,8 @@ void PolygonOurs(benchmark::State& state)
 
 void PolygonOpenCv(benchmark::State& state)
 {
-    cv::setNumThreads(1);
+    cv::setNumThreads(1); // ours runs on one thread here
+    state.counters["threads"] = cv::getNumThreads();
     const std::vector<POINT> points = Outline();
     const RECT shape = Bounds(points);
     const int W = shape.right - shape.left + 2 * kBlur;

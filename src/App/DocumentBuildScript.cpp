@@ -48,6 +48,12 @@ int CZAVEditorDoc::BuildFromLayoutScript(CUDLScript& script)
         int lines = 0;
         int nextLine = 1;
         const int count = script.GetDrawRecordCount();
+        CPictureBatch batch;
+        for (int index = 0; index < count; ++index)
+            if (const UDLDrawRecord* record = script.GetDrawRecord(index);
+                record && record->type == UDLDrawPicture)
+                QueueRecordPicture(batch, record->picture);
+        const CPictureBatchScope loading(batch);
         for (int index = 0; index < count; ++index) {
             UDLDrawRecord* found = script.GetDrawRecord(index);
             NullCheck(found, 0);

@@ -91,6 +91,12 @@ int CZAVEditorDoc::BuildFromZvdScript(CZAVScript& script)
         int lines = 0;
         int nextLine = 1;
         const int count = script.GetDrawRecordCount();
+        CPictureBatch batch;
+        for (int index = 0; index < count; ++index)
+            if (const ZAVDrawRecord* record = script.GetDrawRecord(index);
+                record && record->type == ZAVDrawPicture)
+                QueueRecordPicture(batch, record->picture);
+        const CPictureBatchScope loading(batch);
         for (int index = 0; index < count; ++index) {
             const ZAVDrawRecord* found = script.GetDrawRecord(index);
             NullCheck(found, 0);

@@ -163,6 +163,14 @@ int CZAVEditorDoc::BuildFromCameraLayoutScript(CUDLScript* script, const CameraS
         BoolCheck(SetAuthor(script->GetAuthor()), 0);
         layout.SetPaperOrientation(script->GetDirection(), false);
         const RECT printable = layout.GetPrintableRect();
+        // The frame pictures after the insert-photo frame's record.
+        CPictureBatch batch;
+        for (int i = 1; i < script->GetDrawRecordCount(); ++i)
+            if (const UDLDrawRecord* record = script->GetDrawRecord(i);
+                record && record->type == UDLDrawPicture && record->picture.frameNumber == 0)
+                if (const std::string file = PictureInSet(record->picture.fileName, set); !file.empty())
+                    batch.Add(AsStored(CBackgroundImageFrameItem::Recipe()), file);
+        const CPictureBatchScope loading(batch);
         int pictures = 0;
         for (int i = 0; i < script->GetDrawRecordCount(); ++i) {
             const UDLDrawRecord* record = script->GetDrawRecord(i);
@@ -188,7 +196,7 @@ int CZAVEditorDoc::BuildFromCameraLayoutScript(CUDLScript* script, const CameraS
             auto item = std::make_unique<CBackgroundImageFrameItem>();
             item->SetLabel(GetFileNameFromPath(file, true));
             item->SetRect(printable);
-            BoolCheck(item->LoadImage(file, PictureReading::AsStored) == 0, 0);
+            BoolCheck(LoadFramePicture(*item, file) == 0, 0);
             if (!IsCameraPictureSize(item->GetPictureSize())) {
                 corrected = true;
                 continue;

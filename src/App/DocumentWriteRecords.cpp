@@ -13,6 +13,7 @@
 #include "ImageProcessing/EFFFile.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/JpegFile.h"
+#include "ImageProcessing/PicturePool.h"
 #include "ImageProcessing/PixelConversion.h"
 #include "Layout/BackgroundImageFrameItem.h"
 #include "Layout/LineItem.h"
@@ -27,6 +28,7 @@
 #include "Script/UDLScript.h"
 #include "Script/ZAVScript.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -80,26 +82,64 @@ bool LinkCarried(const CImageFrameItem& item, const std::string& ownFolder, cons
     return item.LinkCarriedPicture(ownFolder, target);
 }
 
-// The 32-bit working picture of a background as an EFF with its mask; a
-// picture still as its EFF file gave it keeps that file's bytes, so that
-// saving again never loses quality.
-void WriteBackgroundEff(const CImageFrameItem& item, const std::string& target, const std::string& ownFolder)
+// The 32-bit working picture of a background as an EFF with its mask,
+// encoded from the working copy a batch of rows at a time as the encoder takes
+// them: the picture is never held whole.
+bool EncodeBackgroundEff(const std::string& working, const std::string& target)
 {
-    if (LinkCarried(item, ownFolder, target))
-        return;
-    if (const auto carried = item.TakeCarriedPicture()) {
-        BoolCheck(WriteFileAtomically(target, carried->data(), carried->size()), 0);
-        return;
-    }
-    // The working copy is read a batch of rows at a time as the encoder takes
-    // them: the picture is never held whole.
     CEFFFile writer;
-    const int written = CBMPFile().ReadRaw32Rows(
-        item.GetImageFileName2(), [&](int width, int height, IJpegBatchSource& rows) {
-            return writer.WriteRows(target, width, height, rows, 0, kEffQuality);
-        });
-    BoolCheck(written == ImageFileOk, 0);
+    return CBMPFile().ReadRaw32Rows(working, [&](int width, int height, IJpegBatchSource& rows) {
+        return writer.WriteRows(target, width, height, rows, 0, kEffQuality);
+    }) == ImageFileOk;
 }
+
+// The frame pictures a save must encode, encoded side by side on the picture
+// pool once the pictures that keep their files' bytes are in place.
+class BackgroundEncodes
+{
+public:
+    // A picture still as its EFF file gave it keeps that file's bytes, so
+    // that saving again never loses quality; any other is queued.
+    void Write(const CImageFrameItem& item, const std::string& target, const std::string& ownFolder)
+    {
+        if (LinkCarried(item, ownFolder, target))
+            return;
+        if (const auto carried = item.TakeCarriedPicture()) {
+            BoolCheck(WriteFileAtomically(target, carried->data(), carried->size()), 0);
+            return;
+        }
+        m_queued.push_back({item.GetImageFileName2(), target});
+    }
+
+    // Throws 0 when any failed.
+    void Run()
+    {
+        std::vector<char> written(m_queued.size(), 0);
+        const auto encode = [&](std::size_t i) {
+            written[i] = EncodeBackgroundEff(m_queued[i].working, m_queued[i].target) ? 1 : 0;
+        };
+        if (m_queued.size() > 1) {
+            ForEachOnPicturePool(m_queued.size(), encode);
+        } else if (!m_queued.empty()) {
+            encode(0);
+        }
+        for (const Queued& queued : m_queued) {
+            std::error_code error;
+            std::filesystem::permissions(queued.target, std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add, error);
+        }
+        m_queued.clear();
+        BoolCheck(std::find(written.begin(), written.end(), 0) == written.end(), 0);
+    }
+
+private:
+    struct Queued
+    {
+        std::string working;
+        std::string target;
+    };
+    std::vector<Queued> m_queued;
+};
 
 void ClearReadOnly(const std::string& path)
 {
@@ -288,6 +328,7 @@ int CZAVEditorDoc::ExportZvdFrameImages(const std::string& imageBase, std::vecto
                                         const std::string& workFolder)
 {
     try {
+        BackgroundEncodes encodes;
         const int count = m_layout.GetItemCount(-1, -1, nullptr);
         for (int index = 0; index < count; ++index) {
             CLayoutItem* item = m_layout.GetItemAt(index);
@@ -297,13 +338,14 @@ int CZAVEditorDoc::ExportZvdFrameImages(const std::string& imageBase, std::vecto
                 continue;
             const std::string path = NewTempImage(workFolder);
             if (!dynamic_cast<CInsertImageFrameItem*>(frame))
-                WriteBackgroundEff(*frame, path, imageBase);
+                encodes.Write(*frame, path, imageBase);
             else if (!LinkCarried(*frame, imageBase, path))
                 CopyOver(frame->GetImageFileName2(), path);
             ClearReadOnly(path);
             if (images)
                 images->push_back(path);
         }
+        encodes.Run();
     } catch (int) {
         return 0;
     }
@@ -378,6 +420,7 @@ int CZAVEditorDoc::ExportUsdFrameImages(const std::string& imageBase, std::vecto
                                         int printHandOver, const std::string& workFolder)
 {
     try {
+        BackgroundEncodes encodes;
         const bool camera = IsDSCLayout();
         const int count = m_layout.GetItemCount(-1, -1, nullptr);
         for (int index = 0; index < count; ++index) {
@@ -395,7 +438,7 @@ int CZAVEditorDoc::ExportUsdFrameImages(const std::string& imageBase, std::vecto
                 if (camera || frame->GetImageFileName().empty())
                     continue;
                 path = NewTempImage(workFolder);
-                WriteBackgroundEff(*frame, path, imageBase);
+                encodes.Write(*frame, path, imageBase);
             } else if (auto* text = dynamic_cast<CStringItem*>(item)) {
                 if (camera)
                     continue;
@@ -408,6 +451,7 @@ int CZAVEditorDoc::ExportUsdFrameImages(const std::string& imageBase, std::vecto
             if (images)
                 images->push_back(path);
         }
+        encodes.Run();
     } catch (int) {
         return 0;
     }

@@ -170,7 +170,7 @@ std::unique_ptr<CBackgroundImageFrameItem> BackgroundFromRecord(const CLayoutMan
     frame->SetLabel(GetFileNameFromPath(picture.fileName, true));
     BoolCheck(FitsPrintable(layout, rect), 0);
     frame->SetRect(NarrowRect(rect));
-    BoolCheck(frame->LoadImage(picture.fileName, PictureReading::AsStored) == 0, 0);
+    BoolCheck(LoadFramePicture(*frame, picture.fileName) == 0, 0);
     if (picture.rotation != kAutomaticRotation) {
         TakePictureSettings(*frame, picture.imageMode, picture.placement, picture.rotation, orientation);
     } else {
@@ -210,7 +210,7 @@ std::unique_ptr<CInsertImageFrameItem> InsertFrameFromRecord(const CLayoutManage
     frame->SetRect(NarrowRect(rect));
     // A picture that does not load leaves the frame empty; the build reports it.
     if (PictureFileExists(picture))
-        frame->LoadImage(picture.fileName, PictureReading::AsStored);
+        LoadFramePicture(*frame, picture.fileName);
     TakePictureSettings(*frame, picture.imageMode, picture.placement, picture.rotation,
                         layout.GetOrientation());
     if constexpr (requires { picture.rangeLeft; }) {
@@ -229,6 +229,15 @@ std::unique_ptr<CInsertImageFrameItem> InsertFrameFromRecord(const CLayoutManage
     TakeVisible(picture, *frame);
     frame->SetDrawSuppressed(false);
     return frame;
+}
+
+template <class Picture> void QueueRecordPicture(CPictureBatch& batch, const Picture& picture)
+{
+    if (!PictureFileExists(picture))
+        return;
+    batch.Add(AsStored(picture.frameNumber == 0 ? CBackgroundImageFrameItem::Recipe()
+                                                : CInsertImageFrameItem::Recipe()),
+              picture.fileName);
 }
 
 CInsertImageFrameItem* CaptionRecordOwner(CInsertImageFrameItem*& runOwner, std::int32_t recordOwnerNumber)
@@ -283,6 +292,8 @@ template std::unique_ptr<CInsertImageFrameItem>
 InsertFrameFromRecord(const CLayoutManager&, const std::string&, const ZAVPicturePart&, bool);
 template std::unique_ptr<CInsertImageFrameItem>
 InsertFrameFromRecord(const CLayoutManager&, const std::string&, const UDLPicturePart&, bool);
+template void QueueRecordPicture(CPictureBatch&, const ZAVPicturePart&);
+template void QueueRecordPicture(CPictureBatch&, const UDLPicturePart&);
 template void AddCaptionFromRecord(CLayoutManager&, const std::string&, const ZAVMacroStringPart&,
                                    CInsertImageFrameItem&);
 template void AddCaptionFromRecord(CLayoutManager&, const std::string&, const UDLTextPart&,

@@ -15,6 +15,7 @@
 #include "Layout/LayoutManagerNames.h"
 #include "Layout/LineItem.h"
 #include "Layout/MacroStringItem.h"
+#include "Layout/PictureBatch.h"
 #include "Script/ObjectFields.h"
 #include "Script/ShiftJisText.h"
 #include "Script/UDLDrawRecord.h"
@@ -323,6 +324,10 @@ std::unique_ptr<CLineItem> LineItemFromRecord(const CLayoutManager& layout,
     TakeVisible(line, *item);
     return item;
 }
+
+// Queues on `batch` the picture AddPictureFromRecord would load for the
+// record, so that it is prepared while the records before it are built.
+template <class Picture> void QueueRecordPicture(CPictureBatch& batch, const Picture& picture);
 
 // Adds the picture of the record to the page: a background at the top, an
 // insert-photo frame at the top, or last in a camera layout. Nothing for a

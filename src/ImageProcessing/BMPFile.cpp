@@ -6,9 +6,13 @@
 #include "ImageProcessing/PixelConversion.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +32,27 @@ void Put32(std::uint8_t* p, std::uint32_t v)
 {
     Put16(p, v);
     Put16(p + 2, v >> 16);
+}
+
+// The headers of a written file: no compression, rows bottom first. False
+// when the file would pass 4 GiB.
+bool MakeWrittenHeaders(std::uint8_t* header, int width, int height, int bitCount, std::uint64_t rowBytes)
+{
+    const std::uint64_t fileSize = kFileHeaderSize + kInfoHeaderSize + rowBytes;
+    if (fileSize > UINT32_MAX)
+        return false;
+    header[0] = 'B';
+    header[1] = 'M';
+    Put32(header + 2, static_cast<std::uint32_t>(fileSize));
+    Put32(header + 10, kFileHeaderSize + kInfoHeaderSize);
+    std::uint8_t* info = header + kFileHeaderSize;
+    Put32(info, kInfoHeaderSize);
+    Put32(info + 4, static_cast<std::uint32_t>(width));
+    Put32(info + 8, static_cast<std::uint32_t>(height));
+    Put16(info + 12, 1);
+    Put16(info + 14, static_cast<std::uint32_t>(bitCount));
+    Put32(info + 20, static_cast<std::uint32_t>(rowBytes));
+    return true;
 }
 
 [[noreturn]] void Fail(int code)
@@ -449,8 +474,8 @@ class CStoredRowBatches final : public IJpegBatchSource
 public:
     CStoredRowBatches(CImageFile& file, const BmpHeaders& h)
         : m_file(file), m_h(h), m_block(Block(h)),
-          m_rows(m_block.get(), static_cast<std::uint32_t>(h.width), kJpegBatchRows, h.stride, m_block.get() + 3,
-                 4, h.stride, true)
+          m_rows(m_block.get(), static_cast<std::uint32_t>(h.width), kJpegBatchRows, h.stride,
+                 m_block.get() + 3, 4, h.stride, true)
     {
     }
     void Batch(std::uint32_t firstRow, std::uint32_t count, const std::uint8_t** rgb,
@@ -534,21 +559,9 @@ int CBMPFile::ReadWithMask(std::string path, CImage* target)
 void CBMPFile::WriteFile(const std::string& path, int width, int height, int bitCount,
                          const std::uint8_t* rows, std::uint64_t rowBytes)
 {
-    const std::uint64_t fileSize = kFileHeaderSize + kInfoHeaderSize + rowBytes;
-    if (fileSize > UINT32_MAX)
-        Fail(ImageFileUnsupported);
     std::uint8_t header[kFileHeaderSize + kInfoHeaderSize] = {};
-    header[0] = 'B';
-    header[1] = 'M';
-    Put32(header + 2, static_cast<std::uint32_t>(fileSize));
-    Put32(header + 10, kFileHeaderSize + kInfoHeaderSize);
-    std::uint8_t* info = header + kFileHeaderSize;
-    Put32(info, kInfoHeaderSize);
-    Put32(info + 4, static_cast<std::uint32_t>(width));
-    Put32(info + 8, static_cast<std::uint32_t>(height));
-    Put16(info + 12, 1);
-    Put16(info + 14, static_cast<std::uint32_t>(bitCount));
-    Put32(info + 20, static_cast<std::uint32_t>(rowBytes));
+    if (!MakeWrittenHeaders(header, width, height, bitCount, rowBytes))
+        Fail(ImageFileUnsupported);
     if (!Open(path, OpenMode::CreateReadWrite))
         Fail(ImageFileMissing);
     if (!WriteBytes(header, sizeof header))
@@ -620,4 +633,72 @@ int CBMPFile::WriteWithMask(std::string path, CImage* source)
 {
     ResetCancel();
     return Writing([&] { WriteImageRows(path, source, 32, &CImage::GetBitsWithMaskAlpha); });
+}
+
+CBmp32RowWriter::~CBmp32RowWriter()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool CBmp32RowWriter::Open(const std::string& path, int width, int height)
+{
+    if (m_fd >= 0 || width <= 0 || height <= 0 || !IsUsablePictureSize(width, height))
+        return false;
+    const std::uint64_t rowBytes = std::uint64_t{static_cast<std::uint32_t>(width)} * 4 * height;
+    std::uint8_t header[kFileHeaderSize + kInfoHeaderSize] = {};
+    if (!MakeWrittenHeaders(header, width, height, 32, rowBytes))
+        return false;
+    m_fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    if (m_fd < 0)
+        return false;
+    m_width = width;
+    m_height = height;
+    m_written = 0;
+    m_ok = WriteAt(header, sizeof header, 0);
+    return m_ok;
+}
+
+bool CBmp32RowWriter::WriteAt(const std::uint8_t* bytes, std::size_t count, std::uint64_t offset)
+{
+    while (count > 0) {
+        const ssize_t put = ::pwrite(m_fd, bytes, count, static_cast<off_t>(offset));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        bytes += put;
+        count -= static_cast<std::size_t>(put);
+        offset += static_cast<std::uint64_t>(put);
+    }
+    return true;
+}
+
+bool CBmp32RowWriter::Rows(const std::uint8_t* rows, int firstRow, int count)
+{
+    if (!m_ok || m_fd < 0 || firstRow != m_written || count < 0 || count > m_height - firstRow) {
+        m_ok = false;
+        return false;
+    }
+    // Rows given top first lie bottom first in the file: a batch is one
+    // stretch of the file, its rows in reverse.
+    const std::size_t rowBytes = std::size_t(m_width) * 4;
+    m_reversed.resize(rowBytes * std::size_t(count));
+    for (int r = 0; r < count; ++r)
+        std::memcpy(m_reversed.data() + rowBytes * std::size_t(count - 1 - r),
+                    rows + rowBytes * std::size_t(r), rowBytes);
+    const std::uint64_t storedFirst = std::uint64_t(m_height - firstRow - count);
+    m_ok = WriteAt(m_reversed.data(), m_reversed.size(),
+                   kFileHeaderSize + kInfoHeaderSize + storedFirst * rowBytes);
+    m_written += count;
+    return m_ok;
+}
+
+bool CBmp32RowWriter::Close()
+{
+    const bool whole = m_ok && m_fd >= 0 && m_written == m_height;
+    const bool closed = m_fd >= 0 && ::close(m_fd) == 0;
+    m_fd = -1;
+    m_ok = false;
+    return whole && closed;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class IJpegBatchSource;
 
@@ -72,4 +73,35 @@ private:
     // Writes an image's rows as `packRows` packs them (padded to 4 bytes), in pieces. Throws.
     void WriteImageRows(const std::string& path, CImage* source, int bitCount,
                         std::uint8_t* (CImage::*packRows)() const);
+};
+
+// The file WriteRaw32 writes, made a batch of rows at a time as a picture is
+// decoded (top row first), into an existing file of the temporary folders (a
+// working copy, never a user's file): each row goes straight to its place, so
+// the picture is never held whole.
+class CBmp32RowWriter
+{
+public:
+    CBmp32RowWriter() = default;
+    ~CBmp32RowWriter();
+    CBmp32RowWriter(const CBmp32RowWriter&) = delete;
+    CBmp32RowWriter& operator=(const CBmp32RowWriter&) = delete;
+
+    // Empties the file and writes the headers; false when it cannot.
+    bool Open(const std::string& path, int width, int height);
+    // `count` rows of width x 4 bytes from picture row `firstRow` on, which
+    // follows the rows given before; false once any write failed.
+    bool Rows(const std::uint8_t* rows, int firstRow, int count);
+    // True when every row was written and the file closed.
+    bool Close();
+
+private:
+    bool WriteAt(const std::uint8_t* bytes, std::size_t count, std::uint64_t offset);
+
+    int m_fd = -1;
+    int m_width = 0;
+    int m_height = 0;
+    int m_written = 0;
+    bool m_ok = false;
+    std::vector<std::uint8_t> m_reversed;
 };

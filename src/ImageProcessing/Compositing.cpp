@@ -3,6 +3,7 @@
 #include "Filters/CpuFeatures.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/MaskBlend.h"
+#include "ImageProcessing/PicturePool.h"
 #include "ImageProcessing/StretchEngine.h"
 #include "Platform/PageAllocator.h"
 
@@ -14,6 +15,11 @@
 #endif
 
 namespace {
+
+// Masked drawings of at least this many pixels are shared out in bands of
+// about kBlendBandPixels.
+constexpr std::int64_t kBandedBlendPixels = std::int64_t{1} << 20;
+constexpr std::int64_t kBlendBandPixels = std::int64_t{1} << 18;
 
 // x / 255 for 0 <= x <= 255 * 255, exactly.
 inline unsigned Div255(unsigned x)
@@ -437,13 +443,28 @@ int CImage::DrawMasked(CImage* dest, int x, int y, int width, int height, int sr
         if (!ClipSpan(s, m_width, m_height, dest->m_width, dest->m_height))
             return 1;
         const int srcStride = m_width * 4, dstStride = dest->m_width * 4;
-        for (int row = 0; row < s.height; ++row) {
-            const std::uint32_t* src = RowOf(m_pixels.get(), m_height, srcStride, s.srcY + row) + s.srcX;
-            const std::uint32_t* mask =
-                RowOf(m_mask->m_pixels.get(), m_height, srcStride, s.srcY + row) + s.srcX;
-            std::uint32_t* dst = RowOf(dest->m_pixels.get(), dest->m_height, dstStride, s.y + row) + s.x;
-            BlendMaskedRow(src, mask, dst, s.width);
+        const auto blendRows = [&](int from, int to) {
+            for (int row = from; row < to; ++row) {
+                const std::uint32_t* src = RowOf(m_pixels.get(), m_height, srcStride, s.srcY + row) + s.srcX;
+                const std::uint32_t* mask =
+                    RowOf(m_mask->m_pixels.get(), m_height, srcStride, s.srcY + row) + s.srcX;
+                std::uint32_t* dst = RowOf(dest->m_pixels.get(), dest->m_height, dstStride, s.y + row) + s.x;
+                BlendMaskedRow(src, mask, dst, s.width);
+            }
+        };
+        // The blend waits on memory, not on arithmetic: a large drawing goes
+        // in bands of rows to several cores, whose loads run side by side.
+        const std::int64_t pixels = std::int64_t{s.width} * s.height;
+        if (pixels < kBandedBlendPixels) {
+            blendRows(0, s.height);
+            return 1;
         }
+        const int bandRows = std::max(1, static_cast<int>(kBlendBandPixels / s.width));
+        const int bands = (s.height + bandRows - 1) / bandRows;
+        ForEachOnPicturePool(static_cast<std::size_t>(bands), [&](std::size_t band) {
+            const int from = static_cast<int>(band) * bandRows;
+            blendRows(from, std::min(s.height, from + bandRows));
+        });
         return 1;
     } catch (int) {
         return 0;

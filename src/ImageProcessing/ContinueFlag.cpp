@@ -18,6 +18,8 @@ struct ThreadFlagOwner
     ~ThreadFlagOwner() { t_flag = nullptr; }
 };
 thread_local ThreadFlagOwner t_owner;
+// The flag of the thread whose work this one does, when it does some.
+thread_local const std::atomic<int>* t_observed = nullptr;
 
 const std::shared_ptr<std::atomic<int>>& OwnFlag()
 {
@@ -43,6 +45,17 @@ ContinueFlagHandle ThisThreadContinueFlag()
     return handle;
 }
 
+ObservedContinueFlag::ObservedContinueFlag(const ContinueFlagHandle& owner)
+    : m_flag(owner.m_flag), m_previous(t_observed)
+{
+    t_observed = m_flag.get();
+}
+
+ObservedContinueFlag::~ObservedContinueFlag()
+{
+    t_observed = m_previous;
+}
+
 void RequestCancel()
 {
     OwnFlag()->store(1, std::memory_order_relaxed);
@@ -57,13 +70,17 @@ void ResetCancel()
 bool CanContinue()
 {
     const std::atomic<int>* flag = t_flag;
-    return !flag || flag->load(std::memory_order_relaxed) <= 0;
+    const std::atomic<int>* observed = t_observed;
+    return (!flag || flag->load(std::memory_order_relaxed) <= 0) &&
+           (!observed || observed->load(std::memory_order_relaxed) <= 0);
 }
 
 bool CanContinueOrThrow(const char* file, int line)
 {
     const std::atomic<int>* flag = t_flag;
-    if (flag && flag->load(std::memory_order_relaxed) != 0) {
+    const std::atomic<int>* observed = t_observed;
+    if ((flag && flag->load(std::memory_order_relaxed) != 0) ||
+        (observed && observed->load(std::memory_order_relaxed) != 0)) {
         // Kept for a debugger; shown nowhere.
         char note[512];
         std::snprintf(note, sizeof note, "CanContinue Fail - %s : %d\n", file ? file : "", line);

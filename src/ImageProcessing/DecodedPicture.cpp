@@ -102,6 +102,41 @@ void CPictureRowSink::OnRows(const std::uint8_t* rows, std::uint32_t firstRow, s
     }
 }
 
+PictureView CStreamingPictureAllocator::Allocate(std::uint32_t width, std::uint32_t height)
+{
+    if (m_batch)
+        Fail(ImageFileCheckFailed);
+    m_batch = AllocPageBuffer(std::uint64_t(width) * 4 * kBatchRows);
+    if (!m_batch)
+        Fail(ImageFileNoMemory);
+    m_width = width;
+    m_height = height;
+    m_user.Begin(width, height);
+    PictureView view;
+    view.width = width;
+    view.height = height;
+    view.window = this;
+    return view;
+}
+
+std::uint8_t* CStreamingPictureAllocator::Row(std::uint32_t topRow)
+{
+    if (topRow != m_first + m_count || topRow >= m_height)
+        Fail(ImageFileCheckFailed);
+    if (m_count == kBatchRows)
+        Flush();
+    return m_batch.get() + std::size_t(m_count++) * m_width * 4;
+}
+
+void CStreamingPictureAllocator::Flush()
+{
+    if (m_count == 0)
+        return;
+    m_user.Rows(m_batch.get(), m_first, m_count);
+    m_first += m_count;
+    m_count = 0;
+}
+
 PictureView CMaximumAllocator::Allocate(std::uint32_t width, std::uint32_t height)
 {
     if (ExceedsMaximum(m_maximum, width, height)) {

@@ -16,7 +16,18 @@
 
 class CImage;
 
-// Rows of a picture being filled; every pointer stays valid while it is filled.
+// Where a decoder that hands its rows on puts them: the row asked for stays
+// valid until the next one is asked for.
+class IPictureRowWindow
+{
+public:
+    virtual ~IPictureRowWindow() = default;
+    // Rows are asked for top first, each once. Throws an int result code.
+    virtual std::uint8_t* Row(std::uint32_t topRow) = 0;
+};
+
+// Rows of a picture being filled; every pointer stays valid while it is
+// filled, except that rows of a window stay valid only as it says.
 struct PictureView
 {
     std::uint8_t* pixels = nullptr; // bottom row first, width x 4 bytes a row
@@ -24,9 +35,12 @@ struct PictureView
     std::uint32_t maskStep = 1;     // bytes from one mask value to the next
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    IPictureRowWindow* window = nullptr; // instead of pixels, without a mask
 
     std::uint8_t* PixelRow(std::uint32_t topRow) const
     {
+        if (window)
+            return window->Row(topRow);
         return pixels + std::size_t(height - 1 - topRow) * width * 4;
     }
     std::uint8_t* MaskRow(std::uint32_t topRow) const
@@ -55,6 +69,43 @@ public:
 private:
     CImage* m_target;
     bool m_withMask;
+};
+
+// What a picture decoded a batch of rows at a time is handed to.
+class IPictureRowsUser
+{
+public:
+    virtual ~IPictureRowsUser() = default;
+    // Once, before any row. Throws an int result code to stop.
+    virtual void Begin(std::uint32_t width, std::uint32_t height) = 0;
+    // `count` rows of width x 4 bytes (B, G, R, fourth byte), top first,
+    // from picture row `firstRow` on.
+    virtual void Rows(const std::uint8_t* rows, std::uint32_t firstRow, std::uint32_t count) = 0;
+};
+
+// Hands the decoded rows to a user a batch at a time and never holds the
+// picture whole. The decoder must ask for rows top first; Flush, once the
+// decoding has ended, hands on the last batch.
+class CStreamingPictureAllocator : public IPictureAllocator, private IPictureRowWindow
+{
+public:
+    static constexpr std::uint32_t kBatchRows = 32;
+
+    explicit CStreamingPictureAllocator(IPictureRowsUser& user) : m_user(user) {}
+    PictureView Allocate(std::uint32_t width, std::uint32_t height) override;
+    void Flush();
+    std::uint32_t Width() const { return m_width; }
+    std::uint32_t Height() const { return m_height; }
+
+private:
+    std::uint8_t* Row(std::uint32_t topRow) override;
+
+    IPictureRowsUser& m_user;
+    std::uint32_t m_width = 0;
+    std::uint32_t m_height = 0;
+    std::uint32_t m_first = 0; // the batch's first picture row
+    std::uint32_t m_count = 0; // rows in the batch
+    PageBuffer m_batch;
 };
 
 // Into page buffers owned here until taken (4 when memory is short).

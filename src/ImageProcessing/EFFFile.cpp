@@ -112,6 +112,21 @@ int CEFFFile::ReadBuffer(std::string path, std::uint8_t** pixels, std::uint8_t**
                              });
 }
 
+int CEFFFile::ReadInto(std::string path, IPictureAllocator& allocator, const SIZE* maximum, SIZE* size)
+{
+    ResetCancel();
+    return GuardedRead(nullptr, [&]() -> int {
+        StreamPtr stream;
+        if (const int opened = OpenForReading(path, stream); opened != ImageFileOk)
+            return opened;
+        CMaximumAllocator limited(allocator, maximum, size);
+        CStreamChunkSource source(stream.get());
+        CPictureRowSink sink(limited, 4);
+        DecodeInChunks(source, sink);
+        return ImageFileOk;
+    });
+}
+
 int CEFFFile::Write(std::string path, CImage* source)
 {
     return WriteImage(std::move(path), source, 0, 90);

@@ -69,6 +69,7 @@ public:
     int Write(std::string path, CImage* source) override;
     // Pixels B, G, R and the mask value, bottom row first; the plane, when
     // wanted, the mask values alone.
+    int ReadInto(std::string path, IPictureAllocator& allocator, const SIZE* maximum, SIZE* size) override;
     int ReadBuffer(std::string path, std::uint8_t** pixels, std::uint8_t** plane, SIZE* size,
                    const SIZE* maximum) override;
 

@@ -34,6 +34,8 @@ struct BITMAP
 
 class CImage
 {
+    friend class CFittedPictureRows;
+
 public:
     CImage();
     virtual ~CImage();

@@ -159,6 +159,11 @@ int CImageFile::ReadBuffer(std::string, std::uint8_t**, std::uint8_t**, SIZE*, c
     return ImageFileUnsupported;
 }
 
+int CImageFile::ReadInto(std::string, IPictureAllocator&, const SIZE*, SIZE*)
+{
+    return ImageFileUnsupported;
+}
+
 bool CImageFile::SwapRedBlue(std::uint8_t* buffer, int rowBytes, int rows)
 {
     return ::SwapRedBlue(buffer, rowBytes, rows);

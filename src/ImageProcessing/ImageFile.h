@@ -14,6 +14,7 @@
 #include <string>
 
 class CImage;
+class IPictureAllocator;
 
 // How a reader takes the orientation a picture records (a JPEG's Exif
 // orientation, a TIFF's Orientation). A picture the user brings is shown
@@ -72,6 +73,10 @@ public:
     virtual int Write(std::string path, CImage* source);
     virtual int ReadBuffer(std::string path, std::uint8_t** pixels, std::uint8_t** plane, SIZE* size,
                            const SIZE* maximum);
+    // The picture as ReadBuffer reads it (the fourth byte of each pixel
+    // holding the mask value where the file has one), into what `allocator`
+    // makes. ImageFileUnsupported here; the JPEG and EFF files read this way.
+    virtual int ReadInto(std::string path, IPictureAllocator& allocator, const SIZE* maximum, SIZE* size);
 
     // Upright unless told otherwise; formats that record no orientation ignore it.
     void SetPictureReading(PictureReading reading) { m_reading = reading; }

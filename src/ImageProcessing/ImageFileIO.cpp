@@ -6,6 +6,7 @@
 #include "Core/TempFolders.h"
 #include "ImageProcessing/BMPFile.h"
 #include "ImageProcessing/EFFFile.h"
+#include "ImageProcessing/FittedPicture.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/ImageFile.h"
 #include "ImageProcessing/JpegFile.h"
@@ -209,10 +210,10 @@ int CImage::SetFromRgbaBuffer(const std::uint8_t* buffer, int width, int height,
     try {
         NullCheck(buffer, 0);
         BoolCheck(IsUsablePictureSize(width, height), 0);
-        PageBuffer plane(ExtractAlphaPlane(buffer, width * 4, height));
-        if (!plane)
-            throw static_cast<int>(ImageFileReadFailed);
         if (!box) {
+            PageBuffer plane(ExtractAlphaPlane(buffer, width * 4, height));
+            if (!plane)
+                throw static_cast<int>(ImageFileReadFailed);
             CanContinueOrThrow();
             if (!CreateBlack(width, height)) // every pixel is written next
                 throw static_cast<int>(ImageFileDrawFailed);
@@ -226,43 +227,13 @@ int CImage::SetFromRgbaBuffer(const std::uint8_t* buffer, int width, int height,
             SetMaskPlane(plane.get());
             return ImageFileOk;
         }
-        BoolCheck(box->cx >= 1 && box->cy >= 1, 0);
-        // Where the picture lands, and so where its mask goes; outside it the
-        // mask stays opaque.
-        Rect target{0, 0, width, height};
-        if (noEnlarge && width <= box->cx && height <= box->cy) {
-            if (!CreateBlack(width, height)) // every pixel is written next
-                throw static_cast<int>(ImageFileDrawFailed);
-            if (SetBitsFromBuffer(0, height, 32, buffer) < 1)
-                throw static_cast<int>(ImageFileDrawFailed);
-        } else {
-            const Rect fitted = CalcAspectFitRect(width, height, box->cx, box->cy, true, scale);
-            BoolCheck(!fitted.IsEmpty(), 0);
-            if (noEnlarge) {
-                target = {0, 0, fitted.Width(), fitted.Height()};
-                if (!Create(target.right, target.bottom))
-                    throw static_cast<int>(ImageFileDrawFailed);
-            } else {
-                target = fitted;
-                if (!Create(box->cx, box->cy))
-                    throw static_cast<int>(ImageFileDrawFailed);
-                FillRectLTRB(0, 0, box->cx, box->cy, background);
-            }
-            if (StretchDIBitsFrom(target.left, target.top, target.Width(), target.Height(), 0, 0, width,
-                                  height, 32, width, height, buffer, SRCCOPY) < 1)
-                throw static_cast<int>(ImageFileDrawFailed);
-        }
-        CanContinueOrThrow();
-        PageBuffer aligned(AlignPlaneRows(plane.get(), width, height, 0));
-        if (!aligned)
-            throw static_cast<int>(ImageFileReadFailed);
-        CanContinueOrThrow();
-        if (!CreateMask())
-            throw static_cast<int>(ImageFileDrawFailed);
-        CanContinueOrThrow();
-        if (GetMask()->StretchGrayFrom(target.left, target.top, target.Width(), target.Height(), 0, 0, width,
-                                       height, width, height, aligned.get(), SRCCOPY) < 1)
-            throw static_cast<int>(ImageFileDrawFailed);
+        CFittedPictureRows fitted;
+        fitted.Start(width, height, *box, background, noEnlarge);
+        // Rows are stored bottom first and taken top first.
+        const std::size_t stride = std::size_t(width) * 4;
+        for (int row = 0; row < height; ++row)
+            fitted.Rows(buffer + stride * std::size_t(height - 1 - row), stride, row, 1);
+        fitted.Finish(*this, scale);
         return ImageFileOk;
     } catch (int code) {
         return code == 0 ? ImageFileCheckFailed : code;

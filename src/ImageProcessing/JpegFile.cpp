@@ -248,6 +248,18 @@ int CJpegFile::ReadBuffer(std::string path, std::uint8_t** pixels, std::uint8_t*
                              });
 }
 
+int CJpegFile::ReadInto(std::string path, IPictureAllocator& allocator, const SIZE* maximum, SIZE* size)
+{
+    ResetCancel();
+    return GuardedRead(nullptr, [&]() -> int {
+        StreamPtr stream;
+        if (const int opened = OpenForReading(path, stream); opened != ImageFileOk)
+            return opened;
+        ReadJpegStream(stream.get(), allocator, maximum, size, GetPictureReading());
+        return ImageFileOk;
+    });
+}
+
 int CJpegFile::Write(std::string path, CImage* source)
 {
     return WriteImage(std::move(path), source, 0, 100);

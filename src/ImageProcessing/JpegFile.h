@@ -25,6 +25,7 @@ public:
     // WriteImage at sampling mode 0, quality 100.
     int Write(std::string path, CImage* source) override;
     // A 32-bit picture (B, G, R, 0) bottom row first; the plane, when wanted, all 0.
+    int ReadInto(std::string path, IPictureAllocator& allocator, const SIZE* maximum, SIZE* size) override;
     int ReadBuffer(std::string path, std::uint8_t** pixels, std::uint8_t** plane, SIZE* size,
                    const SIZE* maximum) override;
 

@@ -36,9 +36,27 @@ public:
 
 private:
     friend ContinueFlagHandle ThisThreadContinueFlag();
+    friend class ObservedContinueFlag;
     std::shared_ptr<std::atomic<int>> m_flag;
 };
 ContinueFlagHandle ThisThreadContinueFlag();
+
+// While it lives, the calling thread (a pool's worker doing part of another
+// thread's work) also stops at a stop request of the thread `owner` stands
+// for. The worker's own resets never clear that request: only its owner's
+// reads and writes do.
+class ObservedContinueFlag
+{
+public:
+    explicit ObservedContinueFlag(const ContinueFlagHandle& owner);
+    ~ObservedContinueFlag();
+    ObservedContinueFlag(const ObservedContinueFlag&) = delete;
+    ObservedContinueFlag& operator=(const ObservedContinueFlag&) = delete;
+
+private:
+    std::shared_ptr<std::atomic<int>> m_flag;
+    const std::atomic<int>* m_previous;
+};
 
 // --- Row layout ---------------------------------------------------------------------
 // Rows of rowLength bytes copied into rows padded to 4 bytes (padding 0).

@@ -77,6 +77,36 @@ template <typename Convert> void Join(StretchAxis& joined, const StretchAxis& ti
 
 } // namespace
 
+// Each tile samples as its own stretch would; the tiles of an axis cover the
+// destination without overlapping, so their maps join into one and the
+// picture is drawn in one pass, row after row.
+StretchAxis TiledColumnMap(int dstX, int dstWidth, int srcX, int srcWidth, int bufferWidth, int targetWidth)
+{
+    StretchAxis cols;
+    for (const Tile& c : TileAxis(srcX, srcWidth, dstX, dstWidth))
+        Join(cols, MapStretchAxis(c.dst, c.dstExtent, c.src, c.srcExtent, bufferWidth, targetWidth),
+             [](int s) { return s; });
+    return cols;
+}
+
+// Bands start at the buffer's first rows (the picture's bottom) and are drawn
+// from the destination's bottom edge upwards.
+StretchAxis TiledRowMap(int dstY, int dstHeight, int srcY, int srcHeight, int targetHeight)
+{
+    StretchAxis rows;
+    int bandBottom = dstY + dstHeight;
+    int bandStart = srcY; // stored row of the band's bottom row
+    for (const Tile& b : TileAxis(srcY, srcHeight, 0, dstHeight)) {
+        const int bandTop = bandBottom - b.dstExtent;
+        const int last = bandStart + b.srcExtent - 1; // the band's top row
+        Join(rows, MapStretchAxis(bandTop, b.dstExtent, 0, b.srcExtent, b.srcExtent, targetHeight),
+             [last](int s) { return s < 0 ? s : last - s; });
+        bandStart += b.srcExtent;
+        bandBottom = bandTop;
+    }
+    return rows;
+}
+
 int CImage::StretchDIBitsCore(int dstX, int dstY, int dstWidth, int dstHeight, int srcX, int srcY,
                               int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info,
                               std::uint32_t rop)
@@ -106,26 +136,8 @@ int CImage::StretchDIBitsCore(int dstX, int dstY, int dstWidth, int dstHeight, i
         source.bpp = bpp;
         source.palette = info->Colors();
         source.paletteCount = bpp <= 8 ? static_cast<int>(std::min<std::uint32_t>(header.biClrUsed, 256)) : 0;
-        // Each tile samples as its own stretch would; the tiles of an axis
-        // cover the destination without overlapping, so their maps join into
-        // one and the picture is drawn in one pass, row after row.
-        StretchAxis cols;
-        for (const Tile& c : TileAxis(srcX, srcWidth, dstX, dstWidth))
-            Join(cols, MapStretchAxis(c.dst, c.dstExtent, c.src, c.srcExtent, header.biWidth, m_width),
-                 [](int s) { return s; });
-        // Bands start at the buffer's first rows (the picture's bottom) and are
-        // drawn from the destination's bottom edge upwards.
-        StretchAxis rows;
-        int bandBottom = dstY + dstHeight;
-        int bandStart = srcY; // stored row of the band's bottom row
-        for (const Tile& b : TileAxis(srcY, srcHeight, 0, dstHeight)) {
-            const int bandTop = bandBottom - b.dstExtent;
-            const int last = bandStart + b.srcExtent - 1; // the band's top row
-            Join(rows, MapStretchAxis(bandTop, b.dstExtent, 0, b.srcExtent, b.srcExtent, m_height),
-                 [last](int s) { return s < 0 ? s : last - s; });
-            bandStart += b.srcExtent;
-            bandBottom = bandTop;
-        }
+        const StretchAxis cols = TiledColumnMap(dstX, dstWidth, srcX, srcWidth, header.biWidth, m_width);
+        const StretchAxis rows = TiledRowMap(dstY, dstHeight, srcY, srcHeight, m_height);
         StretchMapped(target, cols, rows, source, rop, 0);
         dc->SetStretchBltMode(previousMode);
         return srcHeight; // every row of the bands

@@ -46,6 +46,13 @@ struct StretchAxis
 };
 StretchAxis MapStretchAxis(int dst, int dstExtent, int src, int srcExtent, int sourceLimit, int targetLimit);
 
+// The maps of a stretch of a caller's buffer (CImage::StretchDIBitsFrom),
+// which samples the source in tiles of 200 pixels, each as its own stretch:
+// buffer columns for destination columns, and stored rows (0: the buffer's
+// first, the bottom one) for destination rows.
+StretchAxis TiledColumnMap(int dstX, int dstWidth, int srcX, int srcWidth, int bufferWidth, int targetWidth);
+StretchAxis TiledRowMap(int dstY, int dstHeight, int srcY, int srcHeight, int targetHeight);
+
 // The stretch with its maps given: `cols` gives source columns, `storedRows`
 // source rows in stored order (0: the first stored, the bottom one). Pixels
 // mapped to -1 are left alone.

@@ -1,14 +1,23 @@
 #include "Layout/BackgroundImageFrameItem.h"
 
 #include "Core/PictureLimits.h"
-#include "ImageProcessing/BMPFile.h"
 #include "ImageProcessing/ImageFile.h"
 #include "Platform/Archive.h"
 
 CBackgroundImageFrameItem::CBackgroundImageFrameItem()
 {
-    SetLimits(kMinPictureSide, kMinPictureSide, kMaxPictureSide, kMaxPictureSide, -1.0);
+    SetLimits(Recipe());
     CImageFrameItem::SetImagePlacement(0);
+}
+
+PictureRecipe CBackgroundImageFrameItem::Recipe()
+{
+    return PictureRecipe{PictureRecipe::Copy::Bitmap,
+                         kMinPictureSide,
+                         kMinPictureSide,
+                         kMaxPictureSide,
+                         kMaxPictureSide,
+                         -1.0};
 }
 
 void CBackgroundImageFrameItem::Serialize(CArchive& archive)
@@ -36,19 +45,10 @@ int CBackgroundImageFrameItem::LoadImage(const std::string& path, PictureReading
 }
 
 bool CBackgroundImageFrameItem::ExportImage(const std::string& path, const std::uint8_t* pixels, int width,
-                                            int height, PictureReading)
+                                            int height, PictureReading reading)
 {
-    if (!WorkingFile().MakeFresh())
-        return false;
-    if (CBMPFile().WriteRaw32(WorkingFile().Path(), pixels, width, height) != 0) {
-        WorkingFile().Reset();
-        return false;
-    }
-    // An EFF file is the form a layout stores a background in, and the working
-    // copy holds exactly its pixels and mask: a save can take its bytes.
-    if (ImageFileKindForBuffer(path) == ImageFileKind::Eff)
-        CarriedPicture().Remember(WorkingFile());
-    return true;
+    return WriteWorkingCopy(GetPictureRecipe(reading), path, pixels, width, height, WorkingFile(),
+                            CarriedPicture());
 }
 
 CBackgroundImageFrameItem* CBackgroundImageFrameItem::CopyFrom(const CBackgroundImageFrameItem& other)

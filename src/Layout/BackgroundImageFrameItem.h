@@ -17,11 +17,16 @@ public:
     // The pixels written as a 32-bit bitmap whose fourth byte is the mask value.
     bool ExportImage(const std::string& path, const std::uint8_t* pixels, int width, int height,
                      PictureReading reading) override;
+    // The limits and working copy of every frame of this kind.
+    static PictureRecipe Recipe();
 
     virtual bool IsAspectFixed() const { return m_aspectFixed != 0; }
     virtual void SetAspectFixed(bool fixed) { m_aspectFixed = fixed ? 1 : 0; }
 
     CBackgroundImageFrameItem* CopyFrom(const CBackgroundImageFrameItem& other);
+
+protected:
+    PictureRecipe::Copy WorkingCopyForm() const override { return Recipe().copy; }
 
 private:
     int m_aspectFixed = 0;

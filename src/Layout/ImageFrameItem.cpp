@@ -61,13 +61,13 @@ bool IsPortrait(int w, int h)
 
 } // namespace
 
-void CImageFrameItem::SetLimits(int minWidth, int minHeight, int maxWidth, int maxHeight, double maxAspect)
+void CImageFrameItem::SetLimits(const PictureRecipe& recipe)
 {
-    m_minWidth = minWidth;
-    m_minHeight = minHeight;
-    m_maxWidth = maxWidth;
-    m_maxHeight = maxHeight;
-    m_maxAspect = maxAspect;
+    m_minWidth = recipe.minWidth;
+    m_minHeight = recipe.minHeight;
+    m_maxWidth = recipe.maxWidth;
+    m_maxHeight = recipe.maxHeight;
+    m_maxAspect = recipe.maxAspect;
 }
 
 RECT* CImageFrameItem::GetImageRange(RECT* out) const
@@ -113,66 +113,46 @@ void CImageFrameItem::LoadPlaceholders()
     LoadStandardPlaceholders();
 }
 
+PictureRecipe CImageFrameItem::GetPictureRecipe(PictureReading reading) const
+{
+    PictureRecipe recipe;
+    recipe.reading = reading;
+    recipe.copy = WorkingCopyForm();
+    recipe.minWidth = m_minWidth;
+    recipe.minHeight = m_minHeight;
+    recipe.maxWidth = m_maxWidth;
+    recipe.maxHeight = m_maxHeight;
+    recipe.maxAspect = m_maxAspect;
+    return recipe;
+}
+
 int CImageFrameItem::LoadImage(const std::string& path, PictureReading reading)
 {
-    if (!path.empty()) {
-        CImage saved = std::move(m_images[0]);
-        const CCarriedPicture savedCarried = m_carried;
-        const int savedWidth = m_pictureWidth;
-        const int savedHeight = m_pictureHeight;
-        const double savedScale = m_displayScale;
-        m_pictureWidth = 0;
-        m_pictureHeight = 0;
-        m_displayScale = 1.0;
-        // The new working copy says for itself whether its file carries it.
-        m_carried.Forget();
-        m_carried.Expect(path);
+    if (!path.empty())
+        return TakePreparedPicture(path, PreparePicture(GetPictureRecipe(reading), path));
+    m_images[0].Release();
+    m_workingFile.Reset();
+    m_carried.Forget();
+    m_pictureWidth = 0;
+    m_pictureHeight = 0;
+    m_displayScale = 1.0;
+    m_fileName = path;
+    m_range = RECT{};
+    ReleaseTurnedImages();
+    return ImageLoadOk;
+}
 
-        const bool limited = m_maxWidth >= 0 || m_maxHeight >= 0;
-        const SIZE maximum{m_maxWidth, m_maxHeight};
-        std::uint8_t* raw = nullptr;
-        SIZE size{};
-        const int code =
-            LoadImageFileToBuffer(path, &raw, nullptr, &size, limited ? &maximum : nullptr, reading);
-        const PageBuffer pixels(raw);
-        m_pictureWidth = size.cx;
-        m_pictureHeight = size.cy;
-
-        // The size limit is judged on the size the reader reports, even when it refused the picture for it.
-        int result = ImageLoadOk;
-        if ((m_maxWidth >= 0 && size.cx > m_maxWidth) || (m_maxHeight >= 0 && size.cy > m_maxHeight))
-            result = ImageLoadTooLarge;
-        else if (code != ImageFileOk || !pixels || size.cx < 1 || size.cy < 1)
-            result = ImageLoadUnreadable;
-        else if ((m_minWidth >= 0 && size.cx < m_minWidth) || (m_minHeight >= 0 && size.cy < m_minHeight))
-            result = ImageLoadTooSmall;
-        else if (m_maxAspect >= 0.0 && IsPictureTooLong(size.cx, size.cy, m_maxAspect))
-            result = ImageLoadTooLong;
-        if (result == ImageLoadOk) {
-            const SIZE box{kDisplaySize, kDisplaySize};
-            double scale = m_displayScale;
-            m_images[0].SetFromRgbaBuffer(pixels.get(), size.cx, size.cy, &box, &scale, 0xFFFFFF, 1);
-            m_displayScale = scale;
-            if (!m_images[0].IsValid() || !ExportImage(path, pixels.get(), size.cx, size.cy, reading))
-                result = ImageLoadUnreadable;
-        }
-        if (result != ImageLoadOk) {
-            m_images[0] = std::move(saved);
-            // A working copy that was replaced has moved on from the version carried.
-            m_carried = savedCarried;
-            m_pictureWidth = savedWidth;
-            m_pictureHeight = savedHeight;
-            m_displayScale = savedScale;
-            return result;
-        }
-    } else {
-        m_images[0].Release();
-        m_workingFile.Reset();
-        m_carried.Forget();
-        m_pictureWidth = 0;
-        m_pictureHeight = 0;
-        m_displayScale = 1.0;
-    }
+int CImageFrameItem::TakePreparedPicture(const std::string& path, CPreparedPicture&& picture)
+{
+    if (picture.result != ImageLoadOk)
+        return picture.result;
+    m_images[0] = std::move(picture.display);
+    m_pictureWidth = picture.size.cx;
+    m_pictureHeight = picture.size.cy;
+    m_displayScale = picture.scale;
+    m_workingFile = std::move(picture.working);
+    // The new working copy says for itself whether its file carries it.
+    m_carried = std::move(picture.carried);
     m_fileName = path;
     m_range = RECT{};
     ReleaseTurnedImages();

@@ -9,21 +9,13 @@
 #include "ImageProcessing/ImageFile.h"
 #include "Layout/CarriedPicture.h"
 #include "Layout/LayoutItem.h"
+#include "Layout/PreparedPicture.h"
 #include "Layout/WorkingFile.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-// Results of LoadImage.
-enum ImageLoadResult : int {
-    ImageLoadOk = 0,
-    ImageLoadTooLarge = 1,
-    ImageLoadTooSmall = 2,
-    ImageLoadTooLong = 3,
-    ImageLoadUnreadable = 4,
-};
 
 class CImageFrameItem : public CLayoutItem
 {
@@ -67,6 +59,12 @@ public:
     virtual bool ExportImage(const std::string& path, const std::uint8_t* pixels, int width, int height,
                              PictureReading reading) = 0;
 
+    // What LoadImage prepares a picture by, so that it may be prepared elsewhere.
+    PictureRecipe GetPictureRecipe(PictureReading reading = PictureReading::Upright) const;
+    // LoadImage's end, with the picture of a non-empty `path` prepared by the
+    // recipe: the same result, and on a refusal nothing changes.
+    int TakePreparedPicture(const std::string& path, CPreparedPicture&& picture);
+
     // The file whose bytes a save may store instead of encoding the working copy again.
     const CCarriedPicture& GetCarriedPicture() const { return m_carried; }
     // A save moved the file the carried bytes are read from to `file`, or
@@ -94,7 +92,10 @@ public:
     int GetShownRotation() const;
 
 protected:
-    void SetLimits(int minWidth, int minHeight, int maxWidth, int maxHeight, double maxAspect);
+    // The form of the working copy.
+    virtual PictureRecipe::Copy WorkingCopyForm() const = 0;
+    // The limits of the recipe.
+    void SetLimits(const PictureRecipe& recipe);
     // The pictures shown while the frame has none.
     virtual void LoadPlaceholders();
     void LoadStandardPlaceholders();

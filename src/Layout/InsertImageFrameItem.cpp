@@ -3,9 +3,6 @@
 #include "Core/Geometry.h"
 #include "Core/LocalizeScript.h"
 #include "Core/PictureLimits.h"
-#include "ImageProcessing/JpegFile.h"
-#include "ImageProcessing/JpegUprightTurn.h"
-#include "ImageProcessing/PictureOrientation.h"
 #include "Layout/LayoutServices.h"
 #include "Layout/MacroStringItem.h"
 #include "Platform/Archive.h"
@@ -25,18 +22,6 @@ constexpr COLORREF kBottomEdgeColor = 0x0000FF;
 constexpr COLORREF kEdgeColor = 0xFF0000;
 constexpr int kEdgeWidth = 4;
 
-bool HasJpegExtension(const std::string& path)
-{
-    const std::size_t dot = path.find_last_of('.');
-    const std::size_t slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return false;
-    std::string extension = path.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".jpg" || extension == ".jpeg";
-}
-
 // The rotation a camera layout keeps for a stored one on a page of orientation o.
 int CameraRotation(int stored, int orientation)
 {
@@ -49,8 +34,14 @@ int CameraRotation(int stored, int orientation)
 
 CInsertImageFrameItem::CInsertImageFrameItem()
 {
-    SetLimits(kMinPictureSide, kMinPictureSide, kMaxPictureSide, kMaxPictureSide, kMaxInsertPictureAspect);
+    SetLimits(Recipe());
     CInsertImageFrameItem::LoadImage(std::string());
+}
+
+PictureRecipe CInsertImageFrameItem::Recipe()
+{
+    return PictureRecipe{PictureRecipe::Copy::Jpeg, kMinPictureSide, kMinPictureSide,
+                         kMaxPictureSide,           kMaxPictureSide, kMaxInsertPictureAspect};
 }
 
 void CInsertImageFrameItem::LoadPlaceholders()
@@ -81,26 +72,8 @@ int CInsertImageFrameItem::LoadImage(const std::string& path, PictureReading rea
 bool CInsertImageFrameItem::ExportImage(const std::string& path, const std::uint8_t* pixels, int width,
                                         int height, PictureReading reading)
 {
-    if (!WorkingFile().MakeFresh())
-        return false;
-    // A photo read as stored is kept as its file, whatever it records; one
-    // read upright is stored upright with no orientation left, so that
-    // nothing reading the layout's picture turns it a second time. Its
-    // blocks are turned where that loses nothing; only what cannot be turned
-    // so is encoded once from the upright pixels.
-    const int orientation = HasJpegExtension(path) && reading == PictureReading::Upright
-                                ? JpegFileOrientation(path)
-                                : kUprightOrientation;
-    bool written = false;
-    if (HasJpegExtension(path) && orientation == kUprightOrientation)
-        written = CopyFileWritable(path, WorkingFile().Path());
-    else if (HasJpegExtension(path) && WriteJpegUpright(path, WorkingFile().Path(), orientation))
-        written = true;
-    else
-        written = CJpegFile().WriteBuffer(WorkingFile().Path(), pixels, nullptr, width, height) == 0;
-    if (!written)
-        WorkingFile().Reset();
-    return written;
+    return WriteWorkingCopy(GetPictureRecipe(reading), path, pixels, width, height, WorkingFile(),
+                            CarriedPicture());
 }
 
 void CInsertImageFrameItem::Serialize(CArchive& archive)

@@ -39,6 +39,8 @@ public:
     // A JPEG file is copied as it is; other pictures are written as JPEG.
     bool ExportImage(const std::string& path, const std::uint8_t* pixels, int width, int height,
                      PictureReading reading) override;
+    // The limits and working copy of every frame of this kind.
+    static PictureRecipe Recipe();
     // Turns the aspect kind with the frame.
     void Rotate(bool clockwise) override;
 
@@ -92,6 +94,7 @@ public:
     void FitRectToAspect();
 
 protected:
+    PictureRecipe::Copy WorkingCopyForm() const override { return Recipe().copy; }
     void LoadPlaceholders() override;
 
 private:

@@ -17,6 +17,25 @@ std::atomic<std::uint64_t> g_lastVersion{0};
 
 } // namespace
 
+CWorkingFile::CWorkingFile(CWorkingFile&& other) noexcept
+    : m_path(std::move(other.m_path)), m_version(other.m_version)
+{
+    other.m_path.clear();
+    other.Rewritten();
+}
+
+CWorkingFile& CWorkingFile::operator=(CWorkingFile&& other) noexcept
+{
+    if (this != &other) {
+        Reset();
+        m_path = std::move(other.m_path);
+        m_version = other.m_version;
+        other.m_path.clear();
+        other.Rewritten();
+    }
+    return *this;
+}
+
 void CWorkingFile::Rewritten()
 {
     m_version = ++g_lastVersion;

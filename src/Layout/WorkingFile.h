@@ -12,6 +12,9 @@ public:
     ~CWorkingFile() { Reset(); }
     CWorkingFile(const CWorkingFile&) = delete;
     CWorkingFile& operator=(const CWorkingFile&) = delete;
+    // The file and its version go over; the source holds none after.
+    CWorkingFile(CWorkingFile&& other) noexcept;
+    CWorkingFile& operator=(CWorkingFile&& other) noexcept;
 
     const std::string& Path() const { return m_path; }
     // Tells one content of the working copy from every other: it moves on

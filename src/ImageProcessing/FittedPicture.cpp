@@ -1,0 +1,137 @@
+#include "ImageProcessing/FittedPicture.h"
+
+#include "Core/ErrorCheck.h"
+#include "Core/Geometry.h"
+#include "ImageProcessing/BitmapInfo.h"
+#include "ImageProcessing/Image.h"
+#include "ImageProcessing/ImageFile.h"
+#include "ImageProcessing/PixelConversion.h"
+#include "ImageProcessing/StretchEngine.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The destination's samples of a map that must cover it whole.
+std::vector<int> Covering(const StretchAxis& map, int first, int count)
+{
+    BoolCheck(map.first == first && map.source.size() == std::size_t(count), 0);
+    for (const int s : map.source)
+        BoolCheck(s >= 0, 0);
+    return map.source;
+}
+
+} // namespace
+
+void CFittedPictureRows::Start(int width, int height, const SIZE& box, COLORREF background, int noEnlarge)
+{
+    BoolCheck(IsUsablePictureSize(width, height), 0);
+    BoolCheck(box.cx >= 1 && box.cy >= 1, 0);
+    m_width = width;
+    m_height = height;
+    m_box = box;
+    m_background = background;
+    m_next = 0;
+    int keptWidth = width;
+    int keptHeight = height;
+    m_whole = noEnlarge && width <= box.cx && height <= box.cy;
+    m_boxed = false;
+    m_left = m_top = 0;
+    if (!m_whole) {
+        double scale = 0.0;
+        const Rect fitted = CalcAspectFitRect(width, height, box.cx, box.cy, true, &scale);
+        BoolCheck(!fitted.IsEmpty(), 0);
+        m_scale = scale;
+        m_boxed = !noEnlarge;
+        if (m_boxed) {
+            m_left = fitted.left;
+            m_top = fitted.top;
+        }
+        keptWidth = fitted.Width();
+        keptHeight = fitted.Height();
+    }
+    if (m_whole) {
+        m_rows.resize(std::size_t(height));
+        m_cols.resize(std::size_t(width));
+        for (int i = 0; i < height; ++i)
+            m_rows[std::size_t(i)] = i;
+        for (int i = 0; i < width; ++i)
+            m_cols[std::size_t(i)] = i;
+    } else {
+        // Stretching the samples one to one onto the destination gives what
+        // stretching the whole picture gives.
+        const int targetWidth = m_boxed ? box.cx : keptWidth;
+        const int targetHeight = m_boxed ? box.cy : keptHeight;
+        m_cols = Covering(TiledColumnMap(m_left, keptWidth, 0, width, width, targetWidth), m_left, keptWidth);
+        m_rows = Covering(TiledRowMap(m_top, keptHeight, 0, height, targetHeight), m_top, keptHeight);
+        for (int& row : m_rows)
+            row = height - 1 - row; // counted from the top
+    }
+    m_order.resize(m_rows.size());
+    for (std::size_t i = 0; i < m_order.size(); ++i)
+        m_order[i] = i;
+    std::stable_sort(m_order.begin(), m_order.end(),
+                     [this](std::size_t a, std::size_t b) { return m_rows[a] < m_rows[b]; });
+    m_planeStride = static_cast<std::size_t>(AlignRowBytes(keptWidth));
+    try {
+        m_pixels.assign(std::size_t(keptWidth) * keptHeight, 0);
+        m_plane.assign(m_planeStride * keptHeight, 0);
+    } catch (const std::bad_alloc&) {
+        throw static_cast<int>(ImageFileReadFailed);
+    }
+}
+
+void CFittedPictureRows::Rows(const std::uint8_t* rows, std::size_t stride, int firstRow, int count)
+{
+    const std::size_t kept = m_cols.size();
+    const std::size_t keptRows = m_rows.size();
+    for (int r = 0; r < count; ++r) {
+        const int row = firstRow + r;
+        const std::uint8_t* from = rows + stride * std::size_t(r);
+        for (; m_next < keptRows && m_rows[m_order[m_next]] == row; ++m_next) {
+            const std::size_t stored = keptRows - 1 - m_order[m_next];
+            std::uint32_t* to = m_pixels.data() + stored * kept;
+            std::uint8_t* alpha = m_plane.data() + stored * m_planeStride;
+            for (std::size_t i = 0; i < kept; ++i) {
+                const std::uint8_t* pixel = from + std::size_t(m_cols[i]) * 4;
+                std::memcpy(&to[i], pixel, 4);
+                alpha[i] = pixel[3];
+            }
+        }
+    }
+}
+
+void CFittedPictureRows::Finish(CImage& target, double* scale) const
+{
+    BoolCheck(m_next == m_rows.size() && !m_rows.empty(), 0);
+    const int width = static_cast<int>(m_cols.size());
+    const int height = static_cast<int>(m_rows.size());
+    if (m_whole) {
+        if (!target.CreateBlack(width, height)) // every pixel is written next
+            throw static_cast<int>(ImageFileDrawFailed);
+        if (target.SetBitsFromBuffer(0, height, 32, m_pixels.data()) < 1)
+            throw static_cast<int>(ImageFileDrawFailed);
+    } else {
+        if (scale)
+            *scale = m_scale;
+        if (!m_boxed) {
+            if (!target.Create(width, height))
+                throw static_cast<int>(ImageFileDrawFailed);
+        } else {
+            if (!target.Create(m_box.cx, m_box.cy))
+                throw static_cast<int>(ImageFileDrawFailed);
+            target.FillRectLTRB(0, 0, m_box.cx, m_box.cy, m_background);
+        }
+        if (target.StretchDIBitsFrom(m_left, m_top, width, height, 0, 0, width, height, 32, width, height,
+                                     m_pixels.data(), SRCCOPY) < 1)
+            throw static_cast<int>(ImageFileDrawFailed);
+    }
+    CanContinueOrThrow();
+    if (!target.CreateMask())
+        throw static_cast<int>(ImageFileDrawFailed);
+    CanContinueOrThrow();
+    if (target.GetMask()->StretchGrayFrom(m_left, m_top, width, height, 0, 0, width, height, width, height,
+                                          m_plane.data(), SRCCOPY) < 1)
+        throw static_cast<int>(ImageFileDrawFailed);
+}

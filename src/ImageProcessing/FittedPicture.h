@@ -1,0 +1,47 @@
+// A picture fitted into a box as CImage::SetFromRgbaBuffer fits it, made from
+// the picture's rows as they come, top row first: only the rows and columns
+// the nearest-pixel stretch samples are kept, so a decoder can hand its rows
+// on and forget them. SetFromRgbaBuffer fits through it too.
+#pragma once
+
+#include "ImageProcessing/GdiTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CImage;
+
+class CFittedPictureRows
+{
+public:
+    // The picture's size and the box; throws an int result code (0 for a
+    // failed check) as SetFromRgbaBuffer reports it.
+    void Start(int width, int height, const SIZE& box, COLORREF background, int noEnlarge);
+    // `count` rows of 4-byte pixels (B, G, R, alpha), `stride` bytes apart,
+    // from picture row `firstRow` (counted from the top) on, following the
+    // rows given before.
+    void Rows(const std::uint8_t* rows, std::size_t stride, int firstRow, int count);
+    // Makes the target with its mask (alpha becoming the mask); `scale`
+    // receives the fitting factor when the picture was fitted. Throws an int
+    // result code.
+    void Finish(CImage& target, double* scale) const;
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    SIZE m_box{};
+    COLORREF m_background = 0;
+    bool m_whole = false; // the picture kept at its own size
+    bool m_boxed = false; // drawn into a box-sized image of the background
+    int m_left = 0;       // where the picture lands in the target
+    int m_top = 0;
+    double m_scale = 0.0;
+    std::vector<int> m_rows;             // the picture row each kept row samples
+    std::vector<int> m_cols;             // the picture column each kept column samples
+    std::vector<std::size_t> m_order;    // kept rows by the picture row they sample
+    std::size_t m_next = 0;              // the next of them to fill
+    std::vector<std::uint32_t> m_pixels; // kept rows, bottom row first
+    std::vector<std::uint8_t> m_plane;   // their alpha, rows padded to 4 bytes
+    std::size_t m_planeStride = 0;
+};

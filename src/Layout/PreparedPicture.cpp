@@ -1,0 +1,237 @@
+#include "Layout/PreparedPicture.h"
+
+#include "Core/PictureLimits.h"
+#include "ImageProcessing/BMPFile.h"
+#include "ImageProcessing/DecodedPicture.h"
+#include "ImageProcessing/FittedPicture.h"
+#include "ImageProcessing/ImageFile.h"
+#include "ImageProcessing/JpegFile.h"
+#include "ImageProcessing/JpegUprightTurn.h"
+#include "ImageProcessing/PictureOrientation.h"
+#include "Layout/ImageFrameItem.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+namespace {
+
+constexpr int kDisplaySize = CImageFrameItem::kDisplaySize;
+constexpr COLORREF kDisplayBackground = 0xFFFFFF;
+
+bool HasJpegExtension(const std::string& path)
+{
+    const std::size_t dot = path.find_last_of('.');
+    const std::size_t slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return false;
+    std::string extension = path.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".jpg" || extension == ".jpeg";
+}
+
+// A photo read as stored is kept as its file, whatever it records; one read
+// upright that records an orientation is stored upright with none left, so
+// that nothing reading the layout's picture turns it a second time.
+bool CopiesJpegFile(const PictureRecipe& recipe, const std::string& path)
+{
+    return recipe.copy == PictureRecipe::Copy::Jpeg && HasJpegExtension(path) &&
+           (recipe.reading == PictureReading::AsStored || JpegFileOrientation(path) == kUprightOrientation);
+}
+
+// An EFF file is the form a layout stores a background in, and the working
+// copy holds exactly its pixels and mask: a save can take its bytes.
+void CarryStoredForm(const PictureRecipe& recipe, const std::string& path, const CWorkingFile& working,
+                     CCarriedPicture& carried)
+{
+    if (recipe.copy == PictureRecipe::Copy::Bitmap && ImageFileKindForBuffer(path) == ImageFileKind::Eff)
+        carried.Remember(working);
+}
+
+bool CopyJpegFile(const std::string& path, CWorkingFile& working)
+{
+    if (!working.MakeFresh())
+        return false;
+    if (CopyFileWritable(path, working.Path()))
+        return true;
+    working.Reset();
+    return false;
+}
+
+// Takes the picture's rows as they are decoded: into the display copy's
+// samples and, for a bitmap working copy, straight into that file.
+class CPreparingRows : public IPictureRowsUser
+{
+public:
+    CPreparingRows(bool writesBitmap, CWorkingFile& working)
+        : m_writesBitmap(writesBitmap), m_working(working)
+    {
+    }
+
+    void Begin(std::uint32_t width, std::uint32_t height) override
+    {
+        m_width = width;
+        try {
+            m_display.Start(static_cast<int>(width), static_cast<int>(height),
+                            SIZE{kDisplaySize, kDisplaySize}, kDisplayBackground, 1);
+            m_displayOk = true;
+        } catch (int) {
+            m_displayOk = false;
+        }
+        if (m_writesBitmap)
+            m_copyOk = m_working.MakeFresh() &&
+                       m_writer.Open(m_working.Path(), static_cast<int>(width), static_cast<int>(height));
+    }
+
+    void Rows(const std::uint8_t* rows, std::uint32_t firstRow, std::uint32_t count) override
+    {
+        if (m_displayOk)
+            m_display.Rows(rows, std::size_t(m_width) * 4, static_cast<int>(firstRow),
+                           static_cast<int>(count));
+        if (m_copyOk)
+            m_copyOk = m_writer.Rows(rows, static_cast<int>(firstRow), static_cast<int>(count));
+    }
+
+    // The display copy as SetFromRgbaBuffer makes it; a failure leaves what it made.
+    void MakeDisplay(CImage& display, double* scale) const
+    {
+        if (!m_displayOk)
+            return;
+        try {
+            m_display.Finish(display, scale);
+        } catch (...) {
+        }
+    }
+
+    bool FinishBitmap() { return m_copyOk && m_writer.Close(); }
+
+private:
+    bool m_writesBitmap;
+    CWorkingFile& m_working;
+    std::uint32_t m_width = 0;
+    CFittedPictureRows m_display;
+    bool m_displayOk = false;
+    CBmp32RowWriter m_writer;
+    bool m_copyOk = false;
+};
+
+// Hands a whole picture (bottom row first) to `rows`, top row first.
+void FeedRows(const std::uint8_t* pixels, int width, int height, IPictureRowsUser& rows)
+{
+    rows.Begin(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    const std::size_t stride = std::size_t(width) * 4;
+    for (int row = 0; row < height; ++row)
+        rows.Rows(pixels + stride * std::size_t(height - 1 - row), static_cast<std::uint32_t>(row), 1);
+}
+
+} // namespace
+
+bool WriteWorkingCopy(const PictureRecipe& recipe, const std::string& path, const std::uint8_t* pixels,
+                      int width, int height, CWorkingFile& working, CCarriedPicture& carried)
+{
+    if (recipe.copy == PictureRecipe::Copy::Jpeg) {
+        if (CopiesJpegFile(recipe, path))
+            return CopyJpegFile(path, working);
+        if (!working.MakeFresh())
+            return false;
+        // Its blocks are turned where that loses nothing; only what cannot be
+        // turned so is encoded once from the upright pixels.
+        if (HasJpegExtension(path) && WriteJpegUpright(path, working.Path(), JpegFileOrientation(path)))
+            return true;
+        if (CJpegFile().WriteBuffer(working.Path(), pixels, nullptr, width, height) == 0)
+            return true;
+        working.Reset();
+        return false;
+    }
+    CBmp32RowWriter writer;
+    bool written = pixels && working.MakeFresh() && writer.Open(working.Path(), width, height);
+    const std::size_t stride = std::size_t(width) * 4;
+    for (int row = 0; written && row < height; ++row)
+        written = writer.Rows(pixels + stride * std::size_t(height - 1 - row), row, 1);
+    if (!writer.Close() || !written) {
+        working.Reset();
+        return false;
+    }
+    CarryStoredForm(recipe, path, working, carried);
+    return true;
+}
+
+CPreparedPicture PreparePicture(const PictureRecipe& recipe, const std::string& path)
+{
+    CPreparedPicture out;
+    out.carried.Expect(path);
+    const bool limited = recipe.maxWidth >= 0 || recipe.maxHeight >= 0;
+    const SIZE maximum{recipe.maxWidth, recipe.maxHeight};
+    const std::optional<ImageFileKind> kind = ImageFileKindForBuffer(path);
+    const bool copiesJpeg = CopiesJpegFile(recipe, path);
+    // Only a JPEG of pixels needs them whole; the JPEG and EFF readers hand
+    // their rows on as they decode them.
+    const bool streams = kind && (*kind == ImageFileKind::Jpeg || *kind == ImageFileKind::Eff) &&
+                         (recipe.copy == PictureRecipe::Copy::Bitmap || copiesJpeg);
+    const bool writesBitmap = recipe.copy == PictureRecipe::Copy::Bitmap;
+    CPreparingRows rows(writesBitmap, out.working);
+    PageBuffer pixels;
+    SIZE size{};
+    int code = ImageFileOk;
+    bool read = false;
+    if (streams) {
+        CStreamingPictureAllocator streaming(rows);
+        const std::unique_ptr<CImageFile> reader = CreateImageFile(*kind);
+        reader->SetPictureReading(recipe.reading);
+        code = reader->ReadInto(path, streaming, limited ? &maximum : nullptr, &size);
+        if (code == ImageFileOk) {
+            try {
+                streaming.Flush();
+                read = streaming.Height() > 0;
+                size = SIZE{static_cast<int>(streaming.Width()), static_cast<int>(streaming.Height())};
+            } catch (int) {
+                code = ImageFileReadFailed;
+            }
+        }
+    } else {
+        std::uint8_t* raw = nullptr;
+        code =
+            LoadImageFileToBuffer(path, &raw, nullptr, &size, limited ? &maximum : nullptr, recipe.reading);
+        pixels.reset(raw);
+        read = pixels != nullptr;
+    }
+    out.size = size;
+
+    // The size limit is judged on the size the reader reports, even when it refused the picture for it.
+    int result = ImageLoadOk;
+    if ((recipe.maxWidth >= 0 && size.cx > recipe.maxWidth) ||
+        (recipe.maxHeight >= 0 && size.cy > recipe.maxHeight))
+        result = ImageLoadTooLarge;
+    else if (code != ImageFileOk || !read || size.cx < 1 || size.cy < 1)
+        result = ImageLoadUnreadable;
+    else if ((recipe.minWidth >= 0 && size.cx < recipe.minWidth) ||
+             (recipe.minHeight >= 0 && size.cy < recipe.minHeight))
+        result = ImageLoadTooSmall;
+    else if (recipe.maxAspect >= 0.0 && IsPictureTooLong(size.cx, size.cy, recipe.maxAspect))
+        result = ImageLoadTooLong;
+    if (result == ImageLoadOk) {
+        if (!streams)
+            FeedRows(pixels.get(), size.cx, size.cy, rows);
+        rows.MakeDisplay(out.display, &out.scale);
+        bool copied = false;
+        if (out.display.IsValid()) {
+            if (writesBitmap) {
+                copied = rows.FinishBitmap();
+                if (copied)
+                    CarryStoredForm(recipe, path, out.working, out.carried);
+            } else {
+                copied =
+                    WriteWorkingCopy(recipe, path, pixels.get(), size.cx, size.cy, out.working, out.carried);
+            }
+        }
+        if (!copied)
+            result = ImageLoadUnreadable;
+    }
+    out.result = result;
+    if (result != ImageLoadOk) {
+        rows.FinishBitmap();
+        out.working.Reset();
+    }
+    return out;
+}

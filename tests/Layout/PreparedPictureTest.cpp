@@ -1,0 +1,212 @@
+// A frame's picture prepared a batch of rows at a time gives what the whole
+// picture gave: the same display copy, the same working copy byte for byte
+// and the same results; a refused picture changes nothing of the frame.
+#include "Core/support/ScopedTmpDir.h"
+#include "Core/support/ScratchFolder.h"
+#include "ImageProcessing/BMPFile.h"
+#include "ImageProcessing/EFFFile.h"
+#include "ImageProcessing/JpegFile.h"
+#include "Layout/BackgroundImageFrameItem.h"
+#include "Layout/InsertImageFrameItem.h"
+#include "Layout/PictureBatch.h"
+#include "Layout/support/LayoutTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+using namespace layouttest;
+
+namespace {
+
+std::vector<char> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::uint8_t> Bytes(const CImage& image)
+{
+    const std::uint8_t* bits = image.GetBits();
+    return std::vector<std::uint8_t>(bits, bits + std::size_t(image.GetRowBytes()) * image.GetHeight());
+}
+
+// A smooth picture with a mask of every value, bottom row first.
+std::vector<std::uint8_t> Picture(int width, int height)
+{
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &pixels[(std::size_t(y) * width + x) * 4];
+            p[0] = static_cast<std::uint8_t>(x * 255 / width);
+            p[1] = static_cast<std::uint8_t>(y * 255 / height);
+            p[2] = static_cast<std::uint8_t>((x + y) & 0xFF);
+            p[3] = static_cast<std::uint8_t>((x / 7 + y / 5) & 0xFF);
+        }
+    return pixels;
+}
+
+class PreparedPictureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureGuiApplication();
+        m_tmpDir.emplace(scratch.Path());
+    }
+
+    // The picture in the file format of `name`, the mask in EFF files.
+    std::string Write(const std::string& name, int width, int height)
+    {
+        const std::string path = scratch / name;
+        const std::vector<std::uint8_t> pixels = Picture(width, height);
+        std::vector<std::uint8_t> plane(std::size_t(width) * height);
+        for (std::size_t i = 0; i < plane.size(); ++i)
+            plane[i] = pixels[i * 4 + 3];
+        const auto kind = ImageFileKindForBuffer(path);
+        if (kind == ImageFileKind::Eff)
+            EXPECT_EQ(CEFFFile().WriteBuffer(path, pixels.data(), plane.data(), width, height), 0);
+        else if (kind == ImageFileKind::Jpeg)
+            EXPECT_EQ(CJpegFile().WriteBuffer(path, pixels.data(), nullptr, width, height), 0);
+        else
+            EXPECT_EQ(CBMPFile().WriteBuffer(path, pixels.data(), nullptr, width, height), 0);
+        return path;
+    }
+
+    ScratchFolder scratch;
+    FakeShell shell;
+
+private:
+    std::optional<ScopedTmpDir> m_tmpDir;
+};
+
+// What loading the whole picture made: its pixels read at once, fitted into
+// the display copy and written whole.
+struct WholePicture
+{
+    CImage display;
+    double scale = 1.0;
+    std::vector<char> working;
+};
+
+WholePicture LoadWhole(const std::string& path, bool background, const std::string& scratchFile)
+{
+    WholePicture whole;
+    std::uint8_t* raw = nullptr;
+    SIZE size{};
+    EXPECT_EQ(LoadImageFileToBuffer(path, &raw, nullptr, &size, nullptr), ImageFileOk);
+    const PageBuffer pixels(raw);
+    const SIZE box{800, 800};
+    whole.display.SetFromRgbaBuffer(pixels.get(), size.cx, size.cy, &box, &whole.scale, 0xFFFFFF, 1);
+    if (background)
+        EXPECT_EQ(CBMPFile().WriteRaw32(scratchFile, pixels.get(), size.cx, size.cy), 0);
+    else if (ImageFileKindForBuffer(path) == ImageFileKind::Jpeg)
+        std::filesystem::copy_file(path, scratchFile, std::filesystem::copy_options::overwrite_existing);
+    else
+        EXPECT_EQ(CJpegFile().WriteBuffer(scratchFile, pixels.get(), nullptr, size.cx, size.cy), 0);
+    whole.working = FileBytes(scratchFile);
+    return whole;
+}
+
+TEST_F(PreparedPictureTest, AStreamedPictureMakesTheDisplayAndWorkingCopiesTheWholeOneMade)
+{
+    struct Case
+    {
+        const char* name;
+        int width, height;
+        bool background;
+        bool carried;
+    } cases[] = {
+        {"frame.eff", 1203, 901, true, true},    {"small.eff", 500, 300, true, true},
+        {"frame.jpg", 900, 1210, true, false},   {"frame.bmp", 810, 400, true, false},
+        {"photo.jpg", 1300, 700, false, false},  {"photo.bmp", 640, 480, false, false},
+        {"photo.eff", 1000, 1000, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write(c.name, c.width, c.height);
+        const WholePicture whole = LoadWhole(path, c.background, scratch / "whole.tmp");
+        std::unique_ptr<CImageFrameItem> frame;
+        if (c.background)
+            frame = std::make_unique<CBackgroundImageFrameItem>();
+        else
+            frame = std::make_unique<CInsertImageFrameItem>();
+        ASSERT_EQ(frame->LoadImage(path), ImageLoadOk);
+        EXPECT_EQ(frame->GetPictureSize().cx, c.width);
+        EXPECT_EQ(frame->GetPictureSize().cy, c.height);
+        EXPECT_EQ(frame->GetImageScale(), whole.scale);
+        EXPECT_TRUE(Bytes(*frame->GetImageBuffer1()) == Bytes(whole.display));
+        ASSERT_TRUE(frame->GetImageBuffer1()->HasMask());
+        EXPECT_TRUE(Bytes(*frame->GetImageBuffer1()->GetMask()) == Bytes(*whole.display.GetMask()));
+        EXPECT_TRUE(FileBytes(frame->GetImageFileName2()) == whole.working);
+        EXPECT_EQ(frame->GetCarriedPicture().IsSet(), c.carried);
+    }
+}
+
+TEST_F(PreparedPictureTest, ARefusedPictureLeavesTheFrameAndItsWorkingCopyAsTheyWere)
+{
+    CBackgroundImageFrameItem frame;
+    const std::string good = Write("good.eff", 400, 300);
+    ASSERT_EQ(frame.LoadImage(good), ImageLoadOk);
+    const std::string working = frame.GetImageFileName2();
+    const std::vector<char> workingBytes = FileBytes(working);
+    const std::vector<std::uint8_t> display = Bytes(*frame.GetImageBuffer1());
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        int result;
+    } cases[] = {
+        {"not a picture", scratch.Write("broken.eff", "not a picture"), ImageLoadUnreadable},
+        {"cut short",
+         scratch.Write("short.jpg", std::string(FileBytes(Write("whole.jpg", 400, 300)).data(), 600)),
+         ImageLoadUnreadable},
+        {"missing", scratch / "missing.eff", ImageLoadUnreadable},
+        {"too small", Write("small.eff", 159, 300), ImageLoadTooSmall},
+        {"too large", Write("large.jpg", 4096, 200), ImageLoadTooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(frame.TakePreparedPicture(c.path, PreparePicture(frame.GetPictureRecipe(), c.path)),
+                  c.result);
+        EXPECT_EQ(frame.GetImageFileName(), good);
+        EXPECT_EQ(frame.GetImageFileName2(), working);
+        EXPECT_TRUE(FileBytes(working) == workingBytes);
+        EXPECT_TRUE(Bytes(*frame.GetImageBuffer1()) == display);
+        EXPECT_TRUE(frame.GetCarriedPicture().IsSet());
+    }
+    // A refused picture leaves no working copy behind.
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.Path()))
+        files += entry.path().filename().string().rfind("zvd", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(files, 1u);
+}
+
+TEST_F(PreparedPictureTest, ABatchHandsEachFrameItsOwnPictureInStoredOrder)
+{
+    const std::string a = Write("a.eff", 300, 200);
+    const std::string b = Write("b.jpg", 200, 300);
+    CPictureBatch batch;
+    batch.Add(CBackgroundImageFrameItem::Recipe(), a);
+    batch.Add(CInsertImageFrameItem::Recipe(), b);
+    batch.Add(CBackgroundImageFrameItem::Recipe(), b);
+    batch.Add(CBackgroundImageFrameItem::Recipe(), a);
+    const CPictureBatchScope scope(batch);
+    // The first queued picture of `a` was not loaded after all: the frame
+    // takes the next one of its kind, and the one before it is dropped.
+    CBackgroundImageFrameItem first;
+    ASSERT_EQ(LoadFramePicture(first, b), ImageLoadOk);
+    EXPECT_EQ(first.GetPictureSize().cx, 200);
+    CBackgroundImageFrameItem second;
+    ASSERT_EQ(LoadFramePicture(second, a), ImageLoadOk);
+    EXPECT_EQ(second.GetPictureSize().cx, 300);
+    // Nothing queued for it: loaded there and then.
+    CInsertImageFrameItem photo;
+    ASSERT_EQ(LoadFramePicture(photo, b), ImageLoadOk);
+    EXPECT_EQ(photo.GetPictureSize().cy, 300);
+}
+
+} // namespace
