@@ -27,17 +27,6 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
 
-void ChangeThePhoto(RealKindsFixture& f)
-{
-    for (const auto& item : f.Layout().GetItems()) {
-        if (auto* frame = dynamic_cast<CInsertImageFrameItem*>(item.get())) {
-            ASSERT_EQ(frame->LoadImage(f.Picture("other.jpg", "JPG", 0xff0000)), 0);
-            return;
-        }
-    }
-    FAIL() << "no photo frame";
-}
-
 // Open to every user and sticky, as the shared layout folder is.
 void MakeSharedFolder(const std::string& folder)
 {
@@ -59,17 +48,6 @@ bool MessageNames(const RealKindsFixture& f, const std::string& path)
         if (message.text.contains(QString::fromStdString(path)))
             return true;
     return false;
-}
-
-// Each entry's size and a hash of its bytes: a failure names what differs
-// without printing pictures.
-SavedContent Digest(const SavedContent& content)
-{
-    SavedContent digest;
-    for (const auto& [name, bytes] : content)
-        digest[name] =
-            std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
-    return digest;
 }
 
 SavedContent Tree(const std::string& folder)
