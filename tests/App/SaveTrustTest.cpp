@@ -319,14 +319,17 @@ struct CutOffLayout
     std::string backup;
 };
 
+// The steps a save may be cut off at once its journal is written: the journal
+// itself, then each of its renames.
+constexpr struct
+{
+    const char* kind;
+    int count;
+} kCutsAfterTheJournal[] = {{"journal", 1}, {"rename", 1}, {"rename", 2}, {"rename", 3}};
+
 TEST(SaveTrustTest, ALayoutReplacedByHandAfterACutOffSaveIsKeptAndTheUserIsTold)
 {
-    const struct
-    {
-        const char* kind;
-        int count;
-    } cuts[] = {{"journal", 1}, {"rename", 1}, {"rename", 2}, {"rename", 3}};
-    for (const auto& cut : cuts) {
+    for (const auto& cut : kCutsAfterTheJournal) {
         SCOPED_TRACE(testing::Message() << cut.kind << " " << cut.count);
         RealKindsFixture f;
         const std::string folder = f.Work() + "/lay";
@@ -382,12 +385,7 @@ SavedContent CompletedFrom(const SavedContent& cutOff)
 
 TEST(SaveTrustTest, AFolderMovedAfterACutOffSaveIsCompletedWhereItIsNow)
 {
-    const struct
-    {
-        const char* kind;
-        int count;
-    } cuts[] = {{"journal", 1}, {"rename", 1}, {"rename", 2}, {"rename", 3}};
-    for (const auto& cut : cuts) {
+    for (const auto& cut : kCutsAfterTheJournal) {
         SCOPED_TRACE(testing::Message() << cut.kind << " " << cut.count);
         RealKindsFixture f;
         const std::string folder = f.Work() + "/lay";
