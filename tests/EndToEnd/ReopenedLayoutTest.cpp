@@ -2,9 +2,6 @@
 // and opened again: the captions of a photo frame with their font, a
 // background picture byte for byte, and a text under its own name.
 #include "App/ZAVEditorDoc.h"
-#include "Dialogs/FolderTreeCtrl.h"
-#include "Dialogs/ImageListCtrl.h"
-#include "Dialogs/SelectImageDialog.h"
 #include "Dialogs/SetImageInfoDialog.h"
 #include "Dialogs/StringItemFontDialog.h"
 #include "EndToEnd/support/Commands.h"
@@ -22,7 +19,6 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -104,14 +100,7 @@ TEST_F(ReopenedLayoutTest, ABackgroundPictureIsSavedByteForByteAfterEveryReopeni
     StartProgram();
     NewPostcardLayout(*this);
     Choose(commands::kBackgroundTool);
-    RunWithModals([&] { Drag(OnPage(0.1, 0.1), OnPage(0.9, 0.9)); }, {[&pictures](QWidget& modal) {
-                      auto* dialog = qobject_cast<CSelectImageDialog*>(&modal);
-                      ASSERT_NE(dialog, nullptr) << "expected the picture choice";
-                      ASSERT_TRUE(dialog->FolderTree()->SelectFolder(pictures.toStdString()));
-                      ASSERT_EQ(dialog->ImageList()->count(), 1);
-                      dialog->ImageList()->item(0)->setSelected(true);
-                      QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
-                  }});
+    RunWithModals([&] { Drag(OnPage(0.1, 0.1), OnPage(0.9, 0.9)); }, {ChoosePicture(pictures.toStdString())});
     ASSERT_EQ(ItemsOf<CBackgroundImageFrameItem>(Layout()).size(), 1u);
 
     const std::string first = SaveLayout(*this, SaveTarget::EditorDocument, "background");

@@ -2,9 +2,6 @@
 // as a user does it: shown upright, and the layout stores it upright with
 // nothing left to turn, as the lossless turn of its blocks, about the size of
 // the original; reopened, it is the same upright picture.
-#include "Dialogs/FolderTreeCtrl.h"
-#include "Dialogs/ImageListCtrl.h"
-#include "Dialogs/SelectImageDialog.h"
 #include "EndToEnd/support/Commands.h"
 #include "EndToEnd/support/SavedFiles.h"
 #include "EndToEnd/support/Scenario.h"
@@ -15,9 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
-#include <QPushButton>
-#include <QTest>
 
 #include <turbojpeg.h>
 
@@ -111,14 +105,7 @@ TEST_F(TurnedPhotoTest, APhotoTakenSidewaysIsStoredUprightWithoutASecondEncoding
     Choose(commands::kInsertFrameTool);
     Drag(OnPage(0.2, 0.1), OnPage(0.6, 0.8));
     ASSERT_NE(OnlyFrame(Layout()), nullptr);
-    ChooseWithModals(commands::kApplyImage, {[&folder](QWidget& modal) {
-                         auto* dialog = qobject_cast<CSelectImageDialog*>(&modal);
-                         ASSERT_NE(dialog, nullptr) << "expected the picture choice";
-                         ASSERT_TRUE(dialog->FolderTree()->SelectFolder(folder.toStdString()));
-                         ASSERT_EQ(dialog->ImageList()->count(), 1);
-                         dialog->ImageList()->item(0)->setSelected(true);
-                         QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
-                     }});
+    ChooseWithModals(commands::kApplyImage, {ChoosePicture(folder.toStdString())});
     const CInsertImageFrameItem* frame = OnlyFrame(Layout());
     ASSERT_NE(frame, nullptr);
     ASSERT_FALSE(frame->GetImageFileName().empty());
