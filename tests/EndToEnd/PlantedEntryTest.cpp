@@ -52,11 +52,7 @@ TEST_F(PlantedEntryTest, ASaveFindingAnEntryAtItsJournalsNameNamesItAndKeepsTheP
     int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        StartProgram();
-        NewPostcardLayout(*this);
-        DrawLine(*this, 0.2, 0.2, 0.8, 0.6);
-        const std::string path =
-            SaveLayout(*this, SaveTarget::EditorDocument, "kept" + std::to_string(round++));
+        const std::string path = StartAndSaveALine(*this, "kept" + std::to_string(round++));
         ASSERT_FALSE(path.empty());
         const std::string previous = Bytes(path);
         const std::string victim = DocumentsFolder() + "/diary" + std::to_string(round) + ".txt";

@@ -9,6 +9,7 @@
 #include "Dialogs/SetImageInfoDialog.h"
 #include "Dialogs/ShiftJisEdit.h"
 #include "EndToEnd/support/Controls.h"
+#include "EndToEnd/support/SavedFiles.h"
 #include "Layout/LayoutManager.h"
 
 #include <QAbstractButton>
@@ -48,6 +49,14 @@ void DrawLine(ProgramTest& test, double fx1, double fy1, double fx2, double fy2)
 {
     test.Choose(commands::kLineTool);
     test.Drag(test.OnPage(fx1, fy1), test.OnPage(fx2, fy2));
+}
+
+std::string StartAndSaveALine(ProgramTest& test, const std::string& name)
+{
+    test.StartProgram();
+    NewPostcardLayout(test);
+    DrawLine(test, 0.2, 0.2, 0.8, 0.6);
+    return SaveLayout(test, SaveTarget::EditorDocument, name);
 }
 
 void SetLayoutInformation(ProgramTest& test, const QString& title, const QString& author,

@@ -13,6 +13,10 @@ void NewPostcardLayout(ProgramTest& test);
 // Item > Line, drawn with the mouse between two fractions of the page.
 void DrawLine(ProgramTest& test, double fx1, double fy1, double fx2, double fy2);
 
+// The program started on a new postcard with one line drawn, saved as the
+// editor's document `name`: the document's path, empty when it was not saved.
+std::string StartAndSaveALine(ProgramTest& test, const std::string& name);
+
 // File > Layout information: the three header texts typed, OK.
 void SetLayoutInformation(ProgramTest& test, const QString& title, const QString& author,
                           const QString& comment);
