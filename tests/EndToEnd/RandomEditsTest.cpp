@@ -9,9 +9,7 @@
 #include "App/ZAVEditorDoc.h"
 #include "App/ZAVEditorView.h"
 #include "Dialogs/RadioButton.h"
-#include "Dialogs/StringItemFontDialog.h"
 #include "EndToEnd/support/Commands.h"
-#include "EndToEnd/support/Controls.h"
 #include "EndToEnd/support/Pictures.h"
 #include "EndToEnd/support/SavedFiles.h"
 #include "EndToEnd/support/Scenario.h"
@@ -22,10 +20,8 @@
 #include "Layout/StringItem.h"
 
 #include <QAction>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QTest>
 
 #include <cstdlib>
@@ -272,12 +268,7 @@ protected:
         const double height = Fraction(0.05, 0.15);
         const QString typed = QStringLiteral("Text %1").arg(Number(1, 999));
         Choose(commands::kTextTool);
-        RunWithModals([&] { Drag(OnPage(x, y), OnPage(x + width, y + height)); }, {[typed](QWidget& modal) {
-                          auto* dialog = qobject_cast<CStringItemFontDialog*>(&modal);
-                          ASSERT_NE(dialog, nullptr) << "expected the text dialog";
-                          QTest::keyClicks(ControlOf<QLineEdit>(modal, 1471), typed);
-                          QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
-                      }});
+        RunWithModals([&] { Drag(OnPage(x, y), OnPage(x + width, y + height)); }, {WriteInTextDialog(typed)});
         return "write a text";
     }
 

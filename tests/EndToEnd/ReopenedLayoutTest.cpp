@@ -3,9 +3,7 @@
 // background picture byte for byte, and a text under its own name.
 #include "App/ZAVEditorDoc.h"
 #include "Dialogs/SetImageInfoDialog.h"
-#include "Dialogs/StringItemFontDialog.h"
 #include "EndToEnd/support/Commands.h"
-#include "EndToEnd/support/Controls.h"
 #include "EndToEnd/support/SavedFiles.h"
 #include "EndToEnd/support/Scenario.h"
 #include "Layout/BackgroundImageFrameItem.h"
@@ -18,10 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QTest>
 
 #include <map>
 
@@ -128,14 +123,8 @@ TEST_F(ReopenedLayoutTest, ATextIsListedUnderItsTextAtOnceAndAfterReopening)
     StartProgram();
     NewPostcardLayout(*this);
     Choose(commands::kTextTool);
-    RunWithModals([&] { Drag(OnPage(0.2, 0.6), OnPage(0.8, 0.7)); }, {[](QWidget& modal) {
-                      auto* dialog = qobject_cast<CStringItemFontDialog*>(&modal);
-                      ASSERT_NE(dialog, nullptr) << "expected the text dialog";
-                      auto* text = ControlOf<QLineEdit>(modal, 1471);
-                      ASSERT_NE(text, nullptr);
-                      QTest::keyClicks(text, QStringLiteral("Summer 2026"));
-                      QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
-                  }});
+    RunWithModals([&] { Drag(OnPage(0.2, 0.6), OnPage(0.8, 0.7)); },
+                  {WriteInTextDialog(QStringLiteral("Summer 2026"))});
     const auto made = ItemsOf<CStringItem>(Layout());
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made.front()->GetLabel(), "Summer 2026");

@@ -8,6 +8,7 @@
 #include "Dialogs/SelectImageDialog.h"
 #include "Dialogs/SetImageInfoDialog.h"
 #include "Dialogs/ShiftJisEdit.h"
+#include "Dialogs/StringItemFontDialog.h"
 #include "EndToEnd/support/Controls.h"
 #include "EndToEnd/support/SavedFiles.h"
 #include "Layout/LayoutManager.h"
@@ -15,6 +16,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -86,6 +88,21 @@ ModalHandler SwitchOnCaptions(std::vector<int> switches)
         ASSERT_GE(mincho, 0);
         faces->setCurrentIndex(mincho);
         ControlOf<QRadioButton>(modal, 1081)->setChecked(true);
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    };
+}
+
+ModalHandler WriteInTextDialog(const QString& text, TextEntry entry)
+{
+    return [text, entry](QWidget& modal) {
+        auto* dialog = qobject_cast<CStringItemFontDialog*>(&modal);
+        ASSERT_NE(dialog, nullptr) << "expected the text dialog";
+        auto* field = ControlOf<QLineEdit>(modal, 1471);
+        ASSERT_NE(field, nullptr);
+        if (entry == TextEntry::Whole)
+            field->setText(text);
+        else
+            QTest::keyClicks(field, text);
         QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
     };
 }

@@ -25,6 +25,12 @@ void SetLayoutInformation(ProgramTest& test, const QString& title, const QString
 // has) switched on, the captions' face IPAMincho, the radio button 1081, OK.
 ModalHandler SwitchOnCaptions(std::vector<int> switches);
 
+// How a text reaches the text dialog's field: typed key by key, or whole as
+// an input method hands it over.
+enum class TextEntry { KeyByKey, Whole };
+// The text dialog: `text` entered into its text field, OK.
+ModalHandler WriteInTextDialog(const QString& text, TextEntry entry = TextEntry::KeyByKey);
+
 // The image browser: the one picture of `folder` chosen, OK.
 ModalHandler ChoosePicture(const std::string& folder);
 
