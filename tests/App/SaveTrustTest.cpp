@@ -4,6 +4,7 @@
 // whose files all show one owner, and another save of the same name.
 #include "App/support/FileKindsFakes.h"
 #include "App/support/InterruptedSave.h"
+#include "App/support/PlantedEntries.h"
 
 #include "App/SaveJournal.h"
 #include "App/StagedSave.h"
@@ -32,14 +33,6 @@ void MakeSharedFolder(const std::string& folder)
 {
     fs::create_directories(folder);
     fs::permissions(folder, static_cast<fs::perms>(01777));
-}
-
-// As another user placed it, where the test may act as another user.
-void GiveToAnotherUser(const std::string& path)
-{
-    if (::geteuid() == 0) {
-        ASSERT_EQ(::lchown(path.c_str(), kNobody, kNobody), 0) << path;
-    }
 }
 
 bool MessageNames(const RealKindsFixture& f, const std::string& path)
@@ -166,16 +159,13 @@ TEST(SaveTrustTest, AnEntryAtTheJournalsNameStopsTheSaveWithAMessageNamingItAndI
     } cases[] = {
         {"a link to a file of the user's",
          [](const std::string& journal, const std::string& victim) {
-             fs::create_symlink(victim, journal);
-             GiveToAnotherUser(journal);
+             PlantLinkOfAnotherUser(journal, victim);
          }},
         {"a link to nothing yet",
          [](const std::string& journal, const std::string& victim) {
-             fs::create_symlink(victim + ".new", journal);
-             GiveToAnotherUser(journal);
+             PlantLinkOfAnotherUser(journal, victim + ".new");
          }},
-        {"a pipe", [](const std::string& journal,
-                      const std::string&) { ASSERT_EQ(::mkfifo(journal.c_str(), 0666), 0); }},
+        {"a pipe", [](const std::string& journal, const std::string&) { PlantPipe(journal); }},
         {"another user's plain file",
          [](const std::string& journal, const std::string&) {
              std::ofstream(journal) << "another user's";

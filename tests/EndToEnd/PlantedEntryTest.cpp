@@ -6,6 +6,7 @@
 #include "App/SaveJournal.h"
 #include "App/ZAVEditorDoc.h"
 #include "App/support/AppTestSupport.h"
+#include "App/support/PlantedEntries.h"
 #include "EndToEnd/support/SavedFiles.h"
 #include "EndToEnd/support/Scenario.h"
 #include "Layout/LayoutManager.h"
@@ -15,8 +16,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -41,13 +40,9 @@ TEST_F(PlantedEntryTest, ASaveFindingAnEntryAtItsJournalsNameNamesItAndKeepsTheP
     } cases[] = {
         {"a link to a file of the user's",
          [](const std::string& journal, const std::string& victim) {
-             fs::create_symlink(victim, journal);
-             if (::geteuid() == 0) {
-                 EXPECT_EQ(::lchown(journal.c_str(), 65534, 65534), 0);
-             }
+             PlantLinkOfAnotherUser(journal, victim);
          }},
-        {"a pipe", [](const std::string& journal,
-                      const std::string&) { EXPECT_EQ(::mkfifo(journal.c_str(), 0666), 0); }},
+        {"a pipe", [](const std::string& journal, const std::string&) { PlantPipe(journal); }},
     };
     int round = 0;
     for (const Case& c : cases) {
