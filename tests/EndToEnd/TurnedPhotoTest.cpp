@@ -43,24 +43,6 @@ QByteArray TurnedClockwise(const QByteArray& jpeg)
         FixtureLosslessTransform(std::vector<std::uint8_t>(jpeg.begin(), jpeg.end()), TJXOP_ROT90));
 }
 
-struct Decoded
-{
-    SIZE size{};
-    PageBuffer pixels;
-};
-
-// The picture as a stored layout reads it.
-Decoded DecodeAsStored(const std::string& path)
-{
-    Decoded d;
-    std::uint8_t* raw = nullptr;
-    CJpegFile reader;
-    reader.SetPictureReading(PictureReading::AsStored);
-    EXPECT_EQ(reader.ReadBuffer(path, &raw, nullptr, &d.size, nullptr), ImageFileOk) << path;
-    d.pixels.reset(raw);
-    return d;
-}
-
 // Each quadrant of the shown picture is the stored quadrant a viewer shows there.
 void ExpectShownUpright(const CImage& shown)
 {
@@ -129,8 +111,8 @@ TEST_F(TurnedPhotoTest, APhotoTakenSidewaysIsStoredUprightWithoutASecondEncoding
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(reference);
     }
-    const Decoded got = DecodeAsStored(stored);
-    const Decoded want = DecodeAsStored(referencePath);
+    const FixtureDecoded got = FixtureDecodeAsStored(stored);
+    const FixtureDecoded want = FixtureDecodeAsStored(referencePath);
     ASSERT_EQ(got.size.cx, kHeight);
     ASSERT_EQ(got.size.cy, kWidth);
     ASSERT_EQ(want.size.cx, kHeight);

@@ -59,23 +59,6 @@ void ExpectShownAs(const FixtureOrientation& o, const CImage& shown, int width, 
         }
 }
 
-struct Decoded
-{
-    SIZE size{};
-    PageBuffer pixels;
-};
-
-Decoded DecodeAsStored(const std::string& path)
-{
-    Decoded d;
-    std::uint8_t* raw = nullptr;
-    CJpegFile reader;
-    reader.SetPictureReading(PictureReading::AsStored);
-    EXPECT_EQ(reader.ReadBuffer(path, &raw, nullptr, &d.size, nullptr), 0);
-    d.pixels.reset(raw);
-    return d;
-}
-
 class InsertPhotoUprightTest : public ::testing::Test
 {
 protected:
@@ -130,8 +113,8 @@ TEST_F(InsertPhotoUprightTest, APhoneTakenSidewaysPhotoIsStoredUprightByItsTurne
         out.write(reinterpret_cast<const char*>(reference.data()),
                   static_cast<std::streamsize>(reference.size()));
     }
-    const Decoded got = DecodeAsStored(working);
-    const Decoded want = DecodeAsStored(referencePath);
+    const FixtureDecoded got = FixtureDecodeAsStored(working);
+    const FixtureDecoded want = FixtureDecodeAsStored(referencePath);
     ASSERT_EQ(got.size.cx, height);
     ASSERT_EQ(got.size.cy, width);
     ASSERT_EQ(want.size.cx, height);
@@ -156,7 +139,7 @@ TEST_F(InsertPhotoUprightTest, APhotoWithPartialEdgeBlocksIsEncodedOnceUpright)
     ASSERT_EQ(frame.LoadImage(photo), ImageLoadOk);
     const std::string working = frame.GetImageFileName2();
     EXPECT_EQ(JpegFileOrientation(working), 1);
-    const Decoded stored = DecodeAsStored(working);
+    const FixtureDecoded stored = FixtureDecodeAsStored(working);
     EXPECT_EQ(stored.size.cx, 300);
     EXPECT_EQ(stored.size.cy, 400);
     ExpectShownAs(turn, *frame.GetImageBuffer1(), 400, 300);

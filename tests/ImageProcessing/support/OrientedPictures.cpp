@@ -181,3 +181,14 @@ std::vector<std::uint8_t> FixtureLosslessTransform(const std::vector<std::uint8_
     tjDestroy(handle);
     return result;
 }
+
+FixtureDecoded FixtureDecodeAsStored(const std::string& path)
+{
+    FixtureDecoded d;
+    std::uint8_t* raw = nullptr;
+    CJpegFile reader;
+    reader.SetPictureReading(PictureReading::AsStored);
+    EXPECT_EQ(reader.ReadBuffer(path, &raw, nullptr, &d.size, nullptr), ImageFileOk) << path;
+    d.pixels.reset(raw);
+    return d;
+}

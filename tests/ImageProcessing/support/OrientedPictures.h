@@ -3,6 +3,8 @@
 // Exif and TIFF define the eight values.
 #pragma once
 
+#include "ImageProcessing/ImageFile.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,3 +51,12 @@ std::vector<std::uint8_t> FixtureSidewaysPhoto(int width, int height, std::uint3
 // The transform's own lossless `op` (a TJXOP_ value) of the whole stream, as a
 // reference a lossless turn must match; empty when the transform refuses.
 std::vector<std::uint8_t> FixtureLosslessTransform(const std::vector<std::uint8_t>& jpeg, int op);
+
+// A JPEG file's pixels as a stored layout reads them, whatever orientation it
+// records (4 bytes a pixel, bottom row first).
+struct FixtureDecoded
+{
+    SIZE size{};
+    PageBuffer pixels;
+};
+FixtureDecoded FixtureDecodeAsStored(const std::string& path);
