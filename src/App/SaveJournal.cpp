@@ -209,22 +209,12 @@ std::optional<EntryIdentity> ParseIdentity(std::string_view text)
     if (text.size() < 2 || text[1] != ':')
         return std::nullopt;
     EntryIdentity id;
-    switch (text[0]) {
-    case 'f':
-        id.kind = EntryIdentity::File;
-        break;
-    case 'd':
-        id.kind = EntryIdentity::Folder;
-        break;
-    case 'l':
-        id.kind = EntryIdentity::Link;
-        break;
-    case 'o':
-        id.kind = EntryIdentity::Other;
-        break;
-    default:
+    // The kind is written as its own letter (FormatIdentity); only a real
+    // entry's letter reads back.
+    id.kind = static_cast<EntryIdentity::Kind>(text[0]);
+    if (id.kind != EntryIdentity::File && id.kind != EntryIdentity::Folder &&
+        id.kind != EntryIdentity::Link && id.kind != EntryIdentity::Other)
         return std::nullopt;
-    }
     std::uint64_t numbers[4];
     text.remove_prefix(2);
     for (int i = 0; i < 4; ++i) {

@@ -326,6 +326,17 @@ int KeptCorner(int kind)
     }
 }
 
+// [low, high) made `size` long, centred on the drag's [from, to) and then
+// shifted inside [lowLimit, highLimit].
+void CentreInside(int& low, int& high, int size, int from, int to, int lowLimit, int highLimit)
+{
+    low = (from + to) / 2 - size / 2;
+    high = low + size;
+    const int shift = ShiftInto(low, high, lowLimit, highLimit);
+    low += shift;
+    high += shift;
+}
+
 // A frame the page cannot hold could be neither saved nor opened again. A
 // side kind keeps the dragged extent as far as the other side fits the
 // printable rect, centred on the drag and then shifted inside; a corner kind
@@ -347,22 +358,14 @@ RECT HeldInside(int kind, RECT c, const RECT& dragged, const RECT& p, int aw, in
             c.top = c.bottom - height;
         else
             c.bottom = c.top + height;
-        c.left = (dragged.left + dragged.right) / 2 - width / 2;
-        c.right = c.left + width;
-        const int dx = ShiftInto(c.left, c.right, p.left, p.right);
-        c.left += dx;
-        c.right += dx;
+        CentreInside(c.left, c.right, width, dragged.left, dragged.right, p.left, p.right);
     } else if ((kind == 5 || kind == 7) && aw > 0 && ah > 0) {
         const auto [width, height] = along(c.Width(), p.Height(), ah, aw);
         if (kind == 5)
             c.left = c.right - width;
         else
             c.right = c.left + width;
-        c.top = (dragged.top + dragged.bottom) / 2 - height / 2;
-        c.bottom = c.top + height;
-        const int dy = ShiftInto(c.top, c.bottom, p.top, p.bottom);
-        c.top += dy;
-        c.bottom += dy;
+        CentreInside(c.top, c.bottom, height, dragged.top, dragged.bottom, p.top, p.bottom);
     } else {
         AdjustRectToAspect(c, aw, ah, 0, KeptCorner(kind));
     }

@@ -23,17 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void ChangeThePhoto(RealKindsFixture& f)
-{
-    for (const auto& item : f.Layout().GetItems()) {
-        if (auto* frame = dynamic_cast<CInsertImageFrameItem*>(item.get())) {
-            ASSERT_EQ(frame->LoadImage(f.Picture("other.jpg", "JPG", 0xff0000)), 0);
-            return;
-        }
-    }
-    FAIL() << "no photo frame";
-}
-
 // The frame images carry the time they are written: every save of one page
 // writes the same bytes under this clock.
 class FixedClock : public CEffClock

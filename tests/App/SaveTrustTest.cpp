@@ -4,6 +4,7 @@
 // whose files all show one owner, and another save of the same name.
 #include "App/support/FileKindsFakes.h"
 #include "App/support/InterruptedSave.h"
+#include "App/support/PlantedEntries.h"
 
 #include "App/SaveJournal.h"
 #include "App/StagedSave.h"
@@ -27,30 +28,11 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
 
-void ChangeThePhoto(RealKindsFixture& f)
-{
-    for (const auto& item : f.Layout().GetItems()) {
-        if (auto* frame = dynamic_cast<CInsertImageFrameItem*>(item.get())) {
-            ASSERT_EQ(frame->LoadImage(f.Picture("other.jpg", "JPG", 0xff0000)), 0);
-            return;
-        }
-    }
-    FAIL() << "no photo frame";
-}
-
 // Open to every user and sticky, as the shared layout folder is.
 void MakeSharedFolder(const std::string& folder)
 {
     fs::create_directories(folder);
     fs::permissions(folder, static_cast<fs::perms>(01777));
-}
-
-// As another user placed it, where the test may act as another user.
-void GiveToAnotherUser(const std::string& path)
-{
-    if (::geteuid() == 0) {
-        ASSERT_EQ(::lchown(path.c_str(), kNobody, kNobody), 0) << path;
-    }
 }
 
 bool MessageNames(const RealKindsFixture& f, const std::string& path)
@@ -59,17 +41,6 @@ bool MessageNames(const RealKindsFixture& f, const std::string& path)
         if (message.text.contains(QString::fromStdString(path)))
             return true;
     return false;
-}
-
-// Each entry's size and a hash of its bytes: a failure names what differs
-// without printing pictures.
-SavedContent Digest(const SavedContent& content)
-{
-    SavedContent digest;
-    for (const auto& [name, bytes] : content)
-        digest[name] =
-            std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
-    return digest;
 }
 
 SavedContent Tree(const std::string& folder)
@@ -188,16 +159,13 @@ TEST(SaveTrustTest, AnEntryAtTheJournalsNameStopsTheSaveWithAMessageNamingItAndI
     } cases[] = {
         {"a link to a file of the user's",
          [](const std::string& journal, const std::string& victim) {
-             fs::create_symlink(victim, journal);
-             GiveToAnotherUser(journal);
+             PlantLinkOfAnotherUser(journal, victim);
          }},
         {"a link to nothing yet",
          [](const std::string& journal, const std::string& victim) {
-             fs::create_symlink(victim + ".new", journal);
-             GiveToAnotherUser(journal);
+             PlantLinkOfAnotherUser(journal, victim + ".new");
          }},
-        {"a pipe", [](const std::string& journal,
-                      const std::string&) { ASSERT_EQ(::mkfifo(journal.c_str(), 0666), 0); }},
+        {"a pipe", [](const std::string& journal, const std::string&) { PlantPipe(journal); }},
         {"another user's plain file",
          [](const std::string& journal, const std::string&) {
              std::ofstream(journal) << "another user's";
@@ -341,14 +309,17 @@ struct CutOffLayout
     std::string backup;
 };
 
+// The steps a save may be cut off at once its journal is written: the journal
+// itself, then each of its renames.
+constexpr struct
+{
+    const char* kind;
+    int count;
+} kCutsAfterTheJournal[] = {{"journal", 1}, {"rename", 1}, {"rename", 2}, {"rename", 3}};
+
 TEST(SaveTrustTest, ALayoutReplacedByHandAfterACutOffSaveIsKeptAndTheUserIsTold)
 {
-    const struct
-    {
-        const char* kind;
-        int count;
-    } cuts[] = {{"journal", 1}, {"rename", 1}, {"rename", 2}, {"rename", 3}};
-    for (const auto& cut : cuts) {
+    for (const auto& cut : kCutsAfterTheJournal) {
         SCOPED_TRACE(testing::Message() << cut.kind << " " << cut.count);
         RealKindsFixture f;
         const std::string folder = f.Work() + "/lay";
@@ -404,12 +375,7 @@ SavedContent CompletedFrom(const SavedContent& cutOff)
 
 TEST(SaveTrustTest, AFolderMovedAfterACutOffSaveIsCompletedWhereItIsNow)
 {
-    const struct
-    {
-        const char* kind;
-        int count;
-    } cuts[] = {{"journal", 1}, {"rename", 1}, {"rename", 2}, {"rename", 3}};
-    for (const auto& cut : cuts) {
+    for (const auto& cut : kCutsAfterTheJournal) {
         SCOPED_TRACE(testing::Message() << cut.kind << " " << cut.count);
         RealKindsFixture f;
         const std::string folder = f.Work() + "/lay";

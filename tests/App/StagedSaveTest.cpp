@@ -37,19 +37,6 @@ std::map<std::string, unsigned> ModesBelow(const std::string& folder)
     return modes;
 }
 
-// Gives the page's photo frame another picture, so that the next save writes
-// other bytes.
-void ChangeThePhoto(RealKindsFixture& f, unsigned rgb)
-{
-    for (const auto& item : f.Layout().GetItems()) {
-        if (auto* frame = dynamic_cast<CInsertImageFrameItem*>(item.get())) {
-            ASSERT_EQ(frame->LoadImage(f.Picture("other.jpg", "JPG", rgb)), 0);
-            return;
-        }
-    }
-    FAIL() << "no photo frame";
-}
-
 TEST(StagedSaveTest, WhatASaveMakesTakesTheModesOfTheUmaskAlsoInASharedFolder)
 {
     for (const mode_t mask : {022, 002, 077}) {

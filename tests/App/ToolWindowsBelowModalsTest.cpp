@@ -12,6 +12,14 @@
 
 namespace {
 
+// Shown as a modal window, its showing handled.
+void ShowModal(QDialog& dialog)
+{
+    dialog.setModal(true);
+    dialog.show();
+    QApplication::processEvents();
+}
+
 class ToolWindowsBelowModalsTest : public ::testing::Test
 {
 protected:
@@ -35,9 +43,7 @@ protected:
 TEST_F(ToolWindowsBelowModalsTest, AModalWindowShowingSendsTheVisibleToolWindowsDown)
 {
     QDialog modal;
-    modal.setModal(true);
-    modal.show();
-    QApplication::processEvents();
+    ShowModal(modal);
     ASSERT_FALSE(lowered.empty());
     for (QWidget* window : lowered)
         EXPECT_EQ(window, toolBox.get()) << "only the visible tool window";
@@ -45,9 +51,7 @@ TEST_F(ToolWindowsBelowModalsTest, AModalWindowShowingSendsTheVisibleToolWindows
     // A nested modal window does it again.
     lowered.clear();
     QDialog nested(&modal);
-    nested.setModal(true);
-    nested.show();
-    QApplication::processEvents();
+    ShowModal(nested);
     EXPECT_FALSE(lowered.empty());
 }
 
@@ -63,9 +67,7 @@ TEST_F(ToolWindowsBelowModalsTest, ModelessWindowsAndTheToolWindowsThemselvesLea
     // Gone with its window, it lowers nothing.
     toolBox.reset();
     QDialog modal;
-    modal.setModal(true);
-    modal.show();
-    QApplication::processEvents();
+    ShowModal(modal);
     ASSERT_FALSE(lowered.empty());
     for (QWidget* window : lowered)
         EXPECT_EQ(window, modeBar.get());

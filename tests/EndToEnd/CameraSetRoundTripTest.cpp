@@ -4,9 +4,6 @@
 #include "App/MainMenu.h"
 #include "App/ZAVEditorDoc.h"
 #include "App/ZAVEditorView.h"
-#include "Dialogs/FolderTreeCtrl.h"
-#include "Dialogs/ImageListCtrl.h"
-#include "Dialogs/SelectImageDialog.h"
 #include "EndToEnd/support/Commands.h"
 #include "EndToEnd/support/Pictures.h"
 #include "EndToEnd/support/SavedFiles.h"
@@ -19,9 +16,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QListWidget>
-#include <QPushButton>
-#include <QTest>
 #include <QWizard>
 
 #include <map>
@@ -93,14 +87,7 @@ TEST_F(CameraSetRoundTripTest, ACameraLayoutSetOnTheCardOpensAsMadeAndRegistersA
     // A frame picture over the page, chosen in the picture choice.
     const std::string pictures = MakeDetailedPicture(ScratchFolder(), "frame", 320, 240, 5);
     Choose(commands::kBackgroundTool);
-    RunWithModals([&] { Drag(OnPage(0.05, 0.05), OnPage(0.95, 0.95)); }, {[&pictures](QWidget& modal) {
-                      auto* dialog = qobject_cast<CSelectImageDialog*>(&modal);
-                      ASSERT_NE(dialog, nullptr) << "expected the picture choice";
-                      ASSERT_TRUE(dialog->FolderTree()->SelectFolder(pictures));
-                      ASSERT_EQ(dialog->ImageList()->count(), 1);
-                      dialog->ImageList()->item(0)->setSelected(true);
-                      QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
-                  }});
+    RunWithModals([&] { Drag(OnPage(0.05, 0.05), OnPage(0.95, 0.95)); }, {ChoosePicture(pictures)});
     ASSERT_EQ(ItemsOf<CBackgroundImageFrameItem>(Layout()).size(), 1u);
     SetLayoutInformation(*this, QStringLiteral("Cards"), QStringLiteral("Kim"),
                          QStringLiteral("for the camera"));

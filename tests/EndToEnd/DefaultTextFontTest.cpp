@@ -81,13 +81,9 @@ TEST_F(DefaultTextFontTest, ANewTextIsJapaneseAndEditingItKeepsItsFace)
     StartProgram();
     NewPostcardLayout(*this);
     Choose(commands::kTextTool);
-    RunWithModals([&] { Drag(OnPage(0.2, 0.6), OnPage(0.8, 0.7)); }, {[](QWidget& modal) {
-                      auto* dialog = qobject_cast<CStringItemFontDialog*>(&modal);
-                      ASSERT_NE(dialog, nullptr) << "expected the text dialog";
-                      // Typed through an input method: the text arrives whole.
-                      ControlOf<QLineEdit>(modal, 1471)->setText(QStringLiteral("夏の思い出"));
-                      QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
-                  }});
+    // Typed through an input method: the text arrives whole.
+    RunWithModals([&] { Drag(OnPage(0.2, 0.6), OnPage(0.8, 0.7)); },
+                  {WriteInTextDialog(QStringLiteral("夏の思い出"), TextEntry::Whole)});
     const LOGFONT made = OnlyTextFont();
     ExpectJapanese(made, "the text tool");
 

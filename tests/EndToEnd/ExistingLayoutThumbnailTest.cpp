@@ -3,12 +3,9 @@
 // a camera layout set with the thumbnail it keeps.
 #include "App/MainMenu.h"
 #include "App/ZAVEditorDoc.h"
-#include "Dialogs/FolderTreeCtrl.h"
-#include "Dialogs/ImageListCtrl.h"
 #include "Dialogs/LayoutList.h"
 #include "Dialogs/LayoutListEntry.h"
 #include "Dialogs/SelectExistsLayoutDialog.h"
-#include "Dialogs/SelectImageDialog.h"
 #include "EndToEnd/support/Commands.h"
 #include "EndToEnd/support/Controls.h"
 #include "EndToEnd/support/SavedFiles.h"
@@ -16,9 +13,7 @@
 
 #include <QDir>
 #include <QImage>
-#include <QListWidget>
 #include <QPainter>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QWizard>
@@ -43,14 +38,7 @@ protected:
     {
         Choose(commands::kBackgroundTool);
         RunWithModals([&] { Drag(OnPage(margin, margin), OnPage(1 - margin, 1 - margin)); },
-                      {[&folder](QWidget& modal) {
-                          auto* dialog = qobject_cast<CSelectImageDialog*>(&modal);
-                          ASSERT_NE(dialog, nullptr) << "expected the picture choice";
-                          ASSERT_TRUE(dialog->FolderTree()->SelectFolder(folder));
-                          ASSERT_EQ(dialog->ImageList()->count(), 1);
-                          dialog->ImageList()->item(0)->setSelected(true);
-                          QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
-                      }});
+                      {ChoosePicture(folder)});
     }
     // File > Open: the existing-layout page of the source, once every
     // thumbnail is made; the colour at the middle of the thumbnail of the

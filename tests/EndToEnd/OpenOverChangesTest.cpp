@@ -34,10 +34,7 @@ protected:
     // postcard with two lines, unsaved.
     void StartWithChanges(Way way)
     {
-        StartProgram();
-        NewPostcardLayout(*this);
-        DrawLine(*this, 0.2, 0.2, 0.8, 0.6);
-        m_saved = SaveLayout(*this, SaveTarget::EditorDocument, std::string("saved-") + Name(way));
+        m_saved = StartAndSaveALine(*this, std::string("saved-") + Name(way));
         ASSERT_FALSE(m_saved.empty());
         NewPostcardLayout(*this);
         DrawLine(*this, 0.1, 0.1, 0.5, 0.5);

@@ -6,6 +6,7 @@
 #include "App/SaveJournal.h"
 #include "App/ZAVEditorDoc.h"
 #include "App/support/AppTestSupport.h"
+#include "App/support/PlantedEntries.h"
 #include "EndToEnd/support/SavedFiles.h"
 #include "EndToEnd/support/Scenario.h"
 #include "Layout/LayoutManager.h"
@@ -15,8 +16,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -41,22 +40,14 @@ TEST_F(PlantedEntryTest, ASaveFindingAnEntryAtItsJournalsNameNamesItAndKeepsTheP
     } cases[] = {
         {"a link to a file of the user's",
          [](const std::string& journal, const std::string& victim) {
-             fs::create_symlink(victim, journal);
-             if (::geteuid() == 0) {
-                 EXPECT_EQ(::lchown(journal.c_str(), 65534, 65534), 0);
-             }
+             PlantLinkOfAnotherUser(journal, victim);
          }},
-        {"a pipe", [](const std::string& journal,
-                      const std::string&) { EXPECT_EQ(::mkfifo(journal.c_str(), 0666), 0); }},
+        {"a pipe", [](const std::string& journal, const std::string&) { PlantPipe(journal); }},
     };
     int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        StartProgram();
-        NewPostcardLayout(*this);
-        DrawLine(*this, 0.2, 0.2, 0.8, 0.6);
-        const std::string path =
-            SaveLayout(*this, SaveTarget::EditorDocument, "kept" + std::to_string(round++));
+        const std::string path = StartAndSaveALine(*this, "kept" + std::to_string(round++));
         ASSERT_FALSE(path.empty());
         const std::string previous = Bytes(path);
         const std::string victim = DocumentsFolder() + "/diary" + std::to_string(round) + ".txt";

@@ -9,9 +9,7 @@
 #include "App/ZAVEditorDoc.h"
 #include "App/ZAVEditorView.h"
 #include "Dialogs/RadioButton.h"
-#include "Dialogs/StringItemFontDialog.h"
 #include "EndToEnd/support/Commands.h"
-#include "EndToEnd/support/Controls.h"
 #include "EndToEnd/support/Pictures.h"
 #include "EndToEnd/support/SavedFiles.h"
 #include "EndToEnd/support/Scenario.h"
@@ -22,10 +20,8 @@
 #include "Layout/StringItem.h"
 
 #include <QAction>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QTest>
 
 #include <cstdlib>
@@ -94,6 +90,25 @@ protected:
         const double x = Fraction(low, high);
         const double y = Fraction(low, high);
         return OnPage(x, y);
+    }
+    // Where an item is drawn: its corner and size as fractions of the page,
+    // each drawn in its own statement as in Somewhere.
+    struct ItemBox
+    {
+        double x, y, width, height;
+    };
+    ItemBox SomeItemBox()
+    {
+        ItemBox box;
+        box.x = Fraction(0.05, 0.5);
+        box.y = Fraction(0.05, 0.8);
+        box.width = Fraction(0.1, 0.4);
+        box.height = Fraction(0.05, 0.15);
+        return box;
+    }
+    void DragOver(const ItemBox& box)
+    {
+        Drag(OnPage(box.x, box.y), OnPage(box.x + box.width, box.y + box.height));
     }
     QPoint SomewhereOnPage() { return Somewhere(0.03, 0.97); }
     QPoint SomewhereBeyond() { return Somewhere(-0.3, 1.3); }
@@ -239,13 +254,9 @@ protected:
     {
         if (!HasRoomForAnotherItem())
             return "no room for a frame picture";
-        const double x = Fraction(0.05, 0.5);
-        const double y = Fraction(0.05, 0.8);
-        const double width = Fraction(0.1, 0.4);
-        const double height = Fraction(0.05, 0.15);
+        const ItemBox box = SomeItemBox();
         Choose(commands::kBackgroundTool);
-        RunWithModals([&] { Drag(OnPage(x, y), OnPage(x + width, y + height)); },
-                      {ChoosePicture(m_pictures)});
+        RunWithModals([&] { DragOver(box); }, {ChoosePicture(m_pictures)});
         if (Number(0, 2) != 0)
             ChooseIfEnabled(kKeepAspect);
         return "place a frame picture";
@@ -266,18 +277,10 @@ protected:
     {
         if (!HasRoomForAnotherItem())
             return "no room for a text";
-        const double x = Fraction(0.05, 0.5);
-        const double y = Fraction(0.05, 0.8);
-        const double width = Fraction(0.1, 0.4);
-        const double height = Fraction(0.05, 0.15);
+        const ItemBox box = SomeItemBox();
         const QString typed = QStringLiteral("Text %1").arg(Number(1, 999));
         Choose(commands::kTextTool);
-        RunWithModals([&] { Drag(OnPage(x, y), OnPage(x + width, y + height)); }, {[typed](QWidget& modal) {
-                          auto* dialog = qobject_cast<CStringItemFontDialog*>(&modal);
-                          ASSERT_NE(dialog, nullptr) << "expected the text dialog";
-                          QTest::keyClicks(ControlOf<QLineEdit>(modal, 1471), typed);
-                          QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
-                      }});
+        RunWithModals([&] { DragOver(box); }, {WriteInTextDialog(typed)});
         return "write a text";
     }
 

@@ -2,13 +2,8 @@
 // and opened again: the captions of a photo frame with their font, a
 // background picture byte for byte, and a text under its own name.
 #include "App/ZAVEditorDoc.h"
-#include "Dialogs/FolderTreeCtrl.h"
-#include "Dialogs/ImageListCtrl.h"
-#include "Dialogs/SelectImageDialog.h"
 #include "Dialogs/SetImageInfoDialog.h"
-#include "Dialogs/StringItemFontDialog.h"
 #include "EndToEnd/support/Commands.h"
-#include "EndToEnd/support/Controls.h"
 #include "EndToEnd/support/SavedFiles.h"
 #include "EndToEnd/support/Scenario.h"
 #include "Layout/BackgroundImageFrameItem.h"
@@ -21,11 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QTest>
 
 #include <map>
 
@@ -104,14 +95,7 @@ TEST_F(ReopenedLayoutTest, ABackgroundPictureIsSavedByteForByteAfterEveryReopeni
     StartProgram();
     NewPostcardLayout(*this);
     Choose(commands::kBackgroundTool);
-    RunWithModals([&] { Drag(OnPage(0.1, 0.1), OnPage(0.9, 0.9)); }, {[&pictures](QWidget& modal) {
-                      auto* dialog = qobject_cast<CSelectImageDialog*>(&modal);
-                      ASSERT_NE(dialog, nullptr) << "expected the picture choice";
-                      ASSERT_TRUE(dialog->FolderTree()->SelectFolder(pictures.toStdString()));
-                      ASSERT_EQ(dialog->ImageList()->count(), 1);
-                      dialog->ImageList()->item(0)->setSelected(true);
-                      QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
-                  }});
+    RunWithModals([&] { Drag(OnPage(0.1, 0.1), OnPage(0.9, 0.9)); }, {ChoosePicture(pictures.toStdString())});
     ASSERT_EQ(ItemsOf<CBackgroundImageFrameItem>(Layout()).size(), 1u);
 
     const std::string first = SaveLayout(*this, SaveTarget::EditorDocument, "background");
@@ -139,14 +123,8 @@ TEST_F(ReopenedLayoutTest, ATextIsListedUnderItsTextAtOnceAndAfterReopening)
     StartProgram();
     NewPostcardLayout(*this);
     Choose(commands::kTextTool);
-    RunWithModals([&] { Drag(OnPage(0.2, 0.6), OnPage(0.8, 0.7)); }, {[](QWidget& modal) {
-                      auto* dialog = qobject_cast<CStringItemFontDialog*>(&modal);
-                      ASSERT_NE(dialog, nullptr) << "expected the text dialog";
-                      auto* text = ControlOf<QLineEdit>(modal, 1471);
-                      ASSERT_NE(text, nullptr);
-                      QTest::keyClicks(text, QStringLiteral("Summer 2026"));
-                      QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
-                  }});
+    RunWithModals([&] { Drag(OnPage(0.2, 0.6), OnPage(0.8, 0.7)); },
+                  {WriteInTextDialog(QStringLiteral("Summer 2026"))});
     const auto made = ItemsOf<CStringItem>(Layout());
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made.front()->GetLabel(), "Summer 2026");

@@ -110,11 +110,7 @@ TEST_F(SaveFailureTest, ASaveTheDiskOrTheFolderRefusesLeavesThePreviousSaveWhole
     int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        StartProgram();
-        NewPostcardLayout(*this);
-        DrawLine(*this, 0.2, 0.2, 0.8, 0.6);
-        const std::string path =
-            SaveLayout(*this, SaveTarget::EditorDocument, "kept" + std::to_string(round++));
+        const std::string path = StartAndSaveALine(*this, "kept" + std::to_string(round++));
         ASSERT_FALSE(path.empty());
         const std::string companion = path.substr(0, path.size() - 4);
         ASSERT_TRUE(fs::is_directory(companion));
@@ -149,10 +145,7 @@ TEST_F(SaveFailureTest, ASaveIntoAFolderOpenToEveryoneGivesItsFilesAndFolderTheM
     // Like the shared layout folder: open to every user, sticky.
     fs::permissions(DocumentsFolder(), static_cast<fs::perms>(01777));
     const ScopedUmask umask(002);
-    StartProgram();
-    NewPostcardLayout(*this);
-    DrawLine(*this, 0.2, 0.2, 0.8, 0.6);
-    const std::string path = SaveLayout(*this, SaveTarget::EditorDocument, "open");
+    const std::string path = StartAndSaveALine(*this, "open");
     ASSERT_FALSE(path.empty());
     const std::string companion = path.substr(0, path.size() - 4);
     // A first save, then one over it.

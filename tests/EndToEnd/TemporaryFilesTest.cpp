@@ -6,9 +6,6 @@
 #include "App/SiblingApp.h"
 #include "App/ZAVEditorDoc.h"
 #include "App/support/SiblingAppConfig.h"
-#include "Dialogs/FolderTreeCtrl.h"
-#include "Dialogs/ImageListCtrl.h"
-#include "Dialogs/SelectImageDialog.h"
 #include "EndToEnd/support/Commands.h"
 #include "EndToEnd/support/Pictures.h"
 #include "EndToEnd/support/SavedFiles.h"
@@ -16,9 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
-#include <QPushButton>
-#include <QTest>
 
 #include <fcntl.h>
 #include <semaphore.h>
@@ -74,14 +68,7 @@ protected:
         const std::string pictures = MakeDetailedPicture(ScratchFolder(), "back", 320, 240, 3);
         NewPostcardLayout(*this);
         Choose(commands::kBackgroundTool);
-        RunWithModals([&] { Drag(OnPage(0.1, 0.1), OnPage(0.9, 0.9)); }, {[&pictures](QWidget& modal) {
-                          auto* dialog = qobject_cast<CSelectImageDialog*>(&modal);
-                          ASSERT_NE(dialog, nullptr) << "expected the picture choice";
-                          ASSERT_TRUE(dialog->FolderTree()->SelectFolder(pictures));
-                          ASSERT_EQ(dialog->ImageList()->count(), 1);
-                          dialog->ImageList()->item(0)->setSelected(true);
-                          QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
-                      }});
+        RunWithModals([&] { Drag(OnPage(0.1, 0.1), OnPage(0.9, 0.9)); }, {ChoosePicture(pictures)});
         Choose(ID_FILE_PRINT);
         ASSERT_TRUE(Messages().empty()) << Messages().front().text.toStdString();
         // A packaged frame file asks for the layout's title first.

@@ -2,9 +2,6 @@
 // as a user does it: shown upright, and the layout stores it upright with
 // nothing left to turn, as the lossless turn of its blocks, about the size of
 // the original; reopened, it is the same upright picture.
-#include "Dialogs/FolderTreeCtrl.h"
-#include "Dialogs/ImageListCtrl.h"
-#include "Dialogs/SelectImageDialog.h"
 #include "EndToEnd/support/Commands.h"
 #include "EndToEnd/support/SavedFiles.h"
 #include "EndToEnd/support/Scenario.h"
@@ -13,17 +10,11 @@
 #include "ImageProcessing/support/OrientedPictures.h"
 #include "Layout/InsertImageFrameItem.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
-#include <QListWidget>
-#include <QPushButton>
-#include <QTest>
 
 #include <turbojpeg.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -33,65 +24,23 @@ using TurnedPhotoTest = ProgramTest;
 constexpr int kWidth = 4032;
 constexpr int kHeight = 3024;
 
-// The stored quadrants with a photo's fine noise, 2 x 2 sampled at quality
-// 90, then the Exif segment that records orientation 6.
+QByteArray AsByteArray(const std::vector<std::uint8_t>& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+// The stored quadrants with a photo's fine noise, then the Exif segment that
+// records orientation 6.
 QByteArray SidewaysPhoto()
 {
-    QImage image(kWidth, kHeight, QImage::Format_RGB888);
-    std::uint32_t seed = 31;
-    for (int y = 0; y < kHeight; ++y) {
-        uchar* row = image.scanLine(y);
-        for (int x = 0; x < kWidth; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const int noise = static_cast<int>(seed >> 28) - 8;
-            const std::uint32_t rgb = FixtureQuadrantColour(kWidth, kHeight, x, y);
-            for (int c = 0; c < 3; ++c)
-                row[x * 3 + c] = static_cast<uchar>(
-                    std::clamp(static_cast<int>((rgb >> (16 - 8 * c)) & 0xFF) + noise, 0, 255));
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, "JPG", 90));
-    const std::vector<std::uint8_t> turned =
-        FixtureWithExifOrientation(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), 6);
-    return QByteArray(reinterpret_cast<const char*>(turned.data()), static_cast<qsizetype>(turned.size()));
+    return AsByteArray(FixtureSidewaysPhoto(kWidth, kHeight, 31, 6));
 }
 
 // The transform's quarter turn clockwise, as the reference of a lossless turn.
 QByteArray TurnedClockwise(const QByteArray& jpeg)
 {
-    tjhandle handle = tjInitTransform();
-    tjtransform turn{};
-    turn.op = TJXOP_ROT90;
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    QByteArray result;
-    if (tjTransform(handle, reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                    static_cast<unsigned long>(jpeg.size()), 1, &out, &size, &turn, 0) == 0)
-        result = QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
-    tjFree(out);
-    tjDestroy(handle);
-    return result;
-}
-
-struct Decoded
-{
-    SIZE size{};
-    PageBuffer pixels;
-};
-
-// The picture as a stored layout reads it.
-Decoded DecodeAsStored(const std::string& path)
-{
-    Decoded d;
-    std::uint8_t* raw = nullptr;
-    CJpegFile reader;
-    reader.SetPictureReading(PictureReading::AsStored);
-    EXPECT_EQ(reader.ReadBuffer(path, &raw, nullptr, &d.size, nullptr), ImageFileOk) << path;
-    d.pixels.reset(raw);
-    return d;
+    return AsByteArray(
+        FixtureLosslessTransform(std::vector<std::uint8_t>(jpeg.begin(), jpeg.end()), TJXOP_ROT90));
 }
 
 // Each quadrant of the shown picture is the stored quadrant a viewer shows there.
@@ -138,14 +87,7 @@ TEST_F(TurnedPhotoTest, APhotoTakenSidewaysIsStoredUprightWithoutASecondEncoding
     Choose(commands::kInsertFrameTool);
     Drag(OnPage(0.2, 0.1), OnPage(0.6, 0.8));
     ASSERT_NE(OnlyFrame(Layout()), nullptr);
-    ChooseWithModals(commands::kApplyImage, {[&folder](QWidget& modal) {
-                         auto* dialog = qobject_cast<CSelectImageDialog*>(&modal);
-                         ASSERT_NE(dialog, nullptr) << "expected the picture choice";
-                         ASSERT_TRUE(dialog->FolderTree()->SelectFolder(folder.toStdString()));
-                         ASSERT_EQ(dialog->ImageList()->count(), 1);
-                         dialog->ImageList()->item(0)->setSelected(true);
-                         QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
-                     }});
+    ChooseWithModals(commands::kApplyImage, {ChoosePicture(folder.toStdString())});
     const CInsertImageFrameItem* frame = OnlyFrame(Layout());
     ASSERT_NE(frame, nullptr);
     ASSERT_FALSE(frame->GetImageFileName().empty());
@@ -169,8 +111,8 @@ TEST_F(TurnedPhotoTest, APhotoTakenSidewaysIsStoredUprightWithoutASecondEncoding
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(reference);
     }
-    const Decoded got = DecodeAsStored(stored);
-    const Decoded want = DecodeAsStored(referencePath);
+    const FixtureDecoded got = FixtureDecodeAsStored(stored);
+    const FixtureDecoded want = FixtureDecodeAsStored(referencePath);
     ASSERT_EQ(got.size.cx, kHeight);
     ASSERT_EQ(got.size.cy, kWidth);
     ASSERT_EQ(want.size.cx, kHeight);

@@ -517,6 +517,30 @@ TEST(BmpFile, PixelOffsetFieldIsFollowedInsideTheFile)
     EXPECT_TRUE(SameColour(FixtureImagePixel(image, 6, 4), FixtureBmpPixel(o, 6, 4)));
 }
 
+// The file written with `o` reads as the picture it holds through the whole
+// read, the buffer read and the scaled read alike.
+void ExpectEveryReadGivesThePicture(FixtureFolder& folder, const FixtureBmpOptions& o, const char* name)
+{
+    const std::string path = WriteBmp(folder, o);
+    CImage image;
+    ASSERT_EQ(CBMPFile().Read(path, &image), ImageFileOk) << name;
+    BufferRead r = ReadBuffer(path);
+    ASSERT_EQ(r.result, ImageFileOk) << name;
+    CImage scaled;
+    SIZE size{};
+    double scale = 0;
+    ASSERT_EQ(CBMPFile().ReadScaled(path, &scaled, 100, 100, &size, &scale, 0, 1, nullptr), ImageFileOk)
+        << name;
+    for (int y = 0; y < o.height; ++y)
+        for (int x = 0; x < o.width; ++x) {
+            const FixturePixel want = FixtureBmpPixel(o, x, y);
+            ASSERT_TRUE(SameColour(FixtureImagePixel(image, x, y), want)) << name << " " << x << "," << y;
+            ASSERT_TRUE(SameColour(FixtureBufferPixel(r.pixels.get(), o.width, o.height, x, y), want))
+                << name << " " << x << "," << y;
+            ASSERT_TRUE(SameColour(FixtureImagePixel(scaled, x, y), want)) << name << " " << x << "," << y;
+        }
+}
+
 // Pixels are never read from the headers or the palette: an offset field that
 // points into them is not trusted, and the rows are read from where the
 // palette ends, where they are.
@@ -541,25 +565,7 @@ TEST(BmpFile, PixelOffsetInsideTheHeadersOrPaletteReadsFromThePaletteEnd)
         o.bits = c.bits;
         o.headerSize = c.headerSize;
         o.offsetBack = c.offsetBack;
-        const std::string path = WriteBmp(folder, o);
-        CImage image;
-        ASSERT_EQ(CBMPFile().Read(path, &image), ImageFileOk) << c.name;
-        BufferRead r = ReadBuffer(path);
-        ASSERT_EQ(r.result, ImageFileOk) << c.name;
-        CImage scaled;
-        SIZE size{};
-        double scale = 0;
-        ASSERT_EQ(CBMPFile().ReadScaled(path, &scaled, 100, 100, &size, &scale, 0, 1, nullptr), ImageFileOk);
-        for (int y = 0; y < o.height; ++y)
-            for (int x = 0; x < o.width; ++x) {
-                const FixturePixel want = FixtureBmpPixel(o, x, y);
-                ASSERT_TRUE(SameColour(FixtureImagePixel(image, x, y), want))
-                    << c.name << " " << x << "," << y;
-                ASSERT_TRUE(SameColour(FixtureBufferPixel(r.pixels.get(), o.width, o.height, x, y), want))
-                    << c.name << " " << x << "," << y;
-                ASSERT_TRUE(SameColour(FixtureImagePixel(scaled, x, y), want))
-                    << c.name << " " << x << "," << y;
-            }
+        ASSERT_NO_FATAL_FAILURE(ExpectEveryReadGivesThePicture(folder, o, c.name));
     }
 }
 
@@ -592,26 +598,7 @@ TEST(BmpFile, ShortPaletteEndsWhereTheOffsetPoints)
         o.headerSize = c.headerSize;
         o.colorsUsed = c.colorsUsed;
         o.paletteEntries = c.stored;
-        const std::string path = WriteBmp(folder, o);
-        CImage image;
-        ASSERT_EQ(CBMPFile().Read(path, &image), ImageFileOk) << c.name;
-        BufferRead r = ReadBuffer(path);
-        ASSERT_EQ(r.result, ImageFileOk) << c.name;
-        CImage scaled;
-        SIZE size{};
-        double scale = 0;
-        ASSERT_EQ(CBMPFile().ReadScaled(path, &scaled, 100, 100, &size, &scale, 0, 1, nullptr), ImageFileOk)
-            << c.name;
-        for (int y = 0; y < o.height; ++y)
-            for (int x = 0; x < o.width; ++x) {
-                const FixturePixel want = FixtureBmpPixel(o, x, y);
-                ASSERT_TRUE(SameColour(FixtureImagePixel(image, x, y), want))
-                    << c.name << " " << x << "," << y;
-                ASSERT_TRUE(SameColour(FixtureBufferPixel(r.pixels.get(), o.width, o.height, x, y), want))
-                    << c.name << " " << x << "," << y;
-                ASSERT_TRUE(SameColour(FixtureImagePixel(scaled, x, y), want))
-                    << c.name << " " << x << "," << y;
-            }
+        ASSERT_NO_FATAL_FAILURE(ExpectEveryReadGivesThePicture(folder, o, c.name));
     }
 }
 
@@ -844,7 +831,8 @@ TEST(BmpFile, ThirtyTwoBitRowsEncodedBatchByBatchGiveTheWholePicturesEff)
         EXPECT_EQ(CBMPFile().ReadRaw32Rows(path,
                                            [&](int width, int height, IJpegBatchSource& rows) {
                                                ++asked;
-                                               return CEFFFile().WriteRows(batched, width, height, rows, 0, 90);
+                                               return CEFFFile().WriteRows(batched, width, height, rows, 0,
+                                                                           90);
                                            }),
                   ImageFileOk);
         EXPECT_EQ(asked, 1);
@@ -887,8 +875,9 @@ TEST(BmpFile, ThirtyTwoBitRowsOfACutOrForeignFileAreNeverHandedOn)
     // What the user of the rows returns is the result.
     o.bits = 32;
     const std::string whole = WriteBmp(folder, o, "whole.bmp");
-    EXPECT_EQ(CBMPFile().ReadRaw32Rows(whole, [](int, int, IJpegBatchSource&) { return ImageFileOpenFailed; }),
-              ImageFileOpenFailed);
+    EXPECT_EQ(
+        CBMPFile().ReadRaw32Rows(whole, [](int, int, IJpegBatchSource&) { return ImageFileOpenFailed; }),
+        ImageFileOpenFailed);
 }
 
 } // namespace

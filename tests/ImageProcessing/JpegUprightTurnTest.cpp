@@ -66,17 +66,7 @@ std::vector<std::uint8_t> ReferenceTurn(const std::vector<std::uint8_t>& jpeg, i
 {
     static const int ops[9] = {TJXOP_NONE,      TJXOP_NONE,  TJXOP_HFLIP,      TJXOP_ROT180, TJXOP_VFLIP,
                                TJXOP_TRANSPOSE, TJXOP_ROT90, TJXOP_TRANSVERSE, TJXOP_ROT270};
-    tjhandle handle = tjInitTransform();
-    tjtransform turn{};
-    turn.op = ops[orientation];
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    std::vector<std::uint8_t> result;
-    if (tjTransform(handle, jpeg.data(), jpeg.size(), 1, &out, &size, &turn, 0) == 0)
-        result.assign(out, out + size);
-    tjFree(out);
-    tjDestroy(handle);
-    return result;
+    return FixtureLosslessTransform(jpeg, ops[orientation]);
 }
 
 struct Read

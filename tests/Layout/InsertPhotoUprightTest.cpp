@@ -10,9 +10,6 @@
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/support/LayoutTestSupport.h"
 
-#include <QBuffer>
-#include <QImage>
-
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
@@ -24,29 +21,10 @@ using namespace layouttest;
 
 namespace {
 
-// The quadrant picture with a photo's fine noise (so that it encodes to a
-// photo's size), as a camera writes it: 2 x 2 sampled, quality 90, then the
-// orientation segment.
+// A phone's photo as a camera writes it, with the orientation segment.
 std::vector<std::uint8_t> SidewaysPhoto(int width, int height, int orientation)
 {
-    QImage image(width, height, QImage::Format_RGB888);
-    std::uint32_t seed = 99;
-    for (int y = 0; y < height; ++y) {
-        uchar* row = image.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const int noise = static_cast<int>(seed >> 28) - 8;
-            const std::uint32_t rgb = FixtureQuadrantColour(width, height, x, y);
-            for (int c = 0; c < 3; ++c)
-                row[x * 3 + c] = static_cast<uchar>(
-                    std::clamp(static_cast<int>((rgb >> (16 - 8 * c)) & 0xFF) + noise, 0, 255));
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, "JPG", 90));
-    return FixtureWithExifOrientation(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), orientation);
+    return FixtureSidewaysPhoto(width, height, 99, orientation);
 }
 
 std::vector<std::uint8_t> Bytes(const std::string& path)
@@ -58,17 +36,7 @@ std::vector<std::uint8_t> Bytes(const std::string& path)
 // The transform's quarter turn clockwise of the whole stream, as a reference.
 std::vector<std::uint8_t> TurnedClockwise(const std::vector<std::uint8_t>& jpeg)
 {
-    tjhandle handle = tjInitTransform();
-    tjtransform turn{};
-    turn.op = TJXOP_ROT90;
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    std::vector<std::uint8_t> result;
-    if (tjTransform(handle, jpeg.data(), jpeg.size(), 1, &out, &size, &turn, 0) == 0)
-        result.assign(out, out + size);
-    tjFree(out);
-    tjDestroy(handle);
-    return result;
+    return FixtureLosslessTransform(jpeg, TJXOP_ROT90);
 }
 
 void ExpectNearRgb(std::uint32_t got, std::uint32_t want)
@@ -89,23 +57,6 @@ void ExpectShownAs(const FixtureOrientation& o, const CImage& shown, int width, 
             SCOPED_TRACE(std::to_string(ux) + "," + std::to_string(uy));
             ExpectNearRgb(RgbAt(shown, ux, uy), FixtureQuadrantColour(width, height, x, y));
         }
-}
-
-struct Decoded
-{
-    SIZE size{};
-    PageBuffer pixels;
-};
-
-Decoded DecodeAsStored(const std::string& path)
-{
-    Decoded d;
-    std::uint8_t* raw = nullptr;
-    CJpegFile reader;
-    reader.SetPictureReading(PictureReading::AsStored);
-    EXPECT_EQ(reader.ReadBuffer(path, &raw, nullptr, &d.size, nullptr), 0);
-    d.pixels.reset(raw);
-    return d;
 }
 
 class InsertPhotoUprightTest : public ::testing::Test
@@ -162,8 +113,8 @@ TEST_F(InsertPhotoUprightTest, APhoneTakenSidewaysPhotoIsStoredUprightByItsTurne
         out.write(reinterpret_cast<const char*>(reference.data()),
                   static_cast<std::streamsize>(reference.size()));
     }
-    const Decoded got = DecodeAsStored(working);
-    const Decoded want = DecodeAsStored(referencePath);
+    const FixtureDecoded got = FixtureDecodeAsStored(working);
+    const FixtureDecoded want = FixtureDecodeAsStored(referencePath);
     ASSERT_EQ(got.size.cx, height);
     ASSERT_EQ(got.size.cy, width);
     ASSERT_EQ(want.size.cx, height);
@@ -188,7 +139,7 @@ TEST_F(InsertPhotoUprightTest, APhotoWithPartialEdgeBlocksIsEncodedOnceUpright)
     ASSERT_EQ(frame.LoadImage(photo), ImageLoadOk);
     const std::string working = frame.GetImageFileName2();
     EXPECT_EQ(JpegFileOrientation(working), 1);
-    const Decoded stored = DecodeAsStored(working);
+    const FixtureDecoded stored = FixtureDecodeAsStored(working);
     EXPECT_EQ(stored.size.cx, 300);
     EXPECT_EQ(stored.size.cy, 400);
     ExpectShownAs(turn, *frame.GetImageBuffer1(), 400, 300);

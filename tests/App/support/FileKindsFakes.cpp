@@ -306,3 +306,14 @@ std::vector<std::string> NamesIn(const std::string& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+void ChangeThePhoto(RealKindsFixture& f, unsigned rgb)
+{
+    for (const auto& item : f.Layout().GetItems()) {
+        if (auto* frame = dynamic_cast<CInsertImageFrameItem*>(item.get())) {
+            ASSERT_EQ(frame->LoadImage(f.Picture("other.jpg", "JPG", rgb)), 0);
+            return;
+        }
+    }
+    FAIL() << "no photo frame";
+}

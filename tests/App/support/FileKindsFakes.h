@@ -142,6 +142,10 @@ struct RealKindsFixture
     void MakePhotoPage(bool withBackground = true);
 };
 
+// Gives the page's photo frame another picture, so that the next save writes
+// other bytes.
+void ChangeThePhoto(RealKindsFixture& f, unsigned rgb = 0xff0000);
+
 // Every file below the folder with its bytes, by path relative to it.
 std::map<std::string, std::string> ReadTree(const std::string& folder);
 // The names directly in the folder.

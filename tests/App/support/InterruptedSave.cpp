@@ -8,10 +8,6 @@
 #include <functional>
 #include <utility>
 
-namespace {
-
-// Each entry's size and a hash of its bytes: a failure names what differs
-// without printing pictures.
 SavedContent Digest(const SavedContent& content)
 {
     SavedContent digest;
@@ -20,8 +16,6 @@ SavedContent Digest(const SavedContent& content)
             std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
     return digest;
 }
-
-} // namespace
 
 int ExpectOldOrNewAfterEveryStop(FailingSaveFileSystem& files, const InterruptedSave& run)
 {

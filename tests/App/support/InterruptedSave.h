@@ -13,6 +13,10 @@
 
 using SavedContent = std::map<std::string, std::string>;
 
+// Each entry's size and a hash of its bytes: a failure names what differs
+// without printing pictures.
+SavedContent Digest(const SavedContent& content);
+
 struct InterruptedSave
 {
     // A whole save of the previous layout, after which the document holds

@@ -8,12 +8,15 @@
 #include "Dialogs/SelectImageDialog.h"
 #include "Dialogs/SetImageInfoDialog.h"
 #include "Dialogs/ShiftJisEdit.h"
+#include "Dialogs/StringItemFontDialog.h"
 #include "EndToEnd/support/Controls.h"
+#include "EndToEnd/support/SavedFiles.h"
 #include "Layout/LayoutManager.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -50,6 +53,14 @@ void DrawLine(ProgramTest& test, double fx1, double fy1, double fx2, double fy2)
     test.Drag(test.OnPage(fx1, fy1), test.OnPage(fx2, fy2));
 }
 
+std::string StartAndSaveALine(ProgramTest& test, const std::string& name)
+{
+    test.StartProgram();
+    NewPostcardLayout(test);
+    DrawLine(test, 0.2, 0.2, 0.8, 0.6);
+    return SaveLayout(test, SaveTarget::EditorDocument, name);
+}
+
 void SetLayoutInformation(ProgramTest& test, const QString& title, const QString& author,
                           const QString& comment)
 {
@@ -77,6 +88,21 @@ ModalHandler SwitchOnCaptions(std::vector<int> switches)
         ASSERT_GE(mincho, 0);
         faces->setCurrentIndex(mincho);
         ControlOf<QRadioButton>(modal, 1081)->setChecked(true);
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    };
+}
+
+ModalHandler WriteInTextDialog(const QString& text, TextEntry entry)
+{
+    return [text, entry](QWidget& modal) {
+        auto* dialog = qobject_cast<CStringItemFontDialog*>(&modal);
+        ASSERT_NE(dialog, nullptr) << "expected the text dialog";
+        auto* field = ControlOf<QLineEdit>(modal, 1471);
+        ASSERT_NE(field, nullptr);
+        if (entry == TextEntry::Whole)
+            field->setText(text);
+        else
+            QTest::keyClicks(field, text);
         QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
     };
 }

@@ -13,6 +13,10 @@ void NewPostcardLayout(ProgramTest& test);
 // Item > Line, drawn with the mouse between two fractions of the page.
 void DrawLine(ProgramTest& test, double fx1, double fy1, double fx2, double fy2);
 
+// The program started on a new postcard with one line drawn, saved as the
+// editor's document `name`: the document's path, empty when it was not saved.
+std::string StartAndSaveALine(ProgramTest& test, const std::string& name);
+
 // File > Layout information: the three header texts typed, OK.
 void SetLayoutInformation(ProgramTest& test, const QString& title, const QString& author,
                           const QString& comment);
@@ -20,6 +24,12 @@ void SetLayoutInformation(ProgramTest& test, const QString& title, const QString
 // The image-information dialog: the check boxes `switches` (those the dialog
 // has) switched on, the captions' face IPAMincho, the radio button 1081, OK.
 ModalHandler SwitchOnCaptions(std::vector<int> switches);
+
+// How a text reaches the text dialog's field: typed key by key, or whole as
+// an input method hands it over.
+enum class TextEntry { KeyByKey, Whole };
+// The text dialog: `text` entered into its text field, OK.
+ModalHandler WriteInTextDialog(const QString& text, TextEntry entry = TextEntry::KeyByKey);
 
 // The image browser: the one picture of `folder` chosen, OK.
 ModalHandler ChoosePicture(const std::string& folder);

@@ -2,6 +2,13 @@
 
 #include "ImageProcessing/JpegFile.h"
 
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -137,4 +144,51 @@ std::vector<std::uint8_t> FixtureOrientedQuadrantJpeg(const std::string& path, i
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(oriented.data()), static_cast<std::streamsize>(oriented.size()));
     return out ? oriented : std::vector<std::uint8_t>{};
+}
+
+std::vector<std::uint8_t> FixtureSidewaysPhoto(int width, int height, std::uint32_t seed, int orientation)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y) {
+        uchar* row = image.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int noise = static_cast<int>(seed >> 28) - 8;
+            const std::uint32_t rgb = FixtureQuadrantColour(width, height, x, y);
+            for (int c = 0; c < 3; ++c)
+                row[x * 3 + c] = static_cast<uchar>(
+                    std::clamp(static_cast<int>((rgb >> (16 - 8 * c)) & 0xFF) + noise, 0, 255));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "JPG", 90));
+    return FixtureWithExifOrientation(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), orientation);
+}
+
+std::vector<std::uint8_t> FixtureLosslessTransform(const std::vector<std::uint8_t>& jpeg, int op)
+{
+    tjhandle handle = tjInitTransform();
+    tjtransform transform{};
+    transform.op = op;
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    std::vector<std::uint8_t> result;
+    if (tjTransform(handle, jpeg.data(), jpeg.size(), 1, &out, &size, &transform, 0) == 0)
+        result.assign(out, out + size);
+    tjFree(out);
+    tjDestroy(handle);
+    return result;
+}
+
+FixtureDecoded FixtureDecodeAsStored(const std::string& path)
+{
+    FixtureDecoded d;
+    std::uint8_t* raw = nullptr;
+    CJpegFile reader;
+    reader.SetPictureReading(PictureReading::AsStored);
+    EXPECT_EQ(reader.ReadBuffer(path, &raw, nullptr, &d.size, nullptr), ImageFileOk) << path;
+    d.pixels.reset(raw);
+    return d;
 }
