@@ -30,7 +30,7 @@ CThumbnailWorker::CThumbnailWorker(Loader loader, Sink sink, IWaitFeedback* feed
 
 CThumbnailWorker::~CThumbnailWorker()
 {
-    Stop();
+    Halt(false);
 }
 
 void CThumbnailWorker::Start(std::vector<ThumbnailJob> jobs)
@@ -82,6 +82,11 @@ void CThumbnailWorker::Run(std::vector<ThumbnailJob> jobs, Loader loader,
 
 void CThumbnailWorker::Stop()
 {
+    Halt(true);
+}
+
+void CThumbnailWorker::Halt(bool keepPainted)
+{
     // Whatever the old thread posted and is still queued is dropped on arrival.
     ++m_run;
     if (!m_thread.joinable())
@@ -91,7 +96,7 @@ void CThumbnailWorker::Stop()
     if (m_feedback)
         m_feedback->BeginWait();
     while (m_done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
-        if (m_feedback)
+        if (m_feedback && keepPainted)
             m_feedback->KeepPainted();
     m_thread.join();
     {

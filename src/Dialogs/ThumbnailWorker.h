@@ -65,6 +65,8 @@ public:
     // Made on the user-interface thread; `feedback` keeps the windows painted
     // while a stop waits for the thread (may be null).
     CThumbnailWorker(Loader loader, Sink sink, IWaitFeedback* feedback);
+    // Joins the thread without painting: the owner is often a widget being
+    // torn down, which events delivered now would reach half destroyed.
     ~CThumbnailWorker();
     CThumbnailWorker(const CThumbnailWorker&) = delete;
     CThumbnailWorker& operator=(const CThumbnailWorker&) = delete;
@@ -79,6 +81,7 @@ public:
     int StartCount() const { return m_starts; }
 
 private:
+    void Halt(bool keepPainted);
     static void Run(std::vector<ThumbnailJob> jobs, Loader loader, std::shared_ptr<std::atomic<bool>> stop,
                     std::promise<ContinueFlagHandle> flag, std::function<void(ThumbnailResult)> post);
     // Worker side: queues a result and wakes the owner.

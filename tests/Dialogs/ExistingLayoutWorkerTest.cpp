@@ -202,6 +202,27 @@ TEST(ExistingLayoutWorker, AStopWaitingOnALongLoadKeepsTheWindowsPainted)
     EXPECT_FALSE(worker.IsRunning());
 }
 
+// A worker is destroyed with the widget that owns it: delivering events while
+// it waits would reach that widget half destroyed.
+TEST(ExistingLayoutWorker, DestroyingDuringALongLoadDeliversNoEventsWhileItWaits)
+{
+    EnsureApp();
+    Recorder recorder;
+    std::atomic<bool> started{false};
+    CThumbnailWorker::Loader stubborn = [&](const std::string& path) {
+        started = true;
+        std::this_thread::sleep_for(350ms);
+        return Picture(path);
+    };
+    CountingFeedback feedback;
+    auto worker = std::make_unique<CThumbnailWorker>(stubborn, recorder.Sink(), &feedback);
+    worker->Start(Jobs(1, 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }));
+    worker.reset();
+    EXPECT_EQ(feedback.keptPainted, 0);
+    EXPECT_EQ(feedback.begins, feedback.ends);
+}
+
 TEST(ExistingLayoutWorker, NoJobsStartNoThread)
 {
     EnsureApp();
