@@ -180,26 +180,37 @@ TEST(ExistingLayoutWorker, AStopEndsTheRunningDecodeThroughTheWorkersOwnFlagOnly
     EXPECT_TRUE(recorder.results.empty());
 }
 
+namespace {
+
+// A worker in the middle of a load that never polls a flag: a stop waits for
+// it in 100 ms steps.
+std::unique_ptr<CThumbnailWorker> WorkerInALongLoad(Recorder& recorder, CountingFeedback& feedback)
+{
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    CThumbnailWorker::Loader stubborn = [started](const std::string& path) {
+        *started = true;
+        std::this_thread::sleep_for(350ms);
+        return Picture(path);
+    };
+    auto worker = std::make_unique<CThumbnailWorker>(stubborn, recorder.Sink(), &feedback);
+    worker->Start(Jobs(1, 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return started->load(); }));
+    return worker;
+}
+
+} // namespace
+
 TEST(ExistingLayoutWorker, AStopWaitingOnALongLoadKeepsTheWindowsPainted)
 {
     EnsureApp();
     Recorder recorder;
-    std::atomic<bool> started{false};
-    // A load that never polls a flag: the stop waits for it in 100 ms steps.
-    CThumbnailWorker::Loader stubborn = [&](const std::string& path) {
-        started = true;
-        std::this_thread::sleep_for(350ms);
-        return Picture(path);
-    };
     CountingFeedback feedback;
-    CThumbnailWorker worker(stubborn, recorder.Sink(), &feedback);
-    worker.Start(Jobs(1, 2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }));
-    worker.Stop();
+    const auto worker = WorkerInALongLoad(recorder, feedback);
+    worker->Stop();
     EXPECT_GE(feedback.keptPainted, 1);
     EXPECT_EQ(feedback.begins, 1);
     EXPECT_EQ(feedback.ends, 1);
-    EXPECT_FALSE(worker.IsRunning());
+    EXPECT_FALSE(worker->IsRunning());
 }
 
 // A worker is destroyed with the widget that owns it: delivering events while
@@ -208,16 +219,8 @@ TEST(ExistingLayoutWorker, DestroyingDuringALongLoadDeliversNoEventsWhileItWaits
 {
     EnsureApp();
     Recorder recorder;
-    std::atomic<bool> started{false};
-    CThumbnailWorker::Loader stubborn = [&](const std::string& path) {
-        started = true;
-        std::this_thread::sleep_for(350ms);
-        return Picture(path);
-    };
     CountingFeedback feedback;
-    auto worker = std::make_unique<CThumbnailWorker>(stubborn, recorder.Sink(), &feedback);
-    worker->Start(Jobs(1, 2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }));
+    auto worker = WorkerInALongLoad(recorder, feedback);
     worker.reset();
     EXPECT_EQ(feedback.keptPainted, 0);
     EXPECT_EQ(feedback.begins, feedback.ends);
