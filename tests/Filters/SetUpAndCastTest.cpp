@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -57,6 +58,10 @@ TEST(FilterSetUp, AStripBeforeTheApplyPassAnswersTheFiltersErrorAndLeavesThePixe
         {"automatic correction", UCF_ID_KRS, std::vector<int32_t>(14, 0), UCF_ERR_KRS},
         {"contrast curve", UCF_ID_SCONTRAST, {30, 10}, UCF_ERR_NOBUFFER},
         {"automatic levels", UCF_ID_AUTOLEVEL, {1, 1, 1, 1}, UCF_ERR_NOBUFFER},
+        {"hue and saturation", UCF_ID_HUESAT, {10, 20, 30, 0}, UCF_ERR_NOBUFFER},
+        {"sharpening", UCF_ID_USM, {10, 150, 2, 0}, UCF_ERR_NOBUFFER},
+        // Its row width is taken when the pass begins: any strip is of another width.
+        {"camera noise reduction", UCF_ID_DSCNR, {2, 0}, UCF_ERR_GEOMETRY},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,6 +78,58 @@ TEST(FilterSetUp, AStripBeforeTheApplyPassAnswersTheFiltersErrorAndLeavesThePixe
         EXPECT_EQ(filter->Command(10, nullptr), c.expected) << "a strip";
         EXPECT_TRUE(destination.SameRows(untouched));
     }
+}
+
+// The point filters whose rule is one line, on a photo with a cast, in place
+// and into a destination.
+TEST(FilterCast, PointFiltersFollowTheirRuleOnACastPhoto)
+{
+    using Rule = std::array<uint8_t, 4> (*)(const uint8_t* bgra);
+    struct Case
+    {
+        const char* name;
+        int32_t id;
+        Rule rule;
+    } cases[] = {
+        {"inverse", UCF_ID_INVS,
+         [](const uint8_t* p) {
+             return std::array<uint8_t, 4>{static_cast<uint8_t>(~p[0]), static_cast<uint8_t>(~p[1]),
+                                           static_cast<uint8_t>(~p[2]), static_cast<uint8_t>(~p[3])};
+         }},
+        {"monochrome", UCF_ID_MONO,
+         [](const uint8_t* p) {
+             const auto grey = static_cast<uint8_t>((p[0] + p[1] + p[2]) / 3);
+             return std::array<uint8_t, 4>{grey, grey, grey, p[3]};
+         }},
+        {"colour management", UCF_ID_CMM,
+         [](const uint8_t* p) {
+             return std::array<uint8_t, 4>{p[0], p[1], p[2], p[3]};
+         }},
+    };
+    for (const Case& c : cases)
+        for (const bool inPlace : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (inPlace ? " in place" : " into a destination"));
+            const Picture before = BluishPhoto(120, 5, 10, 45);
+            Picture source = before;
+            Picture destination(before.width, before.height);
+            destination.Fill(0x33);
+            ASSERT_EQ(RunFilter(c.id, source, inPlace ? nullptr : &destination, nullptr, 0), UCF_OK);
+            const Picture& out = inPlace ? source : destination;
+            if (!inPlace) {
+                EXPECT_TRUE(source.SameRows(before)) << "the source is kept";
+            }
+            for (int32_t y = 0; y < before.height; ++y)
+                for (int32_t x = 0; x < before.width; ++x) {
+                    // The placeholder leaves a destination as it held; the
+                    // monochrome filter never writes alpha.
+                    std::array<uint8_t, 4> expected = c.rule(before.At(x, y));
+                    if (c.id == UCF_ID_CMM && !inPlace)
+                        expected = {0x33, 0x33, 0x33, 0x33};
+                    if (c.id == UCF_ID_MONO && !inPlace)
+                        expected[3] = 0x33;
+                    ASSERT_EQ(0, std::memcmp(out.At(x, y), expected.data(), 4)) << x << "," << y;
+                }
+        }
 }
 
 // The memory-colour filter's per-pixel rule in the plainest integer terms:
