@@ -73,9 +73,13 @@ std::map<int, std::string> ShippedCaptions()
         const qsizetype equals = line.indexOf('=');
         if (!inCaption || equals < 1 || line.startsWith(';'))
             continue;
-        std::string text = ShiftJisToUtf8(line.mid(equals + 1).toStdString()).value_or("?");
-        for (std::size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))
-            text.replace(at, 2, "\n");
+        const std::string stored = ShiftJisToUtf8(line.mid(equals + 1).toStdString()).value_or("?");
+        std::string text;
+        for (std::size_t at = 0; at < stored.size(); ++at) {
+            const bool escape = stored[at] == '\\' && at + 1 < stored.size() && stored[at + 1] == 'n';
+            text.push_back(escape ? '\n' : stored[at]);
+            at += escape ? 1 : 0;
+        }
         captions[line.left(equals).toInt()] = text;
     }
     return captions;
@@ -219,7 +223,11 @@ TEST_F(DialogTextsAndIconsTest, EveryDialogShowsItsTableTextsAndItsIcon)
     const auto alpha = MakeAlphaItem(tmp.path(), "a.bmp", 320, 240, [](int, int) { return 0; });
 
     const DialogRow rows[] = {
-        {"about", 3370, {{1, 3100}}, 0, [&] { CAboutDlg(shell.GetLocalizeIniPath(), &font, frame).exec(); }},
+        {"about",
+         3370,
+         {{1516, 168}, {1, 3100}},
+         0,
+         [&] { CAboutDlg(shell.GetLocalizeIniPath(), &font, frame).exec(); }},
         {"layout information",
          3144,
          {{3115, 3145}, {3116, 3146}, {3117, 3147}, {1, 3100}, {2, 3101}},

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -15,23 +16,30 @@ namespace {
 // What a parsed object holds, in one comparable line.
 std::string Describe(const ZAVDrawObject& object)
 {
-    const auto rect = [](const ZavRect& r) {
-        return "(" + std::to_string(r.x1) + "," + std::to_string(r.y1) + "," + std::to_string(r.x2) + "," +
-               std::to_string(r.y2) + ")";
+    std::ostringstream o;
+    const auto rect = [&o](const ZavRect& r) {
+        o << "(" << r.x1 << "," << r.y1 << "," << r.x2 << "," << r.y2 << ") ";
     };
-    const auto bytes = [](const std::uint8_t* b) {
-        return std::to_string(b[0]) + "/" + std::to_string(b[1]) + "/" + std::to_string(b[2]);
+    const auto bytes = [&o](const std::uint8_t* b) {
+        o << int{b[0]} << "/" << int{b[1]} << "/" << int{b[2]};
     };
-    if (const auto* p = dynamic_cast<const ZAVPictureObject*>(&object))
-        return "picture " + std::to_string(p->frameNumber) + " '" + p->fileName + "' " + rect(p->rect) + " " +
-               bytes(p->codes) + (p->openHeight ? " open" : "") + (p->isFixed ? " fixed" : "");
-    if (const auto* s = dynamic_cast<const ZAVStringObject*>(&object))
-        return "string " + std::to_string(s->frameNumber) + " '" + s->text + "' " + rect(s->rect) + " " +
-               std::to_string(s->rotation) + " '" + s->fontName + "' " + std::to_string(s->style) + " " +
-               bytes(s->color);
-    if (const auto* l = dynamic_cast<const ZAVLineObject*>(&object))
-        return "line " + rect(l->rect) + " " + std::to_string(l->width) + " " + bytes(l->color);
-    return "?";
+    if (const auto* p = dynamic_cast<const ZAVPictureObject*>(&object)) {
+        o << "picture " << p->frameNumber << " '" << p->fileName << "' ";
+        rect(p->rect);
+        bytes(p->codes);
+        o << (p->openHeight ? " open" : "") << (p->isFixed ? " fixed" : "");
+    } else if (const auto* s = dynamic_cast<const ZAVStringObject*>(&object)) {
+        o << "string " << s->frameNumber << " '" << s->text << "' ";
+        rect(s->rect);
+        o << int{s->rotation} << " '" << s->fontName << "' " << s->style << " ";
+        bytes(s->color);
+    } else if (const auto* l = dynamic_cast<const ZAVLineObject*>(&object)) {
+        o << "line ";
+        rect(l->rect);
+        o << l->width << " ";
+        bytes(l->color);
+    }
+    return o.str();
 }
 
 std::unique_ptr<ZAVDrawObject> Make(const std::string& keyword)
