@@ -190,6 +190,42 @@ TEST(RecordFittingTest, ClampingMovesRecordsOntoThePaper)
     EXPECT_EQ(RectOf(records, 2), (RecordRect{1000, 1609, 1100, 1709}));
 }
 
+// Paper (17, 0) is (3, 3, 1169, 1709). A record that fits keeps its size and
+// ends inside; one larger than the paper gets the paper's extent on that axis.
+TEST(RecordFittingTest, ClampingAtEachEdgeAndForRecordsLargerThanThePaper)
+{
+    struct Case
+    {
+        const char* what;
+        RecordRect before;
+        RecordRect after;
+    };
+    const Case cases[] = {
+        {"inside", {100, 200, 300, 400}, {100, 200, 300, 400}},
+        {"on every edge", {3, 3, 1169, 1709}, {3, 3, 1169, 1709}},
+        {"past the left edge", {-50, 100, 150, 200}, {3, 100, 203, 200}},
+        {"past the right edge", {1100, 100, 1300, 200}, {969, 100, 1169, 200}},
+        {"past the top edge", {100, -20, 200, 80}, {100, 3, 200, 103}},
+        {"past the bottom edge", {100, 1650, 200, 1800}, {100, 1559, 200, 1709}},
+        // Moved right, it passes the right edge and comes back to end on it.
+        {"left, then past the right edge", {-100, 100, 1100, 200}, {3, 100, 1169, 200}},
+        {"above, then past the bottom edge", {100, -100, 200, 1650}, {100, 3, 200, 1709}},
+        {"left and above, then past both", {-10, -10, 1160, 1700}, {3, 3, 1169, 1709}},
+        {"wider, from the left", {-200, 100, 1400, 200}, {3, 100, 1169, 200}},
+        {"wider, from inside", {100, 100, 1400, 200}, {3, 100, 1169, 200}},
+        {"taller, from above", {100, -200, 200, 1900}, {100, 3, 200, 1709}},
+        {"taller, from inside", {100, 100, 200, 1900}, {100, 3, 200, 1709}},
+        {"past all four", {-500, -500, 2000, 2500}, {3, 3, 1169, 1709}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<UDLDrawRecord> records = {Picture(1, c.before), Text(c.before), Line(c.before)};
+        EXPECT_EQ(ClampRecordsToPaper(records, {17, 0}, 0), 1);
+        for (std::size_t i = 0; i < records.size(); ++i)
+            EXPECT_EQ(RectOf(records, i), c.after) << "record " << i;
+    }
+}
+
 TEST(RecordFittingTest, LayoutsOnTheLargerBorderlessPapersComeToTheBaseAreaFirst)
 {
     // A photo frame over the whole borderless 4x6NP area lands on the whole
