@@ -113,8 +113,13 @@ bool IsTrustedSymbolicLink(const std::string& link)
     struct stat folder;
     if (!StatNoFollow(link, entry) || ::stat(ParentOf(link).c_str(), &folder) != 0)
         return false;
+    return !S_ISLNK(entry.st_mode) || IsTrustedInFolder(entry, folder);
+}
+
+bool IsTrustedInFolder(const struct stat& entry, const struct stat& folder)
+{
     const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-    return !S_ISLNK(entry.st_mode) || !shared || entry.st_uid == ::geteuid() || entry.st_uid == folder.st_uid;
+    return !shared || entry.st_uid == ::geteuid() || entry.st_uid == folder.st_uid;
 }
 
 std::string FirstUntrustedSymbolicLink(const std::string& path)

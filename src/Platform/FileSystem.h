@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 struct FolderEntry
@@ -24,6 +25,13 @@ bool IsSymbolicLink(const std::string& path);
 // exist yet; the path itself when it is no link. Empty for a loop, and for a
 // link the system's protection of sticky folders would not follow (see below).
 std::string FollowSymbolicLinks(const std::string& path);
+// The one rule for what another user may have put in a folder, the kernel's
+// for sticky folders (fs.protected_symlinks and the sticky bit itself): in a
+// sticky folder that every user may write, an entry is trusted (followed when
+// a link, taken for the program's when it has the program's name) only when
+// the user or the folder's owner owns it; elsewhere the owner decides nothing.
+bool IsTrustedInFolder(const struct stat& entry, const struct stat& folder);
+
 // Whether a link at `link` may be followed: in a sticky folder that every user
 // may write, only a link of the user's own or of the folder's owner is, as the
 // kernel rules with fs.protected_symlinks; applied here because not every
