@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -31,6 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uid_t kOtherUser = 65534;
+// The user whose saves are raced, where the test runs them as an ordinary user.
+constexpr uid_t kOrdinaryUser = 65533;
 constexpr int kSaves = 25;
 constexpr int kVictimFiles = 100;
 constexpr std::size_t kNameSize = 256;
@@ -57,8 +60,20 @@ struct VictimFolder
             std::ofstream(folder + "/photo" + std::to_string(i) + ".jpg") << "the user's photo " << i;
         names = NamesOf(folder);
     }
+    // One another process made.
+    static VictimFolder Existing(const std::string& path)
+    {
+        VictimFolder victim;
+        victim.folder = path;
+        victim.names = NamesOf(path);
+        EXPECT_EQ(victim.names.size(), static_cast<std::size_t>(kVictimFiles));
+        return victim;
+    }
     std::string folder;
     std::vector<std::string> names;
+
+private:
+    VictimFolder() = default;
 };
 
 // A folder outside the test's own private work folder, so that the other
@@ -237,7 +252,18 @@ public:
     OtherUser(const OtherUser&) = delete;
     OtherUser& operator=(const OtherUser&) = delete;
 
+    // The pipes of one started by another program, which stops it.
+    OtherUser(int commands, int acks) : m_commands(commands), m_acks(acks)
+    {
+        struct sigaction ignore
+        {
+        };
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, &m_pipeAction);
+    }
     bool Started() const { return m_pid > 0; }
+    int CommandPipe() const { return m_commands; }
+    int AckPipe() const { return m_acks; }
     // Has the other user take the name in the shared folder; true once it
     // holds it and swaps.
     bool Take(const std::string& name)
@@ -294,22 +320,20 @@ private:
     OtherUser& m_other;
 };
 
-TEST(OtherUserRaceTest, NamesFreedBySavesInAStickyFolderNeverLeadTheSaveIntoTheUsersFolder)
+void Chown(const std::string& folder, uid_t user)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only the superuser may run a process as another user";
+    ASSERT_EQ(::lchown(folder.c_str(), user, user), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        ASSERT_EQ(::lchown(entry.path().c_str(), user, user), 0);
+}
+
+// 25 saves raced by the other user, whoever runs them; false where a save
+// failed, or the victim's folder changed.
+void RaceSaves(OtherUser& other, const std::string& shared, const VictimFolder& victim)
+{
     RealKindsFixture f;
     f.MakePhotoPage();
-    const VictimFolder victim(f.Work() + "/private");
-    const ReachableFolder reachable;
-    ASSERT_FALSE(reachable.path.empty());
-    const std::string shared = reachable.path + "/UDL";
-    fs::create_directory(shared);
-    fs::permissions(shared, static_cast<fs::perms>(01777));
     const std::string path = shared + "/page.zvd";
-
-    OtherUser other(shared, victim.folder, false);
-    ASSERT_TRUE(other.Started());
     FreedNamesGoToAnotherUser racing(other);
     DocumentFileKinds kinds(MakeFramePackageKit, racing);
     const auto end = std::chrono::steady_clock::now() + kMostTime;
@@ -323,9 +347,113 @@ TEST(OtherUserRaceTest, NamesFreedBySavesInAStickyFolderNeverLeadTheSaveIntoTheU
     EXPECT_EQ(saves, kSaves);
     // The race was run: the other user took the freed names.
     EXPECT_GT(racing.taken, 0);
-    EXPECT_EQ(NamesOf(victim.folder), victim.names);
     RealKindsFixture reader;
     EXPECT_TRUE(reader.Doc().OnOpenDocument(path));
+}
+
+TEST(OtherUserRaceTest, NamesFreedBySavesInAStickyFolderNeverLeadTheSaveIntoTheUsersFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may run a process as another user";
+    const ReachableFolder reachable;
+    ASSERT_FALSE(reachable.path.empty());
+    const VictimFolder victim(reachable.path + "/private");
+    const std::string shared = reachable.path + "/UDL";
+    fs::create_directory(shared);
+    fs::permissions(shared, static_cast<fs::perms>(01777));
+    OtherUser other(shared, victim.folder, false);
+    ASSERT_TRUE(other.Started());
+    RaceSaves(other, shared, victim);
+    EXPECT_EQ(NamesOf(victim.folder), victim.names);
+}
+
+constexpr const char* kRacedSaverFilter = "OtherUserRaceTest.SavesOfTheOrdinaryUserStartedByTheTestBelow";
+
+// Run only by the test below, in a program of its own started as the
+// ordinary user, with the shared folder, the victim's folder and the other
+// user's pipes in its environment.
+TEST(OtherUserRaceTest, SavesOfTheOrdinaryUserStartedByTheTestBelow)
+{
+    const char* shared = std::getenv("ZAV_RACE_SHARED");
+    const char* victim = std::getenv("ZAV_RACE_VICTIM");
+    const char* pipes = std::getenv("ZAV_RACE_PIPES");
+    if (!shared || !victim || !pipes)
+        GTEST_SKIP() << "started only as another user by the ordinary user's race";
+    int commands = -1;
+    int acks = -1;
+    ASSERT_EQ(std::sscanf(pipes, "%d,%d", &commands, &acks), 2);
+    ASSERT_NE(::geteuid(), 0u);
+    OtherUser other(commands, acks);
+    RaceSaves(other, shared, VictimFolder::Existing(victim));
+}
+
+TEST(OtherUserRaceTest, AnOrdinaryUsersSavesInAStickyFolderNeverReachTheirOwnFolderThroughAFreedName)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may run programs as two other users";
+    const ReachableFolder reachable;
+    ASSERT_FALSE(reachable.path.empty());
+    const std::string home = reachable.path + "/home";
+    const VictimFolder victim(home + "/private");
+    fs::create_directories(home + "/tmp");
+    Chown(home, kOrdinaryUser);
+    const std::string shared = reachable.path + "/UDL";
+    fs::create_directory(shared);
+    fs::permissions(shared, static_cast<fs::perms>(01777));
+
+    OtherUser other(shared, victim.folder, false);
+    ASSERT_TRUE(other.Started());
+    // The saves run in this test program started afresh as the ordinary user
+    // (a fork of this one, which has threads, might wait on a lock for good).
+    std::vector<std::string> settings;
+    for (char** entry = environ; *entry; ++entry)
+        if (!std::string_view(*entry).starts_with("TMPDIR=") &&
+            !std::string_view(*entry).starts_with("HOME="))
+            settings.push_back(*entry);
+    // Leaks of the system's libraries are suppressed there as CTest does here.
+    if (!std::getenv("LSAN_OPTIONS"))
+        settings.push_back(std::string("LSAN_OPTIONS=suppressions=") + ZAV_SOURCE_DIR +
+                           "/tests/lsan.supp:print_suppressions=0");
+    settings.push_back("TMPDIR=" + home + "/tmp");
+    settings.push_back("HOME=" + home);
+    settings.push_back("ZAV_RACE_SHARED=" + shared);
+    settings.push_back("ZAV_RACE_VICTIM=" + victim.folder);
+    settings.push_back("ZAV_RACE_PIPES=" + std::to_string(other.CommandPipe()) + "," +
+                       std::to_string(other.AckPipe()));
+    std::vector<char*> environment;
+    for (std::string& setting : settings)
+        environment.push_back(setting.data());
+    environment.push_back(nullptr);
+    std::string program = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = std::string("--gtest_filter=") + kRacedSaverFilter;
+    char* arguments[] = {program.data(), filter.data(), nullptr};
+    const int commands = other.CommandPipe();
+    const int acks = other.AckPipe();
+
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        // System calls alone until the new program runs.
+        ::fcntl(commands, F_SETFD, 0);
+        ::fcntl(acks, F_SETFD, 0);
+        if (::setgroups(0, nullptr) == 0 && ::setresgid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) == 0 &&
+            ::setresuid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) == 0)
+            ::execve(program.c_str(), arguments, environment.data());
+        ::_exit(127);
+    }
+    // Reaped whatever happens, after at most the loops' own time.
+    int status = -1;
+    const auto end = std::chrono::steady_clock::now() + kMostTime + std::chrono::seconds(60);
+    while (::waitpid(saver, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            ::kill(saver, SIGKILL);
+            ::waitpid(saver, &status, 0);
+            break;
+        }
+        ::usleep(20000);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the saving program ended with " << status;
+    EXPECT_EQ(NamesOf(victim.folder), victim.names);
 }
 
 TEST(OtherUserRaceTest, AForgedMarkInAWritableFolderNeverLeadsTheSweepIntoTheUsersFolder)
