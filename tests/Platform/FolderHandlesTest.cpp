@@ -183,6 +183,37 @@ TEST(FolderHandlesTest, ModesChangeOnTheEntryItselfNeverThroughALink)
     EXPECT_EQ(ModeOf(root + "/target.txt"), 0644u);
 }
 
+// The one rule on its own: each clause decides alone.
+TEST(FolderHandlesTest, AnEntryInAStickyFolderEveryUserMayWriteIsTrustedOnlyForTheUserOrTheFoldersOwner)
+{
+    const uid_t me = ::geteuid();
+    const uid_t folderOwner = me + 1000;
+    const uid_t other = me + 2000;
+    const struct
+    {
+        unsigned folderMode;
+        uid_t entryOwner;
+        bool trusted;
+    } cases[] = {
+        {01777, me, true},   {01777, folderOwner, true}, {01777, other, false}, {01757, other, false},
+        {0777, other, true}, {01775, other, true},       {01755, other, true},  {0757, other, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.folderMode << std::dec << " " << c.entryOwner);
+        struct stat folder
+        {
+        };
+        folder.st_mode = S_IFDIR | c.folderMode;
+        folder.st_uid = folderOwner;
+        struct stat entry
+        {
+        };
+        entry.st_mode = S_IFLNK | 0777;
+        entry.st_uid = c.entryOwner;
+        EXPECT_EQ(IsTrustedInFolder(entry, folder), c.trusted);
+    }
+}
+
 // The rule at each step of a path: a link in the first, a middle or the last
 // place, in a folder of each kind, owned by the user, the folder's owner or
 // another user.
