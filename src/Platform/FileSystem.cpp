@@ -39,17 +39,19 @@ std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder)
 {
     if (folder.empty())
         return std::nullopt;
-    DIR* dir = ::opendir(folder.c_str());
+    UniqueFd open = OpenTrustedFolder(folder);
+    DIR* dir = open.IsOpen() ? ::fdopendir(open.Get()) : nullptr;
     if (!dir)
         return std::nullopt;
+    open.Release();
     std::vector<FolderEntry> entries;
-    const std::string base = folder.back() == '/' ? folder : folder + '/';
     while (const dirent* e = ::readdir(dir)) {
         const std::string name = e->d_name;
         if (name == "." || name == "..")
             continue;
         struct stat st;
-        const bool isFolder = StatNoFollow(base + name, st) && S_ISDIR(st.st_mode);
+        const bool isFolder =
+            ::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
         entries.push_back({name, isFolder});
     }
     ::closedir(dir);

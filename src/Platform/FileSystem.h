@@ -15,7 +15,8 @@ struct FolderEntry
 };
 
 // The entries of a folder other than "." and "..", sorted by name; nothing
-// when the folder cannot be read.
+// when the folder cannot be read or is reached through a link the rule below
+// refuses.
 std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder);
 
 bool PathExists(const std::string& path);

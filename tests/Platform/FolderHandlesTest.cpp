@@ -278,7 +278,8 @@ TEST(FolderHandlesTest, TheStickyFolderRuleHoldsAtEveryStepOfAPath)
             EXPECT_EQ(WriteFileAtomically(link + "/new.txt", "new", 3), kind.followed);
             EXPECT_EQ(fs::exists(victim.folder + "/new.txt"), kind.followed);
             EXPECT_EQ(fs::exists(victim.folder + "/made"), kind.followed);
-            // Nor removed or synced there.
+            // Nor looked into, removed or synced there.
+            EXPECT_EQ(ListFolder(link).has_value(), kind.followed);
             EXPECT_EQ(RemoveName(link + "/a.txt"), kind.followed);
             EXPECT_EQ(fs::exists(victim.folder + "/a.txt"), !kind.followed);
             EXPECT_EQ(SyncPath(link + "/inner"), kind.followed);
