@@ -155,14 +155,6 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-void RemovePath(const std::string& path)
-{
-    if (IsDirectory(path))
-        DeleteFolderTree(path);
-    else if (IsFile(path))
-        ForceDeleteFile(path);
-}
-
 // A name the kit gives for a file of the package, which must stay inside the
 // folder it is joined to.
 bool IsPlainFileName(const std::string& name)
@@ -288,7 +280,7 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
     RecoverSave(m_files, path, nullptr);
     const std::vector<KeptImageName> kept = NamedImageFrames(*layout);
     const std::string encode = GetTempEncodeFolder(false);
-    RemovePath(encode);
+    DeleteFileOrFolderTree(encode);
     CreateFolderPath(encode);
 
     int result = 0;
@@ -347,7 +339,7 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
     if (result != 0) {
         for (const KeptImageName& named : kept)
             named.frame->SetImageFileName(named.name);
-        RemovePath(encode);
+        DeleteFileOrFolderTree(encode);
     }
     return result;
 }
@@ -420,7 +412,7 @@ int DocumentFileKinds::SaveUsmLayout(CZAVEditorDoc& document, const std::string&
         // The layout script names its text image by the set's own six
         // characters, so that every member names the one the set holds.
         document.SetCameraSetPrefix(set.GetSetPrefix());
-        RemovePath(staging);
+        DeleteFileOrFolderTree(staging);
         BoolCheck(document.SaveUsdLayout(source, 0) == 0, 0);
         const int saved = set.Save();
         if (saved < 0)

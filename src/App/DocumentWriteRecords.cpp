@@ -22,6 +22,7 @@
 #include "Layout/StringItem.h"
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/FileSystem.h"
+#include "Platform/FolderHandles.h"
 #include "Script/DSCPaperVariant.h"
 #include "Script/ObjectFields.h"
 #include "Script/ShiftJisText.h"
@@ -143,14 +144,7 @@ private:
 
 void ClearReadOnly(const std::string& path)
 {
-    // A picture linked from the user's folder shares its mode with the
-    // user's file: that one is left as it is.
-    if (IsSymbolicLink(path) || HasOtherNames(path))
-        return;
-    std::error_code error;
-    std::filesystem::permissions(path, std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow,
-                                 error);
+    AddOwnerWriteToSoleName(path);
 }
 
 std::string NewTempImage(const std::string& workFolder)

@@ -4,6 +4,7 @@
 #include "Core/Path.h"
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/FileSystem.h"
+#include "Platform/FolderHandles.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -96,20 +97,7 @@ public:
         }
         return false;
     }
-    bool SyncTree(const std::string& path) override
-    {
-        if (IsSymbolicLink(path))
-            return true;
-        if (IsDirectory(path)) {
-            const auto entries = ListFolder(path);
-            if (!entries)
-                return false;
-            for (const FolderEntry& entry : *entries)
-                if (!SyncTree(CombinePath(path, entry.name)))
-                    return false;
-        }
-        return SyncPath(path);
-    }
+    bool SyncTree(const std::string& path) override { return SyncTreeAtPath(path); }
     bool WriteDurably(const std::string& path, std::string_view bytes) override
     {
         // Written whole in a marked folder of its own beside the name, then
@@ -137,10 +125,13 @@ public:
     bool SyncFolder(const std::string& folder) override { return SyncPath(folder); }
     bool DeleteTree(const std::string& folder) override
     {
-        DeleteFolderTree(folder);
+        RemoveTreeAtPath(folder, ReadOnlyFiles::Go);
         return !PathExists(folder);
     }
-    bool RemoveFile(const std::string& path) override { return ForceDeleteFile(path) || !PathExists(path); }
+    bool RemoveFile(const std::string& path) override
+    {
+        return RemoveNonFolderAtPath(path, ReadOnlyFiles::Go) || !PathExists(path);
+    }
 };
 
 } // namespace

@@ -428,8 +428,7 @@ bool IsOthersInSharedFolder(const std::string& path)
     struct stat folder;
     if (::lstat(path.c_str(), &entry) != 0 || ::stat(GetFolderFromPath(path).c_str(), &folder) != 0)
         return false;
-    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-    return shared && entry.st_uid != ::geteuid();
+    return !IsTrustedInFolder(entry, folder);
 }
 
 // The staging folder a file beside it belongs to: the staged file

@@ -3,6 +3,7 @@
 #include "Core/Files.h"
 #include "Core/Path.h"
 #include "Platform/FileSystem.h"
+#include "Platform/FolderHandles.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -134,11 +135,10 @@ std::string TakeEntryInTheWay()
 
 std::string FollowChosenPath(const std::string& path)
 {
-    const std::string followed = FollowSymbolicLinks(path);
-    if (followed.empty())
-        if (const std::string refused = FirstUntrustedSymbolicLink(path); !refused.empty())
-            NoteEntryInTheWay(refused);
-    return followed;
+    const ResolvedPath resolved = ResolveTrustedPath(path);
+    if (!resolved.refusedLink.empty())
+        NoteEntryInTheWay(resolved.refusedLink);
+    return resolved.path;
 }
 
 StagingFolder::~StagingFolder()

@@ -3,9 +3,14 @@
 #include "Core/SystemFolders.h"
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/FileSystem.h"
+#include "Platform/FolderHandles.h"
 #include "Platform/Folders.h"
 
 #include <QString>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -56,47 +61,45 @@ bool IsReadOnlyFile(const std::string& path)
 
 bool ForceDeleteFile(const std::string& path)
 {
-    // Making a file writable changes every name of it: a link's target, or a
-    // picture a save linked from the user's folder, keeps its mode, and the
-    // name alone goes (removing a name needs no write right on the file).
-    if (IsSymbolicLink(path) || HasOtherNames(path))
-        return RemoveName(path);
-    ClearReadOnlyAttribute(path);
-    return DeletePlainFile(path);
+    // Removing a name needs no write right on the file, so no mode changes:
+    // a link's target, or another name of the same file, keeps its own.
+    return RemoveNonFolderAtPath(path, ReadOnlyFiles::Go);
 }
 
 bool DeleteFolderTree(const std::string& folder)
 {
-    const auto entries = ListFolder(folder);
-    if (!entries)
+    const auto entry = OpenFolderOfEntry(folder);
+    struct stat st;
+    // A link at the folder's name is no folder of ours to empty.
+    if (!entry || ::fstatat(entry->folder.Get(), entry->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(st.st_mode))
         return false;
-    for (const FolderEntry& entry : *entries) {
-        const std::string path = Join(folder, entry.name);
-        if (entry.isFolder)
-            DeleteFolderTree(path);
-        else
-            DeletePlainFile(path);
-    }
-    return RemoveEmptyFolder(folder);
+    return RemoveEntryAt(entry->folder.Get(), entry->name, ReadOnlyFiles::Stay);
+}
+
+bool DeleteFileOrFolderTree(const std::string& path)
+{
+    const auto entry = OpenFolderOfEntry(path);
+    struct stat st;
+    if (!entry || ::fstatat(entry->folder.Get(), entry->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) ? RemoveEntryAt(entry->folder.Get(), entry->name, ReadOnlyFiles::Stay)
+                               : RemoveNonFolderAt(entry->folder.Get(), entry->name, ReadOnlyFiles::Go);
 }
 
 bool DeleteFolderContentsExcept(const std::string& folder, const std::vector<std::string>& keep)
 {
-    const auto entries = ListFolder(folder);
-    if (!entries)
+    const UniqueFd open = OpenTrustedFolder(folder);
+    if (!open.IsOpen())
         return false;
-    for (const FolderEntry& entry : *entries) {
-        const std::string path = Join(folder, entry.name);
-        bool kept = false;
-        for (const std::string& k : keep)
-            kept = kept || SameIgnoringCase(path, k);
-        if (kept)
-            continue;
-        if (entry.isFolder)
-            DeleteFolderTree(path);
-        else
-            DeletePlainFile(path);
-    }
+    RemoveEntriesAt(
+        open.Get(),
+        [&](const std::string& name) {
+            const std::string path = Join(folder, name);
+            return std::none_of(keep.begin(), keep.end(),
+                                [&](const std::string& k) { return SameIgnoringCase(path, k); });
+        },
+        ReadOnlyFiles::Stay);
     return true;
 }
 
@@ -153,6 +156,9 @@ bool CreateFolderPath(const std::string& path)
         return false;
     if (IsDirectory(path))
         return true;
+    // Not through a link another user put in a shared folder on the way.
+    if (FollowSymbolicLinks(path).empty())
+        return false;
     const std::string full = path.back() == '/' ? path : path + '/';
     const std::string shared = GetSharedDataFolder();
     bool result = false;

@@ -17,12 +17,17 @@ bool IsDirectory(const std::string& path);
 bool IsFile(const std::string& path);
 // The read-only attribute (no write permission for the owner); folders too.
 bool IsReadOnlyFile(const std::string& path);
-// Clears the read-only attribute, then deletes the file.
+// Deletes the file (or link) whatever its read-only attribute; no mode is
+// changed, since removing a name needs no right on the file. False for a folder.
 bool ForceDeleteFile(const std::string& path);
 // Deletes the folder and everything in it, except read-only files (which then
-// keep their folders); symbolic links are removed, never followed. True when
-// the folder itself was removed.
+// keep their folders); symbolic links are removed, never followed, the folder
+// at the path included (nothing is done through a link there). True when the
+// folder itself was removed.
 bool DeleteFolderTree(const std::string& folder);
+// Deletes what is at the path: a file or link as ForceDeleteFile does, a
+// folder as DeleteFolderTree does.
+bool DeleteFileOrFolderTree(const std::string& path);
 // Deletes every entry of the folder whose full path is not in `keep` (compared
 // without regard to case); the folder stays. False when the folder is missing.
 bool DeleteFolderContentsExcept(const std::string& folder, const std::vector<std::string>& keep);

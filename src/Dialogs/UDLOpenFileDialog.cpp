@@ -254,10 +254,7 @@ void CUDLOpenFileDialog::ShowPreviewOf(const std::string& path)
     const std::string extension = LowerExtension(path);
     if (extension == ".fdp") {
         // Only the preview's own folder is cleared: others work beside it.
-        if (IsDirectory(folder))
-            DeleteFolderTree(folder);
-        else if (IsFile(folder))
-            ForceDeleteFile(folder);
+        DeleteFileOrFolderTree(folder);
         CreateFolderPath(folder);
     }
     if (extension == ".usd" || extension == ".zvd" || extension == ".fdp" || extension == ".usm")

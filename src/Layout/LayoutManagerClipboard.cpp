@@ -179,7 +179,7 @@ bool CLayoutManager::CopySelection(bool cut)
         return false;
     }
     for (const std::string& path : previous)
-        IsDirectory(path) ? DeleteFolderTree(path) : ForceDeleteFile(path);
+        DeleteFileOrFolderTree(path);
     if (cut)
         DeleteSelection();
     return true;

@@ -1,6 +1,7 @@
 #include "Platform/AtomicFileWriter.h"
 
 #include "Platform/FileSystem.h"
+#include "Platform/FolderHandles.h"
 
 #include <cerrno>
 #include <climits>
@@ -193,10 +194,7 @@ bool WriteFileAtomically(const std::string& target, const void* bytes, std::size
 
 bool SyncPath(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
-    ::close(fd);
-    return synced;
+    // Through the user's own links too: a folder reached through one is
+    // where the entries really are.
+    return SyncResolvedPath(path);
 }

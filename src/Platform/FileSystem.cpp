@@ -1,5 +1,7 @@
 #include "Platform/FileSystem.h"
 
+#include "Platform/FolderHandles.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -37,17 +39,19 @@ std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder)
 {
     if (folder.empty())
         return std::nullopt;
-    DIR* dir = ::opendir(folder.c_str());
+    UniqueFd open = OpenTrustedFolder(folder);
+    DIR* dir = open.IsOpen() ? ::fdopendir(open.Get()) : nullptr;
     if (!dir)
         return std::nullopt;
+    open.Release();
     std::vector<FolderEntry> entries;
-    const std::string base = folder.back() == '/' ? folder : folder + '/';
     while (const dirent* e = ::readdir(dir)) {
         const std::string name = e->d_name;
         if (name == "." || name == "..")
             continue;
         struct stat st;
-        const bool isFolder = StatNoFollow(base + name, st) && S_ISDIR(st.st_mode);
+        const bool isFolder =
+            ::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
         entries.push_back({name, isFolder});
     }
     ::closedir(dir);
@@ -68,43 +72,9 @@ bool IsSymbolicLink(const std::string& path)
     return StatNoFollow(path, st) && S_ISLNK(st.st_mode);
 }
 
-namespace {
-
-// Follows `path` link after link; `refused` gets the link that may not be
-// followed, if that is where it stopped.
-std::string FollowLinks(const std::string& path, std::string* refused)
-{
-    // The system's own limit of links in one lookup.
-    constexpr int kMostLinks = 40;
-    std::string current = path;
-    for (int hop = 0; hop <= kMostLinks; ++hop) {
-        if (!IsSymbolicLink(current))
-            return current;
-        if (!IsTrustedSymbolicLink(current)) {
-            if (refused)
-                *refused = current;
-            return {};
-        }
-        std::vector<char> target(PATH_MAX + 1);
-        const ssize_t size = ::readlink(current.c_str(), target.data(), target.size());
-        if (size <= 0 || static_cast<std::size_t>(size) >= target.size())
-            return {};
-        const std::string next(target.data(), static_cast<std::size_t>(size));
-        if (next.front() == '/') {
-            current = next;
-        } else {
-            const std::string parent = ParentOf(current);
-            current = (parent == "/" ? parent : parent + '/') + next;
-        }
-    }
-    return {};
-}
-
-} // namespace
-
 std::string FollowSymbolicLinks(const std::string& path)
 {
-    return FollowLinks(path, nullptr);
+    return ResolveTrustedPath(path).path;
 }
 
 bool IsTrustedSymbolicLink(const std::string& link)
@@ -113,15 +83,18 @@ bool IsTrustedSymbolicLink(const std::string& link)
     struct stat folder;
     if (!StatNoFollow(link, entry) || ::stat(ParentOf(link).c_str(), &folder) != 0)
         return false;
+    return !S_ISLNK(entry.st_mode) || IsTrustedInFolder(entry, folder);
+}
+
+bool IsTrustedInFolder(const struct stat& entry, const struct stat& folder)
+{
     const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-    return !S_ISLNK(entry.st_mode) || !shared || entry.st_uid == ::geteuid() || entry.st_uid == folder.st_uid;
+    return !shared || entry.st_uid == ::geteuid() || entry.st_uid == folder.st_uid;
 }
 
 std::string FirstUntrustedSymbolicLink(const std::string& path)
 {
-    std::string refused;
-    FollowLinks(path, &refused);
-    return refused;
+    return ResolveTrustedPath(path).refusedLink;
 }
 
 bool IsFolderPath(const std::string& path)
@@ -147,7 +120,10 @@ bool ClearReadOnlyAttribute(const std::string& path)
     struct stat st;
     if (path.empty() || ::stat(path.c_str(), &st) != 0)
         return false;
-    return ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+    // Changed through a handle of the entry the path resolves to, so that a
+    // link put there after the look changes nothing of another file.
+    const std::string real = FollowSymbolicLinks(path);
+    return !real.empty() && SetModeAtPath(real, (st.st_mode & 07777) | S_IWUSR);
 }
 
 bool HasOtherNames(const std::string& path)
@@ -158,33 +134,32 @@ bool HasOtherNames(const std::string& path)
 
 bool RemoveName(const std::string& path)
 {
-    struct stat st;
-    return StatNoFollow(path, st) && !S_ISDIR(st.st_mode) && ::unlink(path.c_str()) == 0;
+    return RemoveNonFolderAtPath(path, ReadOnlyFiles::Go);
 }
 
 bool DeletePlainFile(const std::string& path)
 {
-    struct stat st;
-    if (!StatNoFollow(path, st) || S_ISDIR(st.st_mode))
-        return false;
-    if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
-        return false;
-    return ::unlink(path.c_str()) == 0;
+    return RemoveNonFolderAtPath(path, ReadOnlyFiles::Stay);
 }
 
 bool RemoveEmptyFolder(const std::string& path)
 {
-    return !path.empty() && ::rmdir(path.c_str()) == 0;
+    return RemoveEmptyFolderAtPath(path);
 }
 
 bool MakeFolder(const std::string& path, unsigned mode)
 {
-    return !path.empty() && ::mkdir(path.c_str(), mode) == 0;
+    const auto entry = OpenFolderOfEntry(path);
+    if (!entry) {
+        errno = ENOENT;
+        return false;
+    }
+    return ::mkdirat(entry->folder.Get(), entry->name.c_str(), mode) == 0;
 }
 
 bool SetPathMode(const std::string& path, unsigned mode)
 {
-    return !path.empty() && ::chmod(path.c_str(), mode) == 0;
+    return SetModeAtPath(path, mode);
 }
 
 std::string CreateUniqueFile(const std::string& folder, const std::string& prefix, const std::string& suffix)

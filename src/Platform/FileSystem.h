@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 struct FolderEntry
@@ -14,22 +15,31 @@ struct FolderEntry
 };
 
 // The entries of a folder other than "." and "..", sorted by name; nothing
-// when the folder cannot be read.
+// when the folder cannot be read or is reached through a link the rule below
+// refuses.
 std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder);
 
 bool PathExists(const std::string& path);
 bool IsSymbolicLink(const std::string& path);
-// The path a write through `path` lands on: a symbolic link's target, link
-// after link (a relative target counts from the link's folder), which need not
-// exist yet; the path itself when it is no link. Empty for a loop, and for a
-// link the system's protection of sticky folders would not follow (see below).
+// The path a write through `path` lands on, absolute, with every link on the
+// way resolved (ResolveTrustedPath): a last link's target need not exist yet.
+// Empty for a loop, and for a link at any step that the system's protection of
+// sticky folders would not follow (see below).
 std::string FollowSymbolicLinks(const std::string& path);
+// The one rule for what another user may have put in a folder, the kernel's
+// for sticky folders (fs.protected_symlinks and the sticky bit itself): in a
+// sticky folder that every user may write, an entry is trusted (followed when
+// a link, taken for the program's when it has the program's name) only when
+// the user or the folder's owner owns it; elsewhere the owner decides nothing.
+bool IsTrustedInFolder(const struct stat& entry, const struct stat& folder);
+
 // Whether a link at `link` may be followed: in a sticky folder that every user
 // may write, only a link of the user's own or of the folder's owner is, as the
 // kernel rules with fs.protected_symlinks; applied here because not every
 // system turns that on and because we resolve links ourselves.
 bool IsTrustedSymbolicLink(const std::string& link);
-// The first link on the way from `path` that is not trusted; empty when none.
+// The first link on the way from `path`, at any step, that is not trusted;
+// empty when none.
 std::string FirstUntrustedSymbolicLink(const std::string& path);
 bool IsFolderPath(const std::string& path);
 // Something that exists and is not a folder (links followed).
@@ -41,6 +51,9 @@ bool HasReadOnlyAttribute(const std::string& path);
 bool ClearReadOnlyAttribute(const std::string& path);
 // A regular file (not followed through a link) that has more names than this one.
 bool HasOtherNames(const std::string& path);
+// The removals below act on the last name relative to its folder, opened as
+// Platform/FolderHandles.h resolves it; the last name is never followed, and
+// an entry another user put in a sticky shared folder is left alone.
 // Removes the name of a file or link whatever its mode; false for a folder.
 bool RemoveName(const std::string& path);
 // A plain delete with the Windows rule: a read-only file is not deleted.
@@ -48,6 +61,7 @@ bool DeletePlainFile(const std::string& path);
 bool RemoveEmptyFolder(const std::string& path);
 // Creates one folder; `mode` before the umask.
 bool MakeFolder(const std::string& path, unsigned mode = 0777);
+// Changes the mode of the entry itself; false for a link.
 bool SetPathMode(const std::string& path, unsigned mode);
 
 // Creates a new empty file "<prefix>XXXXXX<suffix>" with a unique name in the

@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,11 +34,15 @@ std::string UserTempPath(bool create)
         return own;
     if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST)
         return {};
-    if (::lstat(own.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+    // Looked at and changed through one handle of the folder itself, so that
+    // nothing put at the name in between is changed instead.
+    const int fd = ::open(own.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return {};
-    if ((st.st_mode & 0077) != 0 && ::chmod(own.c_str(), 0700) != 0)
-        return {};
-    return own;
+    const bool ours = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
+                      ((st.st_mode & 0077) == 0 || ::fchmod(fd, 0700) == 0);
+    ::close(fd);
+    return ours ? own : std::string();
 }
 
 std::string UserDocumentsPath()

@@ -115,6 +115,54 @@ TEST(Files, DeleteFolderContentsExceptKeepsListedPathsWithoutRegardToCase)
     EXPECT_FALSE(DeleteFolderContentsExcept(scratch / "none", {}));
 }
 
+// A link at the name of what is removed: the name goes, never what it leads to.
+TEST(Files, RemovalsAtALinkNeverReachWhatItLeadsTo)
+{
+    ScratchFolder scratch;
+    const std::string outside = scratch.Write("outside/keep.txt", "k");
+    fs::create_directory_symlink(scratch / "outside", scratch / "link");
+    fs::create_directories(scratch / "clip");
+    fs::create_directory_symlink(scratch / "outside", scratch / "clip/linked");
+
+    EXPECT_FALSE(DeleteFolderTree(scratch / "link"));
+    EXPECT_TRUE(fs::is_symlink(scratch / "link"));
+    EXPECT_TRUE(DeleteFolderContentsExcept(scratch / "clip", {}));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(scratch / "clip/linked")));
+    EXPECT_TRUE(DeleteFileOrFolderTree(scratch / "link"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(scratch / "link")));
+    EXPECT_TRUE(IsFile(outside));
+}
+
+TEST(Files, DeleteFileOrFolderTreeTakesEachKindAsItsOwnDeleteDoes)
+{
+    ScratchFolder scratch;
+    const std::string locked = scratch.Write("locked.txt", "l");
+    MakeReadOnly(locked);
+    const std::string lockedInTree = scratch.Write("tree/locked.txt", "l");
+    MakeReadOnly(lockedInTree);
+    scratch.Write("tree/plain.txt", "p");
+    EXPECT_TRUE(DeleteFileOrFolderTree(locked));
+    EXPECT_FALSE(IsFile(locked));
+    EXPECT_FALSE(DeleteFileOrFolderTree(scratch / "tree"));
+    EXPECT_TRUE(IsFile(lockedInTree));
+    EXPECT_FALSE(IsFile(scratch / "tree/plain.txt"));
+    EXPECT_FALSE(DeleteFileOrFolderTree(scratch / "missing"));
+}
+
+// Deleting a read-only file needs no change of its mode: the right to remove
+// a name is the folder's.
+TEST(Files, ForceDeleteFileChangesNoMode)
+{
+    ScratchFolder scratch;
+    const std::string locked = scratch.Write("locked.txt", "l");
+    MakeReadOnly(locked);
+    const std::string twin = scratch / "twin.txt";
+    fs::create_hard_link(locked, twin);
+    EXPECT_TRUE(ForceDeleteFile(locked));
+    EXPECT_EQ(fs::status(twin).permissions(), static_cast<fs::perms>(0444));
+    EXPECT_FALSE(ForceDeleteFile(scratch.Path()));
+}
+
 TEST(Files, Sizes)
 {
     ScratchFolder scratch;

@@ -1,0 +1,450 @@
+#include "Platform/FolderHandles.h"
+
+#include "Platform/FileSystem.h"
+
+#include <cerrno>
+#include <climits>
+#include <deque>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The kernel's own limit of links in one lookup.
+constexpr int kMostLinks = 40;
+// Deeper trees are not ours: each level holds a descriptor open.
+constexpr int kDeepestTree = 200;
+
+bool SameEntry(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool IsPlainName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+std::deque<std::string> Components(const std::string& path)
+{
+    std::deque<std::string> parts;
+    std::size_t pos = 0;
+    while (pos <= path.size()) {
+        const std::size_t slash = path.find('/', pos);
+        const std::size_t end = slash == std::string::npos ? path.size() : slash;
+        if (end > pos) {
+            std::string part = path.substr(pos, end - pos);
+            if (part != ".")
+                parts.push_back(std::move(part));
+        }
+        if (slash == std::string::npos)
+            break;
+        pos = slash + 1;
+    }
+    return parts;
+}
+
+std::string Joined(const std::vector<std::string>& parts)
+{
+    std::string path;
+    for (const std::string& part : parts)
+        path += '/' + part;
+    return path.empty() ? "/" : path;
+}
+
+UniqueFd OpenPathHandle(int folder, const char* name)
+{
+    return UniqueFd(::openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// A handle of the same folder that can be read and synced (a walk holds
+// O_PATH handles, which can do neither).
+UniqueFd Reopened(int folder)
+{
+    return UniqueFd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+bool Synced(int fd)
+{
+    return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+}
+
+// What another user put in a sticky shared folder is theirs.
+bool MayActOn(int folder, const struct stat& entry)
+{
+    struct stat st;
+    return ::fstat(folder, &st) == 0 && IsTrustedInFolder(entry, st);
+}
+
+struct Walk
+{
+    ResolvedPath resolved;
+    // The deepest folder reached: the whole path when `folderIsWhole`.
+    UniqueFd folder;
+    bool folderIsWhole = false;
+    // The last name, when it is an existing entry that is no folder.
+    std::string leaf;
+};
+
+Walk WalkPath(const std::string& path)
+{
+    Walk walk;
+    if (path.empty())
+        return walk;
+    std::vector<std::string> real;
+    std::deque<std::string> pending = Components(path);
+    if (path.front() == '/') {
+        walk.folder = UniqueFd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    } else {
+        std::vector<char> cwd(PATH_MAX + 1);
+        if (!::getcwd(cwd.data(), cwd.size()))
+            return walk;
+        for (std::string& part : Components(cwd.data()))
+            real.push_back(std::move(part));
+        walk.folder = UniqueFd(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (!walk.folder.IsOpen())
+        return walk;
+    walk.folderIsWhole = true;
+    int hops = 0;
+    const auto keepRest = [&](std::string name) {
+        real.push_back(std::move(name));
+        for (std::string& part : pending)
+            real.push_back(std::move(part));
+        pending.clear();
+        walk.folderIsWhole = false;
+    };
+    while (!pending.empty()) {
+        std::string name = std::move(pending.front());
+        pending.pop_front();
+        if (name == "..") {
+            if (!real.empty()) {
+                UniqueFd up = OpenPathHandle(walk.folder.Get(), "..");
+                if (!up.IsOpen())
+                    return {};
+                walk.folder = std::move(up);
+                real.pop_back();
+            }
+            continue;
+        }
+        struct stat st;
+        if (::fstatat(walk.folder.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            // Missing (or out of reach): a write makes it, as it is named.
+            keepRest(std::move(name));
+            break;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (!MayActOn(walk.folder.Get(), st)) {
+                real.push_back(std::move(name));
+                walk.resolved.refusedLink = Joined(real);
+                return {std::move(walk.resolved), {}, false, {}};
+            }
+            if (++hops > kMostLinks)
+                return {};
+            std::vector<char> target(PATH_MAX + 1);
+            const ssize_t size = ::readlinkat(walk.folder.Get(), name.c_str(), target.data(), target.size());
+            if (size <= 0 || static_cast<std::size_t>(size) >= target.size())
+                return {};
+            const std::string next(target.data(), static_cast<std::size_t>(size));
+            if (next.front() == '/') {
+                walk.folder = UniqueFd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                if (!walk.folder.IsOpen())
+                    return {};
+                real.clear();
+            }
+            std::deque<std::string> parts = Components(next);
+            pending.insert(pending.begin(), parts.begin(), parts.end());
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            if (pending.empty()) {
+                walk.leaf = name;
+                real.push_back(std::move(name));
+                walk.folderIsWhole = false;
+            } else {
+                keepRest(std::move(name));
+            }
+            break;
+        }
+        UniqueFd next = OpenPathHandle(walk.folder.Get(), name.c_str());
+        struct stat opened;
+        if (!next.IsOpen() || ::fstat(next.Get(), &opened) != 0 || !SameEntry(opened, st))
+            return {}; // swapped while we looked
+        walk.folder = std::move(next);
+        real.push_back(std::move(name));
+    }
+    walk.resolved.path = Joined(real);
+    if (path.back() == '/' && walk.resolved.path != "/")
+        walk.resolved.path += '/';
+    return walk;
+}
+
+bool RemoveLooked(int folder, const std::string& name, const struct stat& st, ReadOnlyFiles readOnly,
+                  int depth);
+
+bool EmptyFolder(int folder, ReadOnlyFiles readOnly, int depth,
+                 const std::function<bool(const std::string&)>& chosen)
+{
+    UniqueFd listing = Reopened(folder);
+    DIR* dir = listing.IsOpen() ? ::fdopendir(listing.Get()) : nullptr;
+    if (!dir)
+        return false;
+    listing.Release();
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != ".." && (!chosen || chosen(name)))
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    bool all = true;
+    for (const std::string& name : names) {
+        struct stat st;
+        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            all = all && errno == ENOENT;
+            continue;
+        }
+        all = RemoveLooked(folder, name, st, readOnly, depth) && all;
+    }
+    return all;
+}
+
+bool RemoveLooked(int folder, const std::string& name, const struct stat& st, ReadOnlyFiles readOnly,
+                  int depth)
+{
+    if (!S_ISDIR(st.st_mode)) {
+        if (readOnly == ReadOnlyFiles::Stay && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
+            errno = EACCES;
+            return false;
+        }
+        return ::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT;
+    }
+    if (depth >= kDeepestTree) {
+        errno = ELOOP;
+        return false;
+    }
+    UniqueFd sub(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat opened;
+    if (!sub.IsOpen() || ::fstat(sub.Get(), &opened) != 0)
+        return false;
+    if (!SameEntry(opened, st)) {
+        errno = ESTALE;
+        return false;
+    }
+    if (readOnly == ReadOnlyFiles::Go && opened.st_uid == ::geteuid() &&
+        (opened.st_mode & S_IRWXU) != S_IRWXU)
+        ::fchmod(sub.Get(), (opened.st_mode & 07777) | S_IRWXU);
+    const bool emptied = EmptyFolder(sub.Get(), readOnly, depth + 1, {});
+    sub = UniqueFd();
+    if (!emptied)
+        return false;
+    // Swapped for a link or a file meanwhile: rmdir refuses it, and any
+    // folder it could remove instead is empty.
+    return ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT;
+}
+
+} // namespace
+
+UniqueFd::~UniqueFd()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.Release();
+    }
+    return *this;
+}
+
+ResolvedPath ResolveTrustedPath(const std::string& path)
+{
+    return WalkPath(path).resolved;
+}
+
+UniqueFd OpenTrustedFolder(const std::string& folder)
+{
+    Walk walk = WalkPath(folder);
+    if (walk.resolved.path.empty() || !walk.folderIsWhole)
+        return {};
+    return Reopened(walk.folder.Get());
+}
+
+std::optional<EntryInFolder> OpenFolderOfEntry(const std::string& path)
+{
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    const std::size_t slash = trimmed.rfind('/');
+    std::string name = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+    if (!IsPlainName(name))
+        return std::nullopt;
+    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : trimmed.substr(0, slash);
+    Walk walk = WalkPath(parent);
+    if (walk.resolved.path.empty() || !walk.folderIsWhole)
+        return std::nullopt;
+    return EntryInFolder{std::move(walk.folder), std::move(name)};
+}
+
+bool RemoveEntryAt(int folder, const std::string& name, ReadOnlyFiles readOnly)
+{
+    struct stat st;
+    if (!IsPlainName(name)) {
+        errno = EINVAL;
+        return false;
+    }
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!MayActOn(folder, st)) {
+        errno = EPERM;
+        return false;
+    }
+    return RemoveLooked(folder, name, st, readOnly, 0);
+}
+
+bool RemoveNonFolderAt(int folder, const std::string& name, ReadOnlyFiles readOnly)
+{
+    struct stat st;
+    if (!IsPlainName(name)) {
+        errno = EINVAL;
+        return false;
+    }
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    if (!MayActOn(folder, st)) {
+        errno = EPERM;
+        return false;
+    }
+    return RemoveLooked(folder, name, st, readOnly, 0);
+}
+
+bool RemoveEntriesAt(int folder, const std::function<bool(const std::string& name)>& chosen,
+                     ReadOnlyFiles readOnly)
+{
+    return EmptyFolder(folder, readOnly, 0, [&](const std::string& name) {
+        struct stat st;
+        return chosen(name) && ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+               MayActOn(folder, st);
+    });
+}
+
+bool SyncTreeAt(int folder, const std::string& name)
+{
+    struct stat st;
+    if (!IsPlainName(name) || ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))
+        return true; // a link, a pipe: nothing of theirs to flush
+    const int flags = S_ISDIR(st.st_mode) ? O_RDONLY | O_DIRECTORY : O_RDONLY | O_NONBLOCK;
+    UniqueFd fd(::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC));
+    struct stat opened;
+    if (!fd.IsOpen() || ::fstat(fd.Get(), &opened) != 0 || !SameEntry(opened, st))
+        return false;
+    if (S_ISDIR(st.st_mode)) {
+        UniqueFd listing = Reopened(fd.Get());
+        DIR* dir = listing.IsOpen() ? ::fdopendir(listing.Get()) : nullptr;
+        if (!dir)
+            return false;
+        listing.Release();
+        std::vector<std::string> names;
+        while (const dirent* e = ::readdir(dir))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        ::closedir(dir);
+        for (const std::string& child : names)
+            if (!SyncTreeAt(fd.Get(), child))
+                return false;
+    }
+    return Synced(fd.Get());
+}
+
+bool SetModeAt(int folder, const std::string& name, mode_t mode)
+{
+    if (!IsPlainName(name))
+        return false;
+    UniqueFd fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.IsOpen())
+        return ::fchmod(fd.Get(), mode) == 0;
+    if (errno != EACCES)
+        return false;
+    // Not readable: a path handle of the entry itself, changed through the
+    // process's view of that handle, which names the entry and nothing else.
+    fd = UniqueFd(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || S_ISLNK(st.st_mode))
+        return false;
+    return ::chmod(("/proc/self/fd/" + std::to_string(fd.Get())).c_str(), mode) == 0;
+}
+
+bool RemoveTreeAtPath(const std::string& path, ReadOnlyFiles readOnly)
+{
+    auto entry = OpenFolderOfEntry(path);
+    return entry && RemoveEntryAt(entry->folder.Get(), entry->name, readOnly);
+}
+
+bool RemoveNonFolderAtPath(const std::string& path, ReadOnlyFiles readOnly)
+{
+    auto entry = OpenFolderOfEntry(path);
+    return entry && RemoveNonFolderAt(entry->folder.Get(), entry->name, readOnly);
+}
+
+bool RemoveEmptyFolderAtPath(const std::string& path)
+{
+    auto entry = OpenFolderOfEntry(path);
+    struct stat st;
+    if (!entry || ::fstatat(entry->folder.Get(), entry->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(st.st_mode) || !MayActOn(entry->folder.Get(), st))
+        return false;
+    return ::unlinkat(entry->folder.Get(), entry->name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+bool SyncTreeAtPath(const std::string& path)
+{
+    auto entry = OpenFolderOfEntry(path);
+    return entry && SyncTreeAt(entry->folder.Get(), entry->name);
+}
+
+bool SetModeAtPath(const std::string& path, mode_t mode)
+{
+    auto entry = OpenFolderOfEntry(path);
+    return entry && SetModeAt(entry->folder.Get(), entry->name, mode);
+}
+
+bool AddOwnerWriteToSoleName(const std::string& path)
+{
+    const auto entry = OpenFolderOfEntry(path);
+    if (!entry)
+        return false;
+    const UniqueFd fd(::openat(entry->folder.Get(), entry->name.c_str(),
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st;
+    if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
+        return false;
+    return ::fchmod(fd.Get(), (st.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+bool SyncResolvedPath(const std::string& path)
+{
+    Walk walk = WalkPath(path);
+    if (walk.resolved.path.empty())
+        return false;
+    if (walk.folderIsWhole) {
+        const UniqueFd folder = Reopened(walk.folder.Get());
+        return folder.IsOpen() && Synced(folder.Get());
+    }
+    if (walk.leaf.empty())
+        return false;
+    const UniqueFd file(
+        ::openat(walk.folder.Get(), walk.leaf.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    return file.IsOpen() && Synced(file.Get());
+}

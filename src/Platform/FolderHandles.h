@@ -1,0 +1,110 @@
+// Paths resolved and folder trees removed, synced and changed through open
+// folder handles, so that an entry swapped for a link between a look and an
+// act is never followed. Every removal, sync and lookup beside a user's files
+// goes through here; the path-taking entry points elsewhere are thin.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+
+// An open file descriptor, closed with the object.
+class UniqueFd
+{
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : m_fd(fd) {}
+    ~UniqueFd();
+    UniqueFd(UniqueFd&& other) noexcept : m_fd(other.Release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    int Get() const { return m_fd; }
+    bool IsOpen() const { return m_fd >= 0; }
+    int Release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+struct ResolvedPath
+{
+    // Absolute, with no link in the part that exists; a missing tail is kept
+    // as given. Empty when a link was refused, for a loop and for a link that
+    // cannot be read.
+    std::string path;
+    // The link the sticky-folder rule refused, when that is where it stopped.
+    std::string refusedLink;
+};
+
+// Resolves the path component by component as the kernel does, but follows a
+// link met in a sticky folder every user may write only when IsTrustedInFolder
+// says so; any other link, the user's own included, is followed. A trailing
+// "/" stays.
+ResolvedPath ResolveTrustedPath(const std::string& path);
+
+// The folder at the path, resolved as above and opened for reading; closed
+// when it is missing, no folder, or reached only through a refused link.
+UniqueFd OpenTrustedFolder(const std::string& folder);
+
+// The folder holding the path's last name, resolved as above, and that name,
+// which is not followed. Nothing for a path without a last name ("/", ".",
+// "..") or whose folder cannot be opened.
+struct EntryInFolder
+{
+    UniqueFd folder;
+    std::string name;
+};
+std::optional<EntryInFolder> OpenFolderOfEntry(const std::string& path);
+
+enum class ReadOnlyFiles {
+    // The Windows rule: a file without the owner's write right stays, and
+    // so do the folders holding one.
+    Stay,
+    // Removed too, and a folder of the user's without the rights to empty it
+    // gets them through its own handle first.
+    Go,
+};
+
+// Removes the entry of the open folder: a file or link by its name (a link
+// is never followed), a folder with everything in it, each folder opened
+// without following links and re-checked to be the one looked at before it is
+// emptied. In a sticky folder every user may write, an entry another user put
+// there is left alone. True when the entry is gone; false with errno ENOENT
+// when nothing was there.
+bool RemoveEntryAt(int folder, const std::string& name, ReadOnlyFiles readOnly);
+// Removes the name of a file or link of the open folder (never a folder).
+// With ReadOnlyFiles::Stay a read-only regular file stays.
+bool RemoveNonFolderAt(int folder, const std::string& name, ReadOnlyFiles readOnly);
+// Removes the entries of the open folder that `chosen` picks by name, as
+// RemoveEntryAt does; false when the folder cannot be read.
+bool RemoveEntriesAt(int folder, const std::function<bool(const std::string& name)>& chosen,
+                     ReadOnlyFiles readOnly);
+// Flushes the entry of the open folder to the disk, a folder with everything
+// below it; a link is not followed (nothing of it to flush).
+bool SyncTreeAt(int folder, const std::string& name);
+// Sets the mode of the entry of the open folder through a handle opened on
+// it without following a link; false for a link.
+bool SetModeAt(int folder, const std::string& name, mode_t mode);
+
+// The same on paths: the path's folder resolved as ResolveTrustedPath does,
+// the last name acted on relative to it.
+bool RemoveTreeAtPath(const std::string& path, ReadOnlyFiles readOnly);
+bool RemoveNonFolderAtPath(const std::string& path, ReadOnlyFiles readOnly);
+bool RemoveEmptyFolderAtPath(const std::string& path);
+bool SyncTreeAtPath(const std::string& path);
+bool SetModeAtPath(const std::string& path, mode_t mode);
+// Gives the owner write permission to the regular file at the path, through
+// a handle opened without following a link, only when it has no other name
+// (a picture linked from the user's folder shares its mode with the user's
+// file). False when it was not changed.
+bool AddOwnerWriteToSoleName(const std::string& path);
+// Flushes the file or folder the path leads to (its links resolved as above).
+bool SyncResolvedPath(const std::string& path);

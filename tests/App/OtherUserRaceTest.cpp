@@ -1,0 +1,495 @@
+// Another user, a real second process with another uid, racing the saves and
+// the open's leftover sweep in a shared folder: each entry it puts at a name
+// the save makes or frees holds a subfolder it keeps swapping with a link to
+// a folder of the user's. Whatever the save or the sweep removes, it must
+// never reach through that link.
+#include "App/support/FileKindsFakes.h"
+
+#include "App/SaveFileSystem.h"
+#include "Core/Path.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kOtherUser = 65534;
+// The user whose saves are raced, where the test runs them as an ordinary user.
+constexpr uid_t kOrdinaryUser = 65533;
+constexpr int kSaves = 25;
+constexpr int kVictimFiles = 100;
+constexpr std::size_t kNameSize = 256;
+// Every loop of either side is bounded by this much time as well as by count.
+constexpr auto kMostTime = std::chrono::seconds(120);
+constexpr int kAckMilliseconds = 3000;
+
+std::vector<std::string> NamesOf(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The user's folder elsewhere that the other user's link leads to.
+struct VictimFolder
+{
+    explicit VictimFolder(const std::string& path) : folder(path)
+    {
+        fs::create_directories(folder);
+        for (int i = 0; i < kVictimFiles; ++i)
+            std::ofstream(folder + "/photo" + std::to_string(i) + ".jpg") << "the user's photo " << i;
+        names = NamesOf(folder);
+    }
+    // One another process made.
+    static VictimFolder Existing(const std::string& path)
+    {
+        VictimFolder victim;
+        victim.folder = path;
+        victim.names = NamesOf(path);
+        EXPECT_EQ(victim.names.size(), static_cast<std::size_t>(kVictimFiles));
+        return victim;
+    }
+    std::string folder;
+    std::vector<std::string> names;
+
+private:
+    VictimFolder() = default;
+};
+
+// A folder outside the test's own private work folder, so that the other
+// user can reach it.
+struct ReachableFolder
+{
+    ReachableFolder()
+    {
+        // Not under the test's own temporary folder, which only this user may enter.
+        std::string pattern = "/tmp/zav-race-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            path = pattern;
+        ::chmod(path.c_str(), 0755);
+    }
+    ~ReachableFolder()
+    {
+        std::error_code error;
+        fs::remove_all(path, error);
+    }
+    std::string path;
+};
+
+std::uint64_t MonotonicMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+           static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+// What the other user's process does, with system calls alone: it was forked
+// from a process with threads, where a lock another thread held stays held.
+namespace other {
+
+// ".zav-save-DEV-INO", the mark any user can make for a folder of their own.
+void MarkName(char* out, unsigned long long device, unsigned long long inode)
+{
+    const char* prefix = ".zav-save-";
+    std::size_t n = 0;
+    while (prefix[n]) {
+        out[n] = prefix[n];
+        ++n;
+    }
+    const auto hex = [&](unsigned long long value) {
+        char digits[20];
+        int count = 0;
+        do {
+            digits[count++] = "0123456789abcdef"[value & 15u];
+            value >>= 4;
+        } while (value);
+        while (count)
+            out[n++] = digits[--count];
+    };
+    hex(device);
+    out[n++] = '-';
+    hex(inode);
+    out[n] = '\0';
+}
+
+// Takes `name` in the shared folder with a folder of its own that holds a
+// subfolder "sub" and a link "lnk" to the victim's folder; -1 when it could not.
+int Plant(int shared, const char* name, const char* victim, bool forgeMark)
+{
+    if (::mkdirat(shared, name, 0777) != 0)
+        return -1;
+    const int planted = ::openat(shared, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (planted < 0)
+        return -1;
+    ::fchmod(planted, 0777);
+    ::mkdirat(planted, "sub", 0777);
+    ::symlinkat(victim, planted, "lnk");
+    if (forgeMark) {
+        struct stat st;
+        char mark[64];
+        if (::fstat(planted, &st) == 0) {
+            MarkName(mark, st.st_dev, st.st_ino);
+            const int fd = ::openat(planted, mark, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    return planted;
+}
+
+// Swaps "sub" and "lnk" of the planted folder, making either again when the
+// saver removed it.
+void Swap(int planted, const char* victim)
+{
+    if (::renameat2(planted, "sub", planted, "lnk", RENAME_EXCHANGE) == 0)
+        return;
+    ::mkdirat(planted, "sub", 0777);
+    ::symlinkat(victim, planted, "lnk");
+}
+
+[[noreturn]] void Run(int commands, int acks, const char* sharedPath, const char* victim, bool forgeMark)
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::umask(0);
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
+        ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0)
+        ::_exit(3);
+    const int shared = ::open(sharedPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (shared < 0)
+        ::_exit(4);
+    int planted = -1;
+    const std::uint64_t end = MonotonicMilliseconds() + 1000u * kMostTime.count();
+    for (long round = 0; round < 200000000L && MonotonicMilliseconds() < end; ++round) {
+        pollfd wait{commands, POLLIN, 0};
+        if (::poll(&wait, 1, planted < 0 ? 100 : 0) > 0) {
+            char name[kNameSize];
+            std::size_t got = 0;
+            while (got < kNameSize) {
+                const ssize_t n = ::read(commands, name + got, kNameSize - got);
+                if (n <= 0)
+                    ::_exit(0);
+                got += static_cast<std::size_t>(n);
+            }
+            if (name[0] == '\0')
+                ::_exit(0);
+            if (planted >= 0)
+                ::close(planted);
+            planted = Plant(shared, name, victim, forgeMark);
+            const char ack = planted >= 0 ? 'y' : 'n';
+            if (::write(acks, &ack, 1) != 1)
+                ::_exit(5);
+        }
+        if (planted >= 0)
+            Swap(planted, victim);
+    }
+    ::_exit(0);
+}
+
+} // namespace other
+
+// The other user's process: killed and reaped whatever the test does.
+class OtherUser
+{
+public:
+    OtherUser(const std::string& shared, const std::string& victim, bool forgeMark)
+    {
+        // A process that ended early is noticed by its missing answer.
+        struct sigaction ignore
+        {
+        };
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, &m_pipeAction);
+        int commands[2];
+        int acks[2];
+        if (::pipe2(commands, O_CLOEXEC) != 0 || ::pipe2(acks, O_CLOEXEC) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(commands[1]);
+            ::close(acks[0]);
+            other::Run(commands[0], acks[1], shared.c_str(), victim.c_str(), forgeMark);
+        }
+        ::close(commands[0]);
+        ::close(acks[1]);
+        m_commands = commands[1];
+        m_acks = acks[0];
+    }
+    ~OtherUser()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            int status = 0;
+            while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+        if (m_commands >= 0)
+            ::close(m_commands);
+        if (m_acks >= 0)
+            ::close(m_acks);
+        ::sigaction(SIGPIPE, &m_pipeAction, nullptr);
+    }
+    OtherUser(const OtherUser&) = delete;
+    OtherUser& operator=(const OtherUser&) = delete;
+
+    // The pipes of one started by another program, which stops it.
+    OtherUser(int commands, int acks) : m_commands(commands), m_acks(acks)
+    {
+        struct sigaction ignore
+        {
+        };
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, &m_pipeAction);
+    }
+    bool Started() const { return m_pid > 0; }
+    int CommandPipe() const { return m_commands; }
+    int AckPipe() const { return m_acks; }
+    // Has the other user take the name in the shared folder; true once it
+    // holds it and swaps.
+    bool Take(const std::string& name)
+    {
+        char message[kNameSize] = {};
+        std::strncpy(message, name.c_str(), kNameSize - 1);
+        if (::write(m_commands, message, kNameSize) != static_cast<ssize_t>(kNameSize))
+            return false;
+        pollfd wait{m_acks, POLLIN, 0};
+        char ack = 0;
+        return ::poll(&wait, 1, kAckMilliseconds) > 0 && ::read(m_acks, &ack, 1) == 1 && ack == 'y';
+    }
+
+private:
+    struct sigaction m_pipeAction
+    {
+    };
+    pid_t m_pid = -1;
+    int m_commands = -1;
+    int m_acks = -1;
+};
+
+// The system's steps; a rename that frees a staging folder's name hands that
+// name to the other user at once, before the save takes its next step.
+class FreedNamesGoToAnotherUser : public ISaveFileSystem
+{
+public:
+    explicit FreedNamesGoToAnotherUser(OtherUser& other) : m_other(other) {}
+    bool MakeUniqueFolder(const std::string& prefix, std::string& made) override
+    {
+        return System().MakeUniqueFolder(prefix, made);
+    }
+    bool SyncTree(const std::string& path) override { return System().SyncTree(path); }
+    bool WriteDurably(const std::string& path, std::string_view bytes) override
+    {
+        return System().WriteDurably(path, bytes);
+    }
+    bool Rename(const std::string& from, const std::string& to) override
+    {
+        const bool renamed = System().Rename(from, to);
+        const std::string name = GetFileNameFromPath(from, true);
+        if (renamed && name.starts_with(".page.save-") && name.size() == 17)
+            taken += m_other.Take(name) ? 1 : 0;
+        return renamed;
+    }
+    bool SyncFolder(const std::string& folder) override { return System().SyncFolder(folder); }
+    bool DeleteTree(const std::string& folder) override { return System().DeleteTree(folder); }
+    bool RemoveFile(const std::string& path) override { return System().RemoveFile(path); }
+
+    int taken = 0;
+
+private:
+    static ISaveFileSystem& System() { return SystemSaveFileSystem(); }
+    OtherUser& m_other;
+};
+
+void Chown(const std::string& folder, uid_t user)
+{
+    ASSERT_EQ(::lchown(folder.c_str(), user, user), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        ASSERT_EQ(::lchown(entry.path().c_str(), user, user), 0);
+}
+
+// 25 saves raced by the other user, whoever runs them; false where a save
+// failed, or the victim's folder changed.
+void RaceSaves(OtherUser& other, const std::string& shared, const VictimFolder& victim)
+{
+    RealKindsFixture f;
+    f.MakePhotoPage();
+    const std::string path = shared + "/page.zvd";
+    FreedNamesGoToAnotherUser racing(other);
+    DocumentFileKinds kinds(MakeFramePackageKit, racing);
+    const auto end = std::chrono::steady_clock::now() + kMostTime;
+    int saves = 0;
+    for (; saves < kSaves && std::chrono::steady_clock::now() < end; ++saves) {
+        SCOPED_TRACE(saves);
+        ChangeThePhoto(f, 0x010101u * static_cast<unsigned>(saves + 1));
+        EXPECT_EQ(kinds.SaveZvdDocument(f.Doc(), path), 0);
+        ASSERT_EQ(NamesOf(victim.folder), victim.names);
+    }
+    EXPECT_EQ(saves, kSaves);
+    // The race was run: the other user took the freed names.
+    EXPECT_GT(racing.taken, 0);
+    RealKindsFixture reader;
+    EXPECT_TRUE(reader.Doc().OnOpenDocument(path));
+}
+
+TEST(OtherUserRaceTest, NamesFreedBySavesInAStickyFolderNeverLeadTheSaveIntoTheUsersFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may run a process as another user";
+    const ReachableFolder reachable;
+    ASSERT_FALSE(reachable.path.empty());
+    const VictimFolder victim(reachable.path + "/private");
+    const std::string shared = reachable.path + "/UDL";
+    fs::create_directory(shared);
+    fs::permissions(shared, static_cast<fs::perms>(01777));
+    OtherUser other(shared, victim.folder, false);
+    ASSERT_TRUE(other.Started());
+    RaceSaves(other, shared, victim);
+    EXPECT_EQ(NamesOf(victim.folder), victim.names);
+}
+
+constexpr const char* kRacedSaverFilter = "OtherUserRaceTest.SavesOfTheOrdinaryUserStartedByTheTestBelow";
+
+// Run only by the test below, in a program of its own started as the
+// ordinary user, with the shared folder, the victim's folder and the other
+// user's pipes in its environment.
+TEST(OtherUserRaceTest, SavesOfTheOrdinaryUserStartedByTheTestBelow)
+{
+    const char* shared = std::getenv("ZAV_RACE_SHARED");
+    const char* victim = std::getenv("ZAV_RACE_VICTIM");
+    const char* pipes = std::getenv("ZAV_RACE_PIPES");
+    if (!shared || !victim || !pipes)
+        GTEST_SKIP() << "started only as another user by the ordinary user's race";
+    int commands = -1;
+    int acks = -1;
+    ASSERT_EQ(std::sscanf(pipes, "%d,%d", &commands, &acks), 2);
+    ASSERT_NE(::geteuid(), 0u);
+    OtherUser other(commands, acks);
+    RaceSaves(other, shared, VictimFolder::Existing(victim));
+}
+
+TEST(OtherUserRaceTest, AnOrdinaryUsersSavesInAStickyFolderNeverReachTheirOwnFolderThroughAFreedName)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may run programs as two other users";
+    const ReachableFolder reachable;
+    ASSERT_FALSE(reachable.path.empty());
+    const std::string home = reachable.path + "/home";
+    const VictimFolder victim(home + "/private");
+    fs::create_directories(home + "/tmp");
+    Chown(home, kOrdinaryUser);
+    const std::string shared = reachable.path + "/UDL";
+    fs::create_directory(shared);
+    fs::permissions(shared, static_cast<fs::perms>(01777));
+
+    OtherUser other(shared, victim.folder, false);
+    ASSERT_TRUE(other.Started());
+    // The saves run in this test program started afresh as the ordinary user
+    // (a fork of this one, which has threads, might wait on a lock for good).
+    std::vector<std::string> settings;
+    for (char** entry = environ; *entry; ++entry)
+        if (!std::string_view(*entry).starts_with("TMPDIR=") &&
+            !std::string_view(*entry).starts_with("HOME="))
+            settings.push_back(*entry);
+    // Leaks of the system's libraries are suppressed there as CTest does here.
+    if (!std::getenv("LSAN_OPTIONS"))
+        settings.push_back(std::string("LSAN_OPTIONS=suppressions=") + ZAV_SOURCE_DIR +
+                           "/tests/lsan.supp:print_suppressions=0");
+    settings.push_back("TMPDIR=" + home + "/tmp");
+    settings.push_back("HOME=" + home);
+    settings.push_back("ZAV_RACE_SHARED=" + shared);
+    settings.push_back("ZAV_RACE_VICTIM=" + victim.folder);
+    settings.push_back("ZAV_RACE_PIPES=" + std::to_string(other.CommandPipe()) + "," +
+                       std::to_string(other.AckPipe()));
+    std::vector<char*> environment;
+    for (std::string& setting : settings)
+        environment.push_back(setting.data());
+    environment.push_back(nullptr);
+    std::string program = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = std::string("--gtest_filter=") + kRacedSaverFilter;
+    char* arguments[] = {program.data(), filter.data(), nullptr};
+    const int commands = other.CommandPipe();
+    const int acks = other.AckPipe();
+
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        // System calls alone until the new program runs.
+        ::fcntl(commands, F_SETFD, 0);
+        ::fcntl(acks, F_SETFD, 0);
+        if (::setgroups(0, nullptr) == 0 && ::setresgid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) == 0 &&
+            ::setresuid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) == 0)
+            ::execve(program.c_str(), arguments, environment.data());
+        ::_exit(127);
+    }
+    // Reaped whatever happens, after at most the loops' own time.
+    int status = -1;
+    const auto end = std::chrono::steady_clock::now() + kMostTime + std::chrono::seconds(60);
+    while (::waitpid(saver, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            ::kill(saver, SIGKILL);
+            ::waitpid(saver, &status, 0);
+            break;
+        }
+        ::usleep(20000);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the saving program ended with " << status;
+    EXPECT_EQ(NamesOf(victim.folder), victim.names);
+}
+
+TEST(OtherUserRaceTest, AForgedMarkInAWritableFolderNeverLeadsTheSweepIntoTheUsersFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may run a process as another user";
+    RealKindsFixture f;
+    f.MakePhotoPage();
+    const VictimFolder victim(f.Work() + "/private");
+    const ReachableFolder reachable;
+    ASSERT_FALSE(reachable.path.empty());
+    // Open to every user and not sticky: anyone may remove what anyone made.
+    const std::string shared = reachable.path + "/open";
+    fs::create_directory(shared);
+    fs::permissions(shared, static_cast<fs::perms>(0777));
+    const std::string path = shared + "/page.zvd";
+    ASSERT_EQ(f.Doc().SaveZvdDocument(path), 0);
+
+    OtherUser other(shared, victim.folder, true);
+    ASSERT_TRUE(other.Started());
+    const auto end = std::chrono::steady_clock::now() + kMostTime;
+    int planted = 0;
+    int opens = 0;
+    for (; opens < kSaves && std::chrono::steady_clock::now() < end; ++opens) {
+        SCOPED_TRACE(opens);
+        // A name shaped as a staging folder of this layout, new each round.
+        char name[32];
+        std::snprintf(name, sizeof name, ".page.save-Fo%04d", opens);
+        planted += other.Take(name) ? 1 : 0;
+        RealKindsFixture reader;
+        EXPECT_TRUE(reader.Doc().OnOpenDocument(path));
+        ASSERT_EQ(NamesOf(victim.folder), victim.names);
+    }
+    EXPECT_EQ(opens, kSaves);
+    EXPECT_EQ(planted, kSaves);
+    EXPECT_EQ(NamesOf(victim.folder), victim.names);
+}
+
+} // namespace

@@ -1,0 +1,321 @@
+// Paths resolved under the sticky-folder rule at every step, and trees
+// removed and synced through open folders without following a link.
+#include "Platform/FolderHandles.h"
+#include "Platform/AtomicFileWriter.h"
+#include "Platform/FileSystem.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+constexpr uid_t kOtherOwner = 65533;
+
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A folder of the user's elsewhere that a link may lead to.
+struct Victim
+{
+    explicit Victim(const std::string& root) : folder(root + "/private")
+    {
+        fs::create_directories(folder + "/inner");
+        std::ofstream(folder + "/a.txt") << "a";
+        std::ofstream(folder + "/inner/b.txt") << "b";
+    }
+    bool Whole() const
+    {
+        return Names(folder) == std::vector<std::string>{"a.txt", "inner"} &&
+               Names(folder + "/inner") == std::vector<std::string>{"b.txt"};
+    }
+    std::string folder;
+};
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st;
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+TEST(FolderHandlesTest, ATreeIsRemovedWithoutFollowingALinkInsideIt)
+{
+    const QTemporaryDir work;
+    const std::string root = work.path().toStdString();
+    const Victim victim(root);
+    const mode_t victimMode = ModeOf(victim.folder);
+    const std::string tree = root + "/tree";
+    for (const ReadOnlyFiles readOnly : {ReadOnlyFiles::Stay, ReadOnlyFiles::Go}) {
+        fs::create_directories(tree + "/sub/deeper");
+        std::ofstream(tree + "/top.txt") << "t";
+        std::ofstream(tree + "/sub/deeper/d.txt") << "d";
+        fs::create_directory_symlink(victim.folder, tree + "/sub/to-private");
+        fs::create_symlink(victim.folder + "/a.txt", tree + "/to-a");
+        EXPECT_TRUE(RemoveTreeAtPath(tree, readOnly));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
+        EXPECT_TRUE(victim.Whole());
+        EXPECT_EQ(ModeOf(victim.folder), victimMode);
+    }
+}
+
+TEST(FolderHandlesTest, ALinkAtTheTreesOwnNameIsRemovedAsALink)
+{
+    const QTemporaryDir work;
+    const std::string root = work.path().toStdString();
+    const Victim victim(root);
+    const std::string link = root + "/tree";
+    fs::create_directory_symlink(victim.folder, link);
+    EXPECT_TRUE(RemoveTreeAtPath(link, ReadOnlyFiles::Go));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    EXPECT_TRUE(victim.Whole());
+}
+
+TEST(FolderHandlesTest, AReadOnlyFileStaysWithItsFoldersUnderTheWindowsRuleAndGoesOtherwise)
+{
+    const QTemporaryDir work;
+    const std::string root = work.path().toStdString();
+    const std::string tree = root + "/tree";
+    const auto make = [&] {
+        fs::create_directories(tree + "/keep/inner");
+        fs::create_directories(tree + "/plain");
+        std::ofstream(tree + "/keep/inner/ro.txt") << "read-only";
+        std::ofstream(tree + "/keep/rw.txt") << "writable";
+        std::ofstream(tree + "/plain/rw.txt") << "writable";
+        fs::permissions(tree + "/keep/inner/ro.txt", static_cast<fs::perms>(0444));
+    };
+    make();
+    EXPECT_FALSE(RemoveTreeAtPath(tree, ReadOnlyFiles::Stay));
+    EXPECT_EQ(Names(tree), std::vector<std::string>{"keep"});
+    EXPECT_EQ(Names(tree + "/keep"), std::vector<std::string>{"inner"});
+    EXPECT_EQ(Names(tree + "/keep/inner"), std::vector<std::string>{"ro.txt"});
+    EXPECT_EQ(ModeOf(tree + "/keep/inner/ro.txt"), 0444u);
+
+    make();
+    // A folder the user may not write is given the right through its handle.
+    fs::permissions(tree + "/keep/inner", static_cast<fs::perms>(0555));
+    EXPECT_TRUE(RemoveTreeAtPath(tree, ReadOnlyFiles::Go));
+    EXPECT_FALSE(fs::exists(tree));
+}
+
+TEST(FolderHandlesTest, PathsResolveLinkByLinkWithRelativeAndAbsoluteTargetsAndAMissingTail)
+{
+    const QTemporaryDir work;
+    const std::string root = work.path().toStdString();
+    fs::create_directories(root + "/real/disk");
+    fs::create_directory_symlink("real/disk", root + "/docs");
+    fs::create_directory_symlink(root + "/docs", root + "/again");
+    fs::create_symlink("../disk/page.usd", root + "/real/disk/self.usd");
+    fs::create_symlink("loop-b", root + "/loop-a");
+    fs::create_symlink("loop-a", root + "/loop-b");
+    const struct
+    {
+        std::string given;
+        std::string resolved;
+    } cases[] = {
+        {root + "/docs/page.usd", root + "/real/disk/page.usd"},
+        {root + "/again/new/sub/page.usd", root + "/real/disk/new/sub/page.usd"},
+        {root + "/again/../disk/./", root + "/real/disk/"},
+        {root + "/docs/../x", root + "/real/x"}, // ".." of the real folder, as the kernel takes it
+        {root + "/docs/self.usd", root + "/real/disk/page.usd"},
+        {root + "/loop-a", ""},
+        {root + "/loop-a/page.usd", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(FollowSymbolicLinks(c.given), c.resolved);
+        EXPECT_EQ(FirstUntrustedSymbolicLink(c.given), "");
+    }
+}
+
+TEST(FolderHandlesTest, AFolderReachedThroughTheUsersLinkIsSyncedAndALinkInATreeIsNotFollowed)
+{
+    const QTemporaryDir work;
+    const std::string root = work.path().toStdString();
+    fs::create_directories(root + "/disk/layouts");
+    fs::create_directory_symlink(root + "/disk", root + "/docs");
+    EXPECT_TRUE(SyncPath(root + "/docs"));
+    EXPECT_TRUE(SyncPath(root + "/docs/layouts"));
+    EXPECT_FALSE(SyncPath(root + "/docs/missing"));
+    // A link to a pipe in a synced tree would hold the sync were it opened.
+    ASSERT_EQ(::mkfifo((root + "/pipe").c_str(), 0600), 0);
+    fs::create_symlink(root + "/pipe", root + "/disk/layouts/to-pipe");
+    ASSERT_EQ(::mkfifo((root + "/disk/layouts/pipe").c_str(), 0600), 0);
+    EXPECT_TRUE(SyncTreeAtPath(root + "/docs/layouts"));
+    EXPECT_TRUE(SyncTreeAtPath(root + "/disk/layouts/to-pipe"));
+}
+
+TEST(FolderHandlesTest, ModesChangeOnTheEntryItselfNeverThroughALink)
+{
+    const QTemporaryDir work;
+    const std::string root = work.path().toStdString();
+    std::ofstream(root + "/target.txt") << "t";
+    fs::permissions(root + "/target.txt", static_cast<fs::perms>(0600));
+    fs::create_symlink(root + "/target.txt", root + "/link.txt");
+    EXPECT_FALSE(SetPathMode(root + "/link.txt", 0644));
+    EXPECT_EQ(ModeOf(root + "/target.txt"), 0600u);
+    EXPECT_TRUE(SetPathMode(root + "/target.txt", 0640));
+    EXPECT_EQ(ModeOf(root + "/target.txt"), 0640u);
+    // Only a file with no other name gets the owner's write right.
+    fs::permissions(root + "/target.txt", static_cast<fs::perms>(0444));
+    fs::create_hard_link(root + "/target.txt", root + "/twin.txt");
+    EXPECT_FALSE(AddOwnerWriteToSoleName(root + "/twin.txt"));
+    EXPECT_EQ(ModeOf(root + "/target.txt"), 0444u);
+    fs::remove(root + "/twin.txt");
+    EXPECT_FALSE(AddOwnerWriteToSoleName(root + "/link.txt"));
+    EXPECT_EQ(ModeOf(root + "/target.txt"), 0444u);
+    EXPECT_TRUE(AddOwnerWriteToSoleName(root + "/target.txt"));
+    EXPECT_EQ(ModeOf(root + "/target.txt"), 0644u);
+}
+
+// The one rule on its own: each clause decides alone.
+TEST(FolderHandlesTest, AnEntryInAStickyFolderEveryUserMayWriteIsTrustedOnlyForTheUserOrTheFoldersOwner)
+{
+    const uid_t me = ::geteuid();
+    const uid_t folderOwner = me + 1000;
+    const uid_t other = me + 2000;
+    const struct
+    {
+        unsigned folderMode;
+        uid_t entryOwner;
+        bool trusted;
+    } cases[] = {
+        {01777, me, true},   {01777, folderOwner, true}, {01777, other, false}, {01757, other, false},
+        {0777, other, true}, {01775, other, true},       {01755, other, true},  {0757, other, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.folderMode << std::dec << " " << c.entryOwner);
+        struct stat folder
+        {
+        };
+        folder.st_mode = S_IFDIR | c.folderMode;
+        folder.st_uid = folderOwner;
+        struct stat entry
+        {
+        };
+        entry.st_mode = S_IFLNK | 0777;
+        entry.st_uid = c.entryOwner;
+        EXPECT_EQ(IsTrustedInFolder(entry, folder), c.trusted);
+    }
+}
+
+// The rule at each step of a path: a link in the first, a middle or the last
+// place, in a folder of each kind, owned by the user, the folder's owner or
+// another user.
+TEST(FolderHandlesTest, TheStickyFolderRuleHoldsAtEveryStepOfAPath)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may give links and folders other owners";
+    enum Owner { User, FolderOwner, Other };
+    const struct
+    {
+        const char* what;
+        unsigned folderMode;
+        Owner linkOwner;
+        bool followed;
+    } kinds[] = {
+        {"sticky and open to all, the user's link", 01777, User, true},
+        {"sticky and open to all, the folder owner's link", 01777, FolderOwner, true},
+        {"sticky and open to all, another user's link", 01777, Other, false},
+        {"open to all, not sticky, another user's link", 0777, Other, true},
+        {"sticky, only its owner writes, another user's link", 01755, Other, true},
+        {"sticky, its group writes, another user's link", 01775, Other, true},
+    };
+    // Where the link stands: the shared folder "s" is met at that step.
+    const struct
+    {
+        const char* what;
+        std::string linkAt;
+        std::string tail;
+    } steps[] = {
+        {"first", "s/l", "/sub/page.usd"},
+        {"middle", "a/s/l", "/page.usd"},
+        {"last", "a/b/s/l", ""},
+    };
+    for (const auto& kind : kinds) {
+        for (const auto& step : steps) {
+            SCOPED_TRACE(testing::Message() << kind.what << ", link " << step.what);
+            const QTemporaryDir work;
+            const std::string root = work.path().toStdString();
+            const Victim victim(root);
+            const std::string link = root + "/" + step.linkAt;
+            const std::string shared = fs::path(link).parent_path().string();
+            fs::create_directories(shared);
+            ASSERT_EQ(::chown(shared.c_str(), kOtherOwner, kOtherOwner), 0);
+            fs::permissions(shared, static_cast<fs::perms>(kind.folderMode));
+            fs::create_directory_symlink(victim.folder, link);
+            const uid_t owner = kind.linkOwner == User          ? 0
+                                : kind.linkOwner == FolderOwner ? kOtherOwner
+                                                                : kNobody;
+            ASSERT_EQ(::lchown(link.c_str(), owner, owner), 0);
+
+            const std::string path = link + step.tail;
+            const ResolvedPath resolved = ResolveTrustedPath(path);
+            EXPECT_EQ(resolved.path, kind.followed ? victim.folder + step.tail : "");
+            EXPECT_EQ(resolved.refusedLink, kind.followed ? "" : link);
+            EXPECT_EQ(FirstUntrustedSymbolicLink(path), kind.followed ? "" : link);
+            // Through a link behind the user's own one as well.
+            fs::create_directory_symlink(root + "/" + step.linkAt, root + "/mine");
+            EXPECT_EQ(FollowSymbolicLinks(root + "/mine" + step.tail),
+                      kind.followed ? victim.folder + step.tail : "");
+            // Nothing is made or written through a refused link.
+            EXPECT_EQ(MakeFolder(link + "/made"), kind.followed);
+            EXPECT_EQ(WriteFileAtomically(link + "/new.txt", "new", 3), kind.followed);
+            EXPECT_EQ(fs::exists(victim.folder + "/new.txt"), kind.followed);
+            EXPECT_EQ(fs::exists(victim.folder + "/made"), kind.followed);
+            // Nor looked into, removed or synced there.
+            EXPECT_EQ(ListFolder(link).has_value(), kind.followed);
+            EXPECT_EQ(RemoveName(link + "/a.txt"), kind.followed);
+            EXPECT_EQ(fs::exists(victim.folder + "/a.txt"), !kind.followed);
+            EXPECT_EQ(SyncPath(link + "/inner"), kind.followed);
+            EXPECT_EQ(RemoveTreeAtPath(link + "/inner", ReadOnlyFiles::Stay), kind.followed);
+            EXPECT_EQ(fs::exists(victim.folder + "/inner/b.txt"), !kind.followed);
+            EXPECT_TRUE(fs::is_symlink(link));
+        }
+    }
+}
+
+TEST(FolderHandlesTest, AnotherUsersEntryInAStickySharedFolderIsNotRemoved)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may give entries other owners";
+    const QTemporaryDir work;
+    const std::string root = work.path().toStdString();
+    const std::string shared = root + "/shared";
+    fs::create_directories(shared + "/theirs/inner");
+    std::ofstream(shared + "/theirs.txt") << "theirs";
+    std::ofstream(shared + "/mine.txt") << "mine";
+    fs::create_directories(shared + "/mine");
+    fs::permissions(shared, static_cast<fs::perms>(01777));
+    for (const char* name : {"/theirs", "/theirs/inner", "/theirs.txt"})
+        ASSERT_EQ(::lchown((shared + name).c_str(), kNobody, kNobody), 0);
+    EXPECT_FALSE(RemoveTreeAtPath(shared + "/theirs", ReadOnlyFiles::Go));
+    EXPECT_FALSE(RemoveName(shared + "/theirs.txt"));
+    const UniqueFd folder = OpenTrustedFolder(shared);
+    ASSERT_TRUE(folder.IsOpen());
+    EXPECT_TRUE(RemoveEntriesAt(
+        folder.Get(), [](const std::string&) { return true; }, ReadOnlyFiles::Go));
+    EXPECT_EQ(Names(shared), (std::vector<std::string>{"theirs", "theirs.txt"}));
+    EXPECT_TRUE(fs::is_directory(shared + "/theirs/inner"));
+    // Elsewhere the owner decides nothing.
+    fs::permissions(shared, static_cast<fs::perms>(0777));
+    EXPECT_TRUE(RemoveTreeAtPath(shared + "/theirs", ReadOnlyFiles::Stay));
+    EXPECT_TRUE(RemoveName(shared + "/theirs.txt"));
+}
+
+} // namespace
