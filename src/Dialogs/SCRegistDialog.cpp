@@ -79,12 +79,18 @@ int CSCRegistDialog::DoModal()
 {
     if (CardsSwitchedOff())
         return -1;
-    // Without a card there is nothing to choose: say so rather than offer an empty drive list.
-    if (m_mode != 0 && m_shell.GetMemoryCardRoots().empty()) {
-        m_shell.ShowLocalizedMessage(kNoMemoryCardTextId, MB_ICONSTOP);
+    if (TellWhenNoCard(m_shell, m_mode))
         return 2;
-    }
     return RunModal();
+}
+
+bool CSCRegistDialog::TellWhenNoCard(IDialogShell& shell, int mode)
+{
+    // Without a card there is nothing to choose: say so rather than offer an empty drive list.
+    if (mode < 1 || mode > 2 || !shell.GetMemoryCardRoots().empty())
+        return false;
+    shell.ShowLocalizedMessage(kNoMemoryCardTextId, MB_ICONSTOP);
+    return true;
 }
 
 void CSCRegistDialog::OnInitDialog()
