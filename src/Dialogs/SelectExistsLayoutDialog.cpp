@@ -146,6 +146,8 @@ void CSelectExistsLayoutDialog::FillDriveCombo()
 
 void CSelectExistsLayoutDialog::FitDriveCombo()
 {
+    if (m_driveComboWidth < 0)
+        return;
     // A card's path is told by its end (the card's own name): the combo grows
     // to the whole path, as far as the list below reaches.
     const QFontMetrics metrics(m_drives->font());

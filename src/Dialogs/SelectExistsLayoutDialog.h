@@ -76,9 +76,10 @@ private:
     int m_source = 0;
     int m_driveSelection = 0;
     std::vector<std::string> m_driveRoots;
-    // The combo's place as the page's layout gives it; it grows from there.
-    int m_driveComboLeft = 275;
-    int m_driveComboWidth = 100;
+    // The combo's place as the page's layout gives it (none before it was
+    // laid out); it grows from there.
+    int m_driveComboLeft = 0;
+    int m_driveComboWidth = -1;
     // The entries of the filling shown; the list points at them.
     std::deque<LayoutListEntry> m_entries;
     CThumbnailImageList m_thumbnails;

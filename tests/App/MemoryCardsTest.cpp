@@ -148,12 +148,8 @@ TEST_F(MissingFolders, AreMadeWhereVolumesAreMountedOnlyInsideAMountedVolume)
 TEST_F(MissingFolders, AreMadeInsideAVolumeMountedThere)
 {
     // /dev/shm is a volume of its own inside /dev where the system has one.
-    struct stat dev
-    {
-    };
-    struct stat shm
-    {
-    };
+    struct stat dev = {};
+    struct stat shm = {};
     if (::stat("/dev", &dev) != 0 || ::stat("/dev/shm", &shm) != 0 || dev.st_dev == shm.st_dev)
         GTEST_SKIP() << "no volume mounted at /dev/shm";
     EXPECT_TRUE(MayMakeMissingFolders("/dev/shm/zav-no-such-folder/VLUDL", {"/dev"}));

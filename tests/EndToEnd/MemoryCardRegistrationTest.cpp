@@ -72,9 +72,7 @@ protected:
             const std::string relative = fs::relative(entry.path(), folder).string();
             if (relative == "tmp" || relative.rfind("tmp/", 0) == 0)
                 continue;
-            struct stat st
-            {
-            };
+            struct stat st = {};
             ::lstat(entry.path().c_str(), &st);
             std::string content = "<folder>";
             if (!entry.is_directory()) {
