@@ -1,17 +1,17 @@
 // Registration on a memory card in the program as it is shipped: with a
 // card mounted (the test's folder given as the removable volume) the set or
-// the layout is written on it; with none the user is told and nothing is
-// written.
+// the layout is written on it; with none the user is told, before anything
+// is asked, and nothing is written; a set saved after its card was taken
+// away writes nothing anywhere.
+#include "App/MainFrame.h"
 #include "App/MainMenu.h"
 #include "App/ZAVEditorDoc.h"
 #include "Dialogs/SCRegistDialog.h"
 #include "Dialogs/SelectSaveDialog.h"
 #include "EndToEnd/support/Commands.h"
+#include "EndToEnd/support/ModalDriver.h"
 #include "EndToEnd/support/SavedFiles.h"
 #include "EndToEnd/support/Scenario.h"
-
-#include "App/MainFrame.h"
-#include "EndToEnd/support/ModalDriver.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace fs = std::filesystem;
 
