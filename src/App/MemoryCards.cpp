@@ -4,37 +4,226 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+
 namespace {
+
+std::string_view WithoutTrailingSlashes(std::string_view path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    return path;
+}
+
+bool StartsWith(std::string_view text, std::string_view start)
+{
+    return text.substr(0, start.size()) == start;
+}
+
+// The path equals the folder or lies inside it.
+bool IsInFolder(std::string_view path, std::string_view folder)
+{
+    folder = WithoutTrailingSlashes(folder);
+    path = WithoutTrailingSlashes(path);
+    if (folder == "/")
+        return StartsWith(path, "/");
+    return path == folder || (StartsWith(path, folder) && path[folder.size()] == '/');
+}
+
+// Where the system keeps its own files: a volume there is never taken away.
+bool IsSystemMountPoint(std::string_view mountPoint)
+{
+    static constexpr std::array<std::string_view, 8> kExact{"/",     "/efi", "/usr", "/var",
+                                                            "/home", "/opt", "/srv", "/tmp"};
+    const std::string_view point = WithoutTrailingSlashes(mountPoint);
+    return std::find(kExact.begin(), kExact.end(), point) != kExact.end() || IsInFolder(point, "/boot");
+}
+
+// A folder directly inside `parent`, with a real name.
+bool IsDirectlyInside(std::string_view path, std::string_view parent)
+{
+    path = WithoutTrailingSlashes(path);
+    if (!StartsWith(path, parent) || path.size() <= parent.size() + 1 || path[parent.size()] != '/')
+        return false;
+    const std::string_view name = path.substr(parent.size() + 1);
+    return name.find('/') == std::string_view::npos && name != "." && name != "..";
+}
+
+bool IsDesktopMountPoint(std::string_view mountPoint, std::string_view userName)
+{
+    if (userName.empty() || userName.find('/') != std::string_view::npos)
+        return false;
+    const std::string user(userName);
+    return IsDirectlyInside(mountPoint, "/media/" + user) ||
+           IsDirectlyInside(mountPoint, "/run/media/" + user);
+}
+
+struct BlockDevice
+{
+    std::string name;
+    bool removable = false;
+};
 
 // The kernel marks a removable disk in /sys/block/<disk>/removable; a
 // partition's own folder lies inside its disk's.
-bool IsRemovableDevice(const QByteArray& device)
+BlockDevice DescribeBlockDevice(const QByteArray& device)
 {
     if (!device.startsWith("/dev/"))
-        return false;
-    const QString name = QFileInfo(QString::fromLocal8Bit(device)).fileName();
+        return {};
+    // Names under /dev/disk/ are links to the kernel's own.
+    QString real = QFileInfo(QString::fromLocal8Bit(device)).canonicalFilePath();
+    if (real.isEmpty())
+        real = QString::fromLocal8Bit(device);
+    BlockDevice described;
+    const QString name = QFileInfo(real).fileName();
+    described.name = name.toStdString();
     QString sysPath = QFileInfo(QStringLiteral("/sys/class/block/") + name).canonicalFilePath();
     for (int depth = 0; depth < 2 && !sysPath.isEmpty(); ++depth) {
         QFile flag(sysPath + QStringLiteral("/removable"));
-        if (flag.open(QIODevice::ReadOnly))
-            return flag.readAll().trimmed() == "1";
+        if (flag.open(QIODevice::ReadOnly)) {
+            described.removable = flag.readAll().trimmed() == "1";
+            break;
+        }
         sysPath = QFileInfo(sysPath).path();
     }
-    return false;
+    return described;
+}
+
+bool SameDevice(const std::string& a, const std::string& b)
+{
+    struct stat first = {};
+    struct stat second = {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev;
+}
+
+bool IsExistingFolder(const std::string& path)
+{
+    struct stat info = {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 } // namespace
 
+bool IsMemoryCardVolume(std::string_view deviceName, bool removable, std::string_view mountPoint,
+                        std::string_view userName)
+{
+    if (deviceName.empty() || IsSystemMountPoint(mountPoint))
+        return false;
+    // Optical discs are read-only: never a card, wherever the desktop puts them.
+    if (StartsWith(deviceName, "sr"))
+        return false;
+    // Whatever a desktop mounted for the user is shown as a removable volume,
+    // a disk image the user opened included.
+    if (IsDesktopMountPoint(mountPoint, userName))
+        return true;
+    if (StartsWith(deviceName, "loop"))
+        return false;
+    // SD slots are removable by nature, although the kernel leaves their flag 0.
+    if (StartsWith(deviceName, "mmcblk"))
+        return true;
+    return removable;
+}
+
 std::vector<std::string> MountedRemovableRoots()
 {
+    const std::string user = CurrentUserName();
     std::vector<std::string> roots;
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (!volume.isValid() || !volume.isReady() || !IsRemovableDevice(volume.device()))
+        if (!volume.isValid() || !volume.isReady())
             continue;
+        const BlockDevice device = DescribeBlockDevice(volume.device());
         std::string root = volume.rootPath().toStdString();
-        if (root.empty() || root.back() != '/')
+        if (root.empty() || !IsMemoryCardVolume(device.name, device.removable, root, user))
+            continue;
+        if (root.back() != '/')
             root += '/';
         roots.push_back(root);
     }
     return roots;
+}
+
+std::string CurrentUserName()
+{
+    std::array<char, 4096> buffer{};
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_name)
+        return found->pw_name;
+    return {};
+}
+
+std::string CardRootHolding(std::string_view path, const std::vector<std::string>& roots)
+{
+    std::string best;
+    for (const std::string& root : roots)
+        if (!root.empty() && IsInFolder(path, root) && root.size() > best.size())
+            best = root;
+    if (!best.empty() && best.back() != '/')
+        best += '/';
+    return best;
+}
+
+std::string DesktopCardRootOf(std::string_view path, std::string_view userName)
+{
+    if (userName.empty() || userName.find('/') != std::string_view::npos)
+        return {};
+    const std::string user(userName);
+    for (const std::string& folder : {"/media/" + user, "/run/media/" + user}) {
+        if (!StartsWith(path, folder + "/"))
+            continue;
+        const std::string_view rest = path.substr(folder.size() + 1);
+        const std::string_view name = rest.substr(0, rest.find('/'));
+        if (name.empty() || name == "." || name == "..")
+            return {};
+        return folder + "/" + std::string(name) + "/";
+    }
+    return {};
+}
+
+void CDocumentCard::Remember(std::string_view path, const std::vector<std::string>& mountedRoots)
+{
+    m_root = CardRootHolding(path, mountedRoots);
+}
+
+bool CDocumentCard::IsOnMissingCard(std::string_view path, const std::vector<std::string>& mountedRoots,
+                                    std::string_view userName) const
+{
+    if (!CardRootHolding(path, mountedRoots).empty())
+        return false;
+    if (!m_root.empty() && IsInFolder(path, m_root))
+        return true;
+    return !DesktopCardRootOf(path, userName).empty();
+}
+
+std::string_view VolumeMountFolderOf(std::string_view path, const std::vector<std::string_view>& mountFolders)
+{
+    for (const std::string_view folder : mountFolders)
+        if (IsInFolder(path, folder))
+            return folder;
+    return {};
+}
+
+bool MayMakeMissingFolders(const std::string& folder, const std::vector<std::string_view>& mountFolders)
+{
+    std::string nearest(WithoutTrailingSlashes(folder));
+    while (!nearest.empty() && !IsExistingFolder(nearest)) {
+        const std::size_t slash = nearest.rfind('/');
+        if (slash == std::string::npos)
+            return true;
+        nearest = slash == 0 ? std::string("/") : nearest.substr(0, slash);
+    }
+    const std::string_view mountFolder = VolumeMountFolderOf(folder, mountFolders);
+    if (mountFolder.empty())
+        return true;
+    // Beside the mount points, or in a mount point whose volume is gone.
+    if (!IsInFolder(nearest, mountFolder) ||
+        WithoutTrailingSlashes(nearest) == WithoutTrailingSlashes(mountFolder))
+        return false;
+    return !SameDevice(nearest, std::string(mountFolder));
 }

@@ -1,8 +1,65 @@
-// Memory cards are the mounted removable volumes.
+// Memory cards: which mounted volumes count as cards, which card a path lies
+// on, and whether a save may make the missing folders of its path.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-// The roots of the mounted removable volumes, each ending in "/".
+// "Card not found": a card's registration or save with no card there.
+inline constexpr int kCardNotFoundText = 3419;
+
+// Whether a mounted volume is a memory card: the volumes a desktop shows as
+// removable. `deviceName` is the kernel's name of its block device ("sdb1",
+// "mmcblk0p1", "loop3"; empty when it has none), `removable` its disk's
+// removable flag. Cards are desktop mounts (directly inside /media/USER or
+// /run/media/USER, disk images included), SD/MMC devices and disks flagged
+// removable; never an optical disc, a loop device mounted elsewhere or a
+// volume mounted where the system keeps its own files.
+bool IsMemoryCardVolume(std::string_view deviceName, bool removable, std::string_view mountPoint,
+                        std::string_view userName);
+
+// The roots of the mounted memory cards, each ending in "/".
 std::vector<std::string> MountedRemovableRoots();
+
+// The user whose desktop mounts the cards.
+std::string CurrentUserName();
+
+// The root (ending in "/") of the card among `roots` that holds the path;
+// empty when none does.
+std::string CardRootHolding(std::string_view path, const std::vector<std::string>& roots);
+
+// The place a desktop mounts the volume that would hold the path
+// ("/media/USER/NAME/" or "/run/media/USER/NAME/"); empty elsewhere.
+std::string DesktopCardRootOf(std::string_view path, std::string_view userName);
+
+// The card a document's file lies on, kept from when the card was mounted,
+// so that a save after the card was taken away is told apart from a save to
+// an ordinary folder.
+class CDocumentCard
+{
+public:
+    void Remember(std::string_view path, const std::vector<std::string>& mountedRoots);
+    // True when the path lies on a card that is not among the mounted ones:
+    // the card remembered, or a desktop's card place.
+    bool IsOnMissingCard(std::string_view path, const std::vector<std::string>& mountedRoots,
+                         std::string_view userName) const;
+
+private:
+    std::string m_root;
+};
+
+// The folders under which volumes are mounted.
+inline constexpr std::string_view kVolumeMountFolders[] = {"/media", "/run/media", "/mnt"};
+
+// The folder of `mountFolders` that holds the path (or is it); empty when none.
+std::string_view VolumeMountFolderOf(std::string_view path,
+                                     const std::vector<std::string_view>& mountFolders);
+
+// Whether a save may make the missing folders of `folder`. Where volumes are
+// mounted, only inside a mounted volume: the nearest existing folder must lie
+// on another device than the mount folder, or the save would recreate a
+// card's mount point or write a card's folders onto the computer's own disk.
+bool MayMakeMissingFolders(const std::string& folder,
+                           const std::vector<std::string_view>& mountFolders = {
+                               std::begin(kVolumeMountFolders), std::end(kVolumeMountFolders)});

@@ -1,5 +1,6 @@
 #include "App/StagedSave.h"
 
+#include "App/MemoryCards.h"
 #include "Core/Files.h"
 #include "Core/Path.h"
 #include "Platform/FileSystem.h"
@@ -166,7 +167,7 @@ bool StagingFolder::Make(const std::string& target)
              up = GetFolderFromPath(missing))
             missing = up;
         m_createdRoot = missing;
-        if (!CreateFolderPath(parent))
+        if (!MayMakeMissingFolders(parent) || !CreateFolderPath(parent))
             return false;
     }
     return m_files.MakeUniqueFolder(SiblingPrefix(target, ".save-"), m_path);

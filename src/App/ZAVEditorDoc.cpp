@@ -176,6 +176,7 @@ void CZAVEditorDoc::SetPathName(const std::string& path)
     m_pathName = path;
     if (!path.empty())
         m_windowTitle = GetFileNameFromPath(path, true);
+    m_card.Remember(path, m_host.GetMemoryCardRoots());
 }
 
 void CZAVEditorDoc::SetModifiedFlag(int modified)
@@ -440,6 +441,11 @@ bool CZAVEditorDoc::OnSaveDocument(const std::string& path)
     const FailedCheckTrail trail;
     const std::string extension = GetFileExtension(path);
     TakeEntryInTheWay();
+    if (m_card.IsOnMissingCard(path, m_host.GetMemoryCardRoots(), CurrentUserName())) {
+        LogOperationEnd("save", path, kCardNotFoundText, trail);
+        ShowLocalizedMessage(kCardNotFoundText, MB_ICONSTOP);
+        return false;
+    }
     try {
         SaveByKind(path, extension);
     } catch (int code) {

@@ -6,6 +6,7 @@
 
 #include "App/CarriedThumbnail.h"
 #include "App/CommandRouter.h"
+#include "App/MemoryCards.h"
 #include "App/PaperModes.h"
 #include "App/SaveChecks.h"
 #include "Core/CarriedFile.h"
@@ -239,6 +240,7 @@ private:
     CCarriedFile m_openedCameraThumbnail;
     RECT m_paperCommonRect{0, 0, 703, 1023};
     TargetAccessTest m_targetAccess;
+    CDocumentCard m_card;
 
     static int s_openInProgress;
 };

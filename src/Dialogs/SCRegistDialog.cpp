@@ -79,12 +79,18 @@ int CSCRegistDialog::DoModal()
 {
     if (CardsSwitchedOff())
         return -1;
-    // Without a card there is nothing to choose: say so rather than offer an empty drive list.
-    if (m_mode != 0 && m_shell.GetMemoryCardRoots().empty()) {
-        m_shell.ShowLocalizedMessage(kNoMemoryCardTextId, MB_ICONSTOP);
+    if (TellWhenNoCard(m_shell, m_mode))
         return 2;
-    }
     return RunModal();
+}
+
+bool CSCRegistDialog::TellWhenNoCard(IDialogShell& shell, int mode)
+{
+    // Without a card there is nothing to choose: say so rather than offer an empty drive list.
+    if (mode < 1 || mode > 2 || !shell.GetMemoryCardRoots().empty())
+        return false;
+    shell.ShowLocalizedMessage(kNoMemoryCardTextId, MB_ICONSTOP);
+    return true;
 }
 
 void CSCRegistDialog::OnInitDialog()
@@ -161,6 +167,14 @@ void CSCRegistDialog::Register()
         if (index < 0 || index >= static_cast<int>(m_cardRoots.size()))
             return;
         cardRoot = m_cardRoots[static_cast<std::size_t>(index)];
+        // Taken away while the dialog was open: nothing of the card's may be
+        // made where it was mounted.
+        const std::vector<std::string> mounted = m_shell.GetMemoryCardRoots();
+        if (std::find(mounted.begin(), mounted.end(), cardRoot) == mounted.end()) {
+            m_shell.ShowLocalizedMessage(kNoMemoryCardTextId, MB_ICONSTOP);
+            End(2);
+            return;
+        }
         folder = CardLayoutFolder(cardRoot);
     }
     const std::string stem = folder + (m_camera ? name + "_0" : name);
@@ -239,7 +253,7 @@ void CSCRegistDialog::Register()
         return;
     }
     // 10. The write; a card's layout folder is made when missing.
-    if (m_mode != 0 && !IsDirectory(folder))
+    if (m_mode != 0 && !IsDirectory(folder) && MayMakeMissingFolders(folder))
         CreateFolderPath(folder);
     bool written = false;
     {

@@ -4,6 +4,7 @@
 // checking the name, the card's free places and every file it would replace.
 #pragma once
 
+#include "App/MemoryCards.h"
 #include "Dialogs/SaveNameDialog.h"
 
 #include <string>
@@ -18,7 +19,7 @@ class CSCRegistDialog : public CSaveNameDialog
 public:
     static constexpr int kDriveComboId = 1342;
     static constexpr int kNameEditId = 1470;
-    static constexpr int kNoMemoryCardTextId = 3419;
+    static constexpr int kNoMemoryCardTextId = kCardNotFoundText;
 
     // A mode above 2 is taken as 0.
     CSCRegistDialog(IDialogShell& shell, int mode, QWidget* parent = nullptr);
@@ -30,6 +31,9 @@ public:
     int DoModal();
     // True when modes 1 and 2 end at once.
     bool CardsSwitchedOff() const;
+    // A card's modes with no card mounted: says so and returns true, so that
+    // a caller can end before asking the user anything.
+    static bool TellWhenNoCard(IDialogShell& shell, int mode);
 
     int Mode() const { return m_mode; }
     QComboBox* DriveCombo() const { return m_drives; }

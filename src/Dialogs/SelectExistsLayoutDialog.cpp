@@ -1,11 +1,13 @@
 #include "Dialogs/SelectExistsLayoutDialog.h"
 
 #include "App/AppSettings.h"
+#include "App/MemoryCards.h"
 #include "App/MessageBoxes.h"
 #include "Core/Files.h"
 #include "Core/Path.h"
 #include "Core/TempFolders.h"
 #include "Dialogs/DialogShell.h"
+#include "Dialogs/DialogSupport.h"
 #include "Dialogs/ExistingLayoutEntry.h"
 #include "Dialogs/ExistingLayoutSources.h"
 #include "Dialogs/LayoutList.h"
@@ -14,6 +16,7 @@
 #include "Platform/DialogLayoutTarget.h"
 #include "Platform/WaitFeedback.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
@@ -22,8 +25,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <algorithm>
 
 namespace {
+
+// Room beside a path in the card choice, so that its last character is not cut.
+constexpr int kTextMargin = 4;
 
 // The list's thumbnails take a picture and a mask: black shown, white transparent.
 QImage MaskOfAlpha(const QImage& picture)
@@ -98,10 +108,7 @@ std::string CSelectExistsLayoutDialog::ListThumbnailFolder()
 
 void CSelectExistsLayoutDialog::initializePage()
 {
-    m_driveRoots = m_shell.GetMemoryCardRoots();
-    m_drives->clear();
-    for (const std::string& root : m_driveRoots)
-        m_drives->addItem(QString::fromStdString(root));
+    FillDriveCombo();
     (m_source == kCardSource         ? m_card
      : m_source == kRegisteredSource ? m_registered
                                      : m_recent)
@@ -118,11 +125,63 @@ void CSelectExistsLayoutDialog::initializePage()
             RemoveListFolder();
         });
     FillLayoutList();
+    FitDriveCombo();
+}
+
+void CSelectExistsLayoutDialog::FillDriveCombo()
+{
+    m_driveRoots = m_shell.GetMemoryCardRoots();
+    m_drives->clear();
+    for (const std::string& root : m_driveRoots) {
+        const QString path = QString::fromStdString(root);
+        m_drives->addItem(path);
+        m_drives->setItemData(m_drives->count() - 1, path, Qt::ToolTipRole);
+    }
+    // With no card the combo says so rather than stay blank; the first
+    // sentence of the card-not-found text is the one that fits here.
+    QString noCard = QString::fromStdString(LocalizedText(m_shell, kCardNotFoundText));
+    noCard = noCard.left(noCard.indexOf(QLatin1Char('\n'))).trimmed();
+    m_drives->setPlaceholderText(noCard);
+}
+
+void CSelectExistsLayoutDialog::FitDriveCombo()
+{
+    if (m_driveComboWidth < 0)
+        return;
+    // A card's path is told by its end (the card's own name): the combo grows
+    // to the whole path, as far as the list below reaches.
+    const QFontMetrics metrics(m_drives->font());
+    int text = m_drives->count() == 0 ? metrics.horizontalAdvance(m_drives->placeholderText()) : 0;
+    for (int i = 0; i < m_drives->count(); ++i)
+        text = std::max(text, metrics.horizontalAdvance(m_drives->itemText(i)));
+    // What the frame and the arrow take, measured at the present width.
+    QStyleOptionComboBox option;
+    option.initFrom(m_drives);
+    const int room =
+        m_drives->style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, m_drives)
+            .width();
+    const int needed = text + (m_drives->width() - room) + kTextMargin;
+    const int right = std::max(m_list->geometry().right() + 1, m_driveComboLeft + m_driveComboWidth);
+    int left = m_driveComboLeft;
+    int width = std::max(needed, m_driveComboWidth);
+    if (left + width > right) {
+        // Too long for its place: it starts right after the card choice's own text.
+        const int nearest =
+            std::min(m_card->x() + m_card->sizeHint().width() + kTextMargin, m_driveComboLeft);
+        left = std::max(nearest, right - width);
+        width = right - left;
+    }
+    m_drives->setGeometry(left, m_drives->y(), width, m_drives->height());
+    m_drives->view()->setMinimumWidth(needed);
 }
 
 void CSelectExistsLayoutDialog::OnSetActive()
 {
     CWizardDialog::OnSetActive();
+    m_driveComboLeft = m_drives->x();
+    m_driveComboWidth = m_drives->width();
+    FitDriveCombo();
     if (m_shell.Settings().GetEditableFrameType() == 1) {
         // The recent choice takes half the place of the hidden registered one.
         const int half = (m_registered->y() - m_recent->y()) / 2;

@@ -57,6 +57,8 @@ public:
     static std::string ListThumbnailFolder();
 
 private:
+    void FillDriveCombo();
+    void FitDriveCombo();
     void OnSourceClicked(int source);
     void OnBrowse();
     void OnThumbnailReady(const ThumbnailResult& result);
@@ -74,6 +76,10 @@ private:
     int m_source = 0;
     int m_driveSelection = 0;
     std::vector<std::string> m_driveRoots;
+    // The combo's place as the page's layout gives it (none before it was
+    // laid out); it grows from there.
+    int m_driveComboLeft = 0;
+    int m_driveComboWidth = -1;
     // The entries of the filling shown; the list points at them.
     std::deque<LayoutListEntry> m_entries;
     CThumbnailImageList m_thumbnails;

@@ -30,6 +30,12 @@ bool EndsWith(const std::string& path, const char* extension)
     return path.size() >= 4 && EndsWithNoCase(path, extension);
 }
 
+// The registration dialog's mode for a registration entry; -1 for others.
+int RegistrationMode(int entry)
+{
+    return entry == 217 ? 0 : entry == 218 ? 2 : entry == 219 ? 1 : -1;
+}
+
 } // namespace
 
 int CSaveDialogRunner::RunPackagedSave(QWidget* parent)
@@ -197,6 +203,12 @@ void CSelectSaveDialog::OnSaveYes()
             done(SaveInOwnFormat());
             return;
         }
+        // Told before the layout's title and author are asked for, which
+        // would be typed in vain.
+        if (CSCRegistDialog::TellWhenNoCard(m_shell, RegistrationMode(entry))) {
+            done(kSaveDialogCancel);
+            return;
+        }
         // The editor's own document (215) is saved whatever its page holds.
         if (entry >= 216 && !document->CheckSavable()) {
             done(kSaveDialogCancel);
@@ -244,13 +256,9 @@ int CSelectSaveDialog::RunAfterClose(int entry)
             end = m_runner->RunPackagedSave(owner);
             break;
         case 217:
-            end = m_runner->RunRegist(0, owner);
-            break;
         case 218:
-            end = m_runner->RunRegist(2, owner);
-            break;
         case 219:
-            end = m_runner->RunRegist(1, owner);
+            end = m_runner->RunRegist(RegistrationMode(entry), owner);
             break;
         default:
             return kSaveDialogCancel;

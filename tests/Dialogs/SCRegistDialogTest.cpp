@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -111,6 +112,26 @@ TEST_F(SCRegistDialogTest, WithoutACardOkStaysDisabledInTheCardModes)
         EXPECT_FALSE(dialog->OkButton()->isEnabled()) << mode;
         dialog->NameEdit()->setText(QStringLiteral("OTHER"));
         EXPECT_FALSE(dialog->OkButton()->isEnabled()) << mode;
+    }
+}
+
+TEST_F(SCRegistDialogTest, ACardTakenAwayWhileTheDialogIsOpenIsNotFoundAndNothingIsMadeInItsPlace)
+{
+    s.MakeCameraLayout();
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        s.shell.cardRoots = {Card()};
+        QDir().mkpath(QString::fromStdString(Card()));
+        s.shell.messages.clear();
+        auto dialog = Open(mode);
+        ASSERT_EQ(dialog->DriveCombo()->count(), 1);
+        s.shell.cardRoots.clear();
+        QDir(QString::fromStdString(Card())).removeRecursively();
+        Register(*dialog, "PARTY1");
+        EXPECT_EQ(s.ShellMessages(), std::vector<int>{CSCRegistDialog::kNoMemoryCardTextId});
+        EXPECT_TRUE(s.Saves().empty());
+        EXPECT_EQ(dialog->EndCode(), 2);
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Card()))) << "the mount point was made again";
     }
 }
 

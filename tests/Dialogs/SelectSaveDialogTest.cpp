@@ -1,5 +1,6 @@
 #include "Dialogs/SelectSaveDialog.h"
 #include "App/DocumentUi.h"
+#include "App/MessageBoxes.h"
 #include "App/ZAVEditorDoc.h"
 #include "App/support/ModalScript.h"
 #include "Dialogs/WizardDocumentUi.h"
@@ -213,6 +214,7 @@ TEST_F(SelectSaveDialogTest, TheNestedDialogsRunWithThisOneClosedAndOnlyTheirWri
         {219, 1, 1, kSaveDialogSaved},  {219, -1, 1, kSaveDialogCancel}, {219, 2, 1, kSaveDialogCancel},
     };
     s.MakeCameraLayout();
+    s.shell.cardRoots = {s.f.Work() + "/card/"};
     for (const Case& test : cases) {
         runner.runs.clear();
         runner.end = test.nestedEnd;
@@ -230,12 +232,33 @@ TEST_F(SelectSaveDialogTest, ALayoutThatCannotBeSavedOpensNoNestedDialog)
     s.MakePhotoLayout();
     s.Doc().SetTitle("");
     s.f.ui.headerDialogAccepts = false;
+    s.shell.cardRoots = {s.f.Work() + "/card/"};
     for (const int entry : {216, 217, 219}) {
         CSelectSaveDialog dialog(s.shell, 1, nullptr, &runner);
         EXPECT_EQ(Run(dialog, entry, &CSelectSaveDialog::YesButton), kSaveDialogCancel) << entry;
     }
     EXPECT_EQ(s.f.ui.headerDialogRuns, 3);
     EXPECT_TRUE(runner.runs.empty());
+}
+
+TEST_F(SelectSaveDialogTest, WithoutACardTheCardEntriesSaySoBeforeTheTitleIsAskedFor)
+{
+    // A layout with no title yet: the header dialog would come next.
+    s.MakeCameraLayout();
+    s.Doc().SetTitle("");
+    s.shell.cardRoots.clear();
+    for (const int entry : {218, 219}) {
+        s.shell.messages.clear();
+        CSelectSaveDialog dialog(s.shell, 1, nullptr, &runner);
+        EXPECT_EQ(Run(dialog, entry, &CSelectSaveDialog::YesButton), kSaveDialogCancel) << entry;
+        EXPECT_EQ(s.shell.messages, (std::vector<std::pair<int, unsigned>>{{3419, MB_ICONSTOP}})) << entry;
+    }
+    EXPECT_EQ(s.f.ui.headerDialogRuns, 0);
+    EXPECT_TRUE(runner.runs.empty());
+    // The shared folder needs no card: its title is asked for.
+    CSelectSaveDialog shared(s.shell, 1, nullptr, &runner);
+    Run(shared, 217, &CSelectSaveDialog::YesButton);
+    EXPECT_EQ(s.f.ui.headerDialogRuns, 1);
 }
 
 TEST_F(SelectSaveDialogTest, TheEditorDocumentAsksForItsFileAfterTheDialogClosed)
