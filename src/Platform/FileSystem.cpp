@@ -1,4 +1,5 @@
 #include "Platform/FileSystem.h"
+#include "Platform/SystemRefusal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -179,7 +180,17 @@ bool RemoveEmptyFolder(const std::string& path)
 
 bool MakeFolder(const std::string& path, unsigned mode)
 {
-    return !path.empty() && ::mkdir(path.c_str(), mode) == 0;
+    if (path.empty())
+        return false;
+    if (::mkdir(path.c_str(), mode) == 0)
+        return true;
+    // A name taken is the caller's to handle; anything else is the folder's refusal.
+    if (errno != EEXIST) {
+        const int error = errno;
+        NoteSystemRefusal(ParentOf(path), error);
+        errno = error;
+    }
+    return false;
 }
 
 bool SetPathMode(const std::string& path, unsigned mode)
