@@ -94,7 +94,8 @@ std::string FileAndReasonLines(const std::string& file, const SystemRefusal& ref
     // The program's staging and set-aside entries beside the file are named
     // after it with a leading dot; the user knows the folder that holds them.
     const std::string folder = GetFolderFromPath(file);
-    const std::string stem = "." + GetFileNameFromPath(file, false);
+    std::string stem(1, '.');
+    stem += GetFileNameFromPath(file, false);
     if (!folder.empty() && entry.size() > folder.size() && entry.compare(0, folder.size(), folder) == 0 &&
         entry[folder.size()] == '/' && entry.compare(folder.size() + 1, stem.size(), stem) == 0)
         entry = folder;
