@@ -95,7 +95,7 @@ int LoadCameraLayoutSet(CZAVEditorDoc& document, const std::string& indexPath, I
     if (corrected) {
         BuildMessages messages;
         messages.corrected = true;
-        messages.Show();
+        document.ShowBuildMessages(messages);
     }
     return 1;
 }

@@ -79,13 +79,16 @@ int CZAVEditorDoc::BuildFromLayoutScript(CUDLScript& script)
                 }
                 if (layout.GetItemCount(-1, -1, nullptr) != before + 1) {
                     adjusted = true;
+                    messages.DropPicture(picture.fileName);
                     break;
                 }
                 CLayoutItem* item = layout.GetItemAt(0);
                 ++(background ? backgrounds : frames);
                 owner = dynamic_cast<CInsertImageFrameItem*>(item);
-                if (owner && !picture.fileName.empty() && owner->GetImageFileName().empty())
+                if (owner && !picture.fileName.empty() && owner->GetImageFileName().empty()) {
                     adjusted = true;
+                    messages.DropPicture(picture.fileName);
+                }
                 BoolCheck(++pictures <= kMaxBuiltPictures, 0);
                 break;
             }
@@ -143,7 +146,7 @@ int CZAVEditorDoc::BuildFromLayoutScript(CUDLScript& script)
     } catch (int code) {
         return code == 0 ? 1 : code;
     }
-    messages.Show();
+    ShowBuildMessages(messages);
     return 0;
 }
 

@@ -139,20 +139,25 @@ int CZAVEditorDoc::BuildFromZvdScript(CZAVScript& script)
                 }
                 if (!grew()) {
                     corrected = true;
+                    messages.DropPicture(picture.fileName);
                     break;
                 }
                 if (!camera) {
                     owner = dynamic_cast<CInsertImageFrameItem*>(layout.GetItemAt(0));
-                    if (owner && !picture.fileName.empty() && owner->GetImageFileName().empty())
+                    if (owner && !picture.fileName.empty() && owner->GetImageFileName().empty()) {
                         corrected = true;
+                        messages.DropPicture(picture.fileName);
+                    }
                 } else if (background) {
                     if (cameraFrames == 0)
                         itemBeforeFrame = true;
                 } else {
                     const auto* frame = dynamic_cast<CInsertImageFrameItem*>(
                         layout.GetItemAt(layout.GetItemCount(-1, -1, nullptr) - 1));
-                    if (frame && !picture.fileName.empty() && frame->GetImageFileName().empty())
+                    if (frame && !picture.fileName.empty() && frame->GetImageFileName().empty()) {
                         corrected = true;
+                        messages.DropPicture(picture.fileName);
+                    }
                     ++cameraFrames;
                 }
                 BoolCheck(++picturesAndStrings <= kMaxBuiltPicturesAndStrings, 0);
@@ -239,7 +244,7 @@ int CZAVEditorDoc::BuildFromZvdScript(CZAVScript& script)
             item->SetItemImageScale(imageScale);
         }
         RefreshView(true);
-        messages.corrected = corrected;
+        messages.corrected = messages.corrected || corrected;
         if (!camera)
             messages.paperRefused =
                 !IsPaperOffered(GetPaperSizeName(m_host.GetLocalizeIniPath(), layout.GetPaperSizeIndex()),
@@ -247,7 +252,7 @@ int CZAVEditorDoc::BuildFromZvdScript(CZAVScript& script)
     } catch (int) {
         return 0;
     }
-    messages.Show();
+    ShowBuildMessages(messages);
     return 1;
 }
 

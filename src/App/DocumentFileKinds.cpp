@@ -201,7 +201,7 @@ void DocumentFileKinds::RecoverInterruptedSave(const std::string& path)
     std::string named;
     for (const std::string& entry : kept)
         named += (named.empty() ? "" : "\n") + entry;
-    ShowLocalizedMessageNaming(kSaveCutOffText, named, MB_ICONWARNING);
+    ReportOperationEnd("open", path, kSaveCutOffText, named, MB_ICONWARNING);
 }
 
 int DocumentFileKinds::SaveZvdDocument(CZAVEditorDoc& document, const std::string& path)

@@ -1,5 +1,7 @@
 #include "App/HandOverReceiver.h"
 
+#include "Core/Files.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QMetaObject>
@@ -7,9 +9,13 @@
 
 #include <algorithm>
 
-HandOverReceiver::HandOverReceiver(OpenFunction open, SupersededFunction superseded, QObject* parent)
-    : QObject(parent), m_open(std::move(open)), m_superseded(std::move(superseded))
+HandOverReceiver::HandOverReceiver(OpenFunction open, SupersededFunction superseded, QObject* parent,
+                                   ExistsFunction exists)
+    : QObject(parent), m_open(std::move(open)), m_superseded(std::move(superseded)),
+      m_exists(std::move(exists))
 {
+    if (!m_exists)
+        m_exists = [](const std::string& path) { return IsFile(path); };
 }
 
 void HandOverReceiver::OnOpenFileRequest(const QString& path)
@@ -34,12 +40,29 @@ void HandOverReceiver::OnOpenPendingFile()
         WaitForModalToClose(modal);
         return;
     }
-    const std::string path = m_pending.toStdString();
+    std::vector<std::string> handed = std::exchange(m_replaced, {});
+    handed.push_back(m_pending.toStdString());
     m_pending.clear();
-    const std::vector<std::string> replaced = std::exchange(m_replaced, {});
+    // Asked once each, so that the choice and the reports agree.
+    std::vector<bool> exists;
+    for (const std::string& path : handed)
+        exists.push_back(m_exists(path));
+    const auto last = std::find(exists.rbegin(), exists.rend(), true);
+    const std::size_t chosen =
+        last == exists.rend() ? handed.size() : static_cast<std::size_t>(exists.rend() - last) - 1;
+    std::vector<std::string> gone, replaced;
+    for (std::size_t i = 0; i < handed.size(); ++i)
+        if (i != chosen)
+            (exists[i] ? replaced : gone).push_back(handed[i]);
     m_opening = true;
-    if (m_open)
-        m_open(path);
+    if (m_open) {
+        // A file that is gone is refused before the current layout is
+        // touched, so its report comes before any question about it.
+        for (const std::string& path : gone)
+            m_open(path);
+        if (chosen < handed.size())
+            m_open(handed[chosen]);
+    }
     if (!replaced.empty() && m_superseded)
         m_superseded(replaced);
     m_opening = false;

@@ -1,6 +1,9 @@
 #include "App/MessageBoxes.h"
 
+#include "Core/ErrorCheck.h"
 #include "Core/LocalizeScript.h"
+#include "Core/Path.h"
+#include "Core/ProgramLog.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -82,6 +85,43 @@ void ShowLocalizedMessageNaming(int textId, const std::string& named, unsigned t
     QWidget* mainWindow = Context().mainWindow;
     QWidget* owner = mainWindow ? MessageBoxOwner(mainWindow, QApplication::activeWindow()) : nullptr;
     ShowMessage(owner, QString::fromStdString(text), QString::fromStdString(caption), type);
+}
+
+std::string FileAndReasonLines(const std::string& file, const SystemRefusal& refusal)
+{
+    std::string lines = file;
+    std::string entry = refusal.path;
+    // The program's staging and set-aside entries beside the file are named
+    // after it with a leading dot; the user knows the folder that holds them.
+    const std::string folder = GetFolderFromPath(file);
+    std::string stem(1, '.');
+    stem += GetFileNameFromPath(file, false);
+    if (!folder.empty() && entry.size() > folder.size() && entry.compare(0, folder.size(), folder) == 0 &&
+        entry[folder.size()] == '/' && entry.compare(folder.size() + 1, stem.size(), stem) == 0)
+        entry = folder;
+    const std::string reason = SystemErrorText(refusal.error);
+    if (entry == file)
+        entry.clear();
+    std::string last = entry;
+    if (!reason.empty())
+        last += (last.empty() ? "" : ": ") + reason;
+    if (!last.empty())
+        lines += (lines.empty() ? "" : "\n") + last;
+    return lines;
+}
+
+void ReportOperationEnd(std::string_view operation, const std::string& file, int textId,
+                        const std::string& below, unsigned type, const FailedCheckTrail& trail)
+{
+    LogOperationEnd(operation, file, textId, trail, below);
+    ShowLocalizedMessageNaming(textId, below, type);
+}
+
+void ReportOperationEnd(std::string_view operation, const std::string& file, int textId,
+                        const std::string& below, unsigned type)
+{
+    const FailedCheckTrail none;
+    ReportOperationEnd(operation, file, textId, below, type, none);
 }
 
 void ShowGeneralError()

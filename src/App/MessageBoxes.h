@@ -5,9 +5,13 @@
 
 #include <QString>
 
+#include "Platform/SystemRefusal.h"
+
 #include <functional>
 #include <string>
+#include <string_view>
 
+class FailedCheckTrail;
 class QWidget;
 
 constexpr unsigned MB_ICONSTOP = 0x10;
@@ -31,6 +35,21 @@ void ShowMessage(QWidget* owner, const QString& text, const QString& caption, un
 void ShowLocalizedMessage(int textId, unsigned type);
 // The text with what it is about (a path, say) on lines of its own below it.
 void ShowLocalizedMessageNaming(int textId, const std::string& named, unsigned type);
+// The lines that stand below a fixed text about a file: the file itself, then
+// the entry the system refused (its folder where it lies in the program's own
+// staging beside the file, left out when it is the file) with the system's
+// reason. Without a refusal only the file.
+std::string FileAndReasonLines(const std::string& file, const SystemRefusal& refusal);
+
+// The one end of an open or a save that shows a message: the program's log
+// gets a line naming the file, what the message shows below its text and the
+// failed checks of `trail`; then the box shows the text with `below` under it.
+void ReportOperationEnd(std::string_view operation, const std::string& file, int textId,
+                        const std::string& below, unsigned type, const FailedCheckTrail& trail);
+// The same where no check trail was kept (a refusal before anything ran).
+void ReportOperationEnd(std::string_view operation, const std::string& file, int textId,
+                        const std::string& below, unsigned type);
+
 // Text 24 with the stop icon.
 void ShowGeneralError();
 // Id 1 is the general error; every other id, -1 included, shows nothing.

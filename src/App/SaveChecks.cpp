@@ -3,9 +3,11 @@
 #include "App/LayoutFolderServices.h"
 #include "App/MessageBoxes.h"
 #include "App/StagedSave.h"
+#include "Core/ErrorCheck.h"
 #include "Core/Files.h"
 #include "Core/LocalizeScript.h"
 #include "Core/Path.h"
+#include "Core/ProgramLog.h"
 #include "Core/SystemFolders.h"
 #include "Platform/FileSystem.h"
 #include "Platform/ProfileReader.h"
@@ -25,30 +27,37 @@ std::string Caption(const std::string& localizeIniPath, int textId)
     return text;
 }
 
-int Refuse(int textId, int result)
+// A refused save ends here: logged with the file, the message naming
+// `below` (the entry concerned and the system's reason; nothing for a
+// refusal that is not about an entry).
+int Refuse(const std::string& path, int textId, int result, const std::string& below)
 {
-    ShowLocalizedMessage(textId, MB_ICONSTOP);
+    ReportOperationEnd("save", path, textId, below, MB_ICONSTOP);
     return result;
 }
 
 // The name-rule refusals are boxes of their own, titled with text 161.
-int RefuseName(const SaveDestinationContext& context, const std::string& text)
+int RefuseName(const SaveDestinationContext& context, const std::string& path, int textId,
+               const std::string& text)
 {
+    const FailedCheckTrail none;
+    LogOperationEnd("save", path, textId, none);
     ShowMessage(context.messageOwner, QString::fromStdString(text),
                 QString::fromStdString(Caption(context.localizeIniPath, 161)), MB_ICONSTOP);
     return SaveDestinationBadName;
 }
 
-int RefuseLayoutName(const SaveDestinationContext& context, int rule, const std::string& name, int inPlace)
+int RefuseLayoutName(const SaveDestinationContext& context, const std::string& path, int rule,
+                     const std::string& name, int inPlace)
 {
     const std::string& ini = context.localizeIniPath;
     if (inPlace)
-        return RefuseName(context, Caption(ini, 21));
+        return RefuseName(context, path, 21, Caption(ini, 21));
     if (rule == -1)
-        return RefuseName(context, Caption(ini, 244));
+        return RefuseName(context, path, 244, Caption(ini, 244));
     if (rule == -2)
-        return RefuseName(context, FormatCharMessage(Caption(ini, 207), EighthCharacter(name)));
-    return RefuseName(context, Caption(ini, 181));
+        return RefuseName(context, path, 207, FormatCharMessage(Caption(ini, 207), EighthCharacter(name)));
+    return RefuseName(context, path, 181, Caption(ini, 181));
 }
 
 bool Exists(const std::string& path)
@@ -167,6 +176,8 @@ int CheckSaveDestination(const SaveDestinationContext& context, std::string_view
                          int inPlace)
 {
     ILayoutFolderServices& services = context.services;
+    // Only what this check's own steps note may explain its refusal.
+    TakeSystemRefusal();
     const std::string extension(ext);
     const bool zvd = EndsWithNoCase(extension, ".zvd");
     const bool usd = EndsWithNoCase(extension, ".usd");
@@ -177,7 +188,7 @@ int CheckSaveDestination(const SaveDestinationContext& context, std::string_view
     if ((usd || usm) && services.IsInUDLFolder(path)) {
         std::string app;
         if (services.GetSiblingAppPath(app) && !app.empty() && services.IsSiblingAppRunning())
-            return Refuse(194, SaveDestinationAppRunning);
+            return Refuse(path, 194, SaveDestinationAppRunning, {});
     }
     if (usm) {
         for (const std::string& root : context.cardRoots) {
@@ -191,11 +202,11 @@ int CheckSaveDestination(const SaveDestinationContext& context, std::string_view
             const std::string lowered = AsciiLower(path);
             for (const std::string& name : names)
                 if (name == lowered)
-                    return Refuse(263, SaveDestinationOnCard);
+                    return Refuse(path, 263, SaveDestinationOnCard, path);
         }
     }
     if (IsChosenPathTooLong(path) && !EndsWithNoCase(path, extension))
-        return Refuse(21, SaveDestinationBadName);
+        return Refuse(path, 21, SaveDestinationBadName, {});
 
     std::string stem = path;
     if (EndsWithNoCase(stem, extension))
@@ -207,23 +218,23 @@ int CheckSaveDestination(const SaveDestinationContext& context, std::string_view
 
     if (zvd) {
         if (name.empty() || name.front() == '.')
-            return Refuse(21, SaveDestinationBadName);
+            return Refuse(path, 21, SaveDestinationBadName, {});
         const int rule = services.CheckLayoutFileName(name);
         if (rule < 0)
-            return RefuseLayoutName(context, rule, name, inPlace);
+            return RefuseLayoutName(context, path, rule, name, inPlace);
     } else if (context.cameraLayout) {
         const int rule = services.CheckNumberedLayoutFileName(name);
         if (rule != 0) {
             if (inPlace)
-                return Refuse(21, SaveDestinationBadName);
+                return Refuse(path, 21, SaveDestinationBadName, {});
             if (rule == 1 || rule == 2)
-                return Refuse(243, SaveDestinationBadName);
-            return Refuse(rule == -1 ? 244 : 181, SaveDestinationBadName);
+                return Refuse(path, 243, SaveDestinationBadName, {});
+            return Refuse(path, rule == -1 ? 244 : 181, SaveDestinationBadName, {});
         }
     } else {
         const int rule = services.CheckLayoutFileName(name);
         if (rule != 0)
-            return RefuseLayoutName(context, rule, name, inPlace);
+            return RefuseLayoutName(context, path, rule, name, inPlace);
     }
 
     const std::string full = stem + extension;
@@ -231,25 +242,25 @@ int CheckSaveDestination(const SaveDestinationContext& context, std::string_view
         usm ? CameraVariantScriptPaths(GetFolderFromPath(full), name) : std::vector<std::string>();
     if (Exists(full)) {
         if (IsNTFSVolume(full) && context.targetAccess && !context.targetAccess(full, kSaveTargetAccess))
-            return Refuse(23, SaveDestinationNoAccess);
+            return Refuse(full, 23, SaveDestinationNoAccess, FileAndReasonLines(full, TakeSystemRefusal()));
     } else {
         if ((zvd || usd || usm) && Exists(stem))
-            return Refuse(12, SaveDestinationInTheWay);
+            return Refuse(full, 12, SaveDestinationInTheWay, stem);
         for (const std::string& variant : variants)
             if (Exists(variant))
-                return Refuse(12, SaveDestinationInTheWay);
+                return Refuse(full, 12, SaveDestinationInTheWay, variant);
     }
     if ((zvd || fdp) && IsInAnyLayoutFolder(services, full))
-        return Refuse(167, SaveDestinationForeignFolder);
+        return Refuse(full, 167, SaveDestinationForeignFolder, full);
     if (IsSavedPathTooLong(full))
-        return Refuse(21, SaveDestinationBadName);
+        return Refuse(full, 21, SaveDestinationBadName, {});
     // A companion folder the save could not clear away afterwards is refused
     // as a read-only file is, before anything is written.
     if (IsReadOnlyFile(full) ||
         (zvd && IsDirectory(stem) && !FolderTreeMayBeRemoved(FollowSymbolicLinks(stem))))
-        return Refuse(180, SaveDestinationReadOnly);
+        return Refuse(full, 180, SaveDestinationReadOnly, FileAndReasonLines(full, TakeSystemRefusal()));
     for (const std::string& variant : variants)
         if (IsReadOnlyFile(variant))
-            return Refuse(198, SaveDestinationReadOnly);
+            return Refuse(full, 198, SaveDestinationReadOnly, variant);
     return SaveDestinationOk;
 }

@@ -5,6 +5,7 @@
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
+#include "Platform/SystemRefusal.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -46,8 +47,10 @@ bool WriteNew(const std::string& path, std::string_view bytes)
 {
     const int fd =
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0)
+    if (fd < 0) {
+        NoteSystemRefusal(path, errno);
         return false;
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -58,7 +61,10 @@ bool WriteNew(const std::string& path, std::string_view bytes)
         done += static_cast<std::size_t>(n);
     }
     const bool ok = done == bytes.size() && ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
+    const bool closed = ::close(fd) == 0;
+    if (!ok || !closed)
+        NoteSystemRefusal(path, errno != 0 ? errno : ENOSPC);
+    return closed && ok;
 }
 
 // Moves `from` to `to` when nothing is at `to`: a rename that refuses to
@@ -120,7 +126,10 @@ public:
     }
     bool Rename(const std::string& from, const std::string& to) override
     {
-        return std::rename(from.c_str(), to.c_str()) == 0;
+        if (std::rename(from.c_str(), to.c_str()) == 0)
+            return true;
+        NoteSystemRefusal(to, errno);
+        return false;
     }
     bool SyncFolder(const std::string& folder) override { return SyncPath(folder); }
     bool DeleteTree(const std::string& folder) override

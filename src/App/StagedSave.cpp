@@ -5,6 +5,7 @@
 #include "Core/Path.h"
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
+#include "Platform/SystemRefusal.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -22,24 +23,47 @@ std::string SiblingPrefix(const std::string& target, const char* kind)
     return CombinePath(GetFolderFromPath(target), "." + name + kind);
 }
 
+bool Refused(const std::string& path, int error)
+{
+    NoteSystemRefusal(path, error);
+    return false;
+}
+
+// The right to delete lies with the entry's folder, which is named then.
+bool DeletableFromItsFolder(const std::string& path)
+{
+    if (MayDeleteEntry(path))
+        return true;
+    const std::string folder = GetFolderFromPath(path);
+    errno = EACCES;
+    HasEffectiveAccess(folder, W_OK | X_OK);
+    return Refused(folder, errno);
+}
+
 } // namespace
 
 bool FolderTreeMayBeRemoved(const std::string& folder)
 {
-    if (!MayDeleteEntry(folder))
+    // Each refusal is noted with the entry the user can act on and the
+    // system's reason, for the message that follows.
+    if (!DeletableFromItsFolder(folder))
         return false;
-    if (HasReadOnlyAttribute(folder) || !HasEffectiveAccess(folder, R_OK | W_OK | X_OK))
-        return false;
+    if (HasReadOnlyAttribute(folder))
+        return Refused(folder, EACCES);
+    if (!HasEffectiveAccess(folder, R_OK | W_OK | X_OK))
+        return Refused(folder, errno);
     const auto entries = ListFolder(folder);
     if (!entries)
-        return false;
+        return Refused(folder, errno);
     for (const FolderEntry& entry : *entries) {
         const std::string path = CombinePath(folder, entry.name);
         if (entry.isFolder) {
             if (!FolderTreeMayBeRemoved(path))
                 return false;
-        } else if (!MayDeleteEntry(path) || (!IsSymbolicLink(path) && HasReadOnlyAttribute(path))) {
+        } else if (!DeletableFromItsFolder(path)) {
             return false;
+        } else if (!IsSymbolicLink(path) && HasReadOnlyAttribute(path)) {
+            return Refused(path, EACCES);
         }
     }
     return true;
@@ -183,6 +207,8 @@ std::string StagingFolder::SiblingFile(const std::string& extension)
     if (fd < 0) {
         if (errno == EEXIST)
             NoteEntryInTheWay(path);
+        else
+            NoteSystemRefusal(GetFolderFromPath(path), errno);
         return {};
     }
     ::close(fd);

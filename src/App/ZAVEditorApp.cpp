@@ -428,7 +428,12 @@ bool CZAVEditorApp::SaveModifiedDocument()
 
 bool CZAVEditorApp::OpenDocumentFile(const std::string& path)
 {
-    return m_document && m_document->SaveModified() && OpenKeepingDocument(path);
+    if (!m_document)
+        return false;
+    // Refused before the layout is touched, so there is nothing to ask first.
+    if (!IsFile(path) || m_services.IsInSiblingConfigUDLFolder(path))
+        return m_document->OnOpenDocument(path);
+    return m_document->SaveModified() && OpenKeepingDocument(path);
 }
 
 bool CZAVEditorApp::OpenKeepingDocument(const std::string& path)

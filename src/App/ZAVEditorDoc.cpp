@@ -2,6 +2,7 @@
 
 #include "App/AppSettings.h"
 #include "App/DSCUSMFile.h"
+#include "App/DocumentBuildMessages.h"
 #include "App/DocumentHost.h"
 #include "App/DocumentUi.h"
 #include "App/LayoutFileKinds.h"
@@ -17,10 +18,12 @@
 #include "Core/SystemFolders.h"
 #include "Core/TempFolders.h"
 #include "Platform/FileSystem.h"
+#include "Platform/SystemRefusal.h"
 #include "Script/HeaderSection.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -355,6 +358,11 @@ int CZAVEditorDoc::OpenByKind(const std::string& path)
     return 1;
 }
 
+void CZAVEditorDoc::ShowBuildMessages(const BuildMessages& messages)
+{
+    messages.Show(m_host.GetLocalizeIniPath(), m_openingPath);
+}
+
 bool CZAVEditorDoc::OnOpenDocument(const std::string& path)
 {
     if (s_openInProgress)
@@ -362,6 +370,9 @@ bool CZAVEditorDoc::OnOpenDocument(const std::string& path)
     const OpenGuard guard(s_openInProgress);
     const WaitCursor wait;
     const FailedCheckTrail trail;
+    TakeSystemRefusal();
+    m_openingPath = path;
+    const auto forgetPath = qScopeGuard([this] { m_openingPath.clear(); });
     m_host.SetViewUpdates(false);
     bool opened = false;
     try {
@@ -391,8 +402,8 @@ bool CZAVEditorDoc::OnOpenDocument(const std::string& path)
                          : code == DocumentNotUsable      ? 202
                          : code == DocumentInConfigFolder ? 140
                                                           : 25;
-        LogOperationEnd("open", path, text, trail);
-        ShowLocalizedMessage(text, MB_ICONSTOP);
+        ReportOperationEnd("open", path, text, FileAndReasonLines(path, TakeSystemRefusal()), MB_ICONSTOP,
+                           trail);
     }
     return opened;
 }
@@ -441,9 +452,9 @@ bool CZAVEditorDoc::OnSaveDocument(const std::string& path)
     const FailedCheckTrail trail;
     const std::string extension = GetFileExtension(path);
     TakeEntryInTheWay();
+    TakeSystemRefusal();
     if (m_card.IsOnMissingCard(path, m_host.GetMemoryCardRoots(), CurrentUserName())) {
-        LogOperationEnd("save", path, kCardNotFoundText, trail);
-        ShowLocalizedMessage(kCardNotFoundText, MB_ICONSTOP);
+        ReportOperationEnd("save", path, kCardNotFoundText, {}, MB_ICONSTOP, trail);
         return false;
     }
     try {
@@ -461,8 +472,10 @@ bool CZAVEditorDoc::OnSaveDocument(const std::string& path)
         const std::string inTheWay = TakeEntryInTheWay();
         if (!inTheWay.empty())
             text = kNameTakenText;
-        LogOperationEnd("save", path, text, trail);
-        ShowLocalizedMessageNaming(text, inTheWay, MB_ICONSTOP);
+        const SystemRefusal refusal = TakeSystemRefusal();
+        ReportOperationEnd("save", path, text,
+                           inTheWay.empty() ? FileAndReasonLines(path, refusal) : inTheWay, MB_ICONSTOP,
+                           trail);
         return false;
     }
     SetPathName(path);
@@ -623,16 +636,16 @@ bool CZAVEditorDoc::CheckSavable()
 {
     if (IsDSCLayout()) {
         if (m_layout.GetItemCount(-1, -1, &IsKindOf<CInsertImageFrameItem>) == 0) {
-            ShowLocalizedMessage(10, MB_ICONSTOP);
+            ReportOperationEnd("save", m_pathName, 10, {}, MB_ICONSTOP);
             return false;
         }
     } else {
         if (!m_layout.GetPrintLineExtent()) {
-            ShowLocalizedMessage(165, MB_ICONSTOP);
+            ReportOperationEnd("save", m_pathName, 165, {}, MB_ICONSTOP);
             return false;
         }
         if (!m_layout.GetPrintStringExtent()) {
-            ShowLocalizedMessage(8, MB_ICONSTOP);
+            ReportOperationEnd("save", m_pathName, 8, {}, MB_ICONSTOP);
             return false;
         }
     }

@@ -21,6 +21,7 @@
 #include <vector>
 
 class AppSettings;
+struct BuildMessages;
 class CUDLScript;
 struct UDLDrawRecord;
 class CZAVScript;
@@ -71,6 +72,8 @@ public:
     const std::string& GetWindowTitle() const { return m_windowTitle; }
     const std::string& GetPathName() const { return m_pathName; }
     void SetPathName(const std::string& path);
+    // A build's end messages, naming the file being opened.
+    void ShowBuildMessages(const BuildMessages& messages);
     // A layout put back after a failed open takes its path, window title and
     // modified state again.
     void RestoreIdentity(const std::string& path, const std::string& windowTitle, bool modified);
@@ -221,6 +224,8 @@ private:
 
     std::string m_windowTitle;
     std::string m_pathName;
+    // The file an open is reading, which the build's messages name.
+    std::string m_openingPath;
     int m_modified = 0;
 
     std::string m_author;

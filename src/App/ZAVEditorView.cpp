@@ -451,6 +451,12 @@ int CZAVEditorView::ShowLocalizedMessage(int textId, unsigned style)
     return IDOK;
 }
 
+int CZAVEditorView::ShowLocalizedMessageNaming(int textId, const std::string& named, unsigned style)
+{
+    ::ShowLocalizedMessageNaming(textId, named, style);
+    return IDOK;
+}
+
 int CZAVEditorView::TrackPopupMenu(const MenuModel& menu, POINT screenPoint)
 {
     const int chosen = m_menuRunner ? m_menuRunner(menu, ToQPoint(screenPoint))

@@ -94,6 +94,7 @@ public:
     // --- ILayoutView ---------------------------------------------------------------------
     void SendLayoutChanged(int kind, int lParam) override { OnLayoutChanged(kind, lParam); }
     int ShowLocalizedMessage(int textId, unsigned style) override;
+    int ShowLocalizedMessageNaming(int textId, const std::string& named, unsigned style) override;
     void SetCapture() override { m_captured = true; }
     void InvalidateNoErase() override;
     void UpdateWindow() override;

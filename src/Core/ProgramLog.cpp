@@ -134,10 +134,26 @@ ProgramLog& GetProgramLog()
 }
 
 void LogOperationEnd(std::string_view operation, std::string_view target, int textId,
-                     const FailedCheckTrail& trail)
+                     const FailedCheckTrail& trail, std::string_view shown)
 {
     std::string text = std::string(operation) + " of \"" + std::string(target) + "\" ended with message " +
                        std::to_string(textId);
+    if (!shown.empty()) {
+        // One line in the log: the message's own lines are joined by " | ".
+        text += " naming \"";
+        bool newLine = false;
+        for (const char c : shown) {
+            if (c == '\n') {
+                newLine = true;
+                continue;
+            }
+            if (newLine && text.back() != '"')
+                text += " | ";
+            newLine = false;
+            text += c;
+        }
+        text += '"';
+    }
     const std::uint64_t failed = trail.Count();
     if (failed == 0) {
         text += "; no check failed";

@@ -37,7 +37,8 @@ private:
 ProgramLog& GetProgramLog();
 
 // Logs that an open, save or registration of `target` ended with message
-// `textId`, and where the checks of `trail` failed: the place of each, oldest
-// first, relative to the source tree.
+// `textId`, what the message showed below its text (`shown`: the entries and
+// reasons it named), and where the checks of `trail` failed: the place of
+// each, oldest first, relative to the source tree.
 void LogOperationEnd(std::string_view operation, std::string_view target, int textId,
-                     const FailedCheckTrail& trail);
+                     const FailedCheckTrail& trail, std::string_view shown = {});

@@ -1,8 +1,11 @@
 #include "Core/SystemFolders.h"
 
+#include "Core/Path.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Folders.h"
+#include "Platform/SystemRefusal.h"
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace {
@@ -61,9 +64,20 @@ bool HasFileAccess(const std::string& path, std::uint32_t mask)
         mode |= W_OK;
     if (mask & (GenericExecute | Execute))
         mode |= X_OK;
-    if (mode != 0 && !HasEffectiveAccess(path, mode))
+    // A refusal is noted with the entry and the system's reason for the
+    // message of the save it stops.
+    if (mode != 0 && !HasEffectiveAccess(path, mode)) {
+        NoteSystemRefusal(path, errno);
         return false;
-    return (mask & Delete) == 0 || MayDeleteEntry(path);
+    }
+    if ((mask & Delete) == 0 || MayDeleteEntry(path))
+        return true;
+    // The right to delete lies with the folder that holds the entry.
+    const std::string folder = GetFolderFromPath(path);
+    errno = EACCES;
+    HasEffectiveAccess(folder, W_OK | X_OK);
+    NoteSystemRefusal(folder, errno);
+    return false;
 }
 
 bool HasFolderTreeAccess(const std::string& folder, std::uint32_t mask, IWaitFeedback* feedback)

@@ -66,6 +66,12 @@ void AppDialogShell::ShowLocalizedMessage(int textId, unsigned type)
     ::ShowLocalizedMessage(textId, type);
 }
 
+void AppDialogShell::ReportFileMessage(const char* operation, const std::string& path, int textId,
+                                       unsigned type)
+{
+    ::ReportOperationEnd(operation, path, textId, FileAndReasonLines(path, TakeSystemRefusal()), type);
+}
+
 // --- The tool box and the paper-mode bar ---
 
 void AppDialogShell::RouteCommand(int id)

@@ -34,6 +34,14 @@ public:
     // Id 1 shows text 24 with the stop icon; any other id shows nothing.
     virtual void ReportErrorCode(int errorId) = 0;
     virtual void ShowLocalizedMessage(int textId, unsigned type) = 0;
+    // An open or a save of `path` that ends with a fixed text about it: the
+    // program shows the path below the text, with the system's reason where
+    // a step noted one, and logs the end.
+    virtual void ReportFileMessage(const char* /*operation*/, const std::string& /*path*/, int textId,
+                                   unsigned type)
+    {
+        ShowLocalizedMessage(textId, type);
+    }
 
     // The active document's layout manager; null without a document.
     CLayoutManager* GetLayoutManager();
@@ -117,6 +125,8 @@ public:
     QWidget* MainWindow() override;
     void ReportErrorCode(int errorId) override;
     void ShowLocalizedMessage(int textId, unsigned type) override;
+    void ReportFileMessage(const char* operation, const std::string& path, int textId,
+                           unsigned type) override;
     void ShowMessageText(const std::string& text, unsigned type) override;
     std::optional<std::string> ChooseOpenFile(QWidget* parent, const std::string& filterName,
                                               const std::string& patterns) override;

@@ -88,8 +88,9 @@ bool CSaveNameDialog::MayReplace(const std::string& path, int askTextId)
 {
     if (m_shell.AskLocalizedMessage(askTextId, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != kAnswerYes)
         return false;
+    TakeSystemRefusal();
     if (IsNTFSVolume(path) && !m_shell.CheckTargetAccess(path, kSaveTargetAccess)) {
-        m_shell.ShowLocalizedMessage(23, MB_ICONSTOP);
+        m_shell.ReportFileMessage("save", path, 23, MB_ICONSTOP);
         End(2);
         return false;
     }

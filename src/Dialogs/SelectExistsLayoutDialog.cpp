@@ -326,7 +326,7 @@ void CSelectExistsLayoutDialog::OpenSelected()
 void CSelectExistsLayoutDialog::OpenLayout(const std::string& path)
 {
     if (m_shell.IsInSiblingConfigUDLFolder(path)) {
-        m_shell.ShowLocalizedMessage(140, MB_ICONSTOP);
+        m_shell.ReportFileMessage("open", path, 140, MB_ICONSTOP);
         return;
     }
     // A failed open leaves the layout the wizard started from (the program

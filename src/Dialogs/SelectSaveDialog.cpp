@@ -217,7 +217,7 @@ void CSelectSaveDialog::OnSaveYes()
         m_closedFor = entry;
         done(kClosedForTarget);
     } catch (...) {
-        m_shell.ShowLocalizedMessage(24, MB_ICONSTOP);
+        m_shell.ReportFileMessage("save", DocumentPath(m_shell), 24, MB_ICONSTOP);
         done(kSaveDialogCancel);
     }
 }
@@ -266,7 +266,7 @@ int CSelectSaveDialog::RunAfterClose(int entry)
         // Only a completed write counts as saved: in mode 1 the caller discards the changes.
         return end == 1 ? kSaveDialogSaved : kSaveDialogCancel;
     } catch (...) {
-        m_shell.ShowLocalizedMessage(24, MB_ICONSTOP);
+        m_shell.ReportFileMessage("save", DocumentPath(m_shell), 24, MB_ICONSTOP);
         return kSaveDialogCancel;
     }
 }

@@ -6,6 +6,8 @@
 
 #include "Layout/LayoutServices.h"
 
+#include <string>
+
 class CImage;
 struct MenuModel;
 class CLayoutItem;
@@ -43,6 +45,11 @@ public:
     virtual void SendLayoutChanged(int kind, int lParam) = 0;
     // A message box with the localisation text of the id; its answer.
     virtual int ShowLocalizedMessage(int textId, unsigned style) = 0;
+    // The same with what it is about (a file, a picture) on lines below the text.
+    virtual int ShowLocalizedMessageNaming(int textId, const std::string& /*named*/, unsigned style)
+    {
+        return ShowLocalizedMessage(textId, style);
+    }
 
     // Mouse editing
     // A drag holds the capture from the press; the view releases it.

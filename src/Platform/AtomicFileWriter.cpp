@@ -2,6 +2,7 @@
 
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
+#include "Platform/SystemRefusal.h"
 
 #include <cerrno>
 #include <climits>
@@ -110,6 +111,7 @@ bool AtomicFileWriter::Open(const std::string& target, mode_t mode)
             break;
     }
     if (m_fd < 0) {
+        NoteSystemRefusal(folder, errno);
         m_temporary.clear();
         return false;
     }
@@ -131,8 +133,10 @@ bool AtomicFileWriter::Write(const void* buffer, std::size_t count)
         const ssize_t n = Calls().Write(m_fd, bytes + done, count - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            NoteSystemRefusal(m_temporary.empty() ? m_target : m_temporary, n < 0 ? errno : ENOSPC);
             return false;
+        }
         done += static_cast<std::size_t>(n);
     }
     return true;
@@ -162,6 +166,8 @@ bool AtomicFileWriter::Commit()
     m_fd = -1;
     ok = ok && Calls().Rename(m_temporary.c_str(), m_target.c_str()) == 0;
     if (!ok) {
+        // A full disk often shows only here, when the delayed writes meet it.
+        NoteSystemRefusal(m_target, errno);
         ::unlink(m_temporary.c_str());
     } else {
         // Makes the rename itself durable; a folder that cannot be synced

@@ -1,4 +1,5 @@
 #include "Platform/FileSystem.h"
+#include "Platform/SystemRefusal.h"
 
 #include "Platform/FolderHandles.h"
 
@@ -154,7 +155,15 @@ bool MakeFolder(const std::string& path, unsigned mode)
         errno = ENOENT;
         return false;
     }
-    return ::mkdirat(entry->folder.Get(), entry->name.c_str(), mode) == 0;
+    if (::mkdirat(entry->folder.Get(), entry->name.c_str(), mode) == 0)
+        return true;
+    // A name taken is the caller's to handle; anything else is the folder's refusal.
+    if (errno != EEXIST) {
+        const int error = errno;
+        NoteSystemRefusal(ParentOf(path), error);
+        errno = error;
+    }
+    return false;
 }
 
 bool SetPathMode(const std::string& path, unsigned mode)

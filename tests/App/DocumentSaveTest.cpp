@@ -84,8 +84,8 @@ TEST_F(DocumentSaveTest, AFailedSaveLogsWhereItsCheckFailed)
     f.kinds.duringSave = [] { NullCheck(nullptr, 0); };
     EXPECT_FALSE(doc.OnSaveDocument(path));
     EXPECT_EQ(f.MessageIds(), std::vector<int>{23});
-    EXPECT_NE(f.LogText().find("save of \"" + path +
-                               "\" ended with message 23; failed checks, oldest first: "
+    EXPECT_NE(f.LogText().find("save of \"" + path + "\" ended with message 23 naming \"" + path +
+                               "\"; failed checks, oldest first: "
                                "tests/App/DocumentSaveTest.cpp:" +
                                std::to_string(line) + "\n"),
               std::string::npos)
@@ -95,7 +95,8 @@ TEST_F(DocumentSaveTest, AFailedSaveLogsWhereItsCheckFailed)
     const std::string readOnly = f.MakeFile("kept.zvd");
     MakeReadOnly(readOnly);
     EXPECT_FALSE(doc.OnSaveDocument(readOnly));
-    EXPECT_NE(f.LogText().find("save of \"" + readOnly + "\" ended with message 180; no check failed\n"),
+    EXPECT_NE(f.LogText().find("save of \"" + readOnly + "\" ended with message 180 naming \"" + readOnly +
+                               "\"; no check failed\n"),
               std::string::npos)
         << f.LogText();
 }

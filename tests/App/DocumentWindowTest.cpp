@@ -1,8 +1,8 @@
 #include "App/MainFrame.h"
-#include "App/support/StandInAppUi.h"
 #include "App/ZAVEditorDoc.h"
 #include "App/support/DocumentFakes.h"
 #include "App/support/ModalScript.h"
+#include "App/support/StandInAppUi.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,8 @@ TEST_F(DocumentWindowTest, AFileThatFailsShowsItsMessageLeavesANewLayoutAndNoWiz
     app.SetLayoutFileKinds(&kinds);
     ASSERT_TRUE(app.InitInstance(path));
     ASSERT_EQ(recorder.messages.size(), 1u);
-    EXPECT_EQ(recorder.messages[0].text, ShippedCaption(25));
+    EXPECT_EQ(recorder.messages[0].text,
+              ShippedCaption(25) + QStringLiteral("\n\n") + QString::fromStdString(path));
     EXPECT_TRUE(app.GetDocument()->GetPathName().empty());
     EXPECT_EQ(app.GetDocument()->GetWindowTitle(), ShippedCaption(173).toStdString());
     EXPECT_TRUE(ui.documentUi.wizardModes.empty());

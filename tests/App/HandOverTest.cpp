@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,8 +93,11 @@ class ReceiverTest : public HandOverTest
 protected:
     std::vector<std::string> opened;
     std::vector<std::vector<std::string>> reported;
+    // Paths deleted since they were handed over; the others exist.
+    std::set<std::string> gone;
     HandOverReceiver receiver{[this](const std::string& path) { opened.push_back(path); },
-                              [this](const std::vector<std::string>& paths) { reported.push_back(paths); }};
+                              [this](const std::vector<std::string>& paths) { reported.push_back(paths); },
+                              nullptr, [this](const std::string& path) { return gone.count(path) == 0; }};
 };
 
 TEST_F(ReceiverTest, ARequestOpensFromTheQueueNotInsideTheRequest)
@@ -151,6 +155,55 @@ TEST_F(ReceiverTest, RequestsWhileAModalDialogIsUpOpenTheLastWhenItCloses)
     dialog.reset();
     QCoreApplication::processEvents();
     EXPECT_EQ(opened, (std::vector<std::string>{"/b.zvd", "/c.zvd"}));
+}
+
+// Of paths handed over while a dialog was up, the last that still exists
+// opens; each one gone is given to the open first (which reports it without
+// a question), and only the existing ones replaced are reported as such.
+TEST_F(ReceiverTest, WhileADialogIsUpTheLastExistingOpensAndThoseGoneGoFirst)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> handed;
+        std::set<std::string> gone;
+        std::vector<std::string> opened;
+        std::vector<std::vector<std::string>> reported;
+    } cases[] = {
+        {"the last gone", {"/a.zvd", "/b.zvd"}, {"/b.zvd"}, {"/b.zvd", "/a.zvd"}, {}},
+        {"the middle one the last existing",
+         {"/a.zvd", "/b.zvd", "/c.zvd"},
+         {"/c.zvd"},
+         {"/c.zvd", "/b.zvd"},
+         {{"/a.zvd"}}},
+        {"gone ones around it",
+         {"/a.zvd", "/b.zvd", "/c.zvd"},
+         {"/a.zvd", "/c.zvd"},
+         {"/a.zvd", "/c.zvd", "/b.zvd"},
+         {}},
+        {"all gone", {"/a.zvd", "/b.zvd"}, {"/a.zvd", "/b.zvd"}, {"/a.zvd", "/b.zvd"}, {}},
+        {"none gone", {"/a.zvd", "/b.zvd"}, {}, {"/b.zvd"}, {{"/a.zvd"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        opened.clear();
+        reported.clear();
+        gone = c.gone;
+        {
+            QDialog dialog;
+            dialog.setModal(true);
+            dialog.show();
+            for (const std::string& path : c.handed)
+                receiver.OnOpenFileRequest(QString::fromStdString(path));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(opened.empty());
+            dialog.reject();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(reported, c.reported);
+        EXPECT_TRUE(receiver.PendingPath().isEmpty());
+    }
 }
 
 TEST_F(ReceiverTest, ARequestDuringAnOpenWaitsForThatOpenToEnd)

@@ -69,8 +69,8 @@ TEST(LayoutLoadTest, AFailedOpenLogsWhereTheReaderFailed)
     const std::string path = f.base.MakeFile("broken.usd", "[HEADER]\r\nHdRevision=x\r\n");
     EXPECT_FALSE(f.Doc().OnOpenDocument(path));
     const std::string log = f.base.LogText();
-    const std::string entry =
-        "open of \"" + path + "\" ended with message 25; failed checks, oldest first: src/Script/";
+    const std::string entry = "open of \"" + path + "\" ended with message 25 naming \"" + path +
+                              "\"; failed checks, oldest first: src/Script/";
     EXPECT_NE(log.find(entry), std::string::npos) << log;
 }
 

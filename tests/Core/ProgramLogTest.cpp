@@ -125,3 +125,22 @@ TEST(ProgramLog, OnlyTheLatestChecksAreNamedWithACountOfTheOthers)
               std::string::npos)
         << text;
 }
+
+// What the message showed below its text stays on the entry's one line, its
+// lines joined, so that a report names the folder and the reason too.
+TEST(ProgramLog, WhatTheMessageNamedIsKeptOnTheEntrysLine)
+{
+    LogInFolder log;
+    const FailedCheckTrail trail;
+    LogOperationEnd("save", "/a/b.zvd", 180, trail, "/a/b.zvd\n/a: Read-only file system");
+    LogOperationEnd("open", "/a/c.zvd", 169, trail, "/a/c.zvd\n/a/c/p.bmp\n  gone");
+    const std::string stamp = Stamp(86400 * 365);
+    EXPECT_EQ(
+        ReadAll(log.File()),
+        stamp +
+            " zaveditor: save of \"/a/b.zvd\" ended with message 180 naming \"/a/b.zvd | /a: Read-only "
+            "file system\"; no check failed\n" +
+            stamp +
+            " zaveditor: open of \"/a/c.zvd\" ended with message 169 naming \"/a/c.zvd | /a/c/p.bmp |   "
+            "gone\"; no check failed\n");
+}

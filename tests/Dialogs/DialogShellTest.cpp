@@ -1,15 +1,19 @@
 #include "App/MainFrame.h"
+#include "App/MessageBoxes.h"
 #include "App/ZAVEditorDoc.h"
 #include "App/support/AppTestSupport.h"
+#include "Core/ProgramLog.h"
 #include "Core/support/ScopedTmpDir.h"
 #include "Dialogs/DialogsUi.h"
 #include "Dialogs/support/FakeDialogShell.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <optional>
 
 namespace {
@@ -69,6 +73,34 @@ TEST_F(DialogShellTest, TheProgramsShellAnswersWithTheStartedApplication)
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].text, ShippedCaption(24));
     app.ExitInstance();
+}
+
+// A dialog's open or save that ends with a fixed text about a file: the
+// program's shell shows the file and the step the system refused below the
+// text, and the log names the file.
+TEST_F(DialogShellTest, AFileMessageNamesTheFileAndWhyAndIsLogged)
+{
+    SetMessageContext(std::string(ZAV_SOURCE_DIR) + "/resources/Localize.ini", nullptr);
+    GetProgramLog().SetFolder(tmp.path().toStdString());
+    const std::string file = tmp.filePath(QStringLiteral("page.zvd")).toStdString();
+    AppDialogShell shell;
+    NoteSystemRefusal(tmp.path().toStdString(), EROFS);
+    shell.ReportFileMessage("save", file, 23, MB_ICONSTOP);
+    GetProgramLog().SetFolder({});
+    SetMessageContext({}, nullptr);
+
+    const std::string below = file + "\n" + tmp.path().toStdString() + ": " + SystemErrorText(EROFS);
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].text,
+              ShippedCaption(23) + QStringLiteral("\n\n") + QString::fromStdString(below));
+    EXPECT_TRUE(TakeSystemRefusal().Empty());
+    QFile log(tmp.filePath(QString::fromLatin1(ProgramLog::kFileName)));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const std::string logged = log.readAll().toStdString();
+    EXPECT_NE(logged.find("save of \"" + file + "\" ended with message 23 naming \"" + file + " | " +
+                          tmp.path().toStdString() + ": " + SystemErrorText(EROFS) + "\""),
+              std::string::npos)
+        << logged;
 }
 
 } // namespace

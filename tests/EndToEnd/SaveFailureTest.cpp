@@ -4,19 +4,18 @@
 #include "App/MainMenu.h"
 #include "App/ZAVEditorDoc.h"
 #include "App/support/SaveKinds.h"
+#include "EndToEnd/support/RefusingDisk.h"
 #include "EndToEnd/support/SavedFiles.h"
 #include "EndToEnd/support/Scenario.h"
 #include "Layout/LayoutManager.h"
 #include "Layout/LineItem.h"
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -51,32 +50,6 @@ unsigned ModeOf(const std::string& path)
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
 }
-
-// A disk that takes no more bytes, as this process sees it while it lives:
-// every write fails as on a full disk (EFBIG, the signal ignored).
-class FullDisk
-{
-public:
-    FullDisk()
-    {
-        m_previousSignal = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit none = m_saved;
-        none.rlim_cur = 0;
-        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
-    }
-    ~FullDisk()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_previousSignal);
-    }
-    FullDisk(const FullDisk&) = delete;
-    FullDisk& operator=(const FullDisk&) = delete;
-
-private:
-    rlimit m_saved{};
-    void (*m_previousSignal)(int) = SIG_DFL;
-};
 
 using SaveFailureTest = ProgramTest;
 

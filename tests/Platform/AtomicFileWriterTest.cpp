@@ -1,5 +1,6 @@
 #include "Platform/AtomicFileWriter.h"
 
+#include "Platform/SystemRefusal.h"
 #include "Platform/support/FaultyWriteCalls.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,46 @@ protected:
 
     QTemporaryDir m_folder;
 };
+
+// The step that failed leaves the system's reason for the message that
+// follows, with the entry concerned: the folder that refused the new file,
+// the new file that could not be written, or the target it could not become.
+TEST_F(AtomicFileWriterTest, AFailingStepNotesTheEntryAndTheSystemsReason)
+{
+    const std::string path = File("target.txt");
+    struct Case
+    {
+        WriteFault fault;
+        int error;
+        std::string entry; // empty: the new file beside the target
+    } cases[] = {
+        {WriteFault::Open, ENOSPC, Folder()},
+        {WriteFault::MiddleWrite, ENOSPC, ""},
+        {WriteFault::Sync, EIO, path},
+        {WriteFault::Rename, EXDEV, path},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WriteFaultName(c.fault));
+        TakeSystemRefusal();
+        {
+            FaultyWriteCalls calls(c.fault);
+            ASSERT_FALSE(Replace(path, std::string(4096, 'n')));
+        }
+        const SystemRefusal refusal = TakeSystemRefusal();
+        EXPECT_EQ(refusal.error, c.error);
+        if (c.entry.empty()) {
+            EXPECT_EQ(std::filesystem::path(refusal.path).parent_path(), Folder());
+            EXPECT_EQ(std::filesystem::path(refusal.path).filename().string().rfind(".target.txt", 0), 0u)
+                << refusal.path;
+        } else {
+            EXPECT_EQ(refusal.path, c.entry);
+        }
+    }
+    // A write that succeeds notes nothing.
+    TakeSystemRefusal();
+    ASSERT_TRUE(Replace(path, "fine"));
+    EXPECT_TRUE(TakeSystemRefusal().Empty());
+}
 
 TEST_F(AtomicFileWriterTest, EveryFailingStepLeavesTheTargetAndNoTemporaryFile)
 {

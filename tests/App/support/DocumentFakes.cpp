@@ -82,7 +82,11 @@ std::vector<int> DocumentFixture::MessageIds() const
         int found = -1;
         for (int id = 1; id < 300 && found < 0; ++id) {
             std::string text;
-            if (script.GetCaption(id, text) && QString::fromStdString(text) == message.text)
+            if (!script.GetCaption(id, text))
+                continue;
+            // A text about a file has the file (and a reason) on lines below it.
+            const QString fixed = QString::fromStdString(text);
+            if (fixed == message.text || message.text.startsWith(fixed + QStringLiteral("\n\n")))
                 found = id;
         }
         ids.push_back(found);

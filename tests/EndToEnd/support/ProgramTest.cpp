@@ -248,8 +248,9 @@ std::string ProgramTest::ScratchFolder() const
 bool ProgramTest::SawMessage(int textId) const
 {
     const QString text = ShippedCaption(textId);
+    // A text about a file has the file (and the reason) on lines below it.
     for (const RecordedMessage& message : m_messages.messages)
-        if (message.text == text)
+        if (message.text == text || message.text.startsWith(text + QStringLiteral("\n\n")))
             return true;
     return false;
 }

@@ -79,6 +79,7 @@ public:
     // The recorded message boxes; texts of the shipped Localize.ini.
     const std::vector<RecordedMessage>& Messages() const { return m_messages.messages; }
     void ForgetMessages() { m_messages.messages.clear(); }
+    // Whether a box showed the text, alone or with lines below it.
     bool SawMessage(int textId) const;
 
 protected:
