@@ -4,7 +4,7 @@
 #include "../FileFuzzInput.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/JpegFile.h"
-#include "ImageProcessing/PictureOrientation.h"
+#include "ImageProcessing/JpegUprightMarkers.h"
 
 #include <cstdlib>
 #include <vector>
