@@ -55,6 +55,8 @@ struct MallocFree
     void operator()(unsigned char* p) const noexcept { std::free(p); }
 };
 
+static_assert(kMaxUprightTrim == ZAV_JPEG_MAX_TRIM);
+
 } // namespace
 
 std::optional<TurnedJpeg> TurnJpegUpright(const std::string& source, int orientation)

@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
+// The most pixels a turn trims off an edge.
+constexpr std::uint32_t kMaxUprightTrim = 15;
+
 struct TurnedJpeg
 {
     std::vector<std::uint8_t> bytes;
     // The stored picture's size: the upright size less the partial edge
     // blocks the turn would have brought to the top or the left (fewer than
-    // one MCU of pixels, 16 at most, off that edge). The upright picture's
-    // bottom-right part is what remains.
+    // one MCU, kMaxUprightTrim pixels at most, off that edge). The upright
+    // picture's bottom-right part is what remains.
     std::uint32_t width = 0;
     std::uint32_t height = 0;
 };

@@ -154,9 +154,12 @@ bool WriteTurnedCopy(const PictureRecipe& recipe, const std::string& path, int w
                      const CWorkingFile& working, RECT* kept)
 {
     const std::optional<TurnedJpeg> turned = TurnJpegUpright(path, JpegFileOrientation(path));
-    if (!turned || turned->width > std::uint32_t(width) || turned->height > std::uint32_t(height))
+    // Anything but a trim of the upright picture read would show another picture.
+    if (!turned || turned->width > std::uint32_t(width) || turned->height > std::uint32_t(height) ||
+        std::uint32_t(width) - turned->width > kMaxUprightTrim ||
+        std::uint32_t(height) - turned->height > kMaxUprightTrim)
         return false;
-    const SIZE size{static_cast<LONG>(turned->width), static_cast<LONG>(turned->height)};
+    const SIZE size{static_cast<int>(turned->width), static_cast<int>(turned->height)};
     const bool whole = size.cx == width && size.cy == height;
     if (!whole && (!kept || IsTooLarge(recipe, size) || IsTooSmall(recipe, size) || IsTooLong(recipe, size)))
         return false;

@@ -320,6 +320,59 @@ INSTANTIATE_TEST_SUITE_P(Sizes, JpegUprightTurnPhotos,
                                     FixtureOrientations()[std::size_t(std::get<1>(info.param) - 1)].name;
                          });
 
+// Pictures of one component turn by single blocks; four-component ones keep
+// their Adobe segment, written once.
+TEST(JpegUprightTurn, GreyAndCmykPhotosTurnBlockForBlock)
+{
+    struct Case
+    {
+        const char* name;
+        JpegFixtureKind kind;
+        int orientation;
+        int storedWidth, storedHeight; // 50 x 30 stored
+    };
+    const Case cases[] = {
+        {"grey, a quarter turn", JpegFixtureKind::Grey, 6, 24, 50}, // 30 is 3 blocks of 8 and 6
+        {"grey, mirrored", JpegFixtureKind::Grey, 2, 48, 30},
+        {"CMYK, upside down", JpegFixtureKind::Cmyk, 3, 48, 16}, // MCUs of 16
+        {"CMYK, transposed", JpegFixtureKind::Cmyk, 5, 30, 50},
+    };
+    FixtureFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int components = JpegFixtureComponents(c.kind);
+        std::vector<std::uint8_t> samples(std::size_t(50) * 30 * components);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<std::uint8_t>((i * 37 + i / 150 * 11) & 0xFF);
+        const std::vector<std::uint8_t> photo = JpegFixtureEncode(c.kind, samples.data(), 50, 30, 90);
+        const std::vector<std::uint8_t> original = FixtureWithExifOrientation(photo, c.orientation);
+        WriteBytes(folder.Path("photo.jpg"), original);
+        const std::optional<TurnedJpeg> turned = TurnJpegUpright(folder.Path("photo.jpg"), c.orientation);
+        ASSERT_TRUE(turned.has_value());
+        EXPECT_EQ(int(turned->width), c.storedWidth);
+        EXPECT_EQ(int(turned->height), c.storedHeight);
+        const PhotoBlocks blocks = ReadPhotoBlocks(turned->bytes);
+        const FixtureOrientation& o = FixtureOrientations()[std::size_t(c.orientation - 1)];
+        const Walk walk = WalkOf(o);
+        const int keptAcross = walk.transposed ? c.storedHeight : c.storedWidth;
+        const int keptDown = walk.transposed ? c.storedWidth : c.storedHeight;
+        ExpectTurnedBlocks(ReadPhotoBlocks(original), blocks, walk, keptAcross, keptDown);
+        const std::string adobe = "Adobe";
+        std::size_t adobeSegments = 0;
+        for (auto at = std::search(turned->bytes.begin(), turned->bytes.end(), adobe.begin(), adobe.end());
+             at != turned->bytes.end();
+             at = std::search(at + 1, turned->bytes.end(), adobe.begin(), adobe.end()))
+            ++adobeSegments;
+        EXPECT_EQ(adobeSegments, c.kind == JpegFixtureKind::Cmyk ? 1u : 0u);
+        // The editor reads it back (a CMYK one through its own decoder).
+        WriteBytes(folder.Path("upright.jpg"), turned->bytes);
+        CImage image;
+        ASSERT_EQ(CJpegFile().Read(folder.Path("upright.jpg"), &image), ImageFileOk);
+        EXPECT_EQ(image.GetWidth(), c.storedWidth);
+        EXPECT_EQ(image.GetHeight(), c.storedHeight);
+    }
+}
+
 TEST(JpegUprightTurn, RefusesWhatItCannotTurnWithoutLoss)
 {
     FixtureFolder folder;

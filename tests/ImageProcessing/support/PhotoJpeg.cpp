@@ -217,10 +217,16 @@ bool Decode(const std::vector<std::uint8_t>& jpeg, std::vector<std::uint8_t>* pi
 std::vector<std::uint8_t> PhotoJpeg(int width, int height, const PhotoCoding& coding, std::uint32_t seed)
 {
     const std::vector<std::uint8_t> samples = PhotoSamples(width, height, seed);
+    return EncodePhotoSamples(samples.data(), width, height, coding);
+}
+
+std::vector<std::uint8_t> EncodePhotoSamples(const std::uint8_t* samples, int width, int height,
+                                             const PhotoCoding& coding)
+{
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
     std::vector<std::uint8_t> stream;
-    const bool encoded = EncodePhoto(samples.data(), width, height, coding, &out, &outSize);
+    const bool encoded = EncodePhoto(samples, width, height, coding, &out, &outSize);
     TakeLibJpegOutput(encoded, out, outSize, stream);
     return stream;
 }

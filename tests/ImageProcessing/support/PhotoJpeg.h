@@ -22,6 +22,10 @@ struct PhotoCoding
 // detail, so that its size says what a coding costs.
 std::vector<std::uint8_t> PhotoJpeg(int width, int height, const PhotoCoding& coding, std::uint32_t seed);
 
+// `samples` (R, G, B a pixel, top row first) coded as asked; empty when libjpeg fails.
+std::vector<std::uint8_t> EncodePhotoSamples(const std::uint8_t* samples, int width, int height,
+                                             const PhotoCoding& coding);
+
 struct PhotoBlocks
 {
     struct Component
