@@ -248,10 +248,19 @@ bool RecordXmpUpright(std::string& packet)
             return false;
         numbers.push_back(number);
     }
-    // From the end, so that the places still to change stay where they are.
-    std::sort(numbers.begin(), numbers.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [begin, end] : numbers)
-        packet.replace(begin, end - begin, "1");
+    std::sort(numbers.begin(), numbers.end());
+    std::string upright;
+    upright.reserve(packet.size());
+    std::size_t from = 0;
+    for (const auto& [begin, end] : numbers) {
+        if (begin < from) // values that overlap are no packet's
+            return false;
+        upright.append(packet, from, begin - from);
+        upright += '1';
+        from = end;
+    }
+    upright.append(packet, from, std::string::npos);
+    packet = std::move(upright);
     return true;
 }
 
