@@ -23,7 +23,6 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -156,7 +155,8 @@ const Photo kPhotos[] = {
     {"Small640x480Full", 640, 480, PhotoCoding{.hSamp = 1, .vSamp = 1}, 0.05},
 };
 
-// Each photo coded once, its blocks and pixels read once, for all its turns.
+// Each photo coded once, its blocks and pixels read once, for all its turns
+// (which run one photo after another); only the photo at hand is kept.
 struct CodedPhoto
 {
     std::vector<std::uint8_t> stream;
@@ -166,18 +166,18 @@ struct CodedPhoto
 
 const CodedPhoto& Coded(std::size_t index)
 {
-    static std::map<std::size_t, CodedPhoto> coded;
-    auto found = coded.find(index);
-    if (found == coded.end()) {
+    static std::size_t codedIndex = std::size(kPhotos);
+    static CodedPhoto coded;
+    if (codedIndex != index) {
         const Photo& p = kPhotos[index];
-        CodedPhoto c;
-        c.stream = PhotoJpeg(p.width, p.height, p.coding, static_cast<std::uint32_t>(7 + index));
-        c.blocks = ReadPhotoBlocks(c.stream);
+        coded = CodedPhoto{};
+        coded.stream = PhotoJpeg(p.width, p.height, p.coding, static_cast<std::uint32_t>(7 + index));
+        coded.blocks = ReadPhotoBlocks(coded.stream);
         int w = 0, h = 0;
-        c.pixels = DecodePhoto(c.stream, &w, &h);
-        found = coded.emplace(index, std::move(c)).first;
+        coded.pixels = DecodePhoto(coded.stream, &w, &h);
+        codedIndex = index;
     }
-    return found->second;
+    return coded;
 }
 
 // Every block of the stored picture is the original's block that the walk
