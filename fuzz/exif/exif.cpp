@@ -1,10 +1,11 @@
 // Camera files of arbitrary bytes through the Exif thumbnail reader, the
-// same bytes as an in-memory JPEG stream, and their Exif recorded upright as
-// a photo turned in its blocks is.
+// same bytes as an in-memory JPEG stream, their blocks turned upright and
+// their Exif and XMP recorded upright as a photo turned in its blocks is.
 #include "../FileFuzzInput.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/JpegFile.h"
-#include "ImageProcessing/PictureOrientation.h"
+#include "ImageProcessing/JpegUprightMarkers.h"
+#include "ImageProcessing/JpegUprightTurn.h"
 
 #include <cstdlib>
 #include <vector>
@@ -23,5 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Every read and write stays inside the stream, which the sanitizers watch.
     std::vector<std::uint8_t> upright(data, data + size);
     RecordJpegUpright(upright);
+    if (size < (1u << 20))
+        TurnJpegUpright(path, 2 + static_cast<int>(size % 7));
     return 0;
 }

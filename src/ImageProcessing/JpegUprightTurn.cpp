@@ -1,46 +1,38 @@
 #include "ImageProcessing/JpegUprightTurn.h"
 
 #include "ImageProcessing/ImageFile.h"
-#include "ImageProcessing/PictureOrientation.h"
+#include "ImageProcessing/JpegBlockTurn.h"
+#include "ImageProcessing/JpegUprightMarkers.h"
 
-#include <turbojpeg.h>
-
-#include <cstdint>
+#include <cstdlib>
 #include <memory>
-#include <span>
-#include <vector>
 
 namespace {
 
-struct TransformerClose
-{
-    void operator()(void* handle) const noexcept { tjDestroy(handle); }
-};
-struct TurboFree
-{
-    void operator()(unsigned char* buffer) const noexcept { tjFree(buffer); }
-};
+// Coefficients of the photo and of its turn, with room to spare: a frame's
+// largest picture (4095 x 4095, three full components) needs 200 MB.
+constexpr std::size_t kTurnMemoryLimit = std::size_t{1} << 30;
 
-// The block operation that shows the stored picture as the orientation asks.
-int TurnFor(int orientation)
+// How the upright picture walks the stored blocks for each orientation.
+std::optional<ZavJpegTurn> TurnFor(int orientation)
 {
     switch (orientation) {
-    case 2:
-        return TJXOP_HFLIP;
-    case 3:
-        return TJXOP_ROT180;
-    case 4:
-        return TJXOP_VFLIP;
-    case 5:
-        return TJXOP_TRANSPOSE;
-    case 6:
-        return TJXOP_ROT90;
+    case 2: // mirrored left to right
+        return ZavJpegTurn{0, 1, 0};
+    case 3: // upside down
+        return ZavJpegTurn{0, 1, 1};
+    case 4: // mirrored top to bottom
+        return ZavJpegTurn{0, 0, 1};
+    case 5: // the stored rows are the upright columns
+        return ZavJpegTurn{1, 0, 0};
+    case 6: // a quarter turn clockwise shows it
+        return ZavJpegTurn{1, 1, 0};
     case 7:
-        return TJXOP_TRANSVERSE;
-    case 8:
-        return TJXOP_ROT270;
+        return ZavJpegTurn{1, 1, 1};
+    case 8: // a quarter turn anticlockwise shows it
+        return ZavJpegTurn{1, 0, 1};
     default:
-        return TJXOP_NONE;
+        return std::nullopt;
     }
 }
 
@@ -50,7 +42,6 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
     if (!file.Open(path, CImageFile::OpenMode::Read))
         return {};
     const std::uint64_t length = file.GetLength();
-    // The transform takes its input's length as an unsigned long.
     if (length < 4 || length > 0xFFFFFFFFu)
         return {};
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
@@ -59,43 +50,41 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
     return bytes;
 }
 
-bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes)
+struct MallocFree
 {
-    CImageFile file;
-    return file.Open(path, CImageFile::OpenMode::CreateReadWrite) &&
-           file.WriteBytes(bytes.data(), bytes.size()) && file.CommitWrite();
-}
+    void operator()(unsigned char* p) const noexcept { std::free(p); }
+};
+
+static_assert(kMaxUprightTrim == ZAV_JPEG_MAX_TRIM);
 
 } // namespace
 
-bool WriteJpegUpright(const std::string& source, const std::string& target, int orientation)
+std::optional<TurnedJpeg> TurnJpegUpright(const std::string& source, int orientation)
 {
-    const int op = TurnFor(orientation);
-    if (op == TJXOP_NONE)
-        return false;
+    const std::optional<ZavJpegTurn> turn = TurnFor(orientation);
+    if (!turn)
+        return std::nullopt;
     const std::vector<std::uint8_t> input = ReadWholeFile(source);
     if (input.empty())
-        return false;
-    const std::unique_ptr<void, TransformerClose> transformer(tjInitTransform());
-    if (!transformer)
-        return false;
-    tjtransform turn{};
-    turn.op = op;
-    // Partial edge blocks that the turn would bring to the top or the left
-    // cannot stay: the transform refuses rather than dropping them, so that
-    // the stored picture keeps exactly the size the frame was given.
-    turn.options = TJXOPT_PERFECT;
-    unsigned char* output = nullptr;
-    unsigned long outputSize = 0;
-    const int result = tjTransform(transformer.get(), input.data(), static_cast<unsigned long>(input.size()),
-                                   1, &output, &outputSize, &turn, 0);
-    const std::unique_ptr<unsigned char, TurboFree> turned(output);
-    if (result != 0 || !turned || outputSize == 0)
-        return false;
-    const std::span<std::uint8_t> bytes(turned.get(), outputSize);
-    // The markers came across as they were: their orientation would turn the
-    // picture a second time.
-    if (!RecordJpegUpright(bytes))
-        return false;
-    return WriteWholeFile(target, bytes);
+        return std::nullopt;
+    ZavJpegTurned out{};
+    if (!ZavJpegTurnBlocks(input.data(), input.size(), *turn, kTurnMemoryLimit, &out))
+        return std::nullopt;
+    const std::unique_ptr<unsigned char, MallocFree> owned(out.bytes);
+    TurnedJpeg turned;
+    turned.bytes.assign(out.bytes, out.bytes + out.length);
+    turned.width = out.width;
+    turned.height = out.height;
+    // The segments came across as they were: their orientation would turn
+    // the picture a second time.
+    if (!RecordJpegUpright(turned.bytes))
+        return std::nullopt;
+    return turned;
+}
+
+bool WriteTurnedJpeg(const TurnedJpeg& turned, const std::string& target)
+{
+    CImageFile file;
+    return file.Open(target, CImageFile::OpenMode::CreateReadWrite) &&
+           file.WriteBytes(turned.bytes.data(), turned.bytes.size()) && file.CommitWrite();
 }

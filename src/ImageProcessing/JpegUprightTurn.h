@@ -1,13 +1,32 @@
 // A JPEG photo that records an orientation, made upright without decoding it:
 // its compressed blocks are turned as the orientation says, so the picture
-// keeps its quality and about its size, and its Exif then records it upright.
+// keeps its quality and about its size, and it then records no orientation.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
-// Writes the JPEG file at `source`, turned by `orientation` (2 to 8), to
-// `target`. False, with `target` left as it was, when the turn cannot be made
-// without loss (a side that would bring its partial edge blocks to the top or
-// left is not a whole number of blocks) or the file cannot be turned; the
-// caller then encodes the upright pixels instead.
-bool WriteJpegUpright(const std::string& source, const std::string& target, int orientation);
+// The most pixels a turn trims off an edge.
+constexpr std::uint32_t kMaxUprightTrim = 15;
+
+struct TurnedJpeg
+{
+    std::vector<std::uint8_t> bytes;
+    // The stored picture's size: the upright size less the partial edge
+    // blocks the turn would have brought to the top or the left (fewer than
+    // one MCU, kMaxUprightTrim pixels at most, off that edge). The upright
+    // picture's bottom-right part is what remains.
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// The JPEG file at `source` turned by `orientation` (2 to 8): one baseline
+// scan with Huffman tables made for it, whatever coding the file used, its
+// segments recording it upright (RecordJpegUpright). Nothing for orientation
+// 1, a file that is not a readable JPEG, or one damaged or cut short.
+std::optional<TurnedJpeg> TurnJpegUpright(const std::string& source, int orientation);
+
+// Writes the turned stream to `target`; false when it cannot be written.
+bool WriteTurnedJpeg(const TurnedJpeg& turned, const std::string& target);

@@ -31,12 +31,6 @@ int ExifOrientation(const CTiffIfdReader& block);
 // the block); upright for a payload that is not Exif.
 int ExifSegmentOrientation(std::span<const std::uint8_t> payload);
 
-// Makes a JPEG stream held in memory record its picture as upright: in its
-// first Exif segment the orientation the readers take becomes 1 and the Exif
-// thumbnail, still as the sensor saw it, is unlinked; every other byte stays.
-// True when the stream then records no orientation to apply.
-bool RecordJpegUpright(std::span<std::uint8_t> jpeg);
-
 // 4-byte pixels as stored: `top` is the stored first row, `rowStep` the bytes
 // from one stored row to the next (negative for a bottom-up buffer).
 struct StoredPixels

@@ -34,24 +34,18 @@ TiffRgbaReading& ReadingOf(TIFFRGBAImage* img)
     return *reinterpret_cast<TiffRgbaReading*>(img);
 }
 
-// Signed samples (two's complement) read as unsigned ones with the sign bit
-// flipped: the most negative value black, the most positive white.
-void PutSignedSamples(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t x, std::uint32_t y,
-                      std::uint32_t w, std::uint32_t h, std::int32_t fromskew, std::int32_t toskew,
-                      unsigned char* pp)
+// Signed 16-bit samples (two's complement) read as unsigned ones with the
+// sign bit flipped: the most negative value black, the most positive white.
+void PutSigned16Samples(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t x, std::uint32_t y,
+                        std::uint32_t w, std::uint32_t h, std::int32_t fromskew, std::int32_t toskew,
+                        unsigned char* pp)
 {
     const std::size_t samples = img->samplesperpixel;
     const std::size_t rowSamples = (std::size_t{w} + static_cast<std::size_t>(fromskew)) * samples;
     for (std::uint32_t row = 0; row < h; ++row) {
-        if (img->bitspersample == 16) {
-            auto* p = reinterpret_cast<std::uint16_t*>(pp) + row * rowSamples;
-            for (std::size_t i = 0; i < std::size_t{w} * samples; ++i)
-                p[i] ^= 0x8000;
-        } else {
-            unsigned char* p = pp + row * rowSamples;
-            for (std::size_t i = 0; i < std::size_t{w} * samples; ++i)
-                p[i] ^= 0x80;
-        }
+        auto* p = reinterpret_cast<std::uint16_t*>(pp) + row * rowSamples;
+        for (std::size_t i = 0; i < std::size_t{w} * samples; ++i)
+            p[i] ^= 0x8000;
     }
     ReadingOf(img).libraryPut(img, cp, x, y, w, h, fromskew, toskew, pp);
 }
@@ -149,9 +143,9 @@ void XyzToSrgbMatrix(const float white[3], double out[3][3])
         }
 }
 
-// Sample kinds the RGBA reading would take for unsigned integers: signed grey
-// and RGB of 8 or 16 bits are read as signed; floats and complex numbers, and
-// signed samples of any other kind, are not read.
+// Sample kinds the RGBA reading takes: unsigned integers, and signed grey and
+// RGB of 8 or 16 bits; floats and complex numbers, and signed samples of any
+// other kind, are not read.
 bool AcceptsSampleFormat(TIFF* tif, std::uint16_t photometric)
 {
     std::uint16_t format = SAMPLEFORMAT_UINT, bits = 1, planar = PLANARCONFIG_CONTIG;
@@ -195,12 +189,15 @@ int ReadStoredRgba(TIFF* tif, std::uint16_t photometric, std::uint32_t width, st
             return ImageFileUnsupported;
         XyzToSrgbMatrix(white, reading.xyzToSrgb);
         img.put.contig = PutLab;
-    } else if (format == SAMPLEFORMAT_INT) {
+    } else if (format == SAMPLEFORMAT_INT && img.bitspersample == 16) {
         if (!img.isContig || !img.put.contig)
             return ImageFileUnsupported;
         reading.libraryPut = img.put.contig;
-        img.put.contig = PutSignedSamples;
+        img.put.contig = PutSigned16Samples;
     }
+    // Signed 8-bit samples are shown as their stored bytes, as libtiff's own
+    // RGBA reading and other viewers show them: files that say so hold
+    // ordinary pictures that way.
     PageBuffer out = AllocPageBuffer(std::uint64_t{width} * height * 4);
     if (!out)
         return ImageFileNoMemory;

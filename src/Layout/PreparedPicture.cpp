@@ -116,28 +116,75 @@ private:
     bool m_copyOk = false;
 };
 
-// Hands a whole picture (bottom row first) to `rows`, top row first.
-void FeedRows(const std::uint8_t* pixels, int width, int height, IPictureRowsUser& rows)
+// Hands the part `part` (upright coordinates) of a picture held bottom row
+// first to `rows`, top row first.
+void FeedRows(const std::uint8_t* pixels, int width, int height, const RECT& part, IPictureRowsUser& rows)
 {
-    rows.Begin(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    const int partWidth = part.right - part.left;
+    const int partHeight = part.bottom - part.top;
+    rows.Begin(static_cast<std::uint32_t>(partWidth), static_cast<std::uint32_t>(partHeight));
     const std::size_t stride = std::size_t(width) * 4;
-    for (int row = 0; row < height; ++row)
-        rows.Rows(pixels + stride * std::size_t(height - 1 - row), static_cast<std::uint32_t>(row), 1);
+    for (int row = 0; row < partHeight; ++row)
+        rows.Rows(pixels + stride * std::size_t(height - 1 - (part.top + row)) + std::size_t(part.left) * 4,
+                  static_cast<std::uint32_t>(row), 1);
+}
+
+bool IsTooLarge(const PictureRecipe& recipe, SIZE size)
+{
+    return (recipe.maxWidth >= 0 && size.cx > recipe.maxWidth) ||
+           (recipe.maxHeight >= 0 && size.cy > recipe.maxHeight);
+}
+
+bool IsTooSmall(const PictureRecipe& recipe, SIZE size)
+{
+    return (recipe.minWidth >= 0 && size.cx < recipe.minWidth) ||
+           (recipe.minHeight >= 0 && size.cy < recipe.minHeight);
+}
+
+bool IsTooLong(const PictureRecipe& recipe, SIZE size)
+{
+    return recipe.maxAspect >= 0.0 && IsPictureTooLong(size.cx, size.cy, recipe.maxAspect);
+}
+
+// The photo's blocks turned upright into the working copy; the part of the
+// upright pixels it holds in `kept`. A turn that trims edge blocks is taken
+// only where the caller can take a part, and only while what it keeps still
+// meets the frame's limits.
+bool WriteTurnedCopy(const PictureRecipe& recipe, const std::string& path, int width, int height,
+                     const CWorkingFile& working, RECT* kept)
+{
+    const std::optional<TurnedJpeg> turned = TurnJpegUpright(path, JpegFileOrientation(path));
+    // Anything but a trim of the upright picture read would show another picture.
+    if (!turned || turned->width > std::uint32_t(width) || turned->height > std::uint32_t(height) ||
+        std::uint32_t(width) - turned->width > kMaxUprightTrim ||
+        std::uint32_t(height) - turned->height > kMaxUprightTrim)
+        return false;
+    const SIZE size{static_cast<int>(turned->width), static_cast<int>(turned->height)};
+    const bool whole = size.cx == width && size.cy == height;
+    if (!whole && (!kept || IsTooLarge(recipe, size) || IsTooSmall(recipe, size) || IsTooLong(recipe, size)))
+        return false;
+    if (!WriteTurnedJpeg(*turned, working.Path()))
+        return false;
+    if (kept)
+        *kept = RECT{width - size.cx, height - size.cy, width, height};
+    return true;
 }
 
 } // namespace
 
 bool WriteWorkingCopy(const PictureRecipe& recipe, const std::string& path, const std::uint8_t* pixels,
-                      int width, int height, CWorkingFile& working, CCarriedPicture& carried)
+                      int width, int height, CWorkingFile& working, CCarriedPicture& carried, RECT* kept)
 {
+    if (kept)
+        *kept = RECT{0, 0, width, height};
     if (recipe.copy == PictureRecipe::Copy::Jpeg) {
         if (CopiesJpegFile(recipe, path))
             return CopyJpegFile(path, working);
         if (!working.MakeFresh())
             return false;
-        // Its blocks are turned where that loses nothing; only what cannot be
+        // Its blocks are turned, which loses nothing; only what cannot be
         // turned so is encoded once from the upright pixels.
-        if (HasJpegExtension(path) && WriteJpegUpright(path, working.Path(), JpegFileOrientation(path)))
+        if (HasJpegExtension(path) && WriteTurnedCopy(recipe, path, width, height, working, kept))
             return true;
         if (CJpegFile().WriteBuffer(working.Path(), pixels, nullptr, width, height) == 0)
             return true;
@@ -200,32 +247,36 @@ CPreparedPicture PreparePicture(const PictureRecipe& recipe, const std::string& 
 
     // The size limit is judged on the size the reader reports, even when it refused the picture for it.
     int result = ImageLoadOk;
-    if ((recipe.maxWidth >= 0 && size.cx > recipe.maxWidth) ||
-        (recipe.maxHeight >= 0 && size.cy > recipe.maxHeight))
+    if (IsTooLarge(recipe, size))
         result = ImageLoadTooLarge;
     else if (code != ImageFileOk || !read || size.cx < 1 || size.cy < 1)
         result = ImageLoadUnreadable;
-    else if ((recipe.minWidth >= 0 && size.cx < recipe.minWidth) ||
-             (recipe.minHeight >= 0 && size.cy < recipe.minHeight))
+    else if (IsTooSmall(recipe, size))
         result = ImageLoadTooSmall;
-    else if (recipe.maxAspect >= 0.0 && IsPictureTooLong(size.cx, size.cy, recipe.maxAspect))
+    else if (IsTooLong(recipe, size))
         result = ImageLoadTooLong;
     if (result == ImageLoadOk) {
-        if (!streams)
-            FeedRows(pixels.get(), size.cx, size.cy, rows);
-        rows.MakeDisplay(out.display, &out.scale);
-        bool copied = false;
-        if (out.display.IsValid()) {
-            if (writesBitmap) {
-                copied = rows.FinishBitmap();
-                if (copied)
-                    CarryStoredForm(recipe, path, out.working, out.carried);
-            } else {
-                copied =
-                    WriteWorkingCopy(recipe, path, pixels.get(), size.cx, size.cy, out.working, out.carried);
-            }
+        // A JPEG working copy of pixels comes first: a photo turned in its
+        // blocks may keep only a part of them, and the frame shows what it keeps.
+        const bool copiesFirst = !writesBitmap && !streams;
+        RECT kept{0, 0, size.cx, size.cy};
+        bool copied = !copiesFirst || WriteWorkingCopy(recipe, path, pixels.get(), size.cx, size.cy,
+                                                       out.working, out.carried, &kept);
+        if (copied && !streams)
+            FeedRows(pixels.get(), size.cx, size.cy, kept, rows);
+        if (copied)
+            rows.MakeDisplay(out.display, &out.scale);
+        copied = copied && out.display.IsValid();
+        if (copied && writesBitmap) {
+            copied = rows.FinishBitmap();
+            if (copied)
+                CarryStoredForm(recipe, path, out.working, out.carried);
+        } else if (copied && !copiesFirst) {
+            copied = WriteWorkingCopy(recipe, path, pixels.get(), size.cx, size.cy, out.working, out.carried);
         }
-        if (!copied)
+        if (copied)
+            out.size = SIZE{kept.right - kept.left, kept.bottom - kept.top};
+        else
             result = ImageLoadUnreadable;
     }
     out.result = result;

@@ -64,6 +64,10 @@ CPreparedPicture PreparePicture(const PictureRecipe& recipe, const std::string& 
 
 // The working copy of a picture whose pixels (bottom row first) are at hand,
 // in `working`, with what it carries in `carried`; false when it cannot be
-// written (the working file is then let go).
+// written (the working file is then let go). Without `kept` the copy holds
+// all of the pixels; with it, a photo turned upright in its blocks may lose
+// the partial edge blocks the turn brings to its top or left, and `kept`
+// receives the part of the pixels the copy holds.
 bool WriteWorkingCopy(const PictureRecipe& recipe, const std::string& path, const std::uint8_t* pixels,
-                      int width, int height, CWorkingFile& working, CCarriedPicture& carried);
+                      int width, int height, CWorkingFile& working, CCarriedPicture& carried,
+                      RECT* kept = nullptr);

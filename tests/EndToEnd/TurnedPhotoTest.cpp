@@ -1,7 +1,8 @@
 // A phone's photo that records it was taken sideways, put into a photo frame
 // as a user does it: shown upright, and the layout stores it upright with
-// nothing left to turn, as the lossless turn of its blocks, about the size of
-// the original; reopened, it is the same upright picture.
+// nothing left to turn, as the lossless turn of its blocks (less the partial
+// blocks the turn brings to the left), about the size of the original;
+// reopened, it is the same upright picture.
 #include "EndToEnd/support/Commands.h"
 #include "EndToEnd/support/SavedFiles.h"
 #include "EndToEnd/support/Scenario.h"
@@ -21,8 +22,10 @@ namespace {
 
 using TurnedPhotoTest = ProgramTest;
 
-constexpr int kWidth = 4032;
-constexpr int kHeight = 3024;
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000; // 187 blocks of 16 and 8 rows, which the turn brings to the left
+constexpr int kTrim = 8;
+constexpr int kStoredWidth = kHeight - kTrim;
 
 QByteArray AsByteArray(const std::vector<std::uint8_t>& bytes)
 {
@@ -36,11 +39,12 @@ QByteArray SidewaysPhoto()
     return AsByteArray(FixtureSidewaysPhoto(kWidth, kHeight, 31, 6));
 }
 
-// The transform's quarter turn clockwise, as the reference of a lossless turn.
+// The transform's quarter turn clockwise, trimmed as a lossless turn must
+// be, as the reference.
 QByteArray TurnedClockwise(const QByteArray& jpeg)
 {
-    return AsByteArray(
-        FixtureLosslessTransform(std::vector<std::uint8_t>(jpeg.begin(), jpeg.end()), TJXOP_ROT90));
+    return AsByteArray(FixtureLosslessTransform(std::vector<std::uint8_t>(jpeg.begin(), jpeg.end()),
+                                                TJXOP_ROT90, TJXOPT_TRIM));
 }
 
 // Each quadrant of the shown picture is the stored quadrant a viewer shows there.
@@ -52,7 +56,7 @@ void ExpectShownUpright(const CImage& shown)
     for (const int ux : {shown.GetWidth() / 4, shown.GetWidth() * 3 / 4})
         for (const int uy : {shown.GetHeight() / 4, shown.GetHeight() * 3 / 4}) {
             int x = 0, y = 0;
-            FixtureStoredPoint(turn, kWidth, kHeight, ux * kHeight / shown.GetWidth(),
+            FixtureStoredPoint(turn, kWidth, kHeight, kTrim + ux * kStoredWidth / shown.GetWidth(),
                                uy * kWidth / shown.GetHeight(), &x, &y);
             const std::uint32_t want = FixtureQuadrantColour(kWidth, kHeight, x, y);
             // Rows bottom up, bytes blue, green, red.
@@ -91,7 +95,7 @@ TEST_F(TurnedPhotoTest, APhotoTakenSidewaysIsStoredUprightWithoutASecondEncoding
     const CInsertImageFrameItem* frame = OnlyFrame(Layout());
     ASSERT_NE(frame, nullptr);
     ASSERT_FALSE(frame->GetImageFileName().empty());
-    EXPECT_EQ(frame->GetPictureSize().cx, kHeight);
+    EXPECT_EQ(frame->GetPictureSize().cx, kStoredWidth);
     EXPECT_EQ(frame->GetPictureSize().cy, kWidth);
     ExpectShownUpright(*const_cast<CInsertImageFrameItem*>(frame)->GetImageBuffer1());
 
@@ -113,12 +117,12 @@ TEST_F(TurnedPhotoTest, APhotoTakenSidewaysIsStoredUprightWithoutASecondEncoding
     }
     const FixtureDecoded got = FixtureDecodeAsStored(stored);
     const FixtureDecoded want = FixtureDecodeAsStored(referencePath);
-    ASSERT_EQ(got.size.cx, kHeight);
+    ASSERT_EQ(got.size.cx, kStoredWidth);
     ASSERT_EQ(got.size.cy, kWidth);
-    ASSERT_EQ(want.size.cx, kHeight);
+    ASSERT_EQ(want.size.cx, kStoredWidth);
     ASSERT_EQ(want.size.cy, kWidth);
-    EXPECT_TRUE(
-        std::equal(got.pixels.get(), got.pixels.get() + std::size_t(kWidth) * kHeight * 4, want.pixels.get()))
+    EXPECT_TRUE(std::equal(got.pixels.get(), got.pixels.get() + std::size_t(kWidth) * kStoredWidth * 4,
+                           want.pixels.get()))
         << "the stored picture is not the lossless turn of the photo";
 
     // Opened again in a fresh program: the same upright picture, no message.
@@ -127,7 +131,7 @@ TEST_F(TurnedPhotoTest, APhotoTakenSidewaysIsStoredUprightWithoutASecondEncoding
     EXPECT_TRUE(Messages().empty()) << Messages().front().text.toStdString();
     const CInsertImageFrameItem* reopened = OnlyFrame(Layout());
     ASSERT_NE(reopened, nullptr);
-    EXPECT_EQ(reopened->GetPictureSize().cx, kHeight);
+    EXPECT_EQ(reopened->GetPictureSize().cx, kStoredWidth);
     EXPECT_EQ(reopened->GetPictureSize().cy, kWidth);
     ExpectShownUpright(*const_cast<CInsertImageFrameItem*>(reopened)->GetImageBuffer1());
 }

@@ -1,57 +1,33 @@
-// A photo's JPEG made upright by turning its compressed blocks: the result is
-// the lossless transform of the original with its orientation recorded as
-// upright, refused where edge blocks would be lost; and pictures read as
-// stored keep their stored pixels whatever orientation they record.
+// A photo's JPEG made upright by turning its compressed blocks, for the sizes
+// and codings phones and cameras write: the stored picture is the lossless
+// transform of the original block for block (the partial edge blocks a turn
+// would bring to the top or left trimmed, at most 15 pixels of that edge), in
+// one baseline scan with its own Huffman tables, about the original's size,
+// and records no orientation; and pictures read as stored keep their stored
+// pixels whatever orientation they record.
 #include "ImageProcessing/JpegUprightTurn.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/ImageFile.h"
 #include "ImageProcessing/JpegFile.h"
-#include "ImageProcessing/PictureOrientation.h"
 #include "ImageProcessing/TiffFile.h"
 #include "ImageProcessing/support/FixtureFiles.h"
 #include "ImageProcessing/support/FixtureImage.h"
 #include "ImageProcessing/support/FixtureTiff.h"
 #include "ImageProcessing/support/JpegFileFixture.h"
 #include "ImageProcessing/support/OrientedPictures.h"
+#include "ImageProcessing/support/PhotoJpeg.h"
 
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
-
-// Smooth gradients with fine noise, R G B top row first, as a photo is.
-std::vector<std::uint8_t> PhotoSamples(int width, int height, std::uint32_t seed)
-{
-    std::vector<std::uint8_t> samples(static_cast<std::size_t>(width) * height * 3);
-    std::size_t i = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const int noise = static_cast<int>(seed >> 28);
-            samples[i++] = static_cast<std::uint8_t>((x * 255 / width + noise) & 0xFF);
-            samples[i++] = static_cast<std::uint8_t>((y * 255 / height + noise) & 0xFF);
-            samples[i++] = static_cast<std::uint8_t>(((x + y) * 3 + noise) & 0xFF);
-        }
-    return samples;
-}
-
-// A camera's file: its Exif segment (orientation and a thumbnail) first, then
-// the photo, sampled 2 x 2 as cameras do.
-std::vector<std::uint8_t> CameraFile(int width, int height, int orientation)
-{
-    ExifFixture exif;
-    exif.orientation = orientation;
-    exif.thumbnail = JpegFixtureSolid(JpegFixtureKind::Rgb, {200, 20, 20}, 16, 16);
-    const std::vector<std::uint8_t> samples = PhotoSamples(width, height, 5);
-    exif.main = JpegFixtureEncode(JpegFixtureKind::Rgb, samples.data(), width, height, 90);
-    return ExifFixtureFile(exif);
-}
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
@@ -60,206 +36,418 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
     ASSERT_TRUE(out.good()) << path;
 }
 
-// The transform's own turn of the file, with the operation this table names
-// for each orientation, as a reference the result must match.
-std::vector<std::uint8_t> ReferenceTurn(const std::vector<std::uint8_t>& jpeg, int orientation)
+// An XMP packet recording `orientation` as an attribute or as an element,
+// beside a property whose value looks the same.
+std::vector<std::uint8_t> XmpSegment(int orientation, bool asElement)
 {
-    static const int ops[9] = {TJXOP_NONE,      TJXOP_NONE,  TJXOP_HFLIP,      TJXOP_ROT180, TJXOP_VFLIP,
-                               TJXOP_TRANSPOSE, TJXOP_ROT90, TJXOP_TRANSVERSE, TJXOP_ROT270};
-    return FixtureLosslessTransform(jpeg, ops[orientation]);
+    const std::string value = std::to_string(orientation);
+    std::string xml = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                      "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+                      " <rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\"\n"
+                      "   xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"" +
+                      value + "\"";
+    xml += asElement ? ">\n  <tiff:Orientation>" + value + "</tiff:Orientation>\n </rdf:Description>\n"
+                     : "\n   tiff:Orientation = '" + value + "'/>\n";
+    xml += "</rdf:RDF></x:xmpmeta>\n" + std::string(200, ' ') + "\n<?xpacket end=\"w\"?>";
+    const std::string tag("http://ns.adobe.com/xap/1.0/\0", 29);
+    const std::size_t length = 2 + tag.size() + xml.size();
+    std::vector<std::uint8_t> segment = {0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8),
+                                         static_cast<std::uint8_t>(length)};
+    segment.insert(segment.end(), tag.begin(), tag.end());
+    segment.insert(segment.end(), xml.begin(), xml.end());
+    return segment;
 }
 
-struct Read
+// A multi-picture index, as phones write one for pictures after the main one.
+std::vector<std::uint8_t> MultiPictureSegment()
 {
-    int result = -1;
-    SIZE size{};
-    PageBuffer pixels;
+    return {0xFF, 0xE2, 0x00, 0x0E, 'M', 'P', 'F', 0, 'I', 'I', 0x2A, 0, 8, 0, 0, 0};
+}
+
+// A phone's file: its Exif segment (orientation, thumbnail), an XMP packet
+// that says the same orientation and a multi-picture index, then the photo.
+std::vector<std::uint8_t> PhoneFile(const std::vector<std::uint8_t>& photo, int orientation)
+{
+    ExifFixture exif;
+    exif.orientation = orientation;
+    exif.thumbnail = JpegFixtureSolid(JpegFixtureKind::Rgb, {200, 20, 20}, 16, 16);
+    exif.main = photo;
+    std::vector<std::uint8_t> file = ExifFixtureFile(exif);
+    const std::size_t exifEnd = 4 + (std::size_t(file[4]) << 8 | file[5]);
+    std::vector<std::uint8_t> more = XmpSegment(orientation, orientation % 2 == 1);
+    const std::vector<std::uint8_t> index = MultiPictureSegment();
+    more.insert(more.end(), index.begin(), index.end());
+    file.insert(file.begin() + static_cast<std::ptrdiff_t>(exifEnd), more.begin(), more.end());
+    return file;
+}
+
+// The digits that follow each "tiff:Orientation" before the first scan.
+std::string XmpOrientationValues(const std::vector<std::uint8_t>& jpeg)
+{
+    const std::string text(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(
+                                                            std::min<std::size_t>(jpeg.size(), 1u << 17)));
+    std::string values;
+    const std::string name = "tiff:Orientation";
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+        if (at > 0 && text[at - 1] == '/')
+            continue;
+        const std::size_t digit = text.find_first_of("0123456789", at + name.size());
+        if (digit != std::string::npos)
+            values += text[digit];
+    }
+    return values;
+}
+
+bool HasSegment(const std::vector<std::uint8_t>& jpeg, std::uint8_t marker, const std::string& tag)
+{
+    for (std::size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA;) {
+        const std::size_t length = std::size_t(jpeg[at + 2]) << 8 | jpeg[at + 3];
+        if (jpeg[at + 1] == marker && length >= 2 + tag.size() &&
+            std::equal(tag.begin(), tag.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at + 4)))
+            return true;
+        at += 2 + length;
+    }
+    return false;
+}
+
+// How the upright picture runs over the stored one, from the corners a
+// viewer shows: its x along the stored x or y, each axis forwards or back.
+struct Walk
+{
+    bool transposed;
+    bool xBack;
+    bool yBack;
 };
 
-Read ReadAs(const std::string& path, PictureReading reading)
+Walk WalkOf(const FixtureOrientation& o)
 {
-    Read r;
-    std::uint8_t* pixels = nullptr;
-    r.result = LoadImageFileToBuffer(path, &pixels, nullptr, &r.size, nullptr, reading);
-    r.pixels.reset(pixels);
-    return r;
+    int x0, y0, x1, y1, x2, y2;
+    FixtureStoredPoint(o, 2, 2, 0, 0, &x0, &y0);
+    FixtureStoredPoint(o, 2, 2, 1, 0, &x1, &y1);
+    FixtureStoredPoint(o, 2, 2, 0, 1, &x2, &y2);
+    const bool transposed = y1 != y0;
+    return {transposed, transposed ? y1 < y0 : x1 < x0, transposed ? x2 < x0 : y2 < y0};
 }
 
-bool SamePixels(const Read& a, const Read& b)
+struct Photo
 {
-    return a.size.cx == b.size.cx && a.size.cy == b.size.cy && a.pixels && b.pixels &&
-           std::equal(a.pixels.get(), a.pixels.get() + std::size_t(a.size.cx) * a.size.cy * 4,
-                      b.pixels.get());
+    const char* name;
+    int width, height;
+    PhotoCoding coding;
+    // How much larger than the original the stored file may be. Made-to-measure
+    // Huffman tables may also make it smaller, by up to what they save over
+    // the standard ones (kSmallerBound).
+    double largerBound;
+};
+
+constexpr double kSmallerBound = 0.10;
+
+const Photo kPhotos[] = {
+    {"Phone4000x3000", 4000, 3000, PhotoCoding{}, 0.05},
+    {"Portrait3000x4000Progressive", 3000, 4000, PhotoCoding{.progressive = true}, 0.10},
+    {"Phone4032x3024StandardTablesRestarts", 4032, 3024, PhotoCoding{.optimised = false, .restartRows = 1},
+     0.05},
+    // Arithmetic coding adapts to the picture as no Huffman table can: the
+    // same blocks in one baseline scan take about 15 % more on this texture.
+    {"Camera2000x1500Arithmetic", 2000, 1500, PhotoCoding{.optimised = false, .arithmetic = true}, 0.16},
+    {"Odd1001x767Sampled2x1", 1001, 767, PhotoCoding{.hSamp = 2, .vSamp = 1}, 0.05},
+    {"Small640x480Full", 640, 480, PhotoCoding{.hSamp = 1, .vSamp = 1}, 0.05},
+};
+
+// Each photo coded once, its blocks and pixels read once, for all its turns
+// (which run one photo after another); only the photo at hand is kept.
+struct CodedPhoto
+{
+    std::vector<std::uint8_t> stream;
+    PhotoBlocks blocks;
+    std::vector<std::uint8_t> pixels;
+};
+
+const CodedPhoto& Coded(std::size_t index)
+{
+    static std::size_t codedIndex = std::size(kPhotos);
+    static CodedPhoto coded;
+    if (codedIndex != index) {
+        const Photo& p = kPhotos[index];
+        coded = CodedPhoto{};
+        coded.stream = PhotoJpeg(p.width, p.height, p.coding, static_cast<std::uint32_t>(7 + index));
+        coded.blocks = ReadPhotoBlocks(coded.stream);
+        int w = 0, h = 0;
+        coded.pixels = DecodePhoto(coded.stream, &w, &h);
+        codedIndex = index;
+    }
+    return coded;
 }
 
-// The largest difference of a colour channel between the picture and the
-// upright reading of the original.
-int LargestDifference(const Read& a, const Read& b)
+// Every block of the stored picture is the original's block that the walk
+// brings there, turned: its dequantised coefficients transposed where the
+// axes are, and its odd frequencies along a reversed axis of opposite sign.
+void ExpectTurnedBlocks(const PhotoBlocks& original, const PhotoBlocks& turned, const Walk& walk,
+                        int keptAcross, int keptDown)
 {
+    ASSERT_EQ(turned.components.size(), original.components.size());
+    int maxH = 0, maxV = 0;
+    for (const auto& c : original.components) {
+        maxH = std::max(maxH, c.hSamp);
+        maxV = std::max(maxV, c.vSamp);
+    }
+    for (std::size_t ci = 0; ci < original.components.size(); ++ci) {
+        SCOPED_TRACE("component " + std::to_string(ci));
+        const PhotoBlocks::Component& s = original.components[ci];
+        const PhotoBlocks::Component& t = turned.components[ci];
+        ASSERT_EQ(t.hSamp, walk.transposed ? s.vSamp : s.hSamp);
+        ASSERT_EQ(t.vSamp, walk.transposed ? s.hSamp : s.vSamp);
+        // Stored blocks of the original's kept part along its x and y (whole
+        // blocks wherever an axis is reversed).
+        const int keptX = keptAcross * s.hSamp / (maxH * 8);
+        const int keptY = keptDown * s.vSamp / (maxV * 8);
+        const int alongX = walk.transposed ? keptY : keptX; // along the turned picture's x
+        const int alongY = walk.transposed ? keptX : keptY;
+        int mismatches = 0;
+        for (int by = 0; by < t.blocksHigh; ++by)
+            for (int bx = 0; bx < t.blocksWide; ++bx) {
+                const int fromX = walk.xBack ? alongX - 1 - bx : bx;
+                const int fromY = walk.yBack ? alongY - 1 - by : by;
+                const int sx = walk.transposed ? fromY : fromX;
+                const int sy = walk.transposed ? fromX : fromY;
+                ASSERT_TRUE(sx >= 0 && sy >= 0 && sx < s.blocksWide && sy < s.blocksHigh) << bx << "," << by;
+                const std::int16_t* in = s.Block(sx, sy);
+                const std::int16_t* out = t.Block(bx, by);
+                for (int v = 0; v < 8; ++v)
+                    for (int u = 0; u < 8; ++u) {
+                        const int k = walk.transposed ? u * 8 + v : v * 8 + u;
+                        int want = in[k] * s.quant[k];
+                        if (walk.xBack && (u & 1))
+                            want = -want;
+                        if (walk.yBack && (v & 1))
+                            want = -want;
+                        mismatches += out[v * 8 + u] * t.quant[v * 8 + u] != want;
+                    }
+            }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
+using TurnCase = std::tuple<std::size_t, int>; // photo, orientation
+
+class JpegUprightTurnPhotos : public ::testing::TestWithParam<TurnCase>
+{
+};
+
+TEST_P(JpegUprightTurnPhotos, StoredUprightAsTheLosslessTransformOfItsBlocks)
+{
+    const Photo& photo = kPhotos[std::get<0>(GetParam())];
+    const FixtureOrientation& o = FixtureOrientations()[std::size_t(std::get<1>(GetParam()) - 1)];
+    const CodedPhoto& coded = Coded(std::get<0>(GetParam()));
+    ASSERT_FALSE(coded.stream.empty());
+    ASSERT_FALSE(coded.blocks.components.empty());
+    const std::vector<std::uint8_t> original = PhoneFile(coded.stream, o.value);
+    FixtureFolder folder;
+    const std::string source = folder.Path("photo.jpg");
+    WriteBytes(source, original);
+
+    const std::optional<TurnedJpeg> turned = TurnJpegUpright(source, o.value);
+    ASSERT_TRUE(turned.has_value());
+
+    // Upright, less the partial MCU that would come to the top or left.
+    const Walk walk = WalkOf(o);
+    const int mcuAcross = 8 * photo.coding.hSamp, mcuDown = 8 * photo.coding.vSamp;
+    const int trimX = walk.xBack ? (walk.transposed ? photo.height % mcuDown : photo.width % mcuAcross) : 0;
+    const int trimY = walk.yBack ? (walk.transposed ? photo.width % mcuAcross : photo.height % mcuDown) : 0;
+    EXPECT_LE(trimX, 15);
+    EXPECT_LE(trimY, 15);
+    const int uprightWidth = FixtureUprightWidth(o, photo.width, photo.height);
+    const int uprightHeight = FixtureUprightHeight(o, photo.width, photo.height);
+    ASSERT_EQ(int(turned->width), uprightWidth - trimX);
+    ASSERT_EQ(int(turned->height), uprightHeight - trimY);
+
+    // One baseline scan with its own tables, about the original's size.
+    const PhotoBlocks blocks = ReadPhotoBlocks(turned->bytes);
+    ASSERT_EQ(blocks.width, int(turned->width));
+    ASSERT_EQ(blocks.height, int(turned->height));
+    EXPECT_TRUE(blocks.baseline);
+    EXPECT_FALSE(blocks.standardHuffman);
+    const double share = double(turned->bytes.size()) / double(original.size()) - 1.0;
+    EXPECT_LE(share, photo.largerBound) << turned->bytes.size() << " bytes from " << original.size();
+    EXPECT_GE(share, -kSmallerBound) << turned->bytes.size() << " bytes from " << original.size();
+
+    // Nothing left that would turn it again.
+    const std::string target = folder.Path("upright.jpg");
+    WriteBytes(target, turned->bytes);
+    EXPECT_EQ(JpegFileOrientation(target), 1);
+    CImage thumbnail;
+    EXPECT_NE(CJpegFile().ReadExifThumbnail(target, &thumbnail), ImageFileOk)
+        << "the thumbnail still shows the picture as it was stored";
+    EXPECT_EQ(XmpOrientationValues(turned->bytes), "1");
+    EXPECT_FALSE(HasSegment(turned->bytes, 0xE2, std::string("MPF\0", 4)));
+
+    // Every block the lossless transform's; no block trimmed but the edge's.
+    const int keptAcross = photo.width - (walk.transposed ? trimY : trimX);
+    const int keptDown = photo.height - (walk.transposed ? trimX : trimY);
+    ExpectTurnedBlocks(coded.blocks, blocks, walk, keptAcross, keptDown);
+
+    // Decoded, it is the original as a viewer shows it, from the trimmed
+    // edges on. Not to the last bit: the inverse transform rounds between its
+    // column and row passes, and a turned block meets them in another order
+    // or with another sign.
+    int width = 0, height = 0;
+    const std::vector<std::uint8_t> pixels = DecodePhoto(turned->bytes, &width, &height);
+    ASSERT_EQ(pixels.size(), std::size_t(width) * height * 3);
+    int ox = 0, oy = 0, rx = 0, ry = 0, dx = 0, dy = 0;
+    FixtureStoredPoint(o, photo.width, photo.height, trimX, trimY, &ox, &oy);
+    FixtureStoredPoint(o, photo.width, photo.height, trimX + 1, trimY, &rx, &ry);
+    FixtureStoredPoint(o, photo.width, photo.height, trimX, trimY + 1, &dx, &dy);
+    const std::ptrdiff_t right = (std::ptrdiff_t(ry - oy) * photo.width + (rx - ox)) * 3;
+    const std::ptrdiff_t down = (std::ptrdiff_t(dy - oy) * photo.width + (dx - ox)) * 3;
+    const std::uint8_t* start = coded.pixels.data() + (std::size_t(oy) * photo.width + ox) * 3;
     int largest = 0;
-    for (std::size_t i = 0; i < std::size_t(a.size.cx) * a.size.cy * 4; ++i)
-        if (i % 4 != 3)
-            largest = std::max(largest, std::abs(int(a.pixels.get()[i]) - int(b.pixels.get()[i])));
-    return largest;
-}
-
-TEST(JpegUprightTurn, EachOrientationTurnsTheBlocksAndRecordsTheFileUpright)
-{
-    FixtureFolder folder;
-    const int width = 64, height = 48; // whole 16 x 16 blocks
-    for (const FixtureOrientation& o : FixtureOrientations()) {
-        if (o.value == 1)
-            continue;
-        SCOPED_TRACE(o.name);
-        const std::vector<std::uint8_t> original = CameraFile(width, height, o.value);
-        const std::string source = folder.Path("photo.jpg");
-        const std::string target = folder.Path("upright.jpg");
-        WriteBytes(source, original);
-        ASSERT_TRUE(WriteJpegUpright(source, target, o.value));
-
-        // The transform's stream, but for the orientation (2 bytes) and the
-        // thumbnail's link (4 bytes) of its Exif segment.
-        const std::vector<std::uint8_t> written = JpegFixtureReadFile(target);
-        const std::vector<std::uint8_t> reference = ReferenceTurn(original, o.value);
-        ASSERT_EQ(written.size(), reference.size());
-        int differing = 0;
-        for (std::size_t i = 0; i < written.size(); ++i)
-            differing += written[i] != reference[i];
-        EXPECT_GT(differing, 0);
-        EXPECT_LE(differing, 6);
-
-        EXPECT_EQ(JpegFileOrientation(target), 1);
-        CImage thumbnail;
-        EXPECT_EQ(CJpegFile().ReadExifThumbnail(source, &thumbnail), ImageFileOk);
-        EXPECT_NE(CJpegFile().ReadExifThumbnail(target, &thumbnail), ImageFileOk)
-            << "the thumbnail still shows the picture as it was stored";
-
-        // Read as it is stored, it is the original as a viewer shows it, but
-        // for the rounding of blocks decoded in another order.
-        const Read upright = ReadAs(source, PictureReading::Upright);
-        const Read turned = ReadAs(target, PictureReading::AsStored);
-        ASSERT_EQ(turned.result, ImageFileOk);
-        ASSERT_EQ(turned.size.cx, FixtureUprightWidth(o, width, height));
-        ASSERT_EQ(turned.size.cy, FixtureUprightHeight(o, width, height));
-        EXPECT_LE(LargestDifference(turned, upright), 8);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* in = start + y * down;
+        const std::uint8_t* out = pixels.data() + std::size_t(y) * width * 3;
+        for (int x = 0; x < width; ++x, in += right, out += 3)
+            for (int c = 0; c < 3; ++c)
+                largest = std::max(largest, std::abs(int(out[c]) - int(in[c])));
     }
+    EXPECT_LE(largest, 3);
 }
 
-TEST(JpegUprightTurn, EdgeBlocksThatWouldMoveToTheTopOrLeftRefuseTheTurn)
-{
-    struct Case
-    {
-        int width, height, orientation;
-        bool turned;
-    };
-    // 2 x 2 sampling: blocks of 16 x 16; a partial block column on the right,
-    // a partial row at the bottom.
-    const Case cases[] = {
-        {72, 48, 2, false}, {72, 48, 4, true},  {72, 48, 6, true},  {72, 48, 8, false},
-        {64, 40, 2, true},  {64, 40, 4, false}, {64, 40, 6, false}, {64, 40, 8, true},
-        {72, 40, 3, false}, {72, 40, 7, false}, {72, 40, 5, true},
-    };
-    FixtureFolder folder;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " +
-                     std::to_string(c.orientation));
-        const std::string source = folder.Path("photo.jpg");
-        const std::string target = folder.Path("upright.jpg");
-        WriteBytes(source, CameraFile(c.width, c.height, c.orientation));
-        WriteBytes(target, {1, 2, 3});
-        EXPECT_EQ(WriteJpegUpright(source, target, c.orientation), c.turned);
-        if (!c.turned) {
-            EXPECT_EQ(JpegFixtureReadFile(target), (std::vector<std::uint8_t>{1, 2, 3}));
-        }
-    }
-    // Nothing to turn, and nothing that is a JPEG.
-    WriteBytes(folder.Path("photo.jpg"), CameraFile(64, 48, 1));
-    EXPECT_FALSE(WriteJpegUpright(folder.Path("photo.jpg"), folder.Path("upright.jpg"), 1));
-    WriteBytes(folder.Path("other.jpg"), {0xFF, 0xD8, 0xFF, 0xD9, 0, 0});
-    EXPECT_FALSE(WriteJpegUpright(folder.Path("other.jpg"), folder.Path("upright.jpg"), 6));
-    EXPECT_FALSE(WriteJpegUpright(folder.Path("missing.jpg"), folder.Path("upright.jpg"), 6));
-}
+INSTANTIATE_TEST_SUITE_P(Sizes, JpegUprightTurnPhotos,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, std::size(kPhotos)),
+                                            ::testing::Range(2, 9)),
+                         [](const auto& info) {
+                             return std::string(kPhotos[std::get<0>(info.param)].name) + "_" +
+                                    FixtureOrientations()[std::size_t(std::get<1>(info.param) - 1)].name;
+                         });
 
-TEST(JpegUprightTurn, RecordingUprightChangesOnlyTheOrientationAndTheThumbnailLink)
+// Pictures of one component turn by single blocks; four-component ones keep
+// their Adobe segment, written once.
+TEST(JpegUprightTurn, GreyAndCmykPhotosTurnBlockForBlock)
 {
     struct Case
     {
         const char* name;
-        std::vector<std::uint8_t> stream;
-        int changed; // bytes: the orientation's low byte, the thumbnail link's non-zero byte
+        JpegFixtureKind kind;
+        int orientation;
+        int storedWidth, storedHeight; // 50 x 30 stored
     };
-    ExifFixture big;
-    big.bigEndian = true;
-    big.orientation = 6;
-    big.thumbnail = JpegFixtureSolid(JpegFixtureKind::Rgb, {1, 2, 3}, 16, 16);
-    ExifFixture little = big;
-    little.bigEndian = false;
-    little.orientation = 8;
-    ExifFixture afterJfif = little;
-    afterJfif.jfifFirst = true;
-    ExifFixture xmp = little;
-    xmp.identifier = "XMP";
-    const std::vector<std::uint8_t> plain = JpegFixtureSolid(JpegFixtureKind::Rgb, {9, 9, 9}, 16, 16);
-    std::vector<std::uint8_t> cut = ExifFixtureFile(little);
-    cut.resize(30);
-    std::vector<std::uint8_t> farDirectory = ExifFixtureFile(little);
-    farDirectory[12 + 5] = 0xF0; // the first directory far beyond the segment
     const Case cases[] = {
-        {"big-endian block", ExifFixtureFile(big), 2},
-        {"little-endian block", ExifFixtureFile(little), 2},
-        {"after a JFIF segment", ExifFixtureFile(afterJfif), 2},
-        {"another identifier", ExifFixtureFile(xmp), 0},
-        {"no Exif at all", plain, 0},
-        {"a cut segment", cut, 0},
-        {"a directory outside the segment", farDirectory, 0},
-        {"no thumbnail", FixtureWithExifOrientation(plain, 3, true), 1},
+        {"grey, a quarter turn", JpegFixtureKind::Grey, 6, 24, 50}, // 30 is 3 blocks of 8 and 6
+        {"grey, mirrored", JpegFixtureKind::Grey, 2, 48, 30},
+        {"CMYK, upside down", JpegFixtureKind::Cmyk, 3, 48, 16}, // MCUs of 16
+        {"CMYK, transposed", JpegFixtureKind::Cmyk, 5, 30, 50},
     };
     FixtureFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::uint8_t> bytes = c.stream;
-        EXPECT_TRUE(RecordJpegUpright(bytes));
-        ASSERT_EQ(bytes.size(), c.stream.size());
-        int changed = 0;
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            changed += bytes[i] != c.stream[i];
-        EXPECT_EQ(changed, c.changed);
-        WriteBytes(folder.Path("recorded.jpg"), bytes);
-        EXPECT_EQ(JpegFileOrientation(folder.Path("recorded.jpg")), 1);
+        const int components = JpegFixtureComponents(c.kind);
+        std::vector<std::uint8_t> samples(std::size_t(50) * 30 * components);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<std::uint8_t>((i * 37 + i / 150 * 11) & 0xFF);
+        const std::vector<std::uint8_t> photo = JpegFixtureEncode(c.kind, samples.data(), 50, 30, 90);
+        const std::vector<std::uint8_t> original = FixtureWithExifOrientation(photo, c.orientation);
+        WriteBytes(folder.Path("photo.jpg"), original);
+        const std::optional<TurnedJpeg> turned = TurnJpegUpright(folder.Path("photo.jpg"), c.orientation);
+        ASSERT_TRUE(turned.has_value());
+        EXPECT_EQ(int(turned->width), c.storedWidth);
+        EXPECT_EQ(int(turned->height), c.storedHeight);
+        const PhotoBlocks blocks = ReadPhotoBlocks(turned->bytes);
+        const FixtureOrientation& o = FixtureOrientations()[std::size_t(c.orientation - 1)];
+        const Walk walk = WalkOf(o);
+        const int keptAcross = walk.transposed ? c.storedHeight : c.storedWidth;
+        const int keptDown = walk.transposed ? c.storedWidth : c.storedHeight;
+        ExpectTurnedBlocks(ReadPhotoBlocks(original), blocks, walk, keptAcross, keptDown);
+        const std::string adobe = "Adobe";
+        std::size_t adobeSegments = 0;
+        for (auto at = std::search(turned->bytes.begin(), turned->bytes.end(), adobe.begin(), adobe.end());
+             at != turned->bytes.end();
+             at = std::search(at + 1, turned->bytes.end(), adobe.begin(), adobe.end()))
+            ++adobeSegments;
+        EXPECT_EQ(adobeSegments, c.kind == JpegFixtureKind::Cmyk ? 1u : 0u);
+        // The editor reads it back (a CMYK one through its own decoder).
+        WriteBytes(folder.Path("upright.jpg"), turned->bytes);
+        CImage image;
+        ASSERT_EQ(CJpegFile().Read(folder.Path("upright.jpg"), &image), ImageFileOk);
+        EXPECT_EQ(image.GetWidth(), c.storedWidth);
+        EXPECT_EQ(image.GetHeight(), c.storedHeight);
     }
+}
+
+TEST(JpegUprightTurn, RefusesWhatItCannotTurnWithoutLoss)
+{
+    FixtureFolder folder;
+    const std::vector<std::uint8_t> photo = PhotoJpeg(64, 48, PhotoCoding{}, 3);
+    const std::vector<std::uint8_t> file = PhoneFile(photo, 6);
+    WriteBytes(folder.Path("photo.jpg"), file);
+    EXPECT_TRUE(TurnJpegUpright(folder.Path("photo.jpg"), 6).has_value());
+    // Nothing to turn.
+    EXPECT_FALSE(TurnJpegUpright(folder.Path("photo.jpg"), 1).has_value());
+    EXPECT_FALSE(TurnJpegUpright(folder.Path("photo.jpg"), 9).has_value());
+    // Cut short or damaged: the missing blocks would be stored as made up.
+    WriteBytes(folder.Path("cut.jpg"), std::vector<std::uint8_t>(file.begin(), file.end() - 300));
+    EXPECT_FALSE(TurnJpegUpright(folder.Path("cut.jpg"), 6).has_value());
+    // A picture narrower than the partial MCU the turn would trim.
+    WriteBytes(folder.Path("narrow.jpg"), PhoneFile(PhotoJpeg(12, 48, PhotoCoding{}, 3), 2));
+    EXPECT_FALSE(TurnJpegUpright(folder.Path("narrow.jpg"), 2).has_value());
+    EXPECT_TRUE(TurnJpegUpright(folder.Path("narrow.jpg"), 4).has_value());
+    // Sampled 4 x 1, its MCU 32 pixels wide: a trim of 20 is more than an edge's blocks.
+    WriteBytes(folder.Path("coarse.jpg"),
+               PhoneFile(PhotoJpeg(84, 48, PhotoCoding{.hSamp = 4, .vSamp = 1}, 3), 2));
+    EXPECT_FALSE(TurnJpegUpright(folder.Path("coarse.jpg"), 2).has_value());
+    WriteBytes(folder.Path("other.jpg"), {0xFF, 0xD8, 0xFF, 0xD9, 0, 0});
+    EXPECT_FALSE(TurnJpegUpright(folder.Path("other.jpg"), 6).has_value());
+    EXPECT_FALSE(TurnJpegUpright(folder.Path("missing.jpg"), 6).has_value());
 }
 
 // A picture a layout holds is read as it is stored, whatever it records.
 TEST(PictureReadingAsStored, JpegAndTiffKeepTheirStoredPixels)
 {
+    struct Read
+    {
+        int result = -1;
+        SIZE size{};
+        PageBuffer pixels;
+    };
+    const auto readAs = [](const std::string& path, PictureReading reading) {
+        Read r;
+        std::uint8_t* pixels = nullptr;
+        r.result = LoadImageFileToBuffer(path, &pixels, nullptr, &r.size, nullptr, reading);
+        r.pixels.reset(pixels);
+        return r;
+    };
+    const auto same = [](const Read& a, const Read& b) {
+        return a.size.cx == b.size.cx && a.size.cy == b.size.cy && a.pixels && b.pixels &&
+               std::equal(a.pixels.get(), a.pixels.get() + std::size_t(a.size.cx) * a.size.cy * 4,
+                          b.pixels.get());
+    };
     FixtureFolder folder;
     const int width = 48, height = 32;
     const std::string plainJpeg = folder.Path("plain.jpg");
     ASSERT_FALSE(FixtureOrientedQuadrantJpeg(plainJpeg, width, height, 1).empty());
-    const Read plain = ReadAs(plainJpeg, PictureReading::Upright);
+    const Read plain = readAs(plainJpeg, PictureReading::Upright);
     FixtureTiffOptions tiff;
     tiff.width = width;
     tiff.height = height;
     const std::string plainTiff = folder.Path("plain.tif");
     ASSERT_TRUE(WriteFixtureTiff(plainTiff, tiff));
-    const Read plainStoredTiff = ReadAs(plainTiff, PictureReading::Upright);
+    const Read plainStoredTiff = readAs(plainTiff, PictureReading::Upright);
     for (const FixtureOrientation& o : FixtureOrientations()) {
         SCOPED_TRACE(o.name);
         const std::string jpeg = folder.Path("turned.jpg");
         ASSERT_FALSE(FixtureOrientedQuadrantJpeg(jpeg, width, height, o.value).empty());
-        EXPECT_TRUE(SamePixels(ReadAs(jpeg, PictureReading::AsStored), plain));
-        const Read upright = ReadAs(jpeg, PictureReading::Upright);
+        EXPECT_TRUE(same(readAs(jpeg, PictureReading::AsStored), plain));
+        const Read upright = readAs(jpeg, PictureReading::Upright);
         EXPECT_EQ(upright.size.cx, FixtureUprightWidth(o, width, height));
 
         tiff.orientation = o.value;
         const std::string turnedTiff = folder.Path("turned.tif");
         ASSERT_TRUE(WriteFixtureTiff(turnedTiff, tiff));
-        EXPECT_TRUE(SamePixels(ReadAs(turnedTiff, PictureReading::AsStored), plainStoredTiff));
+        EXPECT_TRUE(same(readAs(turnedTiff, PictureReading::AsStored), plainStoredTiff));
 
         // The cut of a range counts the stored pixels too.
         const RECT range{0, 0, width / 2, height / 2};
         ASSERT_EQ(CropJpegFile(jpeg, folder.Path("cut.jpg"), range), 1);
-        const Read cutRead = ReadAs(folder.Path("cut.jpg"), PictureReading::AsStored);
+        const Read cutRead = readAs(folder.Path("cut.jpg"), PictureReading::AsStored);
         ASSERT_EQ(cutRead.size.cx, width / 2);
         ASSERT_EQ(cutRead.size.cy, height / 2);
         const FixturePixel corner = FixtureBufferPixel(cutRead.pixels.get(), width / 2, height / 2, 2, 2);

@@ -458,8 +458,8 @@ class TiffColours : public ::testing::TestWithParam<ColourCase>
 };
 
 // Colours as the file means them: CIELab through the file's white point to
-// sRGB (white stays white), signed samples from their most negative value
-// (black) to their most positive (white).
+// sRGB (white stays white), signed 16-bit samples from their most negative
+// value (black) to their most positive (white), signed 8-bit ones as stored.
 TEST_P(TiffColours, ReadAsTheFileMeansThem)
 {
     const ColourCase& c = GetParam();
@@ -520,14 +520,20 @@ INSTANTIATE_TEST_SUITE_P(
                    Signed(16, 1, PHOTOMETRIC_MINISBLACK, Bytes16({-32768, -16384, 0, 16383, 32767})),
                    {0x000000, 0x404040, 0x808080, 0xBFBFBF, 0xFFFFFF},
                    1},
+        // Signed 8-bit samples show their stored bytes, as libtiff's RGBA
+        // reading and other viewers show them.
         ColourCase{"SignedGrey8",
-                   Signed(8, 1, PHOTOMETRIC_MINISBLACK, {S8(-128), S8(0), S8(127)}),
-                   {0x000000, 0x808080, 0xFFFFFF},
-                   1},
+                   Signed(8, 1, PHOTOMETRIC_MINISBLACK, {S8(-128), S8(-1), S8(0), S8(127)}),
+                   {0x808080, 0xFFFFFF, 0x000000, 0x7F7F7F},
+                   0},
+        ColourCase{"SignedGreyWhiteIsZero8",
+                   Signed(8, 1, PHOTOMETRIC_MINISWHITE, {S8(-128), S8(-1), S8(0), S8(127)}),
+                   {0x7F7F7F, 0x000000, 0xFFFFFF, 0x808080},
+                   0},
         ColourCase{"SignedRgb8",
-                   Signed(8, 3, PHOTOMETRIC_RGB, {S8(-128), S8(0), S8(127), S8(127), S8(-128), S8(0)}),
-                   {0x0080FF, 0xFF0080},
-                   1},
+                   Signed(8, 3, PHOTOMETRIC_RGB, {S8(-128), S8(0), S8(127), S8(127), S8(-128), S8(-1)}),
+                   {0x80007F, 0x7F80FF},
+                   0},
         ColourCase{
             "SignedRgb16", Signed(16, 3, PHOTOMETRIC_RGB, Bytes16({32767, -32768, 0})), {0xFF0080}, 1}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -95,14 +95,12 @@ bool WriteGreyTiff(const std::string& path, const GreyFile& f)
     return ok;
 }
 
-// What a sample means: unsigned ones from black (0, or the largest value when
-// white is zero) to white; signed ones from the most negative value (black) to
-// the most positive (white).
+// What a sample means: from black (0, or the largest value when white is
+// zero) to white; signed 8-bit ones too, as their stored bytes, as libtiff's
+// RGBA reading and other viewers show them.
 int ExpectedGrey(const GreyFile& f, unsigned stored)
 {
     const int largest = (1 << f.bits) - 1;
-    if (f.format == SAMPLEFORMAT_INT)
-        return static_cast<std::int8_t>(static_cast<std::uint8_t>(stored)) + 128;
     const int level = f.photometric == PHOTOMETRIC_MINISWHITE ? largest - static_cast<int>(stored)
                                                               : static_cast<int>(stored);
     return level * 255 / largest;
@@ -169,8 +167,41 @@ INSTANTIATE_TEST_SUITE_P(
         GreyCase{"Signed8Strips", {8, kBlackIsZero, kSigned, Layout::Strips}},
         GreyCase{"Signed8Tiles", {8, kBlackIsZero, kSigned, Layout::Tiles}},
         GreyCase{"Signed8BigEndian", {8, kBlackIsZero, kSigned, Layout::BigEndianTiles}},
-        GreyCase{"Signed8LzwPredictor", {8, kBlackIsZero, kSigned, Layout::Lzw}}),
+        GreyCase{"Signed8LzwPredictor", {8, kBlackIsZero, kSigned, Layout::Lzw}},
+        GreyCase{"Signed8WhiteIsZero", {8, kWhiteIsZero, kSigned, Layout::OneStrip}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Signed 8-bit grey, pixel for pixel as libtiff's own RGBA reading gives it.
+TEST(TiffSignedGrey, ReadAsLibtiffReadsIt)
+{
+    const GreyFile files[] = {{8, kBlackIsZero, kSigned, Layout::OneStrip},
+                              {8, kBlackIsZero, kSigned, Layout::Tiles},
+                              {8, kWhiteIsZero, kSigned, Layout::Lzw}};
+    for (const GreyFile& f : files) {
+        SCOPED_TRACE(f.photometric);
+        FixtureFolder folder;
+        const std::string path = folder.Path("g.tif");
+        ASSERT_TRUE(WriteGreyTiff(path, f));
+        int width = 0, height = 0;
+        PageBuffer pixels;
+        ASSERT_EQ(ReadTiffPixels(path, -1, -1, &width, &height, &pixels), ImageFileOk);
+        std::vector<std::uint32_t> raster(std::size_t(kWidth) * kHeight);
+        TIFF* tif = TIFFOpen(path.c_str(), "r");
+        ASSERT_NE(tif, nullptr);
+        const int read =
+            TIFFReadRGBAImageOriented(tif, kWidth, kHeight, raster.data(), ORIENTATION_TOPLEFT, 0);
+        TIFFClose(tif);
+        ASSERT_EQ(read, 1);
+        for (std::uint32_t y = 0; y < kHeight; ++y)
+            for (std::uint32_t x = 0; x < kWidth; ++x) {
+                const std::uint8_t* p = pixels.get() + (std::size_t(kHeight - 1 - y) * kWidth + x) * 4;
+                const std::uint32_t want = raster[std::size_t(y) * kWidth + x];
+                ASSERT_EQ(p[2], TIFFGetR(want)) << x << "," << y;
+                ASSERT_EQ(p[1], TIFFGetG(want)) << x << "," << y;
+                ASSERT_EQ(p[0], TIFFGetB(want)) << x << "," << y;
+            }
+    }
+}
 
 // CIELab by the CIE's formulas in double precision, the file's white adapted
 // to sRGB's D65 by Bradford's transform, and sRGB's primaries and curve.

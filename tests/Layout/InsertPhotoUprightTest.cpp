@@ -8,6 +8,7 @@
 #include "ImageProcessing/JpegFile.h"
 #include "ImageProcessing/support/OrientedPictures.h"
 #include "Layout/InsertImageFrameItem.h"
+#include "Layout/PreparedPicture.h"
 #include "Layout/support/LayoutTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -45,18 +46,27 @@ void ExpectNearRgb(std::uint32_t got, std::uint32_t want)
         EXPECT_NEAR(int((got >> shift) & 0xFF), int((want >> shift) & 0xFF), 16);
 }
 
-// Each quadrant of the display copy shows the stored quadrant a viewer shows there.
-void ExpectShownAs(const FixtureOrientation& o, const CImage& shown, int width, int height)
+// Each quadrant of the display copy shows the stored quadrant a viewer shows
+// there; `trimX` and `trimY` upright pixels off the left and top are not shown.
+void ExpectShownAs(const FixtureOrientation& o, const CImage& shown, int width, int height, int trimX = 0,
+                   int trimY = 0)
 {
     const int uw = FixtureUprightWidth(o, width, height), uh = FixtureUprightHeight(o, width, height);
     for (const int ux : {shown.GetWidth() / 4, shown.GetWidth() * 3 / 4})
         for (const int uy : {shown.GetHeight() / 4, shown.GetHeight() * 3 / 4}) {
             int x = 0, y = 0;
-            FixtureStoredPoint(o, width, height, ux * uw / shown.GetWidth(), uy * uh / shown.GetHeight(), &x,
-                               &y);
+            FixtureStoredPoint(o, width, height, trimX + ux * (uw - trimX) / shown.GetWidth(),
+                               trimY + uy * (uh - trimY) / shown.GetHeight(), &x, &y);
             SCOPED_TRACE(std::to_string(ux) + "," + std::to_string(uy));
             ExpectNearRgb(RgbAt(shown, ux, uy), FixtureQuadrantColour(width, height, x, y));
         }
+}
+
+void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
 }
 
 class InsertPhotoUprightTest : public ::testing::Test
@@ -123,36 +133,68 @@ TEST_F(InsertPhotoUprightTest, APhoneTakenSidewaysPhotoIsStoredUprightByItsTurne
         std::equal(got.pixels.get(), got.pixels.get() + std::size_t(height) * width * 4, want.pixels.get()));
 }
 
-// A photo whose picture cannot be turned without losing its partial edge
-// blocks is encoded once, upright, at the frame's own quality.
-TEST_F(InsertPhotoUprightTest, APhotoWithPartialEdgeBlocksIsEncodedOnceUpright)
+// A photo whose partial edge blocks the turn would bring to the left is
+// stored by its turned blocks less that edge: the frame's picture is the one
+// stored, so that a range set on it fits the stored file.
+TEST_F(InsertPhotoUprightTest, APhotoWithPartialEdgeBlocksKeepsItsTurnedBlocksLessThatEdge)
 {
     const FixtureOrientation& turn = FixtureOrientations()[5];
-    const std::vector<std::uint8_t> original = SidewaysPhoto(400, 300, turn.value); // 300 is no whole 16
+    const std::vector<std::uint8_t> original = SidewaysPhoto(400, 300, turn.value); // 300 is 18 blocks and 12
     const std::string photo = scratch / "sideways.jpg";
-    {
-        std::ofstream out(photo, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(original.data()),
-                  static_cast<std::streamsize>(original.size()));
-    }
+    WriteFile(photo, original);
     CInsertImageFrameItem frame;
     ASSERT_EQ(frame.LoadImage(photo), ImageLoadOk);
+    EXPECT_EQ(frame.GetPictureSize().cx, 288);
+    EXPECT_EQ(frame.GetPictureSize().cy, 400);
     const std::string working = frame.GetImageFileName2();
     EXPECT_EQ(JpegFileOrientation(working), 1);
+    // The lossless turn's picture, pixel for pixel.
+    const std::string reference = scratch / "reference.jpg";
+    WriteFile(reference, FixtureLosslessTransform(original, TJXOP_ROT90, TJXOPT_TRIM));
     const FixtureDecoded stored = FixtureDecodeAsStored(working);
-    EXPECT_EQ(stored.size.cx, 300);
-    EXPECT_EQ(stored.size.cy, 400);
-    ExpectShownAs(turn, *frame.GetImageBuffer1(), 400, 300);
+    const FixtureDecoded want = FixtureDecodeAsStored(reference);
+    ASSERT_EQ(stored.size.cx, 288);
+    ASSERT_EQ(stored.size.cy, 400);
+    ASSERT_EQ(want.size.cx, 288);
+    EXPECT_TRUE(std::equal(stored.pixels.get(), stored.pixels.get() + 288 * 400 * 4, want.pixels.get()));
+    // Shown as stored: the upright photo from 12 pixels in.
+    ExpectShownAs(turn, *frame.GetImageBuffer1(), 400, 300, 12, 0);
+    // The whole picture as a range: the cut of the stored photo is all of it.
+    const RECT whole{0, 0, frame.GetPictureSize().cx, frame.GetPictureSize().cy};
+    ASSERT_EQ(CropJpegFile(working, scratch / "cut.jpg", whole), 1);
+    EXPECT_EQ(FixtureDecodeAsStored(scratch / "cut.jpg").size.cx, 288);
     // As a layout holding it reads it again.
     const std::string kept = scratch / "Image000.jpg";
-    {
-        const std::vector<std::uint8_t> bytes = Bytes(working);
-        std::ofstream out(kept, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    WriteFile(kept, Bytes(working));
     CInsertImageFrameItem again;
     ASSERT_EQ(again.LoadImage(kept, PictureReading::AsStored), ImageLoadOk);
-    ExpectShownAs(turn, *again.GetImageBuffer1(), 400, 300);
+    EXPECT_EQ(again.GetPictureSize().cx, 288);
+    ExpectShownAs(turn, *again.GetImageBuffer1(), 400, 300, 12, 0);
+}
+
+// Where the trimmed picture would no longer meet a frame's minimum size, the
+// upright pixels are encoded once, whole.
+TEST_F(InsertPhotoUprightTest, APhotoTheTrimWouldMakeTooSmallIsEncodedOnceWhole)
+{
+    const FixtureOrientation& turn = FixtureOrientations()[5];
+    const std::string photo = scratch / "narrow.jpg";
+    WriteFile(photo, SidewaysPhoto(400, 172, turn.value)); // upright 172 wide, 160 once trimmed
+    PictureRecipe recipe = CInsertImageFrameItem::Recipe();
+    recipe.minWidth = 170;
+    recipe.minHeight = 170;
+    CPreparedPicture prepared = PreparePicture(recipe, photo);
+    ASSERT_EQ(prepared.result, ImageLoadOk);
+    EXPECT_EQ(prepared.size.cx, 172);
+    EXPECT_EQ(prepared.size.cy, 400);
+    const FixtureDecoded stored = FixtureDecodeAsStored(prepared.working.Path());
+    EXPECT_EQ(stored.size.cx, 172);
+    EXPECT_EQ(stored.size.cy, 400);
+    EXPECT_EQ(JpegFileOrientation(prepared.working.Path()), 1);
+    // The frame's own minimum, 160, takes the trimmed turn.
+    CPreparedPicture turned = PreparePicture(CInsertImageFrameItem::Recipe(), photo);
+    ASSERT_EQ(turned.result, ImageLoadOk);
+    EXPECT_EQ(turned.size.cx, 160);
+    EXPECT_EQ(FixtureDecodeAsStored(turned.working.Path()).size.cx, 160);
 }
 
 // A photo a layout holds is taken as the layout stores it: its pixels as

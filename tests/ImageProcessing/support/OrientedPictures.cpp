@@ -1,9 +1,7 @@
 #include "ImageProcessing/support/OrientedPictures.h"
 
 #include "ImageProcessing/JpegFile.h"
-
-#include <QBuffer>
-#include <QImage>
+#include "ImageProcessing/support/PhotoJpeg.h"
 
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
@@ -148,30 +146,28 @@ std::vector<std::uint8_t> FixtureOrientedQuadrantJpeg(const std::string& path, i
 
 std::vector<std::uint8_t> FixtureSidewaysPhoto(int width, int height, std::uint32_t seed, int orientation)
 {
-    QImage image(width, height, QImage::Format_RGB888);
-    for (int y = 0; y < height; ++y) {
-        uchar* row = image.scanLine(y);
+    std::vector<std::uint8_t> samples(std::size_t(width) * height * 3);
+    std::uint8_t* p = samples.data();
+    for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             seed = seed * 1664525u + 1013904223u;
             const int noise = static_cast<int>(seed >> 28) - 8;
             const std::uint32_t rgb = FixtureQuadrantColour(width, height, x, y);
             for (int c = 0; c < 3; ++c)
-                row[x * 3 + c] = static_cast<uchar>(
+                *p++ = static_cast<std::uint8_t>(
                     std::clamp(static_cast<int>((rgb >> (16 - 8 * c)) & 0xFF) + noise, 0, 255));
         }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, "JPG", 90));
-    return FixtureWithExifOrientation(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), orientation);
+    const std::vector<std::uint8_t> jpeg = EncodePhotoSamples(samples.data(), width, height, PhotoCoding{});
+    EXPECT_FALSE(jpeg.empty());
+    return jpeg.empty() ? jpeg : FixtureWithExifOrientation(jpeg, orientation);
 }
 
-std::vector<std::uint8_t> FixtureLosslessTransform(const std::vector<std::uint8_t>& jpeg, int op)
+std::vector<std::uint8_t> FixtureLosslessTransform(const std::vector<std::uint8_t>& jpeg, int op, int options)
 {
     tjhandle handle = tjInitTransform();
     tjtransform transform{};
     transform.op = op;
+    transform.options = options;
     unsigned char* out = nullptr;
     unsigned long size = 0;
     std::vector<std::uint8_t> result;

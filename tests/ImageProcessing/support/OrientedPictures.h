@@ -45,12 +45,14 @@ std::vector<std::uint8_t> FixtureWithExifOrientation(const std::vector<std::uint
 std::vector<std::uint8_t> FixtureOrientedQuadrantJpeg(const std::string& path, int width, int height,
                                                       int orientation);
 // The quadrant picture with a photo's fine noise from `seed` (so that it
-// encodes to a photo's size), as a camera writes it: 2 x 2 sampled at quality
-// 90, then the orientation segment.
+// encodes to a photo's size), as a phone writes it: 2 x 2 sampled at quality
+// 90 with Huffman tables made for it, then the orientation segment.
 std::vector<std::uint8_t> FixtureSidewaysPhoto(int width, int height, std::uint32_t seed, int orientation);
-// The transform's own lossless `op` (a TJXOP_ value) of the whole stream, as a
-// reference a lossless turn must match; empty when the transform refuses.
-std::vector<std::uint8_t> FixtureLosslessTransform(const std::vector<std::uint8_t>& jpeg, int op);
+// The transform's own lossless `op` (a TJXOP_ value) of the whole stream with
+// `options` (TJXOPT_ values), as a reference a lossless turn must match;
+// empty when the transform refuses.
+std::vector<std::uint8_t> FixtureLosslessTransform(const std::vector<std::uint8_t>& jpeg, int op,
+                                                   int options = 0);
 
 // A JPEG file's pixels as a stored layout reads them, whatever orientation it
 // records (4 bytes a pixel, bottom row first).
