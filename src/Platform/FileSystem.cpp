@@ -150,9 +150,12 @@ bool RemoveEmptyFolder(const std::string& path)
 
 bool MakeFolder(const std::string& path, unsigned mode)
 {
+    errno = 0;
     const auto entry = OpenFolderOfEntry(path);
     if (!entry) {
-        errno = ENOENT;
+        const int error = errno != 0 ? errno : ENOENT;
+        NoteSystemRefusal(ParentOf(path), error);
+        errno = error;
         return false;
     }
     if (::mkdirat(entry->folder.Get(), entry->name.c_str(), mode) == 0)
