@@ -9,12 +9,15 @@
 
 #include "App/SaveJournal.h"
 #include "App/StagedSave.h"
+#include "Core/Path.h"
 #include "Core/TempFolders.h"
 #include "ImageProcessing/EffFormat.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/StringItem.h"
 
 #include <gtest/gtest.h>
+
+#include <QCryptographicHash>
 
 #include <filesystem>
 #include <fstream>
@@ -169,9 +172,19 @@ TEST(InterruptedSaveTest, APackageSaveStoppedAfterAnyStepReopensAsThePreviousOrT
 }
 
 // The mark the program's own staging and set-aside folders carry.
-void MarkAsTheProgramWould(const std::string& folder)
+std::string MarkAsTheProgramWould(const std::string& folder)
 {
-    std::ofstream(SaveMarkPath(folder)).flush();
+    const std::string token = MarkSaveFolder(folder);
+    EXPECT_FALSE(token.empty()) << folder;
+    return token;
+}
+
+// A journal body closed by the end line a whole journal has: its length and checksum.
+std::string Sealed(const std::string& body)
+{
+    const QByteArray sum =
+        QCryptographicHash::hash(QByteArray::fromStdString(body), QCryptographicHash::Sha256).toHex();
+    return body + "end\t" + std::to_string(body.size()) + "\t" + sum.toStdString() + "\n";
 }
 
 // A journal and the entries it names, made by hand beside a layout.
@@ -191,8 +204,12 @@ struct HandMadeSwap
         std::ofstream(folder + "/page.zvd") << "old script";
         const auto entry = [&](const std::string& staged, const std::string& target,
                                const std::string& aside) {
-            return SaveSwapEntry{folder + staged, folder + target, folder + aside,
-                                 IdentityOf(folder + staged), IdentityOf(folder + target)};
+            return SaveSwapEntry{folder + staged,
+                                 folder + target,
+                                 folder + aside,
+                                 IdentityOf(folder + staged),
+                                 IdentityOf(folder + target),
+                                 SaveMarkToken(SystemSaveFileSystem(), GetFolderFromPath(folder + aside))};
         };
         journal.swaps = {
             entry("/.page.save-Ab12Cd", "/page", "/.page.old-Xy34Zw/page"),
@@ -218,21 +235,26 @@ struct HandMadeSwap
 
 TEST(SaveJournalTest, TheJournalReadsBackAsWrittenAndRefusesAnythingElse)
 {
-    const EntryIdentity file{EntryIdentity::File, 2049, 131, 4096, 1700000000123456789};
-    const EntryIdentity folder{EntryIdentity::Folder, 2049, 77, 0, 0};
+    const EntryIdentity file{EntryIdentity::File, 2049, 131, 4096, 1700000000123456789, {}};
+    const EntryIdentity folder{EntryIdentity::Folder, 2049, 77, 0, 0, {}};
+    const EntryIdentity marked{
+        EntryIdentity::Folder, 2049, 78, 0, 0, "0badf00d-0123456789abcdef0123456789abcdef"};
     SaveJournal journal;
-    journal.swaps = {{"/a/.b.save-Ab12Cd", "/a/b", "/a/.b.old-Xy34Zw/b", folder, folder},
-                     {"/a/.b.save-Ab12Cd.zvd", "/a/b.zvd", "", file, {}},
-                     {"/elsewhere/.p.save-Ab12Cd", "/elsewhere/p", "", folder, {}}};
+    journal.swaps = {{"/a/.b.save-Ab12Cd", "/a/b", "/a/.b.old-Xy34Zw/b", marked, folder, "1234abcd-00ff"},
+                     {"/a/.b.save-Ab12Cd.zvd", "/a/b.zvd", "", file, {}, {}},
+                     {"/elsewhere/.p.save-Ab12Cd", "/elsewhere/p", "", folder, {}, {}}};
     journal.leftovers = {{"/a/.b\tc\\d\ne", file}};
     const std::string text = FormatSaveJournal(journal, "/a");
     // Relative to its own folder: nothing in it says where that folder is.
     EXPECT_EQ(text.find("/a/"), std::string::npos) << text;
     const auto read = ParseSaveJournal(text, "/a");
     ASSERT_TRUE(read);
+    EXPECT_FALSE(IsCutOffJournal(text));
     ASSERT_EQ(read->swaps.size(), 3u);
     EXPECT_EQ(read->swaps[0].aside, "/a/.b.old-Xy34Zw/b");
-    EXPECT_EQ(read->swaps[0].stagedIdentity, folder);
+    EXPECT_EQ(read->swaps[0].stagedIdentity, marked);
+    EXPECT_EQ(read->swaps[0].previousIdentity, folder);
+    EXPECT_EQ(read->swaps[0].asideToken, "1234abcd-00ff");
     EXPECT_EQ(read->swaps[1].aside, "");
     EXPECT_EQ(read->swaps[1].stagedIdentity, file);
     EXPECT_EQ(read->swaps[1].previousIdentity, EntryIdentity{});
@@ -245,25 +267,44 @@ TEST(SaveJournalTest, TheJournalReadsBackAsWrittenAndRefusesAnythingElse)
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->swaps[0].staged, "/mnt/card/a/.b.save-Ab12Cd");
     EXPECT_EQ(moved->swaps[2].target, "/mnt/card/elsewhere/p");
-    const std::string head = "ZAV save journal 2\n";
+    // Written in place and cut anywhere, even inside its end line, it is no
+    // journal, and is known as one whose writing was cut off.
+    for (std::size_t size = 0; size < text.size(); ++size) {
+        EXPECT_FALSE(ParseSaveJournal(text.substr(0, size), "/a")) << size;
+        EXPECT_TRUE(IsCutOffJournal(text.substr(0, size))) << size;
+    }
+    // A byte changed where a cut-off write leaves what was on the disk before.
+    std::string garbled = text;
+    garbled[text.find("b.zvd")] = 'c';
+    EXPECT_FALSE(ParseSaveJournal(garbled, "/a"));
+    const std::string head = "ZAV save journal 3\n";
+    const std::string swap = "swap\t.s\tb\t\tf:1:2:3:4\t-\t\n";
+    ASSERT_TRUE(ParseSaveJournal(Sealed(head + swap), "/a")) << "the well-formed line the cases spoil";
     const std::string broken[] = {
-        "",                                                             // nothing
-        text.substr(0, text.size() - 4),                                // cut before its end
-        text + "more\n",                                                // something after the end
-        "ZAV save journal 1\nend\n",                                    // the version before
-        head + "swap\t.b.save-Ab12Cd\tb\t\tf:1:2:3:4\nend\n",           // a field missing
-        head + "swap\t/a/.s\tb\t\tf:1:2:3:4\t-\nend\n",                 // an absolute path
-        head + "swap\t../../.s\tb\t\tf:1:2:3:4\t-\nend\n",              // above the root
-        head + "swap\t.s\tb\t\tf:1:2:3\t-\nend\n",                      // an identity cut short
-        head + "swap\t.s\tb\t\tx:1:2:3:4\t-\nend\n",                    // an unknown kind
-        head + "swap\t.s\tb\t\tf:1:2:3:99999999999999999999\t-\nend\n", // a number too large
-        head + "swap\t.s\tb\t\tf:1:-2:3:4\t-\nend\n",                   // not a number
-        head + "leftover\t.a\\q\tf:1:2:3:4\nend\n",                     // an unknown escape
-        head + "leftover\t.a\nend\n",                                   // no identity
-        head + "rename\t.a\nend\n",                                     // an unknown line
+        "",                                                         // nothing
+        text + "more\n",                                            // something after the end
+        head + swap + "end\n",                                      // an end that vouches for nothing
+        "ZAV save journal 1\nend\n",                                // the versions before
+        Sealed("ZAV save journal 2\n" + swap),                      //
+        Sealed(head + "swap\t.b.save-Ab12Cd\tb\t\tf:1:2:3:4\t-\n"), // a field missing
+        Sealed(head + "swap\t/a/.s\tb\t\tf:1:2:3:4\t-\t\n"),        // an absolute path
+        Sealed(head + "swap\t../../.s\tb\t\tf:1:2:3:4\t-\t\n"),     // above the root
+        Sealed(head + "swap\t.s\tb\t\tf:1:2:3\t-\t\n"),             // an identity cut short
+        Sealed(head + "swap\t.s\tb\t\tx:1:2:3:4\t-\t\n"),           // an unknown kind
+        Sealed(head + "swap\t.s\tb\t\tf:1:2:3:99999999999999999999\t-\t\n"), // a number too large
+        Sealed(head + "swap\t.s\tb\t\tf:1:-2:3:4\t-\t\n"),                   // not a number
+        Sealed(head + "swap\t.s\tb\t\tf:1:2:3:4:tok\t-\t\n"),                // a file with a token
+        Sealed(head + "swap\t.s\tb\t\td:1:2:3:4:t/k\t-\t\n"),                // a token no mark has
+        Sealed(head + "swap\t.s\tb\t\tf:1:2:3:4\t-\ta b\n"),                 // an aside token no mark has
+        Sealed(head + "leftover\t.a\\q\tf:1:2:3:4\n"),                       // an unknown escape
+        Sealed(head + "leftover\t.a\n"),                                     // no identity
+        Sealed(head + "rename\t.a\n"),                                       // an unknown line
     };
     for (const std::string& text : broken)
         EXPECT_FALSE(ParseSaveJournal(text, "/a")) << text;
+    // Whole but not this format's: not a cut-off write either.
+    EXPECT_FALSE(IsCutOffJournal(Sealed("ZAV save journal 2\n" + swap)));
+    EXPECT_FALSE(IsCutOffJournal("the user's notes\n"));
 }
 
 TEST(SaveJournalTest, OnlyTheNamesASaveMakesCountAsItsLeftovers)
@@ -322,9 +363,7 @@ TEST(SaveJournalTest, ASaveCutOffAtEachStateIsCompletedOrUndone)
         for (int i = 0; i < c.movedEntries; ++i) {
             const SaveSwapEntry& e = swap.journal.swaps[i];
             fs::rename(e.target, e.aside);
-            // A staged folder goes in without its mark, as the save moves it.
-            if (HasSaveMark(e.staged))
-                fs::remove(SaveMarkPath(e.staged));
+            // A staged folder goes in with its mark, as the save moves it.
             fs::rename(e.staged, e.target);
         }
         const SaveSwapEntry& second = swap.journal.swaps[1];
@@ -337,7 +376,7 @@ TEST(SaveJournalTest, ASaveCutOffAtEachStateIsCompletedOrUndone)
     }
 }
 
-TEST(SaveJournalTest, AJournalThatDoesNotMatchTheDiskIsLeftAloneAndNothingIsTouched)
+TEST(SaveJournalTest, AJournalThatDoesNotMatchTheDiskIsSetAsideAndNothingItNamesIsTouched)
 {
     struct Case
     {
@@ -384,10 +423,37 @@ TEST(SaveJournalTest, AJournalThatDoesNotMatchTheDiskIsLeftAloneAndNothingIsTouc
             std::ofstream(SaveJournalPath(swap.Path())) << "ZAV save journal 1\nswap\t";
         else
             swap.Write();
-        const SavedContent before = ReadTree(folder);
-        EXPECT_EQ(FinishInterruptedSave(SystemSaveFileSystem(), swap.Path(), swap.Targets()),
+        const auto withoutMarks = [](SavedContent tree) {
+            std::erase_if(tree,
+                          [](const auto& e) { return e.first.find(".zav-save-") != std::string::npos; });
+            return tree;
+        };
+        SavedContent before = withoutMarks(ReadTree(folder));
+        const std::string record = before.at(".page.zvd.journal");
+        before.erase(".page.zvd.journal");
+        std::vector<std::string> kept;
+        EXPECT_EQ(FinishInterruptedSave(SystemSaveFileSystem(), swap.Path(), swap.Targets(), &kept),
                   SaveRecovery::Ignored);
-        EXPECT_EQ(ReadTree(folder), before);
+        // Nothing is touched but the record, set aside so that the next save
+        // is not held up, and the marks, so that no sweep takes what it names.
+        ASSERT_FALSE(kept.empty());
+        EXPECT_TRUE(GetFileNameFromPath(kept[0], true).starts_with(".page.zvd.journal.kept-")) << kept[0];
+        EXPECT_EQ(ReadFileBytes(kept[0]), record);
+        for (const std::string& entry : kept)
+            EXPECT_TRUE(fs::exists(entry)) << entry;
+        SavedContent after = ReadTree(folder);
+        EXPECT_EQ(
+            std::count_if(after.begin(), after.end(),
+                          [](const auto& e) { return e.first.find(".zav-save-") != std::string::npos; }),
+            0);
+        after.erase(GetFileNameFromPath(kept[0], true));
+        EXPECT_EQ(after, before);
+        // Nor does the next recovery remove any of it.
+        EXPECT_EQ(FinishInterruptedSave(SystemSaveFileSystem(), swap.Path(), swap.Targets()),
+                  SaveRecovery::Nothing);
+        after = ReadTree(folder);
+        after.erase(GetFileNameFromPath(kept[0], true));
+        EXPECT_EQ(after, before);
     }
 }
 

@@ -46,9 +46,25 @@ public:
         return After("make", System().MakeUniqueFolder(prefix, made));
     }
     bool SyncTree(const std::string& path) override { return After("sync-tree", System().SyncTree(path)); }
-    bool WriteDurably(const std::string& path, std::string_view bytes) override
+    bool WriteNew(const std::string& path, std::string_view bytes) override
     {
-        return After("journal", System().WriteDurably(path, bytes));
+        return After("write", System().WriteNew(path, bytes));
+    }
+    int RenameNoReplace(const std::string& from, const std::string& to) override
+    {
+        const int error = System().RenameNoReplace(from, to);
+        After("place", error == 0);
+        return error;
+    }
+    int Link(const std::string& from, const std::string& to) override
+    {
+        const int error = System().Link(from, to);
+        After("link", error == 0);
+        return error;
+    }
+    bool Status(const std::string& path, struct stat& status) override
+    {
+        return System().Status(path, status);
     }
     bool Rename(const std::string& from, const std::string& to) override
     {
@@ -128,7 +144,7 @@ TEST_F(KilledSaveTest, ASaveKilledMidwayOpensAsThePreviousOrTheNewLayout)
         const char* expected;
     } cases[] = {
         {"sync-tree 1", "the new pictures staged", "old"},
-        {"journal 1", "the journal written", "new"},
+        {"place 1", "the journal placed", "new"},
         {"rename 1", "the previous picture folder set aside", "new"},
         {"rename 2", "the new picture folder in place", "new"},
         {"rename 3", "the previous script set aside", "new"},

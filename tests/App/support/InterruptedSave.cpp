@@ -70,7 +70,13 @@ int ExpectOldOrNewAfterEveryStop(FailingSaveFileSystem& files, const Interrupted
 
 std::function<bool(const std::string&)> WritesJournalOf(const std::string& path)
 {
-    return [step = "journal " + SaveJournalPath(path)](const std::string& taken) { return taken == step; };
+    // Placed by a move that refuses to replace or by a link, or where the
+    // volume has neither, written at its name.
+    const std::string journal = SaveJournalPath(path);
+    return [journal](const std::string& taken) {
+        return taken == "write " + journal || ((taken.starts_with("place ") || taken.starts_with("link ")) &&
+                                               taken.ends_with(" " + journal));
+    };
 }
 
 std::vector<std::string> HiddenNamesIn(const std::string& folder)
