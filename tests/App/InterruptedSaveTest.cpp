@@ -21,6 +21,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -137,6 +139,70 @@ TEST(InterruptedSaveTest, ALayoutSaveStoppedAfterAnyStepReopensAsThePreviousOrTh
         for (const std::string& name : foreign)
             EXPECT_TRUE(fs::exists(folder + "/" + name)) << name;
         EXPECT_EQ(ReadFileBytes(folder + "/.other.save-ABCDEF/kept"), c.shared ? "another save's" : "");
+    }
+}
+
+// The run of a layout save in `folder` by `f`, reopened by `reader`.
+InterruptedSave LayoutRun(RealKindsFixture& f, RealKindsFixture& reader, const TwoLayouts& layouts,
+                          const SaveKind& kind, const std::string& folder)
+{
+    const std::string path = folder + "/page" + kind.extension;
+    return InterruptedSave{
+        [&f, &layouts, &kind, path] {
+            ASSERT_TRUE(f.Doc().OnOpenDocument(layouts.oldSource));
+            ASSERT_EQ(kind.save(f.Doc(), path), 0);
+            ASSERT_TRUE(f.Doc().OnOpenDocument(layouts.newSource));
+        },
+        [&f, &kind, path] { return kind.save(f.Doc(), path); },
+        [&reader, path] { return OpensWithoutMessage(reader, path); },
+        [folder] { return ReadTree(folder); },
+        [folder] { return HiddenNamesIn(folder); },
+        WritesJournalOf(path),
+    };
+}
+
+TEST(InterruptedSaveTest, ASaveCutOffOnACardThatComesBackOnAnotherDeviceOpensAsThePreviousOrTheNewOne)
+{
+    // Taken out after the cut and mounted again: another device number, and
+    // every inode numbered afresh, as FAT and exFAT number them at each mount.
+    for (const SaveKind& kind : kSaveKinds) {
+        SCOPED_TRACE(kind.extension);
+        RealKindsFixture f;
+        RealKindsFixture reader;
+        const FixedClock clock(f);
+        const TwoLayouts layouts(f);
+        unsigned mount = 0;
+        const auto remount = [&] {
+            reader.files.Mount(++mount);
+            // The next save sees it mounted once more.
+            f.files.Mount(++mount);
+        };
+        EXPECT_GT(ExpectOldOrNewAfterEveryStop(
+                      f.files, LayoutRun(f, reader, layouts, kind, f.Work() + "/card"), remount),
+                  10);
+        EXPECT_GT(mount, 20u);
+    }
+}
+
+TEST(InterruptedSaveTest, OnAVolumeWithoutNoReplaceRenamesOrLinksSavesAndCutOffSavesBehaveAsEverywhere)
+{
+    for (const SaveKind& kind : kSaveKinds) {
+        SCOPED_TRACE(kind.extension);
+        RealKindsFixture f;
+        RealKindsFixture reader;
+        const FixedClock clock(f);
+        const TwoLayouts layouts(f);
+        for (FailingSaveFileSystem* files : {&f.files, &reader.files})
+            files->refuseNoReplace = files->refuseLinks = true;
+        const std::string folder = f.Work() + "/exfat";
+        InterruptedSave run = LayoutRun(f, reader, layouts, kind, folder);
+        // The journal is written at its name, exclusively: that write is the
+        // step after which the new save counts, and it must be taken.
+        const std::string journal = SaveJournalPath(folder + "/page" + kind.extension);
+        run.commits = [journal](const std::string& step) { return step == "write " + journal; };
+        EXPECT_GT(ExpectOldOrNewAfterEveryStop(f.files, run), 10);
+        EXPECT_FALSE(fs::exists(journal));
+        EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string>{});
     }
 }
 
@@ -492,6 +558,100 @@ TEST(SaveJournalTest, WithoutAJournalOnlyTheSavesOwnMarkedLeftoversBesideTheTarg
     EXPECT_EQ(left, kept);
     EXPECT_EQ(ReadFileBytes(folder + "/page.usd"), "the layout");
     EXPECT_EQ(ReadFileBytes(folder + "/.page.old-backup/page.usd"), "the user's backup");
+}
+
+TEST(SaveJournalTest, AJournalWrittenInPlaceAndCutOffIsNoRecordAndTheSaveIsUndone)
+{
+    const std::string text = [] {
+        const QTemporaryDir work;
+        const HandMadeSwap swap(work.path().toStdString() + "/lay");
+        return FormatSaveJournal(swap.journal, swap.folder);
+    }();
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{7}, std::size_t{19}, text.size() / 2,
+                                  text.size() - 2, text.size() - 1}) {
+        SCOPED_TRACE(cut);
+        const QTemporaryDir work;
+        const std::string folder = work.path().toStdString() + "/lay";
+        const HandMadeSwap swap(folder);
+        // Nothing moves before the journal is whole: the previous layout is
+        // in place and the staging beside it.
+        std::ofstream(SaveJournalPath(swap.Path())) << FormatSaveJournal(swap.journal, folder).substr(0, cut);
+        EXPECT_EQ(FinishInterruptedSave(SystemSaveFileSystem(), swap.Path(), swap.Targets()),
+                  SaveRecovery::RolledBack);
+        EXPECT_EQ(ReadTree(folder), swap.Old());
+    }
+}
+
+TEST(SaveJournalTest, AMarkAnyoneCouldHaveMadeIsLeftAloneByTheSweep)
+{
+    // A folder every user may write, not sticky: what lies there under a
+    // staging name is the program's only when the user made it and its mark.
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& staging, FailingSaveFileSystem& files)> forge;
+    } cases[] = {
+        {"a mark named after the folder's device and inode",
+         [](const std::string& staging, FailingSaveFileSystem&) {
+             struct stat st;
+             ASSERT_EQ(::lstat(staging.c_str(), &st), 0);
+             std::ofstream(staging + "/.zav-save-" + std::to_string(st.st_dev) + "-" +
+                           std::to_string(st.st_ino));
+         }},
+        {"a mark made for another name",
+         [](const std::string& staging, FailingSaveFileSystem&) {
+             const std::string token = MarkSaveFolder(staging + "-elsewhere");
+             fs::rename(SaveMarkPath(staging + "-elsewhere", token), SaveMarkPath(staging, token));
+         }},
+        {"a mark that is a folder",
+         [](const std::string& staging, FailingSaveFileSystem&) {
+             const std::string token = MarkAsTheProgramWould(staging);
+             fs::remove(SaveMarkPath(staging, token));
+             fs::create_directory(SaveMarkPath(staging, token));
+         }},
+        {"a mark that is a link",
+         [](const std::string& staging, FailingSaveFileSystem&) {
+             const std::string token = MarkAsTheProgramWould(staging);
+             fs::remove(SaveMarkPath(staging, token));
+             fs::create_symlink("/dev/null", SaveMarkPath(staging, token));
+         }},
+        {"another user's folder and mark",
+         [](const std::string& staging, FailingSaveFileSystem& files) {
+             const std::string token = MarkAsTheProgramWould(staging);
+             files.owners[staging] = ::geteuid() + 1;
+             files.owners[SaveMarkPath(staging, token)] = ::geteuid() + 1;
+         }},
+        {"another user's mark in the user's folder",
+         [](const std::string& staging, FailingSaveFileSystem& files) {
+             files.owners[SaveMarkPath(staging, MarkAsTheProgramWould(staging))] = ::geteuid() + 1;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QTemporaryDir work;
+        const std::string folder = work.path().toStdString() + "/open";
+        fs::create_directories(folder);
+        fs::permissions(folder, static_cast<fs::perms>(0777));
+        std::ofstream(folder + "/page.usd") << "the layout";
+        const std::string staging = folder + "/.page.save-Fg56Hi";
+        fs::create_directories(staging + "/inner");
+        fs::create_directories(staging + "-elsewhere");
+        std::ofstream(staging + "/inner/kept") << "theirs";
+        std::ofstream(staging + ".usd") << "theirs too";
+        FailingSaveFileSystem files;
+        c.forge(staging, files);
+        // The program's own, made the program's way, goes: the sweep ran.
+        const std::string own = folder + "/.page.old-Jk78Lm";
+        fs::create_directories(own);
+        MarkAsTheProgramWould(own);
+        EXPECT_EQ(
+            FinishInterruptedSave(files, folder + "/page.usd", {folder + "/page.usd", folder + "/page"}),
+            SaveRecovery::Nothing);
+        EXPECT_FALSE(fs::exists(own));
+        EXPECT_EQ(ReadFileBytes(staging + "/inner/kept"), "theirs");
+        EXPECT_EQ(ReadFileBytes(staging + ".usd"), "theirs too");
+        EXPECT_EQ(ReadFileBytes(folder + "/page.usd"), "the layout");
+    }
 }
 
 } // namespace

@@ -93,6 +93,8 @@ public:
     // takes place, as on a volume without them.
     bool refuseNoReplace = false;
     bool refuseLinks = false;
+    // The owner the system shows for a path, where set.
+    std::map<std::string, uid_t> owners;
 
 private:
     bool Fails(Step step, const std::string& what);

@@ -17,7 +17,8 @@ SavedContent Digest(const SavedContent& content)
     return digest;
 }
 
-int ExpectOldOrNewAfterEveryStop(FailingSaveFileSystem& files, const InterruptedSave& run)
+int ExpectOldOrNewAfterEveryStop(FailingSaveFileSystem& files, const InterruptedSave& run,
+                                 const std::function<void()>& afterStop)
 {
     const auto content = [&run] { return Digest(run.content()); };
     run.saveOld();
@@ -53,6 +54,8 @@ int ExpectOldOrNewAfterEveryStop(FailingSaveFileSystem& files, const Interrupted
             commitStep = static_cast<int>(commit - steps.begin());
             break;
         }
+        if (afterStop)
+            afterStop();
         EXPECT_TRUE(run.reopen()) << "after " << (stop ? steps[stop - 1] : "nothing");
         reopened.emplace_back(stop, content());
         EXPECT_EQ(run.leftovers(), std::vector<std::string>{})

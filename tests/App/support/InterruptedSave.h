@@ -38,8 +38,10 @@ struct InterruptedSave
 };
 
 // Runs the save stopped after 0, 1, 2 ... steps until it runs through; returns
-// the number of stops.
-int ExpectOldOrNewAfterEveryStop(FailingSaveFileSystem& files, const InterruptedSave& run);
+// the number of stops. `afterStop` runs between each stop and the open that
+// follows it (a card taken out and mounted again elsewhere, say).
+int ExpectOldOrNewAfterEveryStop(FailingSaveFileSystem& files, const InterruptedSave& run,
+                                 const std::function<void()>& afterStop = {});
 
 // The commit step of a save with a journal: the journal of `path` placed at
 // its name (a save staged in the temporary folder on the way writes its own
