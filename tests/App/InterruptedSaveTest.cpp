@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QStringList>
+
 #include <QCryptographicHash>
 
 #include <filesystem>
@@ -182,6 +185,121 @@ TEST(InterruptedSaveTest, ASaveCutOffOnACardThatComesBackOnAnotherDeviceOpensAsT
                   10);
         EXPECT_GT(mount, 20u);
     }
+}
+
+// A small ext4 image on a loop device, mounted at a folder, and mounted again
+// on another loop device when asked, as a card comes back in another reader.
+// Everything it attached and mounted goes when it does.
+class LoopVolume
+{
+public:
+    explicit LoopVolume(const std::string& work) : m_image(work + "/card.img"), m_mountPoint(work + "/mnt")
+    {
+        fs::create_directories(m_mountPoint);
+        std::ofstream(m_image).flush();
+        fs::resize_file(m_image, 32 << 20);
+        m_ready = Run("mkfs.ext4", {"-q", "-F", m_image}) && Attach() && Mount();
+    }
+    ~LoopVolume()
+    {
+        if (m_mounted)
+            Run("umount", {m_mountPoint});
+        for (const std::string& device : m_devices)
+            Run("losetup", {"-d", device});
+    }
+    LoopVolume(const LoopVolume&) = delete;
+    LoopVolume& operator=(const LoopVolume&) = delete;
+
+    // Why it could not be made; empty when it is mounted.
+    std::string Refusal() const { return m_ready ? std::string() : m_error; }
+    const std::string& MountPoint() const { return m_mountPoint; }
+    // Unmounted, attached to a new loop device while the old one still holds
+    // its number, the old one let go, and mounted again.
+    bool Remount()
+    {
+        if (!Run("umount", {m_mountPoint}))
+            return false;
+        m_mounted = false;
+        const std::string old = m_devices.back();
+        if (!Attach())
+            return false;
+        Run("losetup", {"-d", old});
+        std::erase(m_devices, old);
+        return Mount();
+    }
+
+private:
+    bool Run(const char* program, const QStringList& arguments, std::string* out = nullptr)
+    {
+        QProcess process;
+        process.start(QString::fromLatin1(program), arguments);
+        const bool ok = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+                        process.exitCode() == 0;
+        if (!ok)
+            m_error = std::string(program) + ": " + process.readAllStandardError().toStdString() +
+                      process.errorString().toStdString();
+        if (out)
+            *out = process.readAllStandardOutput().trimmed().toStdString();
+        return ok;
+    }
+    bool Run(const char* program, std::initializer_list<std::string> arguments)
+    {
+        QStringList list;
+        for (const std::string& argument : arguments)
+            list << QString::fromStdString(argument);
+        return Run(program, list);
+    }
+    bool Attach()
+    {
+        std::string device;
+        if (!Run("losetup", QStringList{"-f", "--show", QString::fromStdString(m_image)}, &device) ||
+            device.empty())
+            return false;
+        m_devices.push_back(device);
+        return true;
+    }
+    bool Mount()
+    {
+        m_mounted = Run("mount", {m_devices.back(), m_mountPoint});
+        return m_mounted;
+    }
+
+    std::string m_image;
+    std::string m_mountPoint;
+    std::vector<std::string> m_devices;
+    bool m_mounted = false;
+    bool m_ready = false;
+    std::string m_error;
+};
+
+TEST(InterruptedSaveTest,
+     ASaveCutOffOnARealVolumeMountedAgainOnAnotherLoopDeviceOpensAsThePreviousOrTheNewOne)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may attach loop devices and mount an image";
+    RealKindsFixture f;
+    RealKindsFixture reader;
+    const FixedClock clock(f);
+    const TwoLayouts layouts(f);
+    LoopVolume volume(f.Work());
+    if (!volume.Refusal().empty())
+        GTEST_SKIP() << "no ext4 image could be mounted on a loop device here: " << volume.Refusal();
+    const std::string folder = volume.MountPoint() + "/card";
+    fs::create_directories(folder);
+    int remounts = 0;
+    const auto remount = [&] {
+        struct stat before;
+        struct stat after;
+        ASSERT_EQ(::stat(folder.c_str(), &before), 0);
+        ASSERT_TRUE(volume.Remount()) << volume.Refusal();
+        ASSERT_EQ(::stat(folder.c_str(), &after), 0);
+        EXPECT_NE(after.st_dev, before.st_dev) << "the volume came back on the same device";
+        ++remounts;
+    };
+    EXPECT_GT(
+        ExpectOldOrNewAfterEveryStop(f.files, LayoutRun(f, reader, layouts, kSaveKinds[0], folder), remount),
+        10);
+    EXPECT_GT(remounts, 10);
 }
 
 TEST(InterruptedSaveTest, OnAVolumeWithoutNoReplaceRenamesOrLinksSavesAndCutOffSavesBehaveAsEverywhere)
