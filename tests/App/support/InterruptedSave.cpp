@@ -61,6 +61,24 @@ int ExpectOldOrNewAfterEveryStop(FailingSaveFileSystem& files, const Interrupted
         EXPECT_EQ(run.leftovers(), std::vector<std::string>{})
             << "after " << (stop ? steps[stop - 1] : "nothing");
     }
+    // And the save right after a cut, with no open between: it finishes the
+    // cut-off save itself and leaves nothing of either behind.
+    const int stops = static_cast<int>(reopened.size());
+    for (int stop = 1; stop < stops; ++stop) {
+        SCOPED_TRACE(testing::Message() << "saved again right after stop " << stop);
+        run.saveOld();
+        files.StopAfter(stop);
+        try {
+            run.saveNew();
+        } catch (const SimulatedCrash&) {
+        }
+        files.StopAfter(-1);
+        if (afterStop)
+            afterStop();
+        run.saveOld();
+        EXPECT_EQ(content(), previous);
+        EXPECT_EQ(run.leftovers(), std::vector<std::string>{});
+    }
     EXPECT_GE(commitStep, 0) << "the save never ran through";
     EXPECT_NE(saved, previous);
     for (const auto& [stop, content] : reopened) {

@@ -1,7 +1,8 @@
 // Drives a save through the save seam stopped after each of its steps in
 // turn, as a crash stops it, and checks after every stop that the next open
 // finds exactly the previous or exactly the new save and nothing the save
-// left behind.
+// left behind, and that a save right after the stop, with no open between,
+// leaves nothing of either behind.
 #pragma once
 
 #include "App/support/FileKindsFakes.h"
