@@ -541,7 +541,10 @@ std::vector<std::string> NamedOnDisk(ISaveFileSystem& files, const std::string& 
     for (const SaveSwapEntry& swap : journal->swaps) {
         add(swap.target);
         add(swap.staged);
-        add(swap.aside);
+        if (!swap.aside.empty()) {
+            add(GetFolderFromPath(swap.aside));
+            add(swap.aside);
+        }
     }
     for (const SaveLeftover& leftover : journal->leftovers)
         add(leftover.path);
@@ -850,14 +853,23 @@ SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& sa
                 if (journal) {
                     Unmark(files, *journal);
                 } else {
-                    // What it names is not known: every leftover of the
-                    // program's beside the layout may be, and stays too.
+                    // What it names is not known (a journal of the format
+                    // before, say): every leftover of the program's beside
+                    // the layout may be, and stays too; so does whatever has
+                    // the shape of one, whatever its mark.
                     for (const std::string& path : OwnLeftovers(files, swept)) {
                         const std::string token = SaveMarkToken(files, path);
                         if (!token.empty())
                             files.RemoveFile(SaveMarkPath(path, token));
-                        named.push_back(path);
                     }
+                    for (const auto& [folder, targets] : names)
+                        if (const auto entries = ListFolder(folder))
+                            for (const FolderEntry& entry : *entries)
+                                for (const std::string& target : targets)
+                                    if (IsSaveLeftoverName(entry.name, target) &&
+                                        std::find(named.begin(), named.end(),
+                                                  CombinePath(folder, entry.name)) == named.end())
+                                        named.push_back(CombinePath(folder, entry.name));
                 }
                 // What it does not name goes as ever (its own scratch folder).
                 RemoveLeftovers(files, swept);

@@ -595,6 +595,7 @@ TEST(SaveJournalTest, AJournalThatDoesNotMatchTheDiskIsSetAsideAndNothingItNames
              fs::remove(s.journal.swaps[1].target);
          }},
         {"not a journal", [](HandMadeSwap&) {}},
+        {"a journal of the format before", [](HandMadeSwap&) {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -604,10 +605,17 @@ TEST(SaveJournalTest, AJournalThatDoesNotMatchTheDiskIsSetAsideAndNothingItNames
         std::ofstream(folder + "/holiday.jpg") << "the user's";
         HandMadeSwap swap(folder);
         c.spoil(swap);
-        if (std::string(c.name) == "not a journal")
+        if (std::string(c.name) == "not a journal") {
             std::ofstream(SaveJournalPath(swap.Path())) << "ZAV save journal 1\nswap\t";
-        else
+        } else if (std::string(c.name) == "a journal of the format before") {
+            // Its identities held device and inode numbers alone: not applied.
+            std::ofstream(SaveJournalPath(swap.Path()))
+                << "ZAV save journal "
+                   "2\nswap\t.page.save-Ab12Cd\tpage\t.page.old-Xy34Zw/page\td:1:2:0:0\td:1:3:0:0\n"
+                   "leftover\t.page.save-Ab12Cd\td:1:2:0:0\nend\n";
+        } else {
             swap.Write();
+        }
         const auto withoutMarks = [](SavedContent tree) {
             std::erase_if(tree,
                           [](const auto& e) { return e.first.find(".zav-save-") != std::string::npos; });
@@ -626,6 +634,12 @@ TEST(SaveJournalTest, AJournalThatDoesNotMatchTheDiskIsSetAsideAndNothingItNames
         EXPECT_EQ(ReadFileBytes(kept[0]), record);
         for (const std::string& entry : kept)
             EXPECT_TRUE(fs::exists(entry)) << entry;
+        // The user is told of the save's folders, whatever the journal says.
+        for (const char* name : {"/.page.save-Ab12Cd", "/.page.old-Xy34Zw"}) {
+            if (fs::exists(folder + name)) {
+                EXPECT_NE(std::find(kept.begin(), kept.end(), folder + name), kept.end()) << name;
+            }
+        }
         SavedContent after = ReadTree(folder);
         EXPECT_EQ(
             std::count_if(after.begin(), after.end(),
