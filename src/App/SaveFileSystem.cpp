@@ -182,9 +182,11 @@ ISaveFileSystem& SystemSaveFileSystem()
 bool WriteDurably(ISaveFileSystem& files, const std::string& path, std::string_view bytes)
 {
     const std::string folder = GetFolderFromPath(path);
+    std::string prefix = ".";
+    prefix += GetFileNameFromPath(path, true);
+    prefix += ".save-";
     std::string scratch;
-    if (!files.MakeUniqueFolder(CombinePath(folder, "." + GetFileNameFromPath(path, true) + ".save-"),
-                                scratch))
+    if (!files.MakeUniqueFolder(CombinePath(folder, prefix), scratch))
         return false;
     const std::string written = CombinePath(scratch, "new");
     int placed = files.WriteNew(written, bytes) ? PlaceWithoutReplacing(files, written, path) : EIO;

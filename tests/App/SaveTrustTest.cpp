@@ -143,6 +143,8 @@ class PlantingFileSystem : public ISaveFileSystem
 public:
     std::function<void(const std::string& made)> afterStaging;
     std::function<void(const std::string& journal)> beforeJournal;
+    // After a move or a removal, with the name it gave up.
+    std::function<void(const std::string& givenUp)> afterGivingUp;
 
     bool MakeUniqueFolder(const std::string& prefix, std::string& made) override
     {
@@ -167,14 +169,62 @@ public:
     {
         return System().Status(path, status);
     }
-    bool Rename(const std::string& from, const std::string& to) override { return System().Rename(from, to); }
+    bool Rename(const std::string& from, const std::string& to) override
+    {
+        return GaveUp(from, System().Rename(from, to));
+    }
     bool SyncFolder(const std::string& folder) override { return System().SyncFolder(folder); }
-    bool DeleteTree(const std::string& folder) override { return System().DeleteTree(folder); }
+    bool DeleteTree(const std::string& folder) override
+    {
+        return GaveUp(folder, System().DeleteTree(folder));
+    }
     bool RemoveFile(const std::string& path) override { return System().RemoveFile(path); }
 
 private:
     static ISaveFileSystem& System() { return SystemSaveFileSystem(); }
+    bool GaveUp(const std::string& name, bool done)
+    {
+        if (done && afterGivingUp)
+            afterGivingUp(name);
+        return done;
+    }
 };
+
+TEST(SaveTrustTest, ANameTheSaveGaveUpIsNeverActedOnAgain)
+{
+    // Another user takes every name the moment the save gives it up (a
+    // staging folder or file moved into place, a set-aside or scratch
+    // folder removed) with a folder of their own holding a file.
+    RealKindsFixture f;
+    f.MakePhotoPage();
+    const std::string folder = f.Work() + "/lay";
+    fs::create_directories(folder);
+    const std::string path = folder + "/page.usd";
+    ASSERT_TRUE(f.Doc().OnSaveDocument(path));
+    ChangeThePhoto(f);
+    PlantingFileSystem planting;
+    std::vector<std::string> planted;
+    planting.afterGivingUp = [&](const std::string& name) {
+        // Once each: a removal of what was planted must show.
+        if (!GetFileNameFromPath(name, true).starts_with(".") || fs::exists(fs::symlink_status(name)) ||
+            std::find(planted.begin(), planted.end(), name) != planted.end())
+            return;
+        fs::create_directories(name + "/theirs");
+        std::ofstream(name + "/theirs/kept") << "another user's";
+        planted.push_back(name);
+    };
+    DocumentFileKinds kinds(MakeFramePackageKit, planting);
+    EXPECT_EQ(kinds.SaveUsdLayout(f.Doc(), path, 0), 0);
+    planting.afterGivingUp = nullptr;
+    RealKindsFixture reader;
+    EXPECT_TRUE(reader.Doc().OnOpenDocument(path));
+    EXPECT_TRUE(reader.Doc().OnSaveDocument(path));
+    // The staging folder and script, both set-aside folders, the journal's
+    // scratch folder.
+    EXPECT_GE(planted.size(), 5u);
+    for (const std::string& name : planted)
+        EXPECT_EQ(ReadFileBytes(name + "/theirs/kept"), "another user's") << name;
+}
 
 TEST(SaveTrustTest, AnEntryAtTheJournalsNameStopsTheSaveWithAMessageNamingItAndIsNotTouched)
 {
