@@ -76,8 +76,9 @@ bool IsCutOffJournal(std::string_view text);
 // beside an entry named `target` in the same folder: ".TARGET.save-XXXXXX"
 // (with or without an extension), ".TARGET.old-XXXXXX", and the atomic
 // writer's temporaries of those and of the target's journal. The shape alone
-// proves nothing: only a marked folder (HasSaveMark) and what lies beside it
-// under its name are the program's.
+// proves nothing: only a marked folder of the user's own (SaveMarkToken,
+// IsUsersOwnInFolder) and what lies beside it under its name are the
+// program's.
 bool IsSaveLeftoverName(std::string_view name, std::string_view target);
 
 // Moves every entry not yet in place into place (roll forward); false at the
@@ -86,10 +87,11 @@ bool MoveIntoPlace(ISaveFileSystem& files, const SaveJournal& journal);
 // Puts every previous entry back and the new ones under their staged names
 // (roll back); false when any could not be.
 bool PutBack(ISaveFileSystem& files, const SaveJournal& journal);
-// Removes what was set aside and staged, syncs, then removes the journal at
-// `journalPath` while it is still the one of `journalIdentity` (none when the
-// path is empty); false when something of the save stays, and then the
-// journal stays too.
+// Removes what was set aside and staged (a staged entry put back included),
+// takes the marks off the new folders in place, syncs, then removes the
+// journal at `journalPath` while it is still the one of `journalIdentity`
+// (none when the path is empty); false when something of the save stays, and
+// then the journal stays too. Every name is acted on once.
 bool ClearSwap(ISaveFileSystem& files, const SaveJournal& journal, const std::string& journalPath,
                const EntryIdentity& journalIdentity);
 
