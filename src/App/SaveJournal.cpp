@@ -527,6 +527,26 @@ void RemoveLeftovers(ISaveFileSystem& files, const TargetNames& names)
         RemoveEntry(files, path);
 }
 
+// No set-aside folder of the program's beside the targets holds anything
+// but its mark: no previous entry was moved, so no swap began.
+bool NothingSetAside(ISaveFileSystem& files, const TargetNames& names)
+{
+    for (const std::string& path : OwnLeftovers(files, names)) {
+        const std::string name = GetFileNameFromPath(path, true);
+        const auto targets = names.find(GetFolderFromPath(path));
+        if (targets == names.end() ||
+            std::none_of(targets->second.begin(), targets->second.end(),
+                         [&](const std::string& target) { return IsAsideName(name, target); }))
+            continue;
+        const auto entries = ListFolder(path);
+        if (!entries || std::any_of(entries->begin(), entries->end(), [](const FolderEntry& entry) {
+                return !entry.name.starts_with(".zav-save-");
+            }))
+            return false;
+    }
+    return true;
+}
+
 // The journal and what it names that is on the disk: what the user is told was kept.
 std::vector<std::string> NamedOnDisk(ISaveFileSystem& files, const std::string& journalPath,
                                      const std::optional<SaveJournal>& journal)
@@ -834,7 +854,7 @@ SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& sa
         const std::string folder = GetFolderFromPath(journalPath);
         const auto file = ReadJournalFile(files, journalPath);
         const auto journal = file ? ParseSaveJournal(file->text, folder) : std::nullopt;
-        if (file && !journal && IsCutOffJournal(file->text)) {
+        if (file && !journal && IsCutOffJournal(file->text) && NothingSetAside(files, names)) {
             // Written in place and cut off: the save moved nothing yet.
             if (!Holds(files, journalPath, file->identity, {}) || !files.RemoveFile(journalPath))
                 return SaveRecovery::Unfinished;

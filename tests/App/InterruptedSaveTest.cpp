@@ -713,6 +713,21 @@ TEST(SaveJournalTest, AJournalWrittenInPlaceAndCutOffIsNoRecordAndTheSaveIsUndon
                   SaveRecovery::RolledBack);
         EXPECT_EQ(ReadTree(folder), swap.Old());
     }
+    // A journal spoilt after the moves began is no cut-off write: what was
+    // set aside stays, and nothing is removed.
+    const QTemporaryDir work;
+    const std::string folder = work.path().toStdString() + "/lay";
+    const HandMadeSwap swap(folder);
+    const SaveSwapEntry& first = swap.journal.swaps[0];
+    fs::rename(first.target, first.aside);
+    fs::rename(first.staged, first.target);
+    std::ofstream(SaveJournalPath(swap.Path())) << text.substr(0, text.size() - 1);
+    std::vector<std::string> kept;
+    EXPECT_EQ(FinishInterruptedSave(SystemSaveFileSystem(), swap.Path(), swap.Targets(), &kept),
+              SaveRecovery::Ignored);
+    EXPECT_EQ(ReadFileBytes(first.aside + "/a.jpg"), "old picture");
+    EXPECT_EQ(ReadFileBytes(swap.journal.swaps[1].staged), "new script");
+    EXPECT_NE(std::find(kept.begin(), kept.end(), GetFolderFromPath(first.aside)), kept.end());
 }
 
 TEST(SaveJournalTest, AMarkAnyoneCouldHaveMadeIsLeftAloneByTheSweep)
