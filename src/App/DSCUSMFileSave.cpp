@@ -242,6 +242,9 @@ int CDSCUSMFile::CopyPackageFiles()
         }
         const std::string stagedImages = CombinePath(imageBase, GetFileNameFromPath(imageFolder, true));
         BoolCheck(CreateFolderPath(stagedImages), 0);
+        // Marked as the save's own, so that on a card mounted again the new
+        // image folder is told from the previous one.
+        BoolCheck(!MarkSaveFolder(stagedImages).empty(), 0);
         for (const std::string& name : FileNamesIn(temp, IsSetImageFile))
             BoolCheck(CopyWholeFile(CombinePath(temp, name), CombinePath(stagedImages, name)), 0);
         // The members, then the index: only what this set wrote goes to the card.
@@ -280,11 +283,19 @@ int CDSCUSMFile::CopyPackageFiles()
         swap.RemoveWhenDone(staging.Path());
         if (imageStaging)
             swap.RemoveWhenDone(imageStaging->Path());
+        // The swap moves or removes every staging from here on.
+        staging.HandOver();
+        if (imageStaging)
+            imageStaging->HandOver();
+        for (const auto& beside : besideLinks)
+            beside->HandOver();
         BoolCheck(swap.Swap(), 0);
         const bool asideRemoved = swap.Finish();
         staging.Keep();
         if (imageStaging)
             imageStaging->Keep();
+        for (const auto& beside : besideLinks)
+            beside->Keep();
         // The set is in place, but a copy of the previous one that stays
         // beside it must not pass for a clean save.
         BoolCheck(asideRemoved, 0);

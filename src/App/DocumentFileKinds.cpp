@@ -112,6 +112,10 @@ int SaveWithCompanion(CZAVEditorDoc& document, ISaveFileSystem& files, const std
         swap.RemoveWhenDone(staging.Path());
         if (scriptStaging)
             swap.RemoveWhenDone(scriptStaging->Path());
+        // The swap moves or removes the staging from here on.
+        staging.HandOver();
+        if (scriptStaging)
+            scriptStaging->HandOver();
         BoolCheck(swap.Swap(), 0);
         const bool asideRemoved = swap.Finish();
         staging.Keep();
@@ -196,8 +200,8 @@ void DocumentFileKinds::RecoverInterruptedSave(const std::string& path)
     if (outcome != SaveRecovery::Ignored && outcome != SaveRecovery::Unfinished)
         return;
     // An earlier save of this layout was cut off and its record does not
-    // fit what is on the disk now: the user learns what stays, and nothing
-    // of it is removed.
+    // fit what is on the disk now: the user learns what stays, once, since
+    // the record is set aside and the next save goes on.
     std::string named;
     for (const std::string& entry : kept)
         named += (named.empty() ? "" : "\n") + entry;
@@ -206,7 +210,7 @@ void DocumentFileKinds::RecoverInterruptedSave(const std::string& path)
 
 int DocumentFileKinds::SaveZvdDocument(CZAVEditorDoc& document, const std::string& path)
 {
-    RecoverSave(m_files, path, nullptr);
+    RecoverInterruptedSave(path);
     return SaveWithCompanion<CZAVScript>(
         document, m_files, path,
         [&](const std::string& companion, std::vector<std::string>& images, const std::string& work) {
@@ -220,7 +224,7 @@ int DocumentFileKinds::SaveZvdDocument(CZAVEditorDoc& document, const std::strin
 
 int DocumentFileKinds::SaveUsdLayout(CZAVEditorDoc& document, const std::string& path, int printHandOver)
 {
-    RecoverSave(m_files, path, nullptr);
+    RecoverInterruptedSave(path);
     return SaveWithCompanion<CUDLScript>(
         document, m_files, path,
         [&](const std::string& companion, std::vector<std::string>& images, const std::string& work) {
@@ -277,7 +281,7 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
     CLayoutManager* layout = document.GetLayoutManager();
     if (!layout)
         return 1;
-    RecoverSave(m_files, path, nullptr);
+    RecoverInterruptedSave(path);
     const std::vector<KeptImageName> kept = NamedImageFrames(*layout);
     const std::string encode = GetTempEncodeFolder(false);
     DeleteFileOrFolderTree(encode);
@@ -316,6 +320,8 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
         SaveSwap swap(m_files, std::string());
         BoolCheck(swap.Add(encode, decode), 1);
         swap.RemoveWhenDone(staging.Path());
+        // The swap removes the staging from here on.
+        staging.HandOver();
         BoolCheck(swap.Swap(), 1);
         BoolCheck(m_files.Rename(package, target), 1);
         m_files.SyncFolder(GetFolderFromPath(target));
@@ -402,7 +408,7 @@ int DocumentFileKinds::SaveUsmLayout(CZAVEditorDoc& document, const std::string&
 {
     const std::string index = CameraSetIndexPath(path);
     if (!index.empty())
-        RecoverSave(m_files, index, nullptr);
+        RecoverInterruptedSave(index);
     try {
         CDSCUSMFile set;
         set.SetFileSystem(m_files);

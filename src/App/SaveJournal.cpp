@@ -13,14 +13,17 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
+
 namespace {
 
-constexpr std::string_view kHeader = "ZAV save journal 2";
-constexpr std::string_view kEnd = "end";
+constexpr std::string_view kHeader = "ZAV save journal 3";
+constexpr std::string_view kEnd = "end\t";
 constexpr std::string_view kSwap = "swap\t";
 constexpr std::string_view kLeftover = "leftover\t";
 constexpr std::size_t kMostJournalBytes = 1 << 20;
@@ -176,6 +179,13 @@ std::optional<std::string> Resolve(const std::string& relative, const std::strin
     return PlainAbsolute(joined.string());
 }
 
+bool IsTokenText(std::string_view text)
+{
+    return !text.empty() && text.size() <= 64 && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+        return std::isalnum(c) != 0 || c == '-';
+    });
+}
+
 std::string FormatIdentity(const EntryIdentity& id)
 {
     if (id.kind == EntryIdentity::None)
@@ -183,7 +193,17 @@ std::string FormatIdentity(const EntryIdentity& id)
     std::string text(1, static_cast<char>(id.kind));
     for (const std::uint64_t n : {id.device, id.inode, id.size, static_cast<std::uint64_t>(id.modifiedNs)})
         text.append(":").append(std::to_string(n));
+    if (!id.token.empty())
+        text.append(":").append(id.token);
     return text;
+}
+
+std::string Checksum(std::string_view text)
+{
+    return QCryptographicHash::hash(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())),
+                                    QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
 }
 
 std::optional<std::uint64_t> ParseNumber(std::string_view text)
@@ -219,13 +239,19 @@ std::optional<EntryIdentity> ParseIdentity(std::string_view text)
     text.remove_prefix(2);
     for (int i = 0; i < 4; ++i) {
         const std::size_t colon = text.find(':');
-        if ((i < 3) != (colon != std::string_view::npos))
+        if (i < 3 && colon == std::string_view::npos)
             return std::nullopt;
         const auto n = ParseNumber(text.substr(0, colon));
         if (!n)
             return std::nullopt;
         numbers[i] = *n;
-        text.remove_prefix(i < 3 ? colon + 1 : text.size());
+        text.remove_prefix(colon == std::string_view::npos ? text.size() : colon + 1);
+        if (i == 3 && colon != std::string_view::npos) {
+            // A folder the save made carries its mark's token.
+            if (id.kind != EntryIdentity::Folder || !IsTokenText(text))
+                return std::nullopt;
+            id.token = std::string(text);
+        }
     }
     id.device = numbers[0];
     id.inode = numbers[1];
@@ -301,63 +327,81 @@ bool MatchesTargets(const SaveJournal& journal, const TargetNames& names)
     });
 }
 
-bool Holds(const std::string& path, const EntryIdentity& expected)
+// The entry at `path` is the one recorded. A folder is looked at for the
+// mark of `token` (the staged entry's, for a target that may hold it).
+bool Holds(ISaveFileSystem& files, const std::string& path, const EntryIdentity& expected,
+           const std::string& token)
 {
-    return expected.kind != EntryIdentity::None && IdentityOf(path) == expected;
+    return expected.kind != EntryIdentity::None &&
+           IsSameEntry(expected, IdentityOf(files, path, expected.token.empty() ? token : expected.token));
 }
 
-bool Empty(const std::string& path)
+bool Empty(ISaveFileSystem& files, const std::string& path)
 {
-    return path.empty() || IdentityOf(path).kind == EntryIdentity::None;
+    struct stat st;
+    return path.empty() || !files.Status(path, st);
 }
 
 enum class EntryState { Pending, Moved, Other };
 
-// What the disk shows of one entry, by identity: the staged entry and the
-// previous one each where the save leaves them, or not the save's at all.
-EntryState StateOf(const SaveSwapEntry& swap)
+// What the disk shows of one entry: the staged entry and the previous one
+// each where the save leaves them, or not the save's at all.
+EntryState StateOf(ISaveFileSystem& files, const SaveSwapEntry& swap)
 {
+    const std::string& token = swap.stagedIdentity.token;
     const bool previous = swap.previousIdentity.kind != EntryIdentity::None;
-    if (Holds(swap.staged, swap.stagedIdentity)) {
+    if (Holds(files, swap.staged, swap.stagedIdentity, token)) {
         if (!previous)
-            return Empty(swap.target) ? EntryState::Pending : EntryState::Other;
-        if (Holds(swap.target, swap.previousIdentity) && Empty(swap.aside))
+            return Empty(files, swap.target) ? EntryState::Pending : EntryState::Other;
+        if (Holds(files, swap.target, swap.previousIdentity, token) && Empty(files, swap.aside))
             return EntryState::Pending;
-        if (Empty(swap.target) && Holds(swap.aside, swap.previousIdentity))
+        if (Empty(files, swap.target) && Holds(files, swap.aside, swap.previousIdentity, token))
             return EntryState::Pending;
         return EntryState::Other;
     }
     // The set-aside copy may already be cleared away once everything was in place.
-    if (Empty(swap.staged) && Holds(swap.target, swap.stagedIdentity) &&
-        (!previous || Empty(swap.aside) || Holds(swap.aside, swap.previousIdentity)))
+    if (Empty(files, swap.staged) && Holds(files, swap.target, swap.stagedIdentity, token) &&
+        (!previous || Empty(files, swap.aside) || Holds(files, swap.aside, swap.previousIdentity, token)))
         return EntryState::Moved;
     return EntryState::Other;
 }
 
+// Everything of the save cleared but its journal: no staged or set-aside
+// entry and no staging left, every target there. On a card mounted again a
+// new folder that already lost its mark is known by nothing else, and
+// nothing is left to move.
+bool OnlyTheJournalLeft(ISaveFileSystem& files, const SaveJournal& journal)
+{
+    for (const SaveSwapEntry& swap : journal.swaps)
+        if (!Empty(files, swap.staged) ||
+            (!swap.aside.empty() && !Empty(files, GetFolderFromPath(swap.aside))) ||
+            IdentityOf(files, swap.target, {}).kind != swap.stagedIdentity.kind)
+            return false;
+    return std::all_of(journal.leftovers.begin(), journal.leftovers.end(),
+                       [&](const SaveLeftover& leftover) { return Empty(files, leftover.path); });
+}
+
 // Whether the previous entry can still be put back, with nothing at its
 // names but what the save made.
-bool PreviousKept(const SaveSwapEntry& swap)
+bool PreviousKept(ISaveFileSystem& files, const SaveSwapEntry& swap)
 {
-    const EntryIdentity target = IdentityOf(swap.target);
-    const bool targetOurs = target.kind == EntryIdentity::None || target == swap.stagedIdentity ||
-                            target == swap.previousIdentity;
-    const bool stagedOurs = Empty(swap.staged) || Holds(swap.staged, swap.stagedIdentity);
-    const bool previous = swap.previousIdentity.kind == EntryIdentity::None ||
-                          target == swap.previousIdentity || Holds(swap.aside, swap.previousIdentity);
-    return targetOurs && stagedOurs && previous;
+    const std::string& token = swap.stagedIdentity.token;
+    const bool targetEmpty = Empty(files, swap.target);
+    const bool targetNew = Holds(files, swap.target, swap.stagedIdentity, token);
+    const bool targetPrevious = Holds(files, swap.target, swap.previousIdentity, token);
+    const bool stagedOurs =
+        Empty(files, swap.staged) || Holds(files, swap.staged, swap.stagedIdentity, token);
+    const bool previous = swap.previousIdentity.kind == EntryIdentity::None || targetPrevious ||
+                          Holds(files, swap.aside, swap.previousIdentity, token);
+    return (targetEmpty || targetNew || targetPrevious) && stagedOurs && previous;
 }
 
 bool RemoveEntry(ISaveFileSystem& files, const std::string& path)
 {
-    if (!PathExists(path))
+    struct stat st;
+    if (!files.Status(path, st))
         return true;
-    return IsDirectory(path) && !IsSymbolicLink(path) ? files.DeleteTree(path) : files.RemoveFile(path);
-}
-
-// A staged folder goes into place without the mark it was made with.
-bool Unmark(ISaveFileSystem& files, const std::string& staged)
-{
-    return !HasSaveMark(staged) || files.RemoveFile(SaveMarkPath(staged));
+    return S_ISDIR(st.st_mode) ? files.DeleteTree(path) : files.RemoveFile(path);
 }
 
 bool SyncFolders(ISaveFileSystem& files, const SaveJournal& journal)
@@ -387,21 +431,21 @@ struct JournalFile
 };
 
 // The journal's bytes, read without following a link or waiting on a pipe;
-// nothing for anything but a regular file of a journal's size.
-std::optional<JournalFile> ReadJournalFile(const std::string& path)
+// nothing for anything but a regular file of a journal's size, or for one
+// that changed while it was read.
+std::optional<JournalFile> ReadJournalFile(ISaveFileSystem& files, const std::string& path)
 {
+    JournalFile file;
+    file.identity = IdentityOf(files, path, {});
+    if (file.identity.kind != EntryIdentity::File || file.identity.size > kMostJournalBytes)
+        return std::nullopt;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    JournalFile file;
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-              static_cast<std::uint64_t>(st.st_size) <= kMostJournalBytes;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              static_cast<std::uint64_t>(st.st_size) == file.identity.size;
     if (ok) {
-        file.identity =
-            EntryIdentity{EntryIdentity::File, static_cast<std::uint64_t>(st.st_dev),
-                          static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_size),
-                          std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
         file.text.resize(static_cast<std::size_t>(st.st_size));
         std::size_t done = 0;
         while (ok && done < file.text.size()) {
@@ -414,21 +458,9 @@ std::optional<JournalFile> ReadJournalFile(const std::string& path)
         }
     }
     ::close(fd);
-    if (!ok)
+    if (!ok || !IsSameEntry(file.identity, IdentityOf(files, path, {})))
         return std::nullopt;
     return file;
-}
-
-// A sticky folder that every user may write: what another user put there is
-// theirs, whatever its name. Elsewhere (a card mounted with one owner for
-// every file, say) the owner decides nothing; identity and marks do.
-bool IsOthersInSharedFolder(const std::string& path)
-{
-    struct stat entry;
-    struct stat folder;
-    if (::lstat(path.c_str(), &entry) != 0 || ::stat(GetFolderFromPath(path).c_str(), &folder) != 0)
-        return false;
-    return !IsTrustedInFolder(entry, folder);
 }
 
 // The staging folder a file beside it belongs to: the staged file
@@ -443,10 +475,15 @@ std::optional<std::string> StagingFolderOf(std::string_view name, std::string_vi
     return std::string(written.substr(0, 1 + target.size() + 6 + 6));
 }
 
-// Removes the marked staging and set-aside folders of this user beside the
-// targets, and the files that lie beside such a folder under its name.
-void RemoveLeftovers(ISaveFileSystem& files, const TargetNames& names)
+// The marked staging and set-aside folders of this user beside the targets
+// (the journal's scratch folders among them), and the files that lie beside
+// such a folder under its name: files first. No journal says which save made
+// them, so a mark counts only as the user's own in its folder
+// (IsUsersOwnInFolder).
+std::vector<std::string> OwnLeftovers(ISaveFileSystem& files, const TargetNames& names)
 {
+    std::vector<std::string> found;
+    std::vector<std::string> folders;
     for (const auto& byFolder : names) {
         // Named, not bound: lambdas below take them.
         const std::string& folder = byFolder.first;
@@ -460,7 +497,7 @@ void RemoveLeftovers(ISaveFileSystem& files, const TargetNames& names)
                                [&](const std::string& target) {
                                    return IsStagingName(name, target) || IsAsideName(name, target);
                                }) &&
-                   HasSaveMark(path) && !IsOthersInSharedFolder(path);
+                   !SaveMarkToken(files, path).empty() && IsUsersOwnInFolder(files, path);
         };
         std::vector<std::string> marked;
         for (const FolderEntry& entry : *entries)
@@ -472,57 +509,119 @@ void RemoveLeftovers(ISaveFileSystem& files, const TargetNames& names)
             for (const std::string& target : targets) {
                 const auto staging = StagingFolderOf(entry.name, target);
                 if (staging && std::find(marked.begin(), marked.end(), *staging) != marked.end()) {
-                    files.RemoveFile(CombinePath(folder, entry.name));
+                    found.push_back(CombinePath(folder, entry.name));
                     break;
                 }
             }
         }
         for (const std::string& name : marked)
-            files.DeleteTree(CombinePath(folder, name));
+            folders.push_back(CombinePath(folder, name));
     }
+    found.insert(found.end(), folders.begin(), folders.end());
+    return found;
+}
+
+void RemoveLeftovers(ISaveFileSystem& files, const TargetNames& names)
+{
+    for (const std::string& path : OwnLeftovers(files, names))
+        RemoveEntry(files, path);
+}
+
+// No set-aside folder of the program's beside the targets holds anything
+// but its mark: no previous entry was moved, so no swap began.
+bool NothingSetAside(ISaveFileSystem& files, const TargetNames& names)
+{
+    for (const std::string& path : OwnLeftovers(files, names)) {
+        const std::string name = GetFileNameFromPath(path, true);
+        const auto targets = names.find(GetFolderFromPath(path));
+        if (targets == names.end() ||
+            std::none_of(targets->second.begin(), targets->second.end(),
+                         [&](const std::string& target) { return IsAsideName(name, target); }))
+            continue;
+        const auto entries = ListFolder(path);
+        if (!entries || std::any_of(entries->begin(), entries->end(), [](const FolderEntry& entry) {
+                return !entry.name.starts_with(".zav-save-");
+            }))
+            return false;
+    }
+    return true;
 }
 
 // The journal and what it names that is on the disk: what the user is told was kept.
-std::vector<std::string> NamedOnDisk(const std::string& journalPath,
+std::vector<std::string> NamedOnDisk(ISaveFileSystem& files, const std::string& journalPath,
                                      const std::optional<SaveJournal>& journal)
 {
     std::vector<std::string> kept{journalPath};
     if (!journal)
         return kept;
     const auto add = [&](const std::string& path) {
-        if (!path.empty() && PathExists(path) && std::find(kept.begin(), kept.end(), path) == kept.end())
+        if (!Empty(files, path) && std::find(kept.begin(), kept.end(), path) == kept.end())
             kept.push_back(path);
     };
     for (const SaveSwapEntry& swap : journal->swaps) {
         add(swap.target);
         add(swap.staged);
-        add(swap.aside);
+        if (!swap.aside.empty()) {
+            add(GetFolderFromPath(swap.aside));
+            add(swap.aside);
+        }
     }
     for (const SaveLeftover& leftover : journal->leftovers)
         add(leftover.path);
     return kept;
 }
 
+// Moves the journal to a name of its own beside it, never over anything:
+// the new path, or empty when it could not be moved.
+std::string SetJournalAside(ISaveFileSystem& files, const std::string& journalPath)
+{
+    std::random_device random;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        char tail[16];
+        std::snprintf(tail, sizeof tail, "%06x", static_cast<unsigned>(random() & 0xffffff));
+        const std::string kept = journalPath + ".kept-" + tail;
+        int moved = files.RenameNoReplace(journalPath, kept);
+        if (moved == EINVAL || moved == ENOSYS || moved == EOPNOTSUPP) {
+            moved = files.Link(journalPath, kept);
+            if (moved == 0)
+                moved = files.RemoveFile(journalPath) ? 0 : EIO;
+            else if (moved != EEXIST)
+                // Neither: a plain move to a name that was free a moment ago.
+                moved = !Empty(files, kept) ? EEXIST : files.Rename(journalPath, kept) ? 0 : EIO;
+        }
+        if (moved == 0) {
+            files.SyncFolder(GetFolderFromPath(journalPath));
+            return kept;
+        }
+        if (moved != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+// The marks of the folders a journal that cannot be applied names: gone, so
+// that they stay for the user as they are, never taken for leftovers.
+void Unmark(ISaveFileSystem& files, const SaveJournal& journal)
+{
+    const auto unmark = [&](const std::string& folder, const std::string& token) {
+        if (!folder.empty() && !token.empty() && HasSaveMark(files, folder, token))
+            files.RemoveFile(SaveMarkPath(folder, token));
+    };
+    for (const SaveSwapEntry& swap : journal.swaps) {
+        unmark(swap.staged, swap.stagedIdentity.token);
+        unmark(swap.target, swap.stagedIdentity.token);
+        if (!swap.aside.empty())
+            unmark(GetFolderFromPath(swap.aside), swap.asideToken);
+    }
+    for (const SaveLeftover& leftover : journal.leftovers)
+        unmark(leftover.path, leftover.identity.token);
+}
+
 } // namespace
 
 EntryIdentity IdentityOf(const std::string& path)
 {
-    struct stat st;
-    if (path.empty() || ::lstat(path.c_str(), &st) != 0)
-        return {};
-    EntryIdentity id;
-    id.device = static_cast<std::uint64_t>(st.st_dev);
-    id.inode = static_cast<std::uint64_t>(st.st_ino);
-    if (S_ISDIR(st.st_mode)) {
-        id.kind = EntryIdentity::Folder;
-        return id;
-    }
-    id.kind = S_ISREG(st.st_mode)   ? EntryIdentity::File
-              : S_ISLNK(st.st_mode) ? EntryIdentity::Link
-                                    : EntryIdentity::Other;
-    id.size = static_cast<std::uint64_t>(st.st_size);
-    id.modifiedNs = std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
-    return id;
+    return IdentityOf(SystemSaveFileSystem(), path, {});
 }
 
 std::string SaveJournalPath(const std::string& savedPath)
@@ -551,6 +650,8 @@ std::string FormatSaveJournal(const SaveJournal& journal, const std::string& fol
             .append(FormatIdentity(swap.stagedIdentity))
             .append("\t")
             .append(FormatIdentity(swap.previousIdentity))
+            .append("\t")
+            .append(Escape(swap.asideToken))
             .append("\n");
     for (const SaveLeftover& leftover : journal.leftovers)
         text.append(kLeftover)
@@ -558,7 +659,10 @@ std::string FormatSaveJournal(const SaveJournal& journal, const std::string& fol
             .append("\t")
             .append(FormatIdentity(leftover.identity))
             .append("\n");
-    text.append(kEnd).append("\n");
+    // Whole only with every byte before its end: a journal written in place
+    // on a volume without links may be cut anywhere, even into its end line.
+    const std::string seal = std::to_string(text.size()) + "\t" + Checksum(text);
+    text.append(kEnd).append(seal).append("\n");
     return text;
 }
 
@@ -566,6 +670,7 @@ std::optional<SaveJournal> ParseSaveJournal(std::string_view text, const std::st
 {
     SaveJournal journal;
     bool header = false;
+    const std::string_view whole = text;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         if (end == std::string_view::npos)
@@ -576,11 +681,15 @@ std::optional<SaveJournal> ParseSaveJournal(std::string_view text, const std::st
             if (line != kHeader)
                 return std::nullopt;
             header = true;
-        } else if (line == kEnd) {
-            return text.empty() ? std::optional<SaveJournal>(std::move(journal)) : std::nullopt;
+        } else if (line.substr(0, kEnd.size()) == kEnd) {
+            const std::string_view body = whole.substr(0, whole.size() - text.size() - line.size() - 1);
+            const std::string expected = std::to_string(body.size()) + "\t" + Checksum(body);
+            return text.empty() && line.substr(kEnd.size()) == expected
+                       ? std::optional<SaveJournal>(std::move(journal))
+                       : std::nullopt;
         } else if (line.substr(0, kSwap.size()) == kSwap) {
             const auto fields = SplitFields(line.substr(kSwap.size()));
-            if (!fields || fields->size() != 5)
+            if (!fields || fields->size() != 6)
                 return std::nullopt;
             const auto staged = Resolve((*fields)[0], folder);
             const auto target = Resolve((*fields)[1], folder);
@@ -588,10 +697,12 @@ std::optional<SaveJournal> ParseSaveJournal(std::string_view text, const std::st
                 (*fields)[2].empty() ? std::optional<std::string>("") : Resolve((*fields)[2], folder);
             const auto stagedIdentity = ParseIdentity((*fields)[3]);
             const auto previousIdentity = ParseIdentity((*fields)[4]);
-            if (!staged || !target || !aside || !stagedIdentity || !previousIdentity)
+            const std::string& asideToken = (*fields)[5];
+            if (!staged || !target || !aside || !stagedIdentity || !previousIdentity ||
+                (!asideToken.empty() && !IsTokenText(asideToken)))
                 return std::nullopt;
             journal.swaps.push_back(
-                SaveSwapEntry{*staged, *target, *aside, *stagedIdentity, *previousIdentity});
+                SaveSwapEntry{*staged, *target, *aside, *stagedIdentity, *previousIdentity, asideToken});
         } else if (line.substr(0, kLeftover.size()) == kLeftover) {
             const auto fields = SplitFields(line.substr(kLeftover.size()));
             if (!fields || fields->size() != 2)
@@ -621,19 +732,37 @@ bool IsSaveLeftoverName(std::string_view name, std::string_view target)
     return IsStagingName(*written, target) || *written == journal;
 }
 
+bool IsCutOffJournal(std::string_view text)
+{
+    const std::string header = std::string(kHeader) + "\n";
+    if (text.size() < header.size())
+        return header.compare(0, text.size(), text) == 0;
+    if (text.substr(0, header.size()) != header || text.back() != '\n')
+        return text.substr(0, header.size()) == header;
+    // Whole only when its last line vouches for everything before it.
+    const std::size_t start = text.rfind('\n', text.size() - 2) + 1;
+    const std::string_view line = text.substr(start, text.size() - 1 - start);
+    const std::string_view body = text.substr(0, start);
+    return line.substr(0, kEnd.size()) != kEnd ||
+           line.substr(kEnd.size()) != std::to_string(body.size()) + "\t" + Checksum(body);
+}
+
 bool MoveIntoPlace(ISaveFileSystem& files, const SaveJournal& journal)
 {
     for (const SaveSwapEntry& swap : journal.swaps) {
-        const EntryState state = StateOf(swap);
+        const EntryState state = StateOf(files, swap);
         if (state == EntryState::Moved)
             continue;
         if (state != EntryState::Pending)
             return false;
         // The previous entry waits in its set-aside folder, made before the
-        // journal was written.
-        if (Holds(swap.target, swap.previousIdentity) && !files.Rename(swap.target, swap.aside))
+        // journal was written. A staged folder keeps its mark until the
+        // journal goes: on a card mounted again it is what tells the new
+        // folder from the previous one.
+        if (Holds(files, swap.target, swap.previousIdentity, swap.stagedIdentity.token) &&
+            !files.Rename(swap.target, swap.aside))
             return false;
-        if (!Unmark(files, swap.staged) || !files.Rename(swap.staged, swap.target))
+        if (!files.Rename(swap.staged, swap.target))
             return false;
     }
     return SyncFolders(files, journal);
@@ -644,14 +773,15 @@ bool PutBack(ISaveFileSystem& files, const SaveJournal& journal)
     bool back = true;
     for (auto it = journal.swaps.rbegin(); it != journal.swaps.rend(); ++it) {
         const SaveSwapEntry& swap = *it;
-        if (!PreviousKept(swap)) {
+        const std::string& token = swap.stagedIdentity.token;
+        if (!PreviousKept(files, swap)) {
             back = false;
             continue;
         }
-        if (Holds(swap.target, swap.stagedIdentity)) {
+        if (Holds(files, swap.target, swap.stagedIdentity, token)) {
             // The new entry goes back under its staged name to be cleared
             // with the staging, or away when its staging folder is gone.
-            const bool moved = IsDirectory(GetFolderFromPath(swap.staged)) && Empty(swap.staged)
+            const bool moved = IsDirectory(GetFolderFromPath(swap.staged)) && Empty(files, swap.staged)
                                    ? files.Rename(swap.target, swap.staged)
                                    : RemoveEntry(files, swap.target);
             if (!moved) {
@@ -659,7 +789,7 @@ bool PutBack(ISaveFileSystem& files, const SaveJournal& journal)
                 continue;
             }
         }
-        if (Holds(swap.aside, swap.previousIdentity) && Empty(swap.target))
+        if (Holds(files, swap.aside, swap.previousIdentity, token) && Empty(files, swap.target))
             back = files.Rename(swap.aside, swap.target) && back;
     }
     return SyncFolders(files, journal) && back;
@@ -669,19 +799,30 @@ bool ClearSwap(ISaveFileSystem& files, const SaveJournal& journal, const std::st
                const EntryIdentity& journalIdentity)
 {
     bool cleared = true;
-    // Only what is still the save's own goes: a marked set-aside folder, a
-    // staging entry as it was made. Anything else at those names is left.
+    // Only what is still the save's own goes: a set-aside folder with its
+    // mark, a staged entry put back under its name, the staging as it was
+    // made. Anything else at those names is left, and a name once cleared
+    // is not named again.
     for (const SaveSwapEntry& swap : journal.swaps) {
         const std::string aside = swap.aside.empty() ? std::string() : GetFolderFromPath(swap.aside);
-        if (!aside.empty() && HasSaveMark(aside))
+        if (!aside.empty() && HasSaveMark(files, aside, swap.asideToken))
             cleared = RemoveEntry(files, aside) && cleared;
     }
+    for (const SaveSwapEntry& swap : journal.swaps)
+        if (Holds(files, swap.staged, swap.stagedIdentity, swap.stagedIdentity.token))
+            cleared = RemoveEntry(files, swap.staged) && cleared;
     for (const SaveLeftover& leftover : journal.leftovers)
-        if (Holds(leftover.path, leftover.identity))
+        if (Holds(files, leftover.path, leftover.identity, leftover.identity.token))
             cleared = RemoveEntry(files, leftover.path) && cleared;
+    // The new folders in place lose the marks they were staged with.
+    for (const SaveSwapEntry& swap : journal.swaps) {
+        const std::string& token = swap.stagedIdentity.token;
+        if (!token.empty() && HasSaveMark(files, swap.target, token))
+            cleared = files.RemoveFile(SaveMarkPath(swap.target, token)) && cleared;
+    }
     if (!cleared)
         return false;
-    if (journalPath.empty() || !Holds(journalPath, journalIdentity))
+    if (journalPath.empty() || !Holds(files, journalPath, journalIdentity, {}))
         return true;
     // The removals are durable before the record that named them goes.
     SyncFolders(files, journal);
@@ -694,38 +835,84 @@ bool ClearSwap(ISaveFileSystem& files, const SaveJournal& journal, const std::st
 SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& savedPath,
                                    const std::vector<std::string>& targets, std::vector<std::string>* kept)
 {
-    const TargetNames names = NamesByFolder(targets);
     const std::string journalPath = SaveJournalPath(savedPath);
+    const TargetNames names = NamesByFolder(targets);
+    // The journal's scratch folders lie beside it under its name.
+    TargetNames swept = names;
+    swept[GetFolderFromPath(journalPath)].insert(GetFileNameFromPath(journalPath, true));
     SaveRecovery outcome = SaveRecovery::Nothing;
-    const EntryIdentity found = IdentityOf(journalPath);
+    const EntryIdentity found = IdentityOf(files, journalPath, {});
     if (found.kind != EntryIdentity::None && found.kind != EntryIdentity::File) {
         // Nothing a save writes: a link or a pipe planted at the name is no
         // record of anything, and is neither followed nor read.
         Report(journalPath, "left alone: not a file a save writes");
         outcome = SaveRecovery::Foreign;
-    } else if (found.kind == EntryIdentity::File && IsOthersInSharedFolder(journalPath)) {
+    } else if (found.kind == EntryIdentity::File && !IsUsersOwnInFolder(files, journalPath)) {
         Report(journalPath, "left alone: another user's in a shared folder");
         outcome = SaveRecovery::Foreign;
     } else if (found.kind == EntryIdentity::File) {
         const std::string folder = GetFolderFromPath(journalPath);
-        const auto file = ReadJournalFile(journalPath);
+        const auto file = ReadJournalFile(files, journalPath);
         const auto journal = file ? ParseSaveJournal(file->text, folder) : std::nullopt;
+        if (file && !journal && IsCutOffJournal(file->text) && NothingSetAside(files, names)) {
+            // Written in place and cut off: the save moved nothing yet.
+            if (!Holds(files, journalPath, file->identity, {}) || !files.RemoveFile(journalPath))
+                return SaveRecovery::Unfinished;
+            files.SyncFolder(folder);
+            RemoveLeftovers(files, swept);
+            return SaveRecovery::RolledBack;
+        }
         const auto keep = [&](const char* why) {
             Report(journalPath, why);
+            // Set aside with what it names, so that the user is told once
+            // and the next save can go on.
+            const std::string setAside = SetJournalAside(files, journalPath);
+            std::vector<std::string> named =
+                NamedOnDisk(files, setAside.empty() ? journalPath : setAside, journal);
+            if (!setAside.empty()) {
+                if (journal) {
+                    Unmark(files, *journal);
+                } else {
+                    // What it names is not known (a journal of the format
+                    // before, say): every leftover of the program's beside
+                    // the layout may be, and stays too; so does whatever has
+                    // the shape of one, whatever its mark.
+                    for (const std::string& path : OwnLeftovers(files, swept)) {
+                        const std::string token = SaveMarkToken(files, path);
+                        if (!token.empty())
+                            files.RemoveFile(SaveMarkPath(path, token));
+                    }
+                    for (const auto& [folder, targets] : names)
+                        if (const auto entries = ListFolder(folder))
+                            for (const FolderEntry& entry : *entries)
+                                for (const std::string& target : targets)
+                                    if (IsSaveLeftoverName(entry.name, target) &&
+                                        std::find(named.begin(), named.end(),
+                                                  CombinePath(folder, entry.name)) == named.end())
+                                        named.push_back(CombinePath(folder, entry.name));
+                }
+                // What it does not name goes as ever (its own scratch folder).
+                RemoveLeftovers(files, swept);
+            }
             if (kept)
-                *kept = NamedOnDisk(journalPath, journal);
+                *kept = std::move(named);
             return SaveRecovery::Ignored;
         };
         if (!journal || !MatchesTargets(*journal, names))
             return keep("kept: not a record of a save of this layout");
         std::vector<EntryState> states;
         for (const SaveSwapEntry& swap : journal->swaps)
-            states.push_back(StateOf(swap));
+            states.push_back(StateOf(files, swap));
         const bool complete = std::all_of(states.begin(), states.end(), [](EntryState s) {
             return s == EntryState::Pending || s == EntryState::Moved;
         });
-        const bool putBack = std::all_of(journal->swaps.begin(), journal->swaps.end(), PreviousKept);
-        if (complete) {
+        const bool putBack =
+            std::all_of(journal->swaps.begin(), journal->swaps.end(),
+                        [&](const SaveSwapEntry& swap) { return PreviousKept(files, swap); });
+        if (OnlyTheJournalLeft(files, *journal)) {
+            outcome = ClearSwap(files, *journal, journalPath, file->identity) ? SaveRecovery::RolledForward
+                                                                              : SaveRecovery::Unfinished;
+        } else if (complete) {
             outcome =
                 MoveIntoPlace(files, *journal) && ClearSwap(files, *journal, journalPath, file->identity)
                     ? SaveRecovery::RolledForward
@@ -740,10 +927,10 @@ SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& sa
         if (outcome == SaveRecovery::Unfinished) {
             Report(journalPath, "a step of finishing the interrupted save failed; kept for the next time");
             if (kept)
-                *kept = NamedOnDisk(journalPath, journal);
+                *kept = NamedOnDisk(files, journalPath, journal);
             return outcome;
         }
     }
-    RemoveLeftovers(files, names);
+    RemoveLeftovers(files, swept);
     return outcome;
 }

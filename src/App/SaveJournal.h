@@ -4,11 +4,16 @@
 // open or save of the target when a crash cut the save off.
 //
 // The record names its entries relative to its own folder, so that a folder
-// moved or renamed meanwhile (a card mounted elsewhere) still finds them, and
-// knows each by its identity, so that recovery acts only while the disk holds
+// moved or renamed meanwhile still finds them, and knows each as the same
+// entry (IsSameEntry), so that recovery acts only while the disk holds
 // exactly what the save left: an entry replaced or moved by hand is never
-// overwritten or removed.
+// overwritten or removed. The folders the save makes carry a mark with a
+// random token that only the save and its record know, so that its own
+// entries are known again on a card mounted elsewhere, whose device and inode
+// numbers are new.
 #pragma once
+
+#include "Core/SameEntry.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,21 +23,8 @@
 
 class ISaveFileSystem;
 
-// What is at a path, links not followed. Folders are known by device and
-// inode alone, since the save works inside them; files and links also by size
-// and modification time, which a rename keeps and a write moves. The change
-// time is left out because every rename moves it.
-struct EntryIdentity
-{
-    enum Kind : char { None = 0, File = 'f', Folder = 'd', Link = 'l', Other = 'o' };
-    Kind kind = None;
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t size = 0;
-    std::int64_t modifiedNs = 0;
-    friend bool operator==(const EntryIdentity&, const EntryIdentity&) = default;
-};
-
+// What is at a path, through the system's own seam (see IdentityOf in
+// SaveFileSystem.h); "the same entry" is IsSameEntry's.
 EntryIdentity IdentityOf(const std::string& path);
 
 // One staged file or folder that takes the place of its target. The previous
@@ -46,6 +38,8 @@ struct SaveSwapEntry
     // What the save made, and what was at the target before (None: nothing).
     EntryIdentity stagedIdentity;
     EntryIdentity previousIdentity;
+    // The token of the set-aside folder's mark.
+    std::string asideToken;
 };
 
 // Staging of the save, removed once everything is in place or back, while it
@@ -67,16 +61,24 @@ struct SaveJournal
 std::string SaveJournalPath(const std::string& savedPath);
 // The paths are written relative to `folder`, the journal's own folder.
 std::string FormatSaveJournal(const SaveJournal& journal, const std::string& folder);
-// Nothing for a text that is not a whole journal of this format; the paths
-// come back resolved against `folder`.
+// Nothing for a text that is not a whole journal of this format (its end line
+// holds the length and a checksum of what comes before it, since where a
+// volume can neither rename without replacing nor link, the journal is
+// written in place); the paths come back resolved against `folder`. Journals
+// of the format before are not applied: their identities held device and
+// inode numbers alone.
 std::optional<SaveJournal> ParseSaveJournal(std::string_view text, const std::string& folder);
+// A journal whose writing was cut off: empty, or the start of one of this
+// format that is not whole. No step of a save was taken after it.
+bool IsCutOffJournal(std::string_view text);
 
 // True when `name` has the shape of one that this program's staging makes
 // beside an entry named `target` in the same folder: ".TARGET.save-XXXXXX"
 // (with or without an extension), ".TARGET.old-XXXXXX", and the atomic
 // writer's temporaries of those and of the target's journal. The shape alone
-// proves nothing: only a marked folder (HasSaveMark) and what lies beside it
-// under its name are the program's.
+// proves nothing: only a marked folder of the user's own (SaveMarkToken,
+// IsUsersOwnInFolder) and what lies beside it under its name are the
+// program's.
 bool IsSaveLeftoverName(std::string_view name, std::string_view target);
 
 // Moves every entry not yet in place into place (roll forward); false at the
@@ -85,10 +87,11 @@ bool MoveIntoPlace(ISaveFileSystem& files, const SaveJournal& journal);
 // Puts every previous entry back and the new ones under their staged names
 // (roll back); false when any could not be.
 bool PutBack(ISaveFileSystem& files, const SaveJournal& journal);
-// Removes what was set aside and staged, syncs, then removes the journal at
-// `journalPath` while it is still the one of `journalIdentity` (none when the
-// path is empty); false when something of the save stays, and then the
-// journal stays too.
+// Removes what was set aside and staged (a staged entry put back included),
+// takes the marks off the new folders in place, syncs, then removes the
+// journal at `journalPath` while it is still the one of `journalIdentity`
+// (none when the path is empty); false when something of the save stays, and
+// then the journal stays too. Every name is acted on once.
 bool ClearSwap(ISaveFileSystem& files, const SaveJournal& journal, const std::string& journalPath,
                const EntryIdentity& journalIdentity);
 
@@ -96,7 +99,7 @@ enum class SaveRecovery {
     Nothing,       // no journal: at most marked leftovers were removed
     RolledForward, // the cut-off save was completed
     RolledBack,    // the cut-off save was undone
-    Ignored,       // a journal that cannot be applied: nothing touched, the user is to be told
+    Ignored,       // a journal that cannot be applied: set aside with what it names, the user is to be told
     Foreign,       // another user's journal, or no journal at all at its name: left alone
     Unfinished,    // a step of the recovery failed; the journal stays
 };
@@ -104,8 +107,10 @@ enum class SaveRecovery {
 // Before `savedPath` is opened or saved: completes or undoes a save of it that
 // a crash cut off, then removes this program's marked leftovers beside
 // `targets` (every file and folder such a save replaces) and their link
-// targets. When the journal cannot be applied, `kept` gets the journal and
-// every entry it names that is on the disk.
+// targets. A journal that cannot be applied never holds up later saves: it
+// is set aside under a name of its own (".NAME.journal.kept-XXXXXX"), the
+// folders it names lose their marks so that no sweep takes them, and `kept`
+// gets the journal's new path and every entry it names that is on the disk.
 SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& savedPath,
                                    const std::vector<std::string>& targets,
                                    std::vector<std::string>* kept = nullptr);

@@ -89,8 +89,15 @@ bool SaveSwap::Add(const std::string& staged, const std::string& target)
 {
     if (IsDirectory(target) && !IsSymbolicLink(target) && !FolderTreeMayBeRemoved(target))
         return false;
-    m_journal.swaps.push_back(SaveSwapEntry{staged, target, {}, {}, {}});
+    // Known from now on by what it is, so that an undo removes it only while
+    // it is still what the save staged.
+    m_journal.swaps.push_back(SaveSwapEntry{staged, target, {}, IdentityOf(m_files, staged, {}), {}, {}});
     return true;
+}
+
+void SaveSwap::RemoveWhenDone(const std::string& path)
+{
+    m_journal.leftovers.push_back(SaveLeftover{path, IdentityOf(m_files, path, {})});
 }
 
 bool SaveSwap::Swap()
@@ -100,32 +107,32 @@ bool SaveSwap::Swap()
     for (SaveSwapEntry& swap : m_journal.swaps) {
         if (!m_files.SyncTree(swap.staged))
             return false;
-        swap.stagedIdentity = IdentityOf(swap.staged);
         folders.insert(GetFolderFromPath(swap.staged));
         folders.insert(GetFolderFromPath(swap.target));
-        if (!PathExists(swap.target))
+        swap.previousIdentity = IdentityOf(m_files, swap.target, {});
+        if (swap.previousIdentity.kind == EntryIdentity::None)
             continue;
-        swap.previousIdentity = IdentityOf(swap.target);
         std::string aside;
         if (!m_files.MakeUniqueFolder(SiblingPrefix(swap.target, ".old-"), aside))
             return false;
+        swap.asideToken = SaveMarkToken(m_files, aside);
         swap.aside = CombinePath(aside, GetFileNameFromPath(swap.target, true));
+        if (swap.asideToken.empty())
+            return false;
     }
-    for (SaveLeftover& leftover : m_journal.leftovers)
-        leftover.identity = IdentityOf(leftover.path);
     // The staged entries and the set-aside folders are on the disk before
     // the journal names them.
     for (const std::string& folder : folders)
         if (!m_files.SyncFolder(folder))
             return false;
     if (!m_journalPath.empty()) {
-        if (!m_files.WriteDurably(m_journalPath,
-                                  FormatSaveJournal(m_journal, GetFolderFromPath(m_journalPath)))) {
-            if (PathExists(m_journalPath))
+        if (!WriteDurably(m_files, m_journalPath,
+                          FormatSaveJournal(m_journal, GetFolderFromPath(m_journalPath)))) {
+            if (PathExists(m_journalPath) || IsSymbolicLink(m_journalPath))
                 NoteEntryInTheWay(m_journalPath);
             return false;
         }
-        m_journalIdentity = IdentityOf(m_journalPath);
+        m_journalIdentity = IdentityOf(m_files, m_journalPath, {});
     }
     m_moving = true;
     return MoveIntoPlace(m_files, m_journal);

@@ -33,11 +33,13 @@ public:
     SaveSwap(const SaveSwap&) = delete;
     SaveSwap& operator=(const SaveSwap&) = delete;
 
-    // `staged` takes the place of `target`, in the order added. False when an
-    // old folder is there that could not be removed afterwards.
+    // `staged` (whole by now) takes the place of `target`, in the order
+    // added; the swap removes it again when it is undone. False when an old
+    // folder is there that could not be removed afterwards.
     bool Add(const std::string& staged, const std::string& target);
-    // Staging of this save that is removed once everything is in place.
-    void RemoveWhenDone(const std::string& path) { m_journal.leftovers.push_back(SaveLeftover{path, {}}); }
+    // Staging of this save that is removed once everything is in place (or
+    // back), while it is still what it is now.
+    void RemoveWhenDone(const std::string& path);
     // Everything into place; false when a step failed, and the previous
     // entries are put back when the swap ends.
     bool Swap();
@@ -69,9 +71,9 @@ std::string TakeEntryInTheWay();
 std::string FollowChosenPath(const std::string& path);
 
 // A fresh folder beside a target path, named after it, deleted when it goes
-// out of scope unless something moved it away (every removal through the
-// save's file-system steps). The target's missing parent
-// folders are made first and, unless Keep is called, removed again.
+// out of scope unless it was handed over (every removal through the save's
+// file-system steps). The target's missing parent folders are made first
+// and, unless Keep is called, removed again.
 class StagingFolder
 {
 public:
@@ -85,11 +87,20 @@ public:
     // A new empty file beside the folder, unique with it, removed with it;
     // empty when something is already at that name (then noted as in the way).
     std::string SiblingFile(const std::string& extension);
-    // The parents made for it stay, and the sibling file is the save's.
+    // Handed over to the swap that moves or removes the folder and the
+    // sibling file: from now on their names are never acted on from here,
+    // since once moved or removed someone else may hold them. The parents
+    // made for it still go when the save fails.
+    void HandOver()
+    {
+        m_file.clear();
+        m_path.clear();
+    }
+    // The save is done: the parents made for it stay.
     void Keep()
     {
+        HandOver();
         m_createdRoot.clear();
-        m_file.clear();
     }
 
 private:

@@ -2,6 +2,8 @@
 
 #include "Layout/WorkingFile.h"
 
+#include "Core/SameEntry.h"
+
 #include <fstream>
 
 #include <sys/stat.h>
@@ -9,23 +11,28 @@
 
 namespace {
 
-// The very file recorded. A write moves its change time even where the
-// modification time is set back; the one move of it allowed is the one that
-// comes with a name of the file gone since (the save's own link into the new
-// folder undone, or the set-aside name cleared away), since a write never
-// takes a name away.
+EntryIdentity EntryOf(const FileStamp& stamp)
+{
+    return EntryIdentity{EntryIdentity::File, stamp.device, stamp.inode, stamp.size, stamp.modifiedNs, {}};
+}
+
+// The very file recorded: the same entry (IsSameEntry), on the very volume,
+// since bytes are never carried over from a volume mounted again. A write
+// moves its change time even where the modification time is set back; the
+// one move of it allowed is the one that comes with a name of the file gone
+// since (the save's own link into the new folder undone, or the set-aside name
+// cleared away), since a write never takes a name away.
 bool SameFile(const FileStamp& recorded, const FileStamp& now)
 {
-    return recorded.device == now.device && recorded.inode == now.inode && recorded.size == now.size &&
-           recorded.modifiedNs == now.modifiedNs &&
+    return recorded.device == now.device && IsSameEntry(EntryOf(recorded), EntryOf(now)) &&
            (recorded.changedNs == now.changedNs || now.links < recorded.links);
 }
 
 // `now` is `recorded` with one more name, the link just made.
 bool LinkedFile(const FileStamp& recorded, const FileStamp& now)
 {
-    return recorded.device == now.device && recorded.inode == now.inode && recorded.size == now.size &&
-           recorded.modifiedNs == now.modifiedNs && now.links == recorded.links + 1;
+    return recorded.device == now.device && IsSameEntry(EntryOf(recorded), EntryOf(now)) &&
+           now.links == recorded.links + 1;
 }
 
 bool IsFolderOf(const std::string& folder, const std::string& file)

@@ -5,8 +5,8 @@
 //
 // Neither file is read to know that they still agree: the working copy is
 // known by its version (moved on wherever it is changed) and its stamp, the
-// stored file by its whole stamp, whose change time only the save's own links
-// may move; the stored file is read only when a save takes it.
+// stored file as the same entry (Core/SameEntry.h) whose change time only the
+// save's own links may move; the stored file is read only when a save takes it.
 #pragma once
 
 #include "Core/CarriedFile.h"

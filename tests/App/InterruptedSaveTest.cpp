@@ -9,6 +9,7 @@
 
 #include "App/SaveJournal.h"
 #include "App/StagedSave.h"
+#include "Core/Path.h"
 #include "Core/TempFolders.h"
 #include "ImageProcessing/EffFormat.h"
 #include "Layout/InsertImageFrameItem.h"
@@ -16,8 +17,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QStringList>
+
+#include <QCryptographicHash>
+
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -137,6 +145,186 @@ TEST(InterruptedSaveTest, ALayoutSaveStoppedAfterAnyStepReopensAsThePreviousOrTh
     }
 }
 
+// The run of a layout save in `folder` by `f`, reopened by `reader`.
+InterruptedSave LayoutRun(RealKindsFixture& f, RealKindsFixture& reader, const TwoLayouts& layouts,
+                          const SaveKind& kind, const std::string& folder)
+{
+    const std::string path = folder + "/page" + kind.extension;
+    return InterruptedSave{
+        [&f, &layouts, &kind, path] {
+            ASSERT_TRUE(f.Doc().OnOpenDocument(layouts.oldSource));
+            ASSERT_EQ(kind.save(f.Doc(), path), 0);
+            ASSERT_TRUE(f.Doc().OnOpenDocument(layouts.newSource));
+        },
+        [&f, &kind, path] { return kind.save(f.Doc(), path); },
+        [&reader, path] { return OpensWithoutMessage(reader, path); },
+        [folder] { return ReadTree(folder); },
+        [folder] { return HiddenNamesIn(folder); },
+        WritesJournalOf(path),
+    };
+}
+
+TEST(InterruptedSaveTest, ASaveCutOffOnACardThatComesBackOnAnotherDeviceOpensAsThePreviousOrTheNewOne)
+{
+    // Taken out after the cut and mounted again: another device number, and
+    // every inode numbered afresh, as FAT and exFAT number them at each mount.
+    for (const SaveKind& kind : kSaveKinds) {
+        SCOPED_TRACE(kind.extension);
+        RealKindsFixture f;
+        RealKindsFixture reader;
+        const FixedClock clock(f);
+        const TwoLayouts layouts(f);
+        unsigned mount = 0;
+        const auto remount = [&] {
+            reader.files.Mount(++mount);
+            // The next save sees it mounted once more.
+            f.files.Mount(++mount);
+        };
+        EXPECT_GT(ExpectOldOrNewAfterEveryStop(
+                      f.files, LayoutRun(f, reader, layouts, kind, f.Work() + "/card"), remount),
+                  10);
+        EXPECT_GT(mount, 20u);
+    }
+}
+
+// A small ext4 image on a loop device, mounted at a folder, and mounted again
+// on another loop device when asked, as a card comes back in another reader.
+// Everything it attached and mounted goes when it does.
+class LoopVolume
+{
+public:
+    explicit LoopVolume(const std::string& work) : m_image(work + "/card.img"), m_mountPoint(work + "/mnt")
+    {
+        fs::create_directories(m_mountPoint);
+        std::ofstream(m_image).flush();
+        fs::resize_file(m_image, 32 << 20);
+        m_ready = Run("mkfs.ext4", {"-q", "-F", m_image}) && Attach() && Mount();
+    }
+    ~LoopVolume()
+    {
+        if (m_mounted)
+            Run("umount", {m_mountPoint});
+        for (const std::string& device : m_devices)
+            Run("losetup", {"-d", device});
+    }
+    LoopVolume(const LoopVolume&) = delete;
+    LoopVolume& operator=(const LoopVolume&) = delete;
+
+    // Why it could not be made; empty when it is mounted.
+    std::string Refusal() const { return m_ready ? std::string() : m_error; }
+    const std::string& MountPoint() const { return m_mountPoint; }
+    // Unmounted, attached to a new loop device while the old one still holds
+    // its number, the old one let go, and mounted again.
+    bool Remount()
+    {
+        if (!Run("umount", {m_mountPoint}))
+            return false;
+        m_mounted = false;
+        const std::string old = m_devices.back();
+        if (!Attach())
+            return false;
+        Run("losetup", {"-d", old});
+        std::erase(m_devices, old);
+        return Mount();
+    }
+
+private:
+    bool Run(const char* program, const QStringList& arguments, std::string* out = nullptr)
+    {
+        QProcess process;
+        process.start(QString::fromLatin1(program), arguments);
+        const bool ok = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+                        process.exitCode() == 0;
+        if (!ok)
+            m_error = std::string(program) + ": " + process.readAllStandardError().toStdString() +
+                      process.errorString().toStdString();
+        if (out)
+            *out = process.readAllStandardOutput().trimmed().toStdString();
+        return ok;
+    }
+    bool Run(const char* program, std::initializer_list<std::string> arguments)
+    {
+        QStringList list;
+        for (const std::string& argument : arguments)
+            list << QString::fromStdString(argument);
+        return Run(program, list);
+    }
+    bool Attach()
+    {
+        std::string device;
+        if (!Run("losetup", QStringList{"-f", "--show", QString::fromStdString(m_image)}, &device) ||
+            device.empty())
+            return false;
+        m_devices.push_back(device);
+        return true;
+    }
+    bool Mount()
+    {
+        m_mounted = Run("mount", {m_devices.back(), m_mountPoint});
+        return m_mounted;
+    }
+
+    std::string m_image;
+    std::string m_mountPoint;
+    std::vector<std::string> m_devices;
+    bool m_mounted = false;
+    bool m_ready = false;
+    std::string m_error;
+};
+
+TEST(InterruptedSaveTest,
+     ASaveCutOffOnARealVolumeMountedAgainOnAnotherLoopDeviceOpensAsThePreviousOrTheNewOne)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may attach loop devices and mount an image";
+    RealKindsFixture f;
+    RealKindsFixture reader;
+    const FixedClock clock(f);
+    const TwoLayouts layouts(f);
+    LoopVolume volume(f.Work());
+    if (!volume.Refusal().empty())
+        GTEST_SKIP() << "no ext4 image could be mounted on a loop device here: " << volume.Refusal();
+    const std::string folder = volume.MountPoint() + "/card";
+    fs::create_directories(folder);
+    int remounts = 0;
+    const auto remount = [&] {
+        struct stat before;
+        struct stat after;
+        ASSERT_EQ(::stat(folder.c_str(), &before), 0);
+        ASSERT_TRUE(volume.Remount()) << volume.Refusal();
+        ASSERT_EQ(::stat(folder.c_str(), &after), 0);
+        EXPECT_NE(after.st_dev, before.st_dev) << "the volume came back on the same device";
+        ++remounts;
+    };
+    EXPECT_GT(
+        ExpectOldOrNewAfterEveryStop(f.files, LayoutRun(f, reader, layouts, kSaveKinds[0], folder), remount),
+        10);
+    EXPECT_GT(remounts, 10);
+}
+
+TEST(InterruptedSaveTest, OnAVolumeWithoutNoReplaceRenamesOrLinksSavesAndCutOffSavesBehaveAsEverywhere)
+{
+    // Every kind places its journal the same way.
+    for (const SaveKind& kind : {kSaveKinds[0]}) {
+        SCOPED_TRACE(kind.extension);
+        RealKindsFixture f;
+        RealKindsFixture reader;
+        const FixedClock clock(f);
+        const TwoLayouts layouts(f);
+        for (FailingSaveFileSystem* files : {&f.files, &reader.files})
+            files->refuseNoReplace = files->refuseLinks = true;
+        const std::string folder = f.Work() + "/exfat";
+        InterruptedSave run = LayoutRun(f, reader, layouts, kind, folder);
+        // The journal is written at its name, exclusively: that write is the
+        // step after which the new save counts, and it must be taken.
+        const std::string journal = SaveJournalPath(folder + "/page" + kind.extension);
+        run.commits = [journal](const std::string& step) { return step == "write " + journal; };
+        EXPECT_GT(ExpectOldOrNewAfterEveryStop(f.files, run), 10);
+        EXPECT_FALSE(fs::exists(journal));
+        EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string>{});
+    }
+}
+
 TEST(InterruptedSaveTest, APackageSaveStoppedAfterAnyStepReopensAsThePreviousOrTheNewPackage)
 {
     RealKindsFixture f;
@@ -169,9 +357,19 @@ TEST(InterruptedSaveTest, APackageSaveStoppedAfterAnyStepReopensAsThePreviousOrT
 }
 
 // The mark the program's own staging and set-aside folders carry.
-void MarkAsTheProgramWould(const std::string& folder)
+std::string MarkAsTheProgramWould(const std::string& folder)
 {
-    std::ofstream(SaveMarkPath(folder)).flush();
+    const std::string token = MarkSaveFolder(folder);
+    EXPECT_FALSE(token.empty()) << folder;
+    return token;
+}
+
+// A journal body closed by the end line a whole journal has: its length and checksum.
+std::string Sealed(const std::string& body)
+{
+    const QByteArray sum =
+        QCryptographicHash::hash(QByteArray::fromStdString(body), QCryptographicHash::Sha256).toHex();
+    return body + "end\t" + std::to_string(body.size()) + "\t" + sum.toStdString() + "\n";
 }
 
 // A journal and the entries it names, made by hand beside a layout.
@@ -191,8 +389,12 @@ struct HandMadeSwap
         std::ofstream(folder + "/page.zvd") << "old script";
         const auto entry = [&](const std::string& staged, const std::string& target,
                                const std::string& aside) {
-            return SaveSwapEntry{folder + staged, folder + target, folder + aside,
-                                 IdentityOf(folder + staged), IdentityOf(folder + target)};
+            return SaveSwapEntry{folder + staged,
+                                 folder + target,
+                                 folder + aside,
+                                 IdentityOf(folder + staged),
+                                 IdentityOf(folder + target),
+                                 SaveMarkToken(SystemSaveFileSystem(), GetFolderFromPath(folder + aside))};
         };
         journal.swaps = {
             entry("/.page.save-Ab12Cd", "/page", "/.page.old-Xy34Zw/page"),
@@ -218,21 +420,26 @@ struct HandMadeSwap
 
 TEST(SaveJournalTest, TheJournalReadsBackAsWrittenAndRefusesAnythingElse)
 {
-    const EntryIdentity file{EntryIdentity::File, 2049, 131, 4096, 1700000000123456789};
-    const EntryIdentity folder{EntryIdentity::Folder, 2049, 77, 0, 0};
+    const EntryIdentity file{EntryIdentity::File, 2049, 131, 4096, 1700000000123456789, {}};
+    const EntryIdentity folder{EntryIdentity::Folder, 2049, 77, 0, 0, {}};
+    const EntryIdentity marked{
+        EntryIdentity::Folder, 2049, 78, 0, 0, "0badf00d-0123456789abcdef0123456789abcdef"};
     SaveJournal journal;
-    journal.swaps = {{"/a/.b.save-Ab12Cd", "/a/b", "/a/.b.old-Xy34Zw/b", folder, folder},
-                     {"/a/.b.save-Ab12Cd.zvd", "/a/b.zvd", "", file, {}},
-                     {"/elsewhere/.p.save-Ab12Cd", "/elsewhere/p", "", folder, {}}};
+    journal.swaps = {{"/a/.b.save-Ab12Cd", "/a/b", "/a/.b.old-Xy34Zw/b", marked, folder, "1234abcd-00ff"},
+                     {"/a/.b.save-Ab12Cd.zvd", "/a/b.zvd", "", file, {}, {}},
+                     {"/elsewhere/.p.save-Ab12Cd", "/elsewhere/p", "", folder, {}, {}}};
     journal.leftovers = {{"/a/.b\tc\\d\ne", file}};
     const std::string text = FormatSaveJournal(journal, "/a");
     // Relative to its own folder: nothing in it says where that folder is.
     EXPECT_EQ(text.find("/a/"), std::string::npos) << text;
     const auto read = ParseSaveJournal(text, "/a");
     ASSERT_TRUE(read);
+    EXPECT_FALSE(IsCutOffJournal(text));
     ASSERT_EQ(read->swaps.size(), 3u);
     EXPECT_EQ(read->swaps[0].aside, "/a/.b.old-Xy34Zw/b");
-    EXPECT_EQ(read->swaps[0].stagedIdentity, folder);
+    EXPECT_EQ(read->swaps[0].stagedIdentity, marked);
+    EXPECT_EQ(read->swaps[0].previousIdentity, folder);
+    EXPECT_EQ(read->swaps[0].asideToken, "1234abcd-00ff");
     EXPECT_EQ(read->swaps[1].aside, "");
     EXPECT_EQ(read->swaps[1].stagedIdentity, file);
     EXPECT_EQ(read->swaps[1].previousIdentity, EntryIdentity{});
@@ -245,25 +452,44 @@ TEST(SaveJournalTest, TheJournalReadsBackAsWrittenAndRefusesAnythingElse)
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->swaps[0].staged, "/mnt/card/a/.b.save-Ab12Cd");
     EXPECT_EQ(moved->swaps[2].target, "/mnt/card/elsewhere/p");
-    const std::string head = "ZAV save journal 2\n";
+    // Written in place and cut anywhere, even inside its end line, it is no
+    // journal, and is known as one whose writing was cut off.
+    for (std::size_t size = 0; size < text.size(); ++size) {
+        EXPECT_FALSE(ParseSaveJournal(text.substr(0, size), "/a")) << size;
+        EXPECT_TRUE(IsCutOffJournal(text.substr(0, size))) << size;
+    }
+    // A byte changed where a cut-off write leaves what was on the disk before.
+    std::string garbled = text;
+    garbled[text.find("b.zvd")] = 'c';
+    EXPECT_FALSE(ParseSaveJournal(garbled, "/a"));
+    const std::string head = "ZAV save journal 3\n";
+    const std::string swap = "swap\t.s\tb\t\tf:1:2:3:4\t-\t\n";
+    ASSERT_TRUE(ParseSaveJournal(Sealed(head + swap), "/a")) << "the well-formed line the cases spoil";
     const std::string broken[] = {
-        "",                                                             // nothing
-        text.substr(0, text.size() - 4),                                // cut before its end
-        text + "more\n",                                                // something after the end
-        "ZAV save journal 1\nend\n",                                    // the version before
-        head + "swap\t.b.save-Ab12Cd\tb\t\tf:1:2:3:4\nend\n",           // a field missing
-        head + "swap\t/a/.s\tb\t\tf:1:2:3:4\t-\nend\n",                 // an absolute path
-        head + "swap\t../../.s\tb\t\tf:1:2:3:4\t-\nend\n",              // above the root
-        head + "swap\t.s\tb\t\tf:1:2:3\t-\nend\n",                      // an identity cut short
-        head + "swap\t.s\tb\t\tx:1:2:3:4\t-\nend\n",                    // an unknown kind
-        head + "swap\t.s\tb\t\tf:1:2:3:99999999999999999999\t-\nend\n", // a number too large
-        head + "swap\t.s\tb\t\tf:1:-2:3:4\t-\nend\n",                   // not a number
-        head + "leftover\t.a\\q\tf:1:2:3:4\nend\n",                     // an unknown escape
-        head + "leftover\t.a\nend\n",                                   // no identity
-        head + "rename\t.a\nend\n",                                     // an unknown line
+        "",                                                         // nothing
+        text + "more\n",                                            // something after the end
+        head + swap + "end\n",                                      // an end that vouches for nothing
+        "ZAV save journal 1\nend\n",                                // the versions before
+        Sealed("ZAV save journal 2\n" + swap),                      //
+        Sealed(head + "swap\t.b.save-Ab12Cd\tb\t\tf:1:2:3:4\t-\n"), // a field missing
+        Sealed(head + "swap\t/a/.s\tb\t\tf:1:2:3:4\t-\t\n"),        // an absolute path
+        Sealed(head + "swap\t../../.s\tb\t\tf:1:2:3:4\t-\t\n"),     // above the root
+        Sealed(head + "swap\t.s\tb\t\tf:1:2:3\t-\t\n"),             // an identity cut short
+        Sealed(head + "swap\t.s\tb\t\tx:1:2:3:4\t-\t\n"),           // an unknown kind
+        Sealed(head + "swap\t.s\tb\t\tf:1:2:3:99999999999999999999\t-\t\n"), // a number too large
+        Sealed(head + "swap\t.s\tb\t\tf:1:-2:3:4\t-\t\n"),                   // not a number
+        Sealed(head + "swap\t.s\tb\t\tf:1:2:3:4:tok\t-\t\n"),                // a file with a token
+        Sealed(head + "swap\t.s\tb\t\td:1:2:3:4:t/k\t-\t\n"),                // a token no mark has
+        Sealed(head + "swap\t.s\tb\t\tf:1:2:3:4\t-\ta b\n"),                 // an aside token no mark has
+        Sealed(head + "leftover\t.a\\q\tf:1:2:3:4\n"),                       // an unknown escape
+        Sealed(head + "leftover\t.a\n"),                                     // no identity
+        Sealed(head + "rename\t.a\n"),                                       // an unknown line
     };
     for (const std::string& text : broken)
         EXPECT_FALSE(ParseSaveJournal(text, "/a")) << text;
+    // Whole but not this format's: not a cut-off write either.
+    EXPECT_FALSE(IsCutOffJournal(Sealed("ZAV save journal 2\n" + swap)));
+    EXPECT_FALSE(IsCutOffJournal("the user's notes\n"));
 }
 
 TEST(SaveJournalTest, OnlyTheNamesASaveMakesCountAsItsLeftovers)
@@ -322,9 +548,7 @@ TEST(SaveJournalTest, ASaveCutOffAtEachStateIsCompletedOrUndone)
         for (int i = 0; i < c.movedEntries; ++i) {
             const SaveSwapEntry& e = swap.journal.swaps[i];
             fs::rename(e.target, e.aside);
-            // A staged folder goes in without its mark, as the save moves it.
-            if (HasSaveMark(e.staged))
-                fs::remove(SaveMarkPath(e.staged));
+            // A staged folder goes in with its mark, as the save moves it.
             fs::rename(e.staged, e.target);
         }
         const SaveSwapEntry& second = swap.journal.swaps[1];
@@ -337,7 +561,7 @@ TEST(SaveJournalTest, ASaveCutOffAtEachStateIsCompletedOrUndone)
     }
 }
 
-TEST(SaveJournalTest, AJournalThatDoesNotMatchTheDiskIsLeftAloneAndNothingIsTouched)
+TEST(SaveJournalTest, AJournalThatDoesNotMatchTheDiskIsSetAsideAndNothingItNamesIsTouched)
 {
     struct Case
     {
@@ -371,6 +595,7 @@ TEST(SaveJournalTest, AJournalThatDoesNotMatchTheDiskIsLeftAloneAndNothingIsTouc
              fs::remove(s.journal.swaps[1].target);
          }},
         {"not a journal", [](HandMadeSwap&) {}},
+        {"a journal of the format before", [](HandMadeSwap&) {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,14 +605,54 @@ TEST(SaveJournalTest, AJournalThatDoesNotMatchTheDiskIsLeftAloneAndNothingIsTouc
         std::ofstream(folder + "/holiday.jpg") << "the user's";
         HandMadeSwap swap(folder);
         c.spoil(swap);
-        if (std::string(c.name) == "not a journal")
+        if (std::string(c.name) == "not a journal") {
             std::ofstream(SaveJournalPath(swap.Path())) << "ZAV save journal 1\nswap\t";
-        else
+        } else if (std::string(c.name) == "a journal of the format before") {
+            // Its identities held device and inode numbers alone: not applied.
+            std::ofstream(SaveJournalPath(swap.Path()))
+                << "ZAV save journal "
+                   "2\nswap\t.page.save-Ab12Cd\tpage\t.page.old-Xy34Zw/page\td:1:2:0:0\td:1:3:0:0\n"
+                   "leftover\t.page.save-Ab12Cd\td:1:2:0:0\nend\n";
+        } else {
             swap.Write();
-        const SavedContent before = ReadTree(folder);
-        EXPECT_EQ(FinishInterruptedSave(SystemSaveFileSystem(), swap.Path(), swap.Targets()),
+        }
+        const auto withoutMarks = [](SavedContent tree) {
+            std::erase_if(tree,
+                          [](const auto& e) { return e.first.find(".zav-save-") != std::string::npos; });
+            return tree;
+        };
+        SavedContent before = withoutMarks(ReadTree(folder));
+        const std::string record = before.at(".page.zvd.journal");
+        before.erase(".page.zvd.journal");
+        std::vector<std::string> kept;
+        EXPECT_EQ(FinishInterruptedSave(SystemSaveFileSystem(), swap.Path(), swap.Targets(), &kept),
                   SaveRecovery::Ignored);
-        EXPECT_EQ(ReadTree(folder), before);
+        // Nothing is touched but the record, set aside so that the next save
+        // is not held up, and the marks, so that no sweep takes what it names.
+        ASSERT_FALSE(kept.empty());
+        EXPECT_TRUE(GetFileNameFromPath(kept[0], true).starts_with(".page.zvd.journal.kept-")) << kept[0];
+        EXPECT_EQ(ReadFileBytes(kept[0]), record);
+        for (const std::string& entry : kept)
+            EXPECT_TRUE(fs::exists(entry)) << entry;
+        // The user is told of the save's folders, whatever the journal says.
+        for (const char* name : {"/.page.save-Ab12Cd", "/.page.old-Xy34Zw"}) {
+            if (fs::exists(folder + name)) {
+                EXPECT_NE(std::find(kept.begin(), kept.end(), folder + name), kept.end()) << name;
+            }
+        }
+        SavedContent after = ReadTree(folder);
+        EXPECT_EQ(
+            std::count_if(after.begin(), after.end(),
+                          [](const auto& e) { return e.first.find(".zav-save-") != std::string::npos; }),
+            0);
+        after.erase(GetFileNameFromPath(kept[0], true));
+        EXPECT_EQ(after, before);
+        // Nor does the next recovery remove any of it.
+        EXPECT_EQ(FinishInterruptedSave(SystemSaveFileSystem(), swap.Path(), swap.Targets()),
+                  SaveRecovery::Nothing);
+        after = ReadTree(folder);
+        after.erase(GetFileNameFromPath(kept[0], true));
+        EXPECT_EQ(after, before);
     }
 }
 
@@ -426,6 +691,115 @@ TEST(SaveJournalTest, WithoutAJournalOnlyTheSavesOwnMarkedLeftoversBesideTheTarg
     EXPECT_EQ(left, kept);
     EXPECT_EQ(ReadFileBytes(folder + "/page.usd"), "the layout");
     EXPECT_EQ(ReadFileBytes(folder + "/.page.old-backup/page.usd"), "the user's backup");
+}
+
+TEST(SaveJournalTest, AJournalWrittenInPlaceAndCutOffIsNoRecordAndTheSaveIsUndone)
+{
+    const std::string text = [] {
+        const QTemporaryDir work;
+        const HandMadeSwap swap(work.path().toStdString() + "/lay");
+        return FormatSaveJournal(swap.journal, swap.folder);
+    }();
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{7}, std::size_t{19}, text.size() / 2,
+                                  text.size() - 2, text.size() - 1}) {
+        SCOPED_TRACE(cut);
+        const QTemporaryDir work;
+        const std::string folder = work.path().toStdString() + "/lay";
+        const HandMadeSwap swap(folder);
+        // Nothing moves before the journal is whole: the previous layout is
+        // in place and the staging beside it.
+        std::ofstream(SaveJournalPath(swap.Path())) << FormatSaveJournal(swap.journal, folder).substr(0, cut);
+        EXPECT_EQ(FinishInterruptedSave(SystemSaveFileSystem(), swap.Path(), swap.Targets()),
+                  SaveRecovery::RolledBack);
+        EXPECT_EQ(ReadTree(folder), swap.Old());
+    }
+    // A journal spoilt after the moves began is no cut-off write: what was
+    // set aside stays, and nothing is removed.
+    const QTemporaryDir work;
+    const std::string folder = work.path().toStdString() + "/lay";
+    const HandMadeSwap swap(folder);
+    const SaveSwapEntry& first = swap.journal.swaps[0];
+    fs::rename(first.target, first.aside);
+    fs::rename(first.staged, first.target);
+    std::ofstream(SaveJournalPath(swap.Path())) << text.substr(0, text.size() - 1);
+    std::vector<std::string> kept;
+    EXPECT_EQ(FinishInterruptedSave(SystemSaveFileSystem(), swap.Path(), swap.Targets(), &kept),
+              SaveRecovery::Ignored);
+    EXPECT_EQ(ReadFileBytes(first.aside + "/a.jpg"), "old picture");
+    EXPECT_EQ(ReadFileBytes(swap.journal.swaps[1].staged), "new script");
+    EXPECT_NE(std::find(kept.begin(), kept.end(), GetFolderFromPath(first.aside)), kept.end());
+}
+
+TEST(SaveJournalTest, AMarkAnyoneCouldHaveMadeIsLeftAloneByTheSweep)
+{
+    // A folder every user may write, not sticky: what lies there under a
+    // staging name is the program's only when the user made it and its mark.
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& staging, FailingSaveFileSystem& files)> forge;
+    } cases[] = {
+        {"a mark named after the folder's device and inode",
+         [](const std::string& staging, FailingSaveFileSystem&) {
+             struct stat st;
+             ASSERT_EQ(::lstat(staging.c_str(), &st), 0);
+             std::ofstream(staging + "/.zav-save-" + std::to_string(st.st_dev) + "-" +
+                           std::to_string(st.st_ino));
+         }},
+        {"a mark made for another name",
+         [](const std::string& staging, FailingSaveFileSystem&) {
+             const std::string token = MarkSaveFolder(staging + "-elsewhere");
+             fs::rename(SaveMarkPath(staging + "-elsewhere", token), SaveMarkPath(staging, token));
+         }},
+        {"a mark that is a folder",
+         [](const std::string& staging, FailingSaveFileSystem&) {
+             const std::string token = MarkAsTheProgramWould(staging);
+             fs::remove(SaveMarkPath(staging, token));
+             fs::create_directory(SaveMarkPath(staging, token));
+         }},
+        {"a mark that is a link",
+         [](const std::string& staging, FailingSaveFileSystem&) {
+             const std::string token = MarkAsTheProgramWould(staging);
+             fs::remove(SaveMarkPath(staging, token));
+             fs::create_symlink("/dev/null", SaveMarkPath(staging, token));
+         }},
+        {"another user's folder and mark",
+         [](const std::string& staging, FailingSaveFileSystem& files) {
+             const std::string token = MarkAsTheProgramWould(staging);
+             files.owners[staging] = ::geteuid() + 1;
+             files.owners[SaveMarkPath(staging, token)] = ::geteuid() + 1;
+         }},
+        {"another user's mark in the user's folder",
+         [](const std::string& staging, FailingSaveFileSystem& files) {
+             files.owners[SaveMarkPath(staging, MarkAsTheProgramWould(staging))] = ::geteuid() + 1;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QTemporaryDir work;
+        const std::string folder = work.path().toStdString() + "/open";
+        fs::create_directories(folder);
+        fs::permissions(folder, static_cast<fs::perms>(0777));
+        std::ofstream(folder + "/page.usd") << "the layout";
+        const std::string staging = folder + "/.page.save-Fg56Hi";
+        fs::create_directories(staging + "/inner");
+        fs::create_directories(staging + "-elsewhere");
+        std::ofstream(staging + "/inner/kept") << "theirs";
+        std::ofstream(staging + ".usd") << "theirs too";
+        FailingSaveFileSystem files;
+        c.forge(staging, files);
+        // The program's own, made the program's way, goes: the sweep ran.
+        const std::string own = folder + "/.page.old-Jk78Lm";
+        fs::create_directories(own);
+        MarkAsTheProgramWould(own);
+        EXPECT_EQ(
+            FinishInterruptedSave(files, folder + "/page.usd", {folder + "/page.usd", folder + "/page"}),
+            SaveRecovery::Nothing);
+        EXPECT_FALSE(fs::exists(own));
+        EXPECT_EQ(ReadFileBytes(staging + "/inner/kept"), "theirs");
+        EXPECT_EQ(ReadFileBytes(staging + ".usd"), "theirs too");
+        EXPECT_EQ(ReadFileBytes(folder + "/page.usd"), "the layout");
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,8 +109,9 @@ std::uint64_t MonotonicMilliseconds()
 // from a process with threads, where a lock another thread held stays held.
 namespace other {
 
-// ".zav-save-DEV-INO", the mark any user can make for a folder of their own.
-void MarkName(char* out, unsigned long long device, unsigned long long inode)
+// ".zav-save-KEY-RANDOM", the mark any user can make for a folder of their
+// own: KEY is the digest of the folder's name, RANDOM any 32 hex digits.
+void MarkName(char* out, const char* folderName)
 {
     const char* prefix = ".zav-save-";
     std::size_t n = 0;
@@ -117,19 +119,14 @@ void MarkName(char* out, unsigned long long device, unsigned long long inode)
         out[n] = prefix[n];
         ++n;
     }
-    const auto hex = [&](unsigned long long value) {
-        char digits[20];
-        int count = 0;
-        do {
-            digits[count++] = "0123456789abcdef"[value & 15u];
-            value >>= 4;
-        } while (value);
-        while (count)
-            out[n++] = digits[--count];
-    };
-    hex(device);
+    std::uint32_t hash = 2166136261u;
+    for (const char* c = folderName; *c; ++c)
+        hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+    for (int shift = 28; shift >= 0; shift -= 4)
+        out[n++] = "0123456789abcdef"[(hash >> shift) & 15u];
     out[n++] = '-';
-    hex(inode);
+    for (int i = 0; i < 32; ++i)
+        out[n++] = "0123456789abcdef"[i & 15];
     out[n] = '\0';
 }
 
@@ -146,14 +143,11 @@ int Plant(int shared, const char* name, const char* victim, bool forgeMark)
     ::mkdirat(planted, "sub", 0777);
     ::symlinkat(victim, planted, "lnk");
     if (forgeMark) {
-        struct stat st;
         char mark[64];
-        if (::fstat(planted, &st) == 0) {
-            MarkName(mark, st.st_dev, st.st_ino);
-            const int fd = ::openat(planted, mark, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0)
-                ::close(fd);
-        }
+        MarkName(mark, name);
+        const int fd = ::openat(planted, mark, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            ::close(fd);
     }
     return planted;
 }
@@ -297,10 +291,15 @@ public:
         return System().MakeUniqueFolder(prefix, made);
     }
     bool SyncTree(const std::string& path) override { return System().SyncTree(path); }
-    bool WriteDurably(const std::string& path, std::string_view bytes) override
+    bool WriteNew(const std::string& path, std::string_view bytes) override
     {
-        return System().WriteDurably(path, bytes);
+        return System().WriteNew(path, bytes);
     }
+    int RenameNoReplace(const std::string& from, const std::string& to) override
+    {
+        return System().RenameNoReplace(from, to);
+    }
+    int Link(const std::string& from, const std::string& to) override { return System().Link(from, to); }
     bool Rename(const std::string& from, const std::string& to) override
     {
         const bool renamed = System().Rename(from, to);
@@ -312,6 +311,7 @@ public:
     bool SyncFolder(const std::string& folder) override { return System().SyncFolder(folder); }
     bool DeleteTree(const std::string& folder) override { return System().DeleteTree(folder); }
     bool RemoveFile(const std::string& path) override { return System().RemoveFile(path); }
+    bool Status(const std::string& path, struct stat& status) override { return System().Status(path, status); }
 
     int taken = 0;
 

@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -71,9 +72,25 @@ public:
     {
         return Step("sync-tree", [&] { return System().SyncTree(path); });
     }
-    bool WriteDurably(const std::string& path, std::string_view bytes) override
+    bool WriteNew(const std::string& path, std::string_view bytes) override
     {
-        return Step("journal", [&] { return System().WriteDurably(path, bytes); });
+        return Step("write", [&] { return System().WriteNew(path, bytes); });
+    }
+    int RenameNoReplace(const std::string& from, const std::string& to) override
+    {
+        int error = EIO;
+        Step("place", [&] { return (error = System().RenameNoReplace(from, to)) == 0; });
+        return error;
+    }
+    int Link(const std::string& from, const std::string& to) override
+    {
+        int error = EIO;
+        Step("link", [&] { return (error = System().Link(from, to)) == 0; });
+        return error;
+    }
+    bool Status(const std::string& path, struct stat& status) override
+    {
+        return System().Status(path, status);
     }
     bool Rename(const std::string& from, const std::string& to) override
     {
@@ -126,6 +143,8 @@ class PlantingFileSystem : public ISaveFileSystem
 public:
     std::function<void(const std::string& made)> afterStaging;
     std::function<void(const std::string& journal)> beforeJournal;
+    // After a move or a removal, with the name it gave up.
+    std::function<void(const std::string& givenUp)> afterGivingUp;
 
     bool MakeUniqueFolder(const std::string& prefix, std::string& made) override
     {
@@ -135,20 +154,77 @@ public:
         return ok;
     }
     bool SyncTree(const std::string& path) override { return System().SyncTree(path); }
-    bool WriteDurably(const std::string& path, std::string_view bytes) override
+    bool WriteNew(const std::string& path, std::string_view bytes) override
     {
-        if (beforeJournal)
-            beforeJournal(path);
-        return System().WriteDurably(path, bytes);
+        return System().WriteNew(path, bytes);
     }
-    bool Rename(const std::string& from, const std::string& to) override { return System().Rename(from, to); }
+    int RenameNoReplace(const std::string& from, const std::string& to) override
+    {
+        if (beforeJournal && to.ends_with(".journal"))
+            beforeJournal(to);
+        return System().RenameNoReplace(from, to);
+    }
+    int Link(const std::string& from, const std::string& to) override { return System().Link(from, to); }
+    bool Status(const std::string& path, struct stat& status) override
+    {
+        return System().Status(path, status);
+    }
+    bool Rename(const std::string& from, const std::string& to) override
+    {
+        return GaveUp(from, System().Rename(from, to));
+    }
     bool SyncFolder(const std::string& folder) override { return System().SyncFolder(folder); }
-    bool DeleteTree(const std::string& folder) override { return System().DeleteTree(folder); }
+    bool DeleteTree(const std::string& folder) override
+    {
+        return GaveUp(folder, System().DeleteTree(folder));
+    }
     bool RemoveFile(const std::string& path) override { return System().RemoveFile(path); }
 
 private:
     static ISaveFileSystem& System() { return SystemSaveFileSystem(); }
+    bool GaveUp(const std::string& name, bool done)
+    {
+        if (done && afterGivingUp)
+            afterGivingUp(name);
+        return done;
+    }
 };
+
+TEST(SaveTrustTest, ANameTheSaveGaveUpIsNeverActedOnAgain)
+{
+    // Another user takes every name the moment the save gives it up (a
+    // staging folder or file moved into place, a set-aside or scratch
+    // folder removed) with a folder of their own holding a file.
+    RealKindsFixture f;
+    f.MakePhotoPage();
+    const std::string folder = f.Work() + "/lay";
+    fs::create_directories(folder);
+    const std::string path = folder + "/page.usd";
+    ASSERT_TRUE(f.Doc().OnSaveDocument(path));
+    ChangeThePhoto(f);
+    PlantingFileSystem planting;
+    std::vector<std::string> planted;
+    planting.afterGivingUp = [&](const std::string& name) {
+        // Once each: a removal of what was planted must show.
+        if (!GetFileNameFromPath(name, true).starts_with(".") || fs::exists(fs::symlink_status(name)) ||
+            std::find(planted.begin(), planted.end(), name) != planted.end())
+            return;
+        fs::create_directories(name + "/theirs");
+        std::ofstream(name + "/theirs/kept") << "another user's";
+        planted.push_back(name);
+    };
+    DocumentFileKinds kinds(MakeFramePackageKit, planting);
+    EXPECT_EQ(kinds.SaveUsdLayout(f.Doc(), path, 0), 0);
+    planting.afterGivingUp = nullptr;
+    RealKindsFixture reader;
+    EXPECT_TRUE(reader.Doc().OnOpenDocument(path));
+    EXPECT_TRUE(reader.Doc().OnSaveDocument(path));
+    // The staging folder and script, both set-aside folders, the journal's
+    // scratch folder.
+    EXPECT_GE(planted.size(), 5u);
+    for (const std::string& name : planted)
+        EXPECT_EQ(ReadFileBytes(name + "/theirs/kept"), "another user's") << name;
+}
 
 TEST(SaveTrustTest, AnEntryAtTheJournalsNameStopsTheSaveWithAMessageNamingItAndIsNotTouched)
 {
@@ -310,14 +386,14 @@ struct CutOffLayout
 };
 
 // The steps a save may be cut off at once its journal is written: the journal
-// itself, then each of its renames.
+// placed, then each of its renames.
 constexpr struct
 {
     const char* kind;
     int count;
-} kCutsAfterTheJournal[] = {{"journal", 1}, {"rename", 1}, {"rename", 2}, {"rename", 3}};
+} kCutsAfterTheJournal[] = {{"place", 1}, {"rename", 1}, {"rename", 2}, {"rename", 3}};
 
-TEST(SaveTrustTest, ALayoutReplacedByHandAfterACutOffSaveIsKeptAndTheUserIsTold)
+TEST(SaveTrustTest, ALayoutReplacedByHandAfterACutOffSaveIsKeptTheUserIsToldOnceAndSavesGoOn)
 {
     for (const auto& cut : kCutsAfterTheJournal) {
         SCOPED_TRACE(testing::Message() << cut.kind << " " << cut.count);
@@ -332,18 +408,52 @@ TEST(SaveTrustTest, ALayoutReplacedByHandAfterACutOffSaveIsKeptAndTheUserIsTold)
         }
         const timespec backupTimes[2] = {{1000000000, 0}, {1000000000, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, layout.path.c_str(), backupTimes, 0), 0);
-        const auto before = Tree(folder);
+        const auto withoutMarks = [](SavedContent tree) {
+            std::erase_if(tree,
+                          [](const auto& e) { return e.first.find(".zav-save-") != std::string::npos; });
+            return tree;
+        };
+        const std::string journal = SaveJournalPath(layout.path);
+        const std::string record = ReadFileBytes(journal);
+        auto before = withoutMarks(Tree(folder));
+        before.erase(".page.usd.journal");
+        // The journal's scratch folder, cut off before it went, is the
+        // program's own and goes with the open.
+        std::erase_if(before, [](const auto& e) { return e.first.starts_with("..page.usd.journal.save-"); });
         RealKindsFixture reader;
         reader.Doc().OnOpenDocument(layout.path);
-        EXPECT_TRUE(MessageNames(reader, SaveJournalPath(layout.path)))
-            << Describe(reader.base.recorder.messages);
-        EXPECT_EQ(Tree(folder), before);
+        EXPECT_TRUE(MessageNames(reader, journal)) << Describe(reader.base.recorder.messages);
         EXPECT_EQ(ReadFileBytes(layout.path), layout.backup);
-        // A save refuses while the record stays, naming it, and removes nothing.
+        // The record is set aside under a name of its own, and nothing it
+        // names is removed, then or by any later save: they are the user's now.
+        EXPECT_FALSE(fs::exists(journal));
+        std::string setAside;
+        for (const std::string& name : HiddenNamesIn(folder))
+            if (name.starts_with(".page.usd.journal.kept-"))
+                setAside = folder + "/" + name;
+        ASSERT_FALSE(setAside.empty());
+        EXPECT_TRUE(MessageNames(reader, setAside)) << Describe(reader.base.recorder.messages);
+        EXPECT_EQ(ReadFileBytes(setAside), record);
+        auto after = withoutMarks(Tree(folder));
+        after.erase(GetFileNameFromPath(setAside, true));
+        EXPECT_EQ(after, before);
+        // Told once: the next open says nothing, and a save goes on.
+        RealKindsFixture again;
+        EXPECT_TRUE(again.Doc().OnOpenDocument(layout.path));
+        EXPECT_TRUE(again.base.recorder.messages.empty()) << Describe(again.base.recorder.messages);
         reader.base.recorder.messages.clear();
-        EXPECT_FALSE(reader.Doc().OnSaveDocument(layout.path));
-        EXPECT_TRUE(MessageNames(reader, SaveJournalPath(layout.path)));
-        EXPECT_EQ(Tree(folder), before);
+        EXPECT_TRUE(reader.Doc().OnSaveDocument(layout.path)) << Describe(reader.base.recorder.messages);
+        EXPECT_FALSE(fs::exists(journal));
+        RealKindsFixture last;
+        EXPECT_TRUE(last.Doc().OnOpenDocument(layout.path));
+        EXPECT_TRUE(last.base.recorder.messages.empty()) << Describe(last.base.recorder.messages);
+        SavedContent kept = withoutMarks(Tree(folder));
+        std::erase_if(kept, [](const auto& e) { return !e.first.starts_with(".page."); });
+        SavedContent keptBefore = before;
+        std::erase_if(keptBefore, [](const auto& e) { return !e.first.starts_with(".page."); });
+        kept.erase(GetFileNameFromPath(setAside, true));
+        EXPECT_FALSE(keptBefore.empty());
+        EXPECT_EQ(kept, keptBefore);
     }
 }
 
@@ -356,9 +466,11 @@ SavedContent CompletedFrom(const SavedContent& cutOff)
         if (name.starts_with(".page.save-") && bytes == "<folder>")
             staging = name;
     SavedContent completed;
-    // What is in place, then what the save staged over it.
+    // What is in place, then what the save staged over it, without the
+    // marks the staged folders carry until the save is done.
     for (const auto& [name, bytes] : cutOff)
-        if (!name.starts_with(".") && !(!staging.empty() && name.starts_with("page/")))
+        if (!name.starts_with(".") && !(!staging.empty() && name.starts_with("page/")) &&
+            name.find("/.zav-save-") == std::string::npos)
             completed[name] = bytes;
     for (const auto& [name, bytes] : cutOff) {
         if (name.find("/.zav-save-") != std::string::npos)

@@ -134,10 +134,14 @@ TEST(StagedSaveTest, AnOldVersionThatCannotBeRemovedAfterTheSwapIsNoSuccess)
         const std::string path = f.Work() + "/lay/page" + extensions[i];
         ASSERT_EQ(saves[i](f.Doc(), path), 0);
         ChangeThePhoto(f, 0xff0000);
+        // The first removal of a set-aside folder, not that of the
+        // journal's scratch folder before it.
+        f.files.failOnlyWhere = ".old-";
         f.files.FailAt(FailingSaveFileSystem::DeleteStep, 1);
         EXPECT_EQ(saves[i](f.Doc(), path), 1);
         EXPECT_TRUE(f.files.Failed());
         f.files.FailAt(FailingSaveFileSystem::None, 0);
+        f.files.failOnlyWhere.clear();
     }
 }
 

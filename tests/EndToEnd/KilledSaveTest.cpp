@@ -21,6 +21,7 @@
 #include <map>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -46,9 +47,25 @@ public:
         return After("make", System().MakeUniqueFolder(prefix, made));
     }
     bool SyncTree(const std::string& path) override { return After("sync-tree", System().SyncTree(path)); }
-    bool WriteDurably(const std::string& path, std::string_view bytes) override
+    bool WriteNew(const std::string& path, std::string_view bytes) override
     {
-        return After("journal", System().WriteDurably(path, bytes));
+        return After("write", System().WriteNew(path, bytes));
+    }
+    int RenameNoReplace(const std::string& from, const std::string& to) override
+    {
+        const int error = System().RenameNoReplace(from, to);
+        After("place", error == 0);
+        return error;
+    }
+    int Link(const std::string& from, const std::string& to) override
+    {
+        const int error = System().Link(from, to);
+        After("link", error == 0);
+        return error;
+    }
+    bool Status(const std::string& path, struct stat& status) override
+    {
+        return System().Status(path, status);
     }
     bool Rename(const std::string& from, const std::string& to) override
     {
@@ -77,6 +94,16 @@ private:
     int m_seen = 0;
     std::string m_mark;
 };
+
+// The names in the folder that begin with a dot: only the program makes them there.
+std::vector<std::string> HiddenNamesIn(const std::string& folder)
+{
+    std::vector<std::string> hidden;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with("."))
+            hidden.push_back(entry.path().filename().string());
+    return hidden;
+}
 
 std::map<std::string, std::string> FilesBelow(const std::string& folder)
 {
@@ -128,7 +155,9 @@ TEST_F(KilledSaveTest, ASaveKilledMidwayOpensAsThePreviousOrTheNewLayout)
         const char* expected;
     } cases[] = {
         {"sync-tree 1", "the new pictures staged", "old"},
-        {"journal 1", "the journal written", "new"},
+        {"make 4", "the journal's scratch folder made", "old"},
+        {"write 1", "the journal written in its scratch folder", "old"},
+        {"place 1", "the journal placed", "new"},
         {"rename 1", "the previous picture folder set aside", "new"},
         {"rename 2", "the new picture folder in place", "new"},
         {"rename 3", "the previous script set aside", "new"},
@@ -160,6 +189,31 @@ TEST_F(KilledSaveTest, ASaveKilledMidwayOpensAsThePreviousOrTheNewLayout)
         ASSERT_TRUE(Document().OnOpenDocument(base + "/lay/page.zvd"));
         EXPECT_TRUE(Messages().empty());
         EXPECT_EQ(FilesBelow(base + "/lay"), FilesBelow(base + "/" + c.expected));
+        EXPECT_EQ(HiddenNamesIn(base + "/lay"), std::vector<std::string>{});
+        FinishProgram();
+
+        // Killed the same way, then saved again without an open between:
+        // the save finishes what the killed one left and leaves nothing.
+        fs::remove_all(base);
+        fs::create_directories(base);
+        QProcess again;
+        again.setProcessEnvironment(environment);
+        again.setProcessChannelMode(QProcess::ForwardedChannels);
+        again.start(QString::fromStdString(fs::read_symlink("/proc/self/exe").string()),
+                    {"--gtest_filter=KilledSaveTest.ChildSavesAndHolds"});
+        ASSERT_TRUE(again.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return fs::exists(base + "/" + kHeldMark) || again.state() == QProcess::NotRunning; },
+            120000));
+        ASSERT_TRUE(fs::exists(base + "/" + kHeldMark));
+        ASSERT_EQ(::kill(static_cast<pid_t>(again.processId()), SIGKILL), 0);
+        ASSERT_TRUE(again.waitForFinished());
+        StartProgram();
+        NewPostcardLayout(*this);
+        DrawLine(*this, 0.2, 0.4, 0.8, 0.4);
+        ASSERT_EQ(DocumentFileKinds().SaveZvdDocument(Document(), base + "/lay/page.zvd"), 0);
+        EXPECT_TRUE(Messages().empty());
+        EXPECT_EQ(HiddenNamesIn(base + "/lay"), std::vector<std::string>{});
         FinishProgram();
     }
 }

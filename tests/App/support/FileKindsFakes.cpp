@@ -67,7 +67,8 @@ bool FailingSaveFileSystem::Fails(Step step, const std::string& what)
         throw SimulatedCrash{};
     }
     m_log.push_back(what);
-    if (step != m_step || ++m_calls != m_failAt)
+    if (step != m_step || (!failOnlyWhere.empty() && what.find(failOnlyWhere) == std::string::npos) ||
+        ++m_calls != m_failAt)
         return false;
     m_failed = true;
     return true;
@@ -98,9 +99,36 @@ bool FailingSaveFileSystem::SyncTree(const std::string& path)
     return !Fails(SyncStep, "sync-tree " + path) && SystemSaveFileSystem().SyncTree(path);
 }
 
-bool FailingSaveFileSystem::WriteDurably(const std::string& path, std::string_view bytes)
+bool FailingSaveFileSystem::WriteNew(const std::string& path, std::string_view bytes)
 {
-    return !Fails(JournalStep, "journal " + path) && SystemSaveFileSystem().WriteDurably(path, bytes);
+    return !Fails(JournalStep, "write " + path) && SystemSaveFileSystem().WriteNew(path, bytes);
+}
+
+int FailingSaveFileSystem::RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (Fails(JournalStep, "place " + from + " " + to))
+        return EIO;
+    return refuseNoReplace ? EINVAL : SystemSaveFileSystem().RenameNoReplace(from, to);
+}
+
+int FailingSaveFileSystem::Link(const std::string& from, const std::string& to)
+{
+    if (Fails(JournalStep, "link " + from + " " + to))
+        return EIO;
+    return refuseLinks ? EPERM : SystemSaveFileSystem().Link(from, to);
+}
+
+bool FailingSaveFileSystem::Status(const std::string& path, struct stat& status)
+{
+    if (!SystemSaveFileSystem().Status(path, status))
+        return false;
+    if (const auto owner = owners.find(path); owner != owners.end())
+        status.st_uid = owner->second;
+    if (m_mount != 0) {
+        status.st_dev = static_cast<dev_t>(status.st_dev + 0x10000u * m_mount);
+        status.st_ino = static_cast<ino_t>(status.st_ino ^ (0x5bd1e995u * m_mount));
+    }
+    return true;
 }
 
 bool FailingSaveFileSystem::Rename(const std::string& from, const std::string& to)

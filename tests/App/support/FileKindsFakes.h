@@ -51,20 +51,29 @@ struct SimulatedCrash
 // The system's save steps; the n-th call of the chosen one fails. Or, with
 // StopAfter, every step after the n-th is refused as a crash refuses it: the
 // first refused step throws SimulatedCrash and all later ones (the undo steps
-// of destructors among them) do nothing.
+// of destructors among them) do nothing. What it says of entries can be
+// numbered as a volume mounted again numbers them, and the moves that refuse
+// to replace and the links can be refused as some volumes refuse them.
 class FailingSaveFileSystem : public ISaveFileSystem
 {
 public:
     enum Step { None, MakeFolderStep, RenameStep, DeleteStep, SyncStep, JournalStep, RemoveFileStep };
     bool MakeUniqueFolder(const std::string& prefix, std::string& made) override;
     bool SyncTree(const std::string& path) override;
-    bool WriteDurably(const std::string& path, std::string_view bytes) override;
+    // A step of the journal's kind, as are the placing moves and links.
+    bool WriteNew(const std::string& path, std::string_view bytes) override;
+    int RenameNoReplace(const std::string& from, const std::string& to) override;
+    int Link(const std::string& from, const std::string& to) override;
     bool Rename(const std::string& from, const std::string& to) override;
     bool SyncFolder(const std::string& folder) override;
     // A failing removal deletes nothing.
     bool DeleteTree(const std::string& folder) override;
     bool RemoveFile(const std::string& path) override;
+    // Not a step: reading changes nothing a crash could cut.
+    bool Status(const std::string& path, struct stat& status) override;
     void FailAt(Step step, int n);
+    // When set, only the calls whose "kind path" holds it count for FailAt.
+    std::string failOnlyWhere;
     bool Failed() const { return m_failed; }
     // The calls of the chosen step since FailAt.
     int Calls() const { return m_calls; }
@@ -76,6 +85,17 @@ public:
     // Every step taken since StopAfter, as "kind path".
     const std::vector<std::string>& Steps() const { return m_log; }
 
+    // Every device and inode number as the n-th mount of the volume shows
+    // them: 0 as the system does, any other number another device and every
+    // inode renumbered.
+    void Mount(unsigned n) { m_mount = n; }
+    // Moves that refuse to replace answer EINVAL, links EPERM, and neither
+    // takes place, as on a volume without them.
+    bool refuseNoReplace = false;
+    bool refuseLinks = false;
+    // The owner the system shows for a path, where set.
+    std::map<std::string, uid_t> owners;
+
 private:
     bool Fails(Step step, const std::string& what);
     Step m_step = None;
@@ -84,6 +104,7 @@ private:
     bool m_failed = false;
     int m_stopAfter = -1;
     bool m_stopped = false;
+    unsigned m_mount = 0;
     std::vector<std::string> m_log;
 };
 

@@ -17,7 +17,8 @@ SavedContent Digest(const SavedContent& content)
     return digest;
 }
 
-int ExpectOldOrNewAfterEveryStop(FailingSaveFileSystem& files, const InterruptedSave& run)
+int ExpectOldOrNewAfterEveryStop(FailingSaveFileSystem& files, const InterruptedSave& run,
+                                 const std::function<void()>& afterStop)
 {
     const auto content = [&run] { return Digest(run.content()); };
     run.saveOld();
@@ -53,10 +54,30 @@ int ExpectOldOrNewAfterEveryStop(FailingSaveFileSystem& files, const Interrupted
             commitStep = static_cast<int>(commit - steps.begin());
             break;
         }
+        if (afterStop)
+            afterStop();
         EXPECT_TRUE(run.reopen()) << "after " << (stop ? steps[stop - 1] : "nothing");
         reopened.emplace_back(stop, content());
         EXPECT_EQ(run.leftovers(), std::vector<std::string>{})
             << "after " << (stop ? steps[stop - 1] : "nothing");
+    }
+    // And the save right after a cut, with no open between: it finishes the
+    // cut-off save itself and leaves nothing of either behind.
+    const int stops = static_cast<int>(reopened.size());
+    for (int stop = 1; stop < stops; ++stop) {
+        SCOPED_TRACE(testing::Message() << "saved again right after stop " << stop);
+        run.saveOld();
+        files.StopAfter(stop);
+        try {
+            run.saveNew();
+        } catch (const SimulatedCrash&) {
+        }
+        files.StopAfter(-1);
+        if (afterStop)
+            afterStop();
+        run.saveOld();
+        EXPECT_EQ(content(), previous);
+        EXPECT_EQ(run.leftovers(), std::vector<std::string>{});
     }
     EXPECT_GE(commitStep, 0) << "the save never ran through";
     EXPECT_NE(saved, previous);
@@ -70,7 +91,13 @@ int ExpectOldOrNewAfterEveryStop(FailingSaveFileSystem& files, const Interrupted
 
 std::function<bool(const std::string&)> WritesJournalOf(const std::string& path)
 {
-    return [step = "journal " + SaveJournalPath(path)](const std::string& taken) { return taken == step; };
+    // Placed by a move that refuses to replace or by a link, or where the
+    // volume has neither, written at its name.
+    const std::string journal = SaveJournalPath(path);
+    return [journal](const std::string& taken) {
+        return taken == "write " + journal || ((taken.starts_with("place ") || taken.starts_with("link ")) &&
+                                               taken.ends_with(" " + journal));
+    };
 }
 
 std::vector<std::string> HiddenNamesIn(const std::string& folder)

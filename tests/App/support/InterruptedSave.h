@@ -1,7 +1,8 @@
 // Drives a save through the save seam stopped after each of its steps in
 // turn, as a crash stops it, and checks after every stop that the next open
 // finds exactly the previous or exactly the new save and nothing the save
-// left behind.
+// left behind, and that a save right after the stop, with no open between,
+// leaves nothing of either behind.
 #pragma once
 
 #include "App/support/FileKindsFakes.h"
@@ -38,11 +39,14 @@ struct InterruptedSave
 };
 
 // Runs the save stopped after 0, 1, 2 ... steps until it runs through; returns
-// the number of stops.
-int ExpectOldOrNewAfterEveryStop(FailingSaveFileSystem& files, const InterruptedSave& run);
+// the number of stops. `afterStop` runs between each stop and the open that
+// follows it (a card taken out and mounted again elsewhere, say).
+int ExpectOldOrNewAfterEveryStop(FailingSaveFileSystem& files, const InterruptedSave& run,
+                                 const std::function<void()>& afterStop = {});
 
-// The commit step of a save with a journal: the journal of `path` written
-// (a save staged in the temporary folder on the way writes its own first).
+// The commit step of a save with a journal: the journal of `path` placed at
+// its name (a save staged in the temporary folder on the way writes its own
+// first).
 std::function<bool(const std::string&)> WritesJournalOf(const std::string& path);
 
 // The names directly in the folder that begin with a dot.
