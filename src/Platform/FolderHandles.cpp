@@ -292,32 +292,19 @@ std::optional<EntryInFolder> OpenFolderOfEntry(const std::string& path)
     return EntryInFolder{std::move(walk.folder), std::move(name)};
 }
 
-bool RemoveEntryAt(int folder, const std::string& name, ReadOnlyFiles readOnly)
-{
-    struct stat st;
-    if (!IsPlainName(name)) {
-        errno = EINVAL;
-        return false;
-    }
-    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return false;
-    if (!MayActOn(folder, st)) {
-        errno = EPERM;
-        return false;
-    }
-    return RemoveLooked(folder, name, st, readOnly, 0);
-}
+namespace {
 
-bool RemoveNonFolderAt(int folder, const std::string& name, ReadOnlyFiles readOnly)
+// Looks at the named entry of the open folder, not following a link, and
+// whether this user may act on it there; false with errno set otherwise.
+bool LookBeforeRemoving(int folder, const std::string& name, bool folderAllowed, struct stat& st)
 {
-    struct stat st;
     if (!IsPlainName(name)) {
         errno = EINVAL;
         return false;
     }
     if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    if (S_ISDIR(st.st_mode)) {
+    if (!folderAllowed && S_ISDIR(st.st_mode)) {
         errno = EISDIR;
         return false;
     }
@@ -325,7 +312,21 @@ bool RemoveNonFolderAt(int folder, const std::string& name, ReadOnlyFiles readOn
         errno = EPERM;
         return false;
     }
-    return RemoveLooked(folder, name, st, readOnly, 0);
+    return true;
+}
+
+} // namespace
+
+bool RemoveEntryAt(int folder, const std::string& name, ReadOnlyFiles readOnly)
+{
+    struct stat st;
+    return LookBeforeRemoving(folder, name, true, st) && RemoveLooked(folder, name, st, readOnly, 0);
+}
+
+bool RemoveNonFolderAt(int folder, const std::string& name, ReadOnlyFiles readOnly)
+{
+    struct stat st;
+    return LookBeforeRemoving(folder, name, false, st) && RemoveLooked(folder, name, st, readOnly, 0);
 }
 
 bool RemoveEntriesAt(int folder, const std::function<bool(const std::string& name)>& chosen,
