@@ -27,6 +27,7 @@
 #include "Dialogs/SetShadowDialog.h"
 #include "Dialogs/StringItemFontDialog.h"
 #include "Dialogs/support/PictureRangeSupport.h"
+#include "Dialogs/support/ProgramDialogsFixture.h"
 #include "Dialogs/support/TransparencySupport.h"
 #include "Layout/BackgroundImageFrameItem.h"
 #include "Layout/InsertImageFrameItem.h"
@@ -135,33 +136,14 @@ struct DialogRow
     std::vector<int> hidden = {};           // controls of the table this use of the dialog hides
 };
 
-class DialogTextsAndIconsTest : public ::testing::Test
+class DialogTextsAndIconsTest : public ProgramDialogsFixture
 {
 protected:
-    void SetUp() override
-    {
-        EnsureApp();
-        m_tmpDir.emplace(tmp.path().toStdString());
-        QSettings store(folders.SettingsFile(), QSettings::IniFormat);
-        store.setValue(QStringLiteral("App Info/ShowNewWizardOnStartUp"), 0);
-        store.setValue(QStringLiteral("App Info/ShowOpeningOnStartUp"), 0);
-    }
-
-    // Runs the dialog's own modal loop and checks it once it shows; then closes it.
     void Check(const DialogRow& row, const std::map<int, std::string>& captions)
     {
         SCOPED_TRACE(row.name);
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            QWidget* shown = QApplication::activeModalWidget();
-            if (!shown)
-                return;
-            seen = true;
-            CheckWindow(row, *shown, captions);
-            if (auto* dialog = qobject_cast<QDialog*>(shown))
-                dialog->done(QDialog::Rejected);
-        });
-        row.run();
+        const bool seen =
+            CheckShownModal(row.run, [&](QWidget& shown) { CheckWindow(row, shown, captions); });
         EXPECT_TRUE(seen) << "did not show";
     }
 
@@ -190,14 +172,6 @@ protected:
         EXPECT_TRUE(IconPicture(shown.windowIcon(), size) == drawn)
             << (row.icon ? "not the dialog's icon " + std::to_string(row.icon) : "an icon of its own");
     }
-
-    QTemporaryDir tmp;
-    AppFolders folders{{"EnableMemoryCardDrive=1"}};
-    FakeServices services;
-    MessageRecorder recorder;
-
-private:
-    std::optional<ScopedTmpDir> m_tmpDir;
 };
 
 TEST_F(DialogTextsAndIconsTest, EveryDialogShowsItsTableTextsAndItsIcon)
@@ -206,10 +180,7 @@ TEST_F(DialogTextsAndIconsTest, EveryDialogShowsItsTableTextsAndItsIcon)
     DialogsUi ui(shell);
     CZAVEditorApp app(folders.Environment(), ui, services);
     shell.Attach(&app);
-    // A card mounted, so that the card modes of the registration show their dialog.
-    QDir().mkpath(tmp.filePath(QStringLiteral("card")));
-    app.SetMemoryCardRoots(
-        std::vector<std::string>{tmp.filePath(QStringLiteral("card")).toStdString() + "/"});
+    MountCard(app);
     ASSERT_TRUE(app.InitInstance(std::nullopt));
     CMainFrame* frame = app.GetMainFrame();
     ASSERT_NE(frame, nullptr);

@@ -29,6 +29,7 @@
 #include "Dialogs/ToolBoxBar.h"
 #include "Dialogs/UDLOpenFileDialog.h"
 #include "Dialogs/support/PictureRangeSupport.h"
+#include "Dialogs/support/ProgramDialogsFixture.h"
 #include "Dialogs/support/TransparencySupport.h"
 #include "Layout/BackgroundImageFrameItem.h"
 #include "Layout/InsertImageFrameItem.h"
@@ -89,43 +90,16 @@ std::string Joined(const std::vector<std::string>& lines)
     return all;
 }
 
-class EveryDialogFitsTest : public ::testing::Test
+class EveryDialogFitsTest : public ProgramDialogsFixture
 {
 protected:
-    void SetUp() override
-    {
-        EnsureApp();
-        m_tmpDir.emplace(tmp.path().toStdString());
-        QSettings store(folders.SettingsFile(), QSettings::IniFormat);
-        store.setValue(QStringLiteral("App Info/ShowNewWizardOnStartUp"), 0);
-        store.setValue(QStringLiteral("App Info/ShowOpeningOnStartUp"), 0);
-    }
-
-    // Runs the dialog's own modal loop and checks it once it shows; then closes it.
     void CheckModal(const char* name, const std::function<void()>& run)
     {
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            QWidget* shown = QApplication::activeModalWidget();
-            if (!shown)
-                return;
-            seen = true;
-            EXPECT_TRUE(ClippedTexts(*shown).empty()) << name << Joined(ClippedTexts(*shown));
-            if (auto* dialog = qobject_cast<QDialog*>(shown))
-                dialog->done(QDialog::Rejected);
+        const bool seen = CheckShownModal(run, [&](QWidget& shown) {
+            EXPECT_TRUE(ClippedTexts(shown).empty()) << name << Joined(ClippedTexts(shown));
         });
-        run();
         EXPECT_TRUE(seen) << name << " did not show";
     }
-
-    QTemporaryDir tmp;
-    // Cards on, so that the registration dialog shows in every mode.
-    AppFolders folders{{"EnableMemoryCardDrive=1"}};
-    FakeServices services;
-    MessageRecorder recorder;
-
-private:
-    std::optional<ScopedTmpDir> m_tmpDir;
 };
 
 TEST_F(EveryDialogFitsTest, EveryDialogAndBarShowsItsWholeTexts)
@@ -133,10 +107,7 @@ TEST_F(EveryDialogFitsTest, EveryDialogAndBarShowsItsWholeTexts)
     AppDialogShell shell;
     DialogsUi ui(shell);
     CZAVEditorApp app(folders.Environment(), ui, services);
-    // A card mounted, so that the card modes show their dialog rather than say there is none.
-    QDir().mkpath(tmp.filePath(QStringLiteral("card")));
-    app.SetMemoryCardRoots(
-        std::vector<std::string>{tmp.filePath(QStringLiteral("card")).toStdString() + "/"});
+    MountCard(app);
     shell.Attach(&app);
     ASSERT_TRUE(app.InitInstance(std::nullopt));
     CMainFrame* frame = app.GetMainFrame();

@@ -228,25 +228,15 @@ TEST_F(FileMessagesTest, AFileNamedAtTheStartThatIsMissingIsNamedAndLogged)
 class HandedOverGoneTest : public ProgramTest
 {
 protected:
-    // A saved layout of `lines` lines, to be handed over.
     std::string SavedLayout(const std::string& name, int lines)
     {
-        StartProgram();
-        NewPostcardLayout(*this);
-        for (int i = 0; i < lines; ++i)
-            DrawLine(*this, 0.1, 0.2 + 0.1 * i, 0.9, 0.2 + 0.1 * i);
-        const std::string path = SaveLayout(*this, SaveTarget::EditorDocument, name);
-        FinishProgram();
-        return path;
+        return SavedLinesLayout(*this, name, lines);
     }
     void HandOverNow(const std::string& path)
     {
         HandOver(path, [&] { return Frame().HandOver().PendingPath().toStdString() == path; });
     }
-    bool Opened(const std::string& path, std::size_t lines)
-    {
-        return Document().GetPathName() == path && ItemsOf<CLineItem>(Layout()).size() == lines;
-    }
+    bool Opened(const std::string& path, std::size_t lines) { return OpenedLinesLayout(*this, path, lines); }
 };
 
 // Two files handed over while a dialog is up, the last deleted before it

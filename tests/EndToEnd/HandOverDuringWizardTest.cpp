@@ -24,16 +24,9 @@ protected:
         store.setValue(QStringLiteral("App Info/ShowNewWizardOnStartUp"), wizardAtStart ? 1 : 0);
     }
 
-    // A saved layout of `lines` lines, to be handed over.
     std::string SavedLayout(const std::string& name, int lines)
     {
-        StartProgram();
-        NewPostcardLayout(*this);
-        for (int i = 0; i < lines; ++i)
-            DrawLine(*this, 0.1, 0.2 + 0.1 * i, 0.9, 0.2 + 0.1 * i);
-        const std::string path = SaveLayout(*this, SaveTarget::EditorDocument, name);
-        FinishProgram();
-        return path;
+        return SavedLinesLayout(*this, name, lines);
     }
 
     // The program started with its wizard up; `whileUp` runs while it is, then
@@ -50,10 +43,7 @@ protected:
         wizardAtStart = false;
     }
 
-    bool Opened(const std::string& path, std::size_t lines)
-    {
-        return Document().GetPathName() == path && ItemsOf<CLineItem>(Layout()).size() == lines;
-    }
+    bool Opened(const std::string& path, std::size_t lines) { return OpenedLinesLayout(*this, path, lines); }
 
     bool wizardAtStart = false;
 };

@@ -106,6 +106,18 @@ int ExpectedGrey(const GreyFile& f, unsigned stored)
     return level * 255 / largest;
 }
 
+// `f` written to `path` and read back as the program reads it: 4 bytes a
+// pixel, bottom row first. Fails fatally when either step fails or the size
+// read is not the size written, before anyone looks at the pixels.
+void WriteAndReadGrey(const std::string& path, const GreyFile& f, PageBuffer* pixels)
+{
+    ASSERT_TRUE(WriteGreyTiff(path, f));
+    int width = 0, height = 0;
+    ASSERT_EQ(ReadTiffPixels(path, -1, -1, &width, &height, pixels), ImageFileOk);
+    ASSERT_EQ(width, static_cast<int>(kWidth));
+    ASSERT_EQ(height, static_cast<int>(kHeight));
+}
+
 struct GreyCase
 {
     const char* name;
@@ -120,13 +132,8 @@ TEST_P(TiffGreySamples, ReadAsTheFileMeansThem)
 {
     const GreyFile& f = GetParam().file;
     FixtureFolder folder;
-    const std::string path = folder.Path("g.tif");
-    ASSERT_TRUE(WriteGreyTiff(path, f));
-    int width = 0, height = 0;
     PageBuffer pixels;
-    ASSERT_EQ(ReadTiffPixels(path, -1, -1, &width, &height, &pixels), ImageFileOk);
-    ASSERT_EQ(width, static_cast<int>(kWidth));
-    ASSERT_EQ(height, static_cast<int>(kHeight));
+    ASSERT_NO_FATAL_FAILURE(WriteAndReadGrey(folder.Path("g.tif"), f, &pixels));
     for (std::uint32_t y = 0; y < kHeight; ++y)
         for (std::uint32_t x = 0; x < kWidth; ++x) {
             const std::uint8_t* p = pixels.get() + (std::size_t(kHeight - 1 - y) * kWidth + x) * 4;
@@ -181,10 +188,8 @@ TEST(TiffSignedGrey, ReadAsLibtiffReadsIt)
         SCOPED_TRACE(f.photometric);
         FixtureFolder folder;
         const std::string path = folder.Path("g.tif");
-        ASSERT_TRUE(WriteGreyTiff(path, f));
-        int width = 0, height = 0;
         PageBuffer pixels;
-        ASSERT_EQ(ReadTiffPixels(path, -1, -1, &width, &height, &pixels), ImageFileOk);
+        ASSERT_NO_FATAL_FAILURE(WriteAndReadGrey(path, f, &pixels));
         std::vector<std::uint32_t> raster(std::size_t(kWidth) * kHeight);
         TIFF* tif = TIFFOpen(path.c_str(), "r");
         ASSERT_NE(tif, nullptr);

@@ -2,6 +2,7 @@
 #include "EndToEnd/support/Commands.h"
 
 #include "App/MainMenu.h"
+#include "App/ZAVEditorDoc.h"
 #include "Dialogs/FolderTreeCtrl.h"
 #include "Dialogs/HeaderInfoDialog.h"
 #include "Dialogs/ImageListCtrl.h"
@@ -12,6 +13,7 @@
 #include "EndToEnd/support/Controls.h"
 #include "EndToEnd/support/SavedFiles.h"
 #include "Layout/LayoutManager.h"
+#include "Layout/LineItem.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -59,6 +61,22 @@ std::string StartAndSaveALine(ProgramTest& test, const std::string& name)
     NewPostcardLayout(test);
     DrawLine(test, 0.2, 0.2, 0.8, 0.6);
     return SaveLayout(test, SaveTarget::EditorDocument, name);
+}
+
+std::string SavedLinesLayout(ProgramTest& test, const std::string& name, int lines)
+{
+    test.StartProgram();
+    NewPostcardLayout(test);
+    for (int i = 0; i < lines; ++i)
+        DrawLine(test, 0.1, 0.2 + 0.1 * i, 0.9, 0.2 + 0.1 * i);
+    const std::string path = SaveLayout(test, SaveTarget::EditorDocument, name);
+    test.FinishProgram();
+    return path;
+}
+
+bool OpenedLinesLayout(ProgramTest& test, const std::string& path, std::size_t lines)
+{
+    return test.Document().GetPathName() == path && ItemsOf<CLineItem>(test.Layout()).size() == lines;
 }
 
 void SetLayoutInformation(ProgramTest& test, const QString& title, const QString& author,

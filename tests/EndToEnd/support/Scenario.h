@@ -5,6 +5,7 @@
 #include "EndToEnd/support/ProgramTest.h"
 #include "Layout/LayoutManager.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,12 @@ void DrawLine(ProgramTest& test, double fx1, double fy1, double fx2, double fy2)
 // The program started on a new postcard with one line drawn, saved as the
 // editor's document `name`: the document's path, empty when it was not saved.
 std::string StartAndSaveALine(ProgramTest& test, const std::string& name);
+
+// The program started, a new postcard of `lines` level lines saved as the
+// editor's document `name`, and the program finished: a file to hand over.
+std::string SavedLinesLayout(ProgramTest& test, const std::string& name, int lines);
+// Whether the open document is the one at `path` with its `lines` lines.
+bool OpenedLinesLayout(ProgramTest& test, const std::string& path, std::size_t lines);
 
 // File > Layout information: the three header texts typed, OK.
 void SetLayoutInformation(ProgramTest& test, const QString& title, const QString& author,

@@ -2,7 +2,6 @@
 
 #include "LibJpegJump.h"
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,60 +11,50 @@
 
 namespace {
 
-// Plain frames only between setjmp and longjmp: nothing here has a destructor.
-bool EncodeRaw(JpegFixtureKind kind, const std::uint8_t* samples, std::uint32_t width, std::uint32_t height,
-               int quality, unsigned char** out, unsigned long* outSize)
+void Encode(JpegFixtureKind kind, const std::uint8_t* samples, std::uint32_t width, std::uint32_t height,
+            int quality, std::vector<std::uint8_t>& stream)
 {
-    jpeg_compress_struct info;
-    LibJpegJump error;
-    info.err = UseLibJpegJump(error, false);
-    if (setjmp(error.jump)) {
-        jpeg_destroy_compress(&info);
-        return false;
-    }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, out, outSize);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = JpegFixtureComponents(kind);
-    switch (kind) {
-    case JpegFixtureKind::Grey:
-        info.in_color_space = JCS_GRAYSCALE;
-        break;
-    case JpegFixtureKind::Rgb:
-    case JpegFixtureKind::AdobeRgb:
-        info.in_color_space = JCS_RGB;
-        break;
-    case JpegFixtureKind::Cmyk:
-    case JpegFixtureKind::Ycck:
-    case JpegFixtureKind::CmykNoAdobe:
-        info.in_color_space = JCS_CMYK;
-        break;
-    case JpegFixtureKind::TwoComponent:
-        info.in_color_space = JCS_UNKNOWN;
-        break;
-    }
-    jpeg_set_defaults(&info);
-    if (kind == JpegFixtureKind::Ycck)
-        jpeg_set_colorspace(&info, JCS_YCCK);
-    if (kind == JpegFixtureKind::CmykNoAdobe)
-        info.write_Adobe_marker = FALSE;
-    // Components R, G, B, an Adobe segment with transform 0 and no JFIF segment.
-    if (kind == JpegFixtureKind::AdobeRgb)
-        jpeg_set_colorspace(&info, JCS_RGB);
-    jpeg_set_quality(&info, quality, TRUE);
-    if (info.num_components == 4) {
-        for (int c = 0; c < 4; ++c) {
-            const int factor = (c == 0 || c == 3) ? 2 : 1;
-            info.comp_info[c].h_samp_factor = factor;
-            info.comp_info[c].v_samp_factor = factor;
+    LibJpegEncode(false, stream, [&](jpeg_compress_struct& info) {
+        info.image_width = width;
+        info.image_height = height;
+        info.input_components = JpegFixtureComponents(kind);
+        switch (kind) {
+        case JpegFixtureKind::Grey:
+            info.in_color_space = JCS_GRAYSCALE;
+            break;
+        case JpegFixtureKind::Rgb:
+        case JpegFixtureKind::AdobeRgb:
+            info.in_color_space = JCS_RGB;
+            break;
+        case JpegFixtureKind::Cmyk:
+        case JpegFixtureKind::Ycck:
+        case JpegFixtureKind::CmykNoAdobe:
+            info.in_color_space = JCS_CMYK;
+            break;
+        case JpegFixtureKind::TwoComponent:
+            info.in_color_space = JCS_UNKNOWN;
+            break;
         }
-    }
-    jpeg_start_compress(&info, TRUE);
-    WriteLibJpegRows(info, samples, std::size_t(width) * info.input_components, height);
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    return true;
+        jpeg_set_defaults(&info);
+        if (kind == JpegFixtureKind::Ycck)
+            jpeg_set_colorspace(&info, JCS_YCCK);
+        if (kind == JpegFixtureKind::CmykNoAdobe)
+            info.write_Adobe_marker = FALSE;
+        // Components R, G, B, an Adobe segment with transform 0 and no JFIF segment.
+        if (kind == JpegFixtureKind::AdobeRgb)
+            jpeg_set_colorspace(&info, JCS_RGB);
+        jpeg_set_quality(&info, quality, TRUE);
+        if (info.num_components == 4) {
+            for (int c = 0; c < 4; ++c) {
+                const int factor = (c == 0 || c == 3) ? 2 : 1;
+                info.comp_info[c].h_samp_factor = factor;
+                info.comp_info[c].v_samp_factor = factor;
+            }
+        }
+        jpeg_start_compress(&info, TRUE);
+        WriteLibJpegRows(info, samples, std::size_t(width) * info.input_components, height);
+        jpeg_finish_compress(&info);
+    });
 }
 
 void Put16(std::vector<std::uint8_t>& out, unsigned v, bool big)
@@ -129,11 +118,8 @@ int JpegFixtureComponents(JpegFixtureKind kind)
 std::vector<std::uint8_t> JpegFixtureEncode(JpegFixtureKind kind, const std::uint8_t* samples,
                                             std::uint32_t width, std::uint32_t height, int quality)
 {
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
     std::vector<std::uint8_t> stream;
-    const bool ok = EncodeRaw(kind, samples, width, height, quality, &out, &size);
-    TakeLibJpegOutput(ok, out, size, stream);
+    Encode(kind, samples, width, height, quality, stream);
     return stream;
 }
 

@@ -1,5 +1,7 @@
 // libjpeg driven from the test helpers: its errors jump back to the caller's
 // setjmp instead of ending the process, and its output buffer becomes a vector.
+// The runners below hold that setjmp once for every helper; a body they run is
+// left by longjmp on an error, so nothing in its frame may have a destructor.
 // Header-only, so that every target compiling the helpers gets it without a
 // source file of its own.
 #pragma once
@@ -58,4 +60,65 @@ inline bool TakeLibJpegOutput(bool ok, unsigned char* out, unsigned long outSize
         stream.assign(out, out + outSize);
     std::free(out);
     return ok;
+}
+
+// Runs `body` on a fresh compressor; false when the library gave up in it.
+template <class Body> bool RunLibJpegCompressor(bool quiet, Body&& body)
+{
+    jpeg_compress_struct info;
+    LibJpegJump error;
+    info.err = UseLibJpegJump(error, quiet);
+    if (setjmp(error.jump)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    body(info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+// Runs `body` on a compressor writing to memory, and the stream it wrote into
+// `stream`; false, and `stream` untouched, when the library gave up.
+template <class Body> bool LibJpegEncode(bool quiet, std::vector<std::uint8_t>& stream, Body&& body)
+{
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    const bool ok = RunLibJpegCompressor(quiet, [&](jpeg_compress_struct& info) {
+        jpeg_mem_dest(&info, &out, &outSize);
+        body(info);
+    });
+    return TakeLibJpegOutput(ok, out, outSize, stream);
+}
+
+// The image's size and R, G, B input on a compressor, then libjpeg's defaults
+// for it, which later settings change.
+inline void SetLibJpegRgbInput(jpeg_compress_struct& info, std::uint32_t width, std::uint32_t height)
+{
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+}
+
+// Runs `body` on a decompressor that has read the header of the stream in
+// memory, and then ends the decompression; false when the library gave up.
+template <class Body>
+bool RunLibJpegDecompressor(bool quiet, const std::uint8_t* stream, std::size_t size, Body&& body)
+{
+    jpeg_decompress_struct info;
+    LibJpegJump error;
+    info.err = UseLibJpegJump(error, quiet);
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, stream, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    body(info);
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
 }

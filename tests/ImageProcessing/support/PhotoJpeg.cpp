@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
 #include <cstring>
 
 namespace {
@@ -75,39 +74,6 @@ std::vector<std::uint8_t> PhotoSamples(int width, int height, std::uint32_t seed
     return samples;
 }
 
-// Plain frames only between setjmp and longjmp: nothing here has a destructor.
-bool EncodePhoto(const std::uint8_t* samples, int width, int height, const PhotoCoding& coding,
-                 unsigned char** out, unsigned long* outSize)
-{
-    jpeg_compress_struct info;
-    LibJpegJump error;
-    info.err = UseLibJpegJump(error, true);
-    if (setjmp(error.jump)) {
-        jpeg_destroy_compress(&info);
-        return false;
-    }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, out, outSize);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, coding.quality, TRUE);
-    info.comp_info[0].h_samp_factor = coding.hSamp;
-    info.comp_info[0].v_samp_factor = coding.vSamp;
-    info.optimize_coding = coding.optimised ? TRUE : FALSE;
-    info.arith_code = coding.arithmetic ? TRUE : FALSE;
-    info.restart_in_rows = coding.restartRows;
-    if (coding.progressive)
-        jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    WriteLibJpegRows(info, samples, std::size_t(width) * 3, static_cast<std::uint32_t>(height));
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    return true;
-}
-
 bool SameTable(const JHUFF_TBL* a, const JHUFF_TBL* b)
 {
     return a && b && std::memcmp(a->bits, b->bits, sizeof a->bits) == 0 &&
@@ -117,19 +83,11 @@ bool SameTable(const JHUFF_TBL* a, const JHUFF_TBL* b)
 // The standard DC table for luminance, as libjpeg's defaults hold it.
 bool IsStandardDcTable(const JHUFF_TBL* table)
 {
-    jpeg_compress_struct info;
-    LibJpegJump error;
-    info.err = UseLibJpegJump(error, true);
-    if (setjmp(error.jump)) {
-        jpeg_destroy_compress(&info);
-        return false;
-    }
-    jpeg_create_compress(&info);
-    info.in_color_space = JCS_RGB;
-    info.input_components = 3;
-    jpeg_set_defaults(&info);
-    const bool same = SameTable(table, info.dc_huff_tbl_ptrs[0]);
-    jpeg_destroy_compress(&info);
+    bool same = false;
+    RunLibJpegCompressor(true, [&](jpeg_compress_struct& info) {
+        SetLibJpegRgbInput(info, 0, 0); // no picture: only the defaults are wanted
+        same = SameTable(table, info.dc_huff_tbl_ptrs[0]);
+    });
     return same;
 }
 
@@ -147,69 +105,47 @@ std::uint8_t FrameMarker(const std::vector<std::uint8_t>& jpeg)
 
 bool ReadBlocks(const std::vector<std::uint8_t>& jpeg, PhotoBlocks* blocks)
 {
-    jpeg_decompress_struct info;
-    LibJpegJump error;
-    info.err = UseLibJpegJump(error, true);
-    if (setjmp(error.jump)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&info, TRUE);
-    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&info);
-    blocks->width = static_cast<int>(info.image_width);
-    blocks->height = static_cast<int>(info.image_height);
-    blocks->standardHuffman = IsStandardDcTable(info.dc_huff_tbl_ptrs[0]);
-    blocks->components.resize(static_cast<std::size_t>(info.num_components));
-    for (int ci = 0; ci < info.num_components; ++ci) {
-        const jpeg_component_info& c = info.comp_info[ci];
-        PhotoBlocks::Component& out = blocks->components[std::size_t(ci)];
-        out.hSamp = c.h_samp_factor;
-        out.vSamp = c.v_samp_factor;
-        out.blocksWide = static_cast<int>(c.width_in_blocks);
-        out.blocksHigh = static_cast<int>(c.height_in_blocks);
-        for (int k = 0; k < 64; ++k)
-            out.quant[k] = c.quant_table->quantval[k];
-        out.coefficients.resize(std::size_t(out.blocksWide) * out.blocksHigh * 64);
-        for (JDIMENSION y = 0; y < c.height_in_blocks; ++y) {
-            JBLOCKARRAY row = (*info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&info),
-                                                              arrays[ci], y, 1, FALSE);
-            std::memcpy(out.coefficients.data() + std::size_t(y) * out.blocksWide * 64, row[0],
-                        std::size_t(out.blocksWide) * sizeof(JBLOCK));
+    return RunLibJpegDecompressor(true, jpeg.data(), jpeg.size(), [&](jpeg_decompress_struct& info) {
+        jvirt_barray_ptr* arrays = jpeg_read_coefficients(&info);
+        blocks->width = static_cast<int>(info.image_width);
+        blocks->height = static_cast<int>(info.image_height);
+        blocks->standardHuffman = IsStandardDcTable(info.dc_huff_tbl_ptrs[0]);
+        blocks->components.resize(static_cast<std::size_t>(info.num_components));
+        for (int ci = 0; ci < info.num_components; ++ci) {
+            const jpeg_component_info& c = info.comp_info[ci];
+            PhotoBlocks::Component& out = blocks->components[std::size_t(ci)];
+            out.hSamp = c.h_samp_factor;
+            out.vSamp = c.v_samp_factor;
+            out.blocksWide = static_cast<int>(c.width_in_blocks);
+            out.blocksHigh = static_cast<int>(c.height_in_blocks);
+            for (int k = 0; k < 64; ++k)
+                out.quant[k] = c.quant_table->quantval[k];
+            out.coefficients.resize(std::size_t(out.blocksWide) * out.blocksHigh * 64);
+            for (JDIMENSION y = 0; y < c.height_in_blocks; ++y) {
+                JBLOCKARRAY row = (*info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&info),
+                                                                  arrays[ci], y, 1, FALSE);
+                std::memcpy(out.coefficients.data() + std::size_t(y) * out.blocksWide * 64, row[0],
+                            std::size_t(out.blocksWide) * sizeof(JBLOCK));
+            }
         }
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return true;
+    });
 }
 
 bool Decode(const std::vector<std::uint8_t>& jpeg, std::vector<std::uint8_t>* pixels, int* width, int* height)
 {
-    jpeg_decompress_struct info;
-    LibJpegJump error;
-    info.err = UseLibJpegJump(error, true);
-    if (setjmp(error.jump)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    info.dct_method = JDCT_ISLOW;
-    info.do_fancy_upsampling = FALSE;
-    jpeg_start_decompress(&info);
-    *width = static_cast<int>(info.output_width);
-    *height = static_cast<int>(info.output_height);
-    pixels->resize(std::size_t(*width) * *height * 3);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = pixels->data() + std::size_t(info.output_scanline) * *width * 3;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return true;
+    return RunLibJpegDecompressor(true, jpeg.data(), jpeg.size(), [&](jpeg_decompress_struct& info) {
+        info.out_color_space = JCS_RGB;
+        info.dct_method = JDCT_ISLOW;
+        info.do_fancy_upsampling = FALSE;
+        jpeg_start_decompress(&info);
+        *width = static_cast<int>(info.output_width);
+        *height = static_cast<int>(info.output_height);
+        pixels->resize(std::size_t(*width) * *height * 3);
+        while (info.output_scanline < info.output_height) {
+            JSAMPROW row = pixels->data() + std::size_t(info.output_scanline) * *width * 3;
+            jpeg_read_scanlines(&info, &row, 1);
+        }
+    });
 }
 
 } // namespace
@@ -223,11 +159,21 @@ std::vector<std::uint8_t> PhotoJpeg(int width, int height, const PhotoCoding& co
 std::vector<std::uint8_t> EncodePhotoSamples(const std::uint8_t* samples, int width, int height,
                                              const PhotoCoding& coding)
 {
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
     std::vector<std::uint8_t> stream;
-    const bool encoded = EncodePhoto(samples, width, height, coding, &out, &outSize);
-    TakeLibJpegOutput(encoded, out, outSize, stream);
+    LibJpegEncode(true, stream, [&](jpeg_compress_struct& info) {
+        SetLibJpegRgbInput(info, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+        jpeg_set_quality(&info, coding.quality, TRUE);
+        info.comp_info[0].h_samp_factor = coding.hSamp;
+        info.comp_info[0].v_samp_factor = coding.vSamp;
+        info.optimize_coding = coding.optimised ? TRUE : FALSE;
+        info.arith_code = coding.arithmetic ? TRUE : FALSE;
+        info.restart_in_rows = coding.restartRows;
+        if (coding.progressive)
+            jpeg_simple_progression(&info);
+        jpeg_start_compress(&info, TRUE);
+        WriteLibJpegRows(info, samples, std::size_t(width) * 3, static_cast<std::uint32_t>(height));
+        jpeg_finish_compress(&info);
+    });
     return stream;
 }
 
