@@ -42,15 +42,6 @@ constexpr std::size_t kNameSize = 256;
 constexpr auto kMostTime = std::chrono::seconds(120);
 constexpr int kAckMilliseconds = 3000;
 
-std::vector<std::string> NamesOf(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The user's folder elsewhere that the other user's link leads to.
 struct VictimFolder
 {
@@ -59,14 +50,14 @@ struct VictimFolder
         fs::create_directories(folder);
         for (int i = 0; i < kVictimFiles; ++i)
             std::ofstream(folder + "/photo" + std::to_string(i) + ".jpg") << "the user's photo " << i;
-        names = NamesOf(folder);
+        names = NamesIn(folder);
     }
     // One another process made.
     static VictimFolder Existing(const std::string& path)
     {
         VictimFolder victim;
         victim.folder = path;
-        victim.names = NamesOf(path);
+        victim.names = NamesIn(path);
         EXPECT_EQ(victim.names.size(), static_cast<std::size_t>(kVictimFiles));
         return victim;
     }
@@ -342,7 +333,7 @@ void RaceSaves(OtherUser& other, const std::string& shared, const VictimFolder& 
         SCOPED_TRACE(saves);
         ChangeThePhoto(f, 0x010101u * static_cast<unsigned>(saves + 1));
         EXPECT_EQ(kinds.SaveZvdDocument(f.Doc(), path), 0);
-        ASSERT_EQ(NamesOf(victim.folder), victim.names);
+        ASSERT_EQ(NamesIn(victim.folder), victim.names);
     }
     EXPECT_EQ(saves, kSaves);
     // The race was run: the other user took the freed names.
@@ -364,7 +355,7 @@ TEST(OtherUserRaceTest, NamesFreedBySavesInAStickyFolderNeverLeadTheSaveIntoTheU
     OtherUser other(shared, victim.folder, false);
     ASSERT_TRUE(other.Started());
     RaceSaves(other, shared, victim);
-    EXPECT_EQ(NamesOf(victim.folder), victim.names);
+    EXPECT_EQ(NamesIn(victim.folder), victim.names);
 }
 
 constexpr const char* kRacedSaverFilter = "OtherUserRaceTest.SavesOfTheOrdinaryUserStartedByTheTestBelow";
@@ -453,7 +444,7 @@ TEST(OtherUserRaceTest, AnOrdinaryUsersSavesInAStickyFolderNeverReachTheirOwnFol
         ::usleep(20000);
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the saving program ended with " << status;
-    EXPECT_EQ(NamesOf(victim.folder), victim.names);
+    EXPECT_EQ(NamesIn(victim.folder), victim.names);
 }
 
 TEST(OtherUserRaceTest, AForgedMarkInAWritableFolderNeverLeadsTheSweepIntoTheUsersFolder)
@@ -485,11 +476,11 @@ TEST(OtherUserRaceTest, AForgedMarkInAWritableFolderNeverLeadsTheSweepIntoTheUse
         planted += other.Take(name) ? 1 : 0;
         RealKindsFixture reader;
         EXPECT_TRUE(reader.Doc().OnOpenDocument(path));
-        ASSERT_EQ(NamesOf(victim.folder), victim.names);
+        ASSERT_EQ(NamesIn(victim.folder), victim.names);
     }
     EXPECT_EQ(opens, kSaves);
     EXPECT_EQ(planted, kSaves);
-    EXPECT_EQ(NamesOf(victim.folder), victim.names);
+    EXPECT_EQ(NamesIn(victim.folder), victim.names);
 }
 
 } // namespace
