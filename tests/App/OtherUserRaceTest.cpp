@@ -302,7 +302,10 @@ public:
     bool SyncFolder(const std::string& folder) override { return System().SyncFolder(folder); }
     bool DeleteTree(const std::string& folder) override { return System().DeleteTree(folder); }
     bool RemoveFile(const std::string& path) override { return System().RemoveFile(path); }
-    bool Status(const std::string& path, struct stat& status) override { return System().Status(path, status); }
+    bool Status(const std::string& path, struct stat& status) override
+    {
+        return System().Status(path, status);
+    }
 
     int taken = 0;
 
