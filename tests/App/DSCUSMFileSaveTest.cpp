@@ -121,6 +121,9 @@ protected:
     }
     std::string Card(const std::string& folder) const { return m_root.path().toStdString() + "/" + folder; }
 
+    InterruptedSave RegistrationRun(RealKindsFixture& reader, const std::string& card,
+                                    const std::string& index);
+
     // Drawn content besides the photo frame: the set gets a text image.
     void AddLine()
     {
@@ -428,30 +431,54 @@ TEST_F(CameraSetSaveTest, SavingAgainReplacesTheSet)
     EXPECT_EQ(written.MakeCameraFileNames(), 1);
 }
 
-TEST_F(CameraSetSaveTest, ARegistrationStoppedAfterAnyStepReopensAsThePreviousOrTheNewSet)
+// A registration stopped after some step, and the set opened by `reader`.
+// The previous set has a text image and lies one way, the new one has none
+// and lies the other way: a mix of the two would show.
+InterruptedSave CameraSetSaveTest::RegistrationRun(RealKindsFixture& reader, const std::string& card,
+                                                   const std::string& index)
 {
-    // The previous set has a text image and lies one way, the new one has
-    // none and lies the other way: a mix of the two would show.
-    const std::string card = Card("card/VLUDL");
-    const std::string index = card + "/ABCDEF_0.usm";
-    RealKindsFixture reader;
-    const InterruptedSave run{
-        [&] {
+    return InterruptedSave{
+        [this, index] {
             ASSERT_TRUE(f.Doc().NewDSCLayout(0));
             AddLine();
             ASSERT_EQ(f.Doc().SaveUsmLayout(index), 0);
             ASSERT_TRUE(f.Doc().NewDSCLayout(1));
         },
-        [&] { return f.Doc().SaveUsmLayout(index); },
-        [&] {
+        [this, index] { return f.Doc().SaveUsmLayout(index); },
+        [&reader, index] {
             reader.base.recorder.messages.clear();
             return reader.Doc().OnOpenDocument(index) && reader.base.recorder.messages.empty();
         },
-        [&] { return ReadTree(card); },
-        [&] { return HiddenNamesIn(card); },
+        [card] { return ReadTree(card); },
+        [card] { return HiddenNamesIn(card); },
         WritesJournalOf(index),
     };
-    EXPECT_GT(ExpectOldOrNewAfterEveryStop(f.files, run), 20);
+}
+
+TEST_F(CameraSetSaveTest, ARegistrationStoppedAfterAnyStepReopensAsThePreviousOrTheNewSet)
+{
+    const std::string card = Card("card/VLUDL");
+    RealKindsFixture reader;
+    EXPECT_GT(ExpectOldOrNewAfterEveryStop(f.files, RegistrationRun(reader, card, card + "/ABCDEF_0.usm")),
+              20);
+}
+
+TEST_F(CameraSetSaveTest,
+       ARegistrationCutOffOnACardThatComesBackOnAnotherDeviceReopensAsThePreviousOrTheNewSet)
+{
+    // Taken out after the cut and put into another reader: another device
+    // number, and every inode numbered afresh, as FAT and exFAT number them.
+    const std::string card = Card("card/VLUDL");
+    RealKindsFixture reader;
+    unsigned mount = 0;
+    const auto remount = [&] {
+        reader.files.Mount(++mount);
+        f.files.Mount(++mount);
+    };
+    EXPECT_GT(
+        ExpectOldOrNewAfterEveryStop(f.files, RegistrationRun(reader, card, card + "/ABCDEF_0.usm"), remount),
+        20);
+    EXPECT_GT(mount, 40u);
 }
 
 TEST_F(CameraSetSaveTest, ASetSavedThroughSymbolicLinksWritesTheirTargetsAndKeepsTheLinks)
