@@ -173,6 +173,11 @@ public:
 
 } // namespace
 
+bool ISaveFileSystem::KeepsInodeNumbers(const std::string& path)
+{
+    return VolumeKeepsInodeNumbers(path);
+}
+
 ISaveFileSystem& SystemSaveFileSystem()
 {
     static SystemFileSystem system;
@@ -208,7 +213,9 @@ EntryIdentity IdentityOf(ISaveFileSystem& files, const std::string& path, const 
         return {};
     EntryIdentity id;
     id.device = static_cast<std::uint64_t>(st.st_dev);
-    id.inode = static_cast<std::uint64_t>(st.st_ino);
+    // A card put back into the same reader keeps its device number, but FAT
+    // and exFAT number the inodes afresh: there the number tells nothing.
+    id.inode = files.KeepsInodeNumbers(path) ? static_cast<std::uint64_t>(st.st_ino) : 0;
     if (S_ISDIR(st.st_mode)) {
         id.kind = EntryIdentity::Folder;
         if (token.empty())

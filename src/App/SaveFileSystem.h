@@ -45,6 +45,10 @@ public:
     // What the system says of the entry (links not followed); false when
     // there is none. Device and inode numbers are the volume's of the moment.
     virtual bool Status(const std::string& path, struct stat& status) = 0;
+    // Whether the volume holding the path gives its entries the same inode
+    // numbers at the next mount (VolumeKeepsInodeNumbers); where it does not,
+    // an entry is known again without its inode number.
+    virtual bool KeepsInodeNumbers(const std::string& path);
 };
 
 // The system's own.

@@ -211,21 +211,40 @@ bool MayDeleteEntry(const std::string& path)
     return me == 0 || me == entry.st_uid || me == folder.st_uid;
 }
 
-bool VolumeKeepsPermissions(const std::string& path)
+namespace {
+
+constexpr long kExfatMagic = 0x2011BAB0;
+
+// The kind of the volume holding the path or, while it is missing, its
+// nearest parent; nothing when none can be examined.
+std::optional<long> VolumeKind(const std::string& path)
 {
     std::string probe = path;
     struct statfs fs;
     while (!probe.empty()) {
-        if (::statfs(probe.c_str(), &fs) == 0) {
-            constexpr long exfatMagic = 0x2011BAB0;
-            return fs.f_type != MSDOS_SUPER_MAGIC && fs.f_type != exfatMagic;
-        }
+        if (::statfs(probe.c_str(), &fs) == 0)
+            return static_cast<long>(fs.f_type);
         const std::string parent = ParentOf(probe);
         if (parent == probe)
             break;
         probe = parent;
     }
-    return false;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool VolumeKeepsPermissions(const std::string& path)
+{
+    const auto kind = VolumeKind(path);
+    return kind && *kind != MSDOS_SUPER_MAGIC && *kind != kExfatMagic;
+}
+
+bool VolumeKeepsInodeNumbers(const std::string& path)
+{
+    // A FUSE volume's numbers are its driver's: on a card that is exFAT.
+    const auto kind = VolumeKind(path);
+    return kind && *kind != MSDOS_SUPER_MAGIC && *kind != kExfatMagic && *kind != FUSE_SUPER_MAGIC;
 }
 
 std::optional<unsigned long long> RegularFileSize(const std::string& path)

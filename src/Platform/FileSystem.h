@@ -80,6 +80,10 @@ bool MayDeleteEntry(const std::string& path);
 // Whether the volume holding the path keeps per-user permissions (not FAT or
 // exFAT). False when the path and its parents cannot be examined.
 bool VolumeKeepsPermissions(const std::string& path);
+// Whether the volume holding the path gives an entry the same inode number at
+// every mount: FAT and exFAT (in the kernel or through FUSE) number them
+// afresh. False when the path and its parents cannot be examined.
+bool VolumeKeepsInodeNumbers(const std::string& path);
 
 // Size of a regular file; nothing for a missing file or anything else.
 std::optional<unsigned long long> RegularFileSize(const std::string& path);

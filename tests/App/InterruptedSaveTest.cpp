@@ -187,6 +187,29 @@ TEST(InterruptedSaveTest, ASaveCutOffOnACardThatComesBackOnAnotherDeviceOpensAsT
     }
 }
 
+TEST(InterruptedSaveTest, ASaveCutOffOnACardPutBackIntoTheSameReaderOpensAsThePreviousOrTheNewOne)
+{
+    // The same device number, every inode numbered afresh, as FAT and exFAT
+    // number them at each mount.
+    RealKindsFixture f;
+    RealKindsFixture reader;
+    const FixedClock clock(f);
+    const TwoLayouts layouts(f);
+    for (FailingSaveFileSystem* files : {&f.files, &reader.files}) {
+        files->sameDevice = true;
+        files->inodesKept = false;
+    }
+    unsigned mount = 0;
+    const auto remount = [&] {
+        reader.files.Mount(++mount);
+        f.files.Mount(++mount);
+    };
+    EXPECT_GT(ExpectOldOrNewAfterEveryStop(
+                  f.files, LayoutRun(f, reader, layouts, kSaveKinds[0], f.Work() + "/card"), remount),
+              10);
+    EXPECT_GT(mount, 20u);
+}
+
 // A small ext4 image on a loop device, mounted at a folder, and mounted again
 // on another loop device when asked, as a card comes back in another reader.
 // Everything it attached and mounted goes when it does.

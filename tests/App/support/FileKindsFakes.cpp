@@ -125,10 +125,16 @@ bool FailingSaveFileSystem::Status(const std::string& path, struct stat& status)
     if (const auto owner = owners.find(path); owner != owners.end())
         status.st_uid = owner->second;
     if (m_mount != 0) {
-        status.st_dev = static_cast<dev_t>(status.st_dev + 0x10000u * m_mount);
+        if (!sameDevice)
+            status.st_dev = static_cast<dev_t>(status.st_dev + 0x10000u * m_mount);
         status.st_ino = static_cast<ino_t>(status.st_ino ^ (0x5bd1e995u * m_mount));
     }
     return true;
+}
+
+bool FailingSaveFileSystem::KeepsInodeNumbers(const std::string& path)
+{
+    return inodesKept && ISaveFileSystem::KeepsInodeNumbers(path);
 }
 
 bool FailingSaveFileSystem::Rename(const std::string& from, const std::string& to)

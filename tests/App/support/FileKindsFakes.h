@@ -71,6 +71,7 @@ public:
     bool RemoveFile(const std::string& path) override;
     // Not a step: reading changes nothing a crash could cut.
     bool Status(const std::string& path, struct stat& status) override;
+    bool KeepsInodeNumbers(const std::string& path) override;
     void FailAt(Step step, int n);
     // When set, only the calls whose "kind path" holds it count for FailAt.
     std::string failOnlyWhere;
@@ -89,6 +90,11 @@ public:
     // them: 0 as the system does, any other number another device and every
     // inode renumbered.
     void Mount(unsigned n) { m_mount = n; }
+    // A card put back into the same reader: Mount keeps the device number and
+    // renumbers the inodes alone.
+    bool sameDevice = false;
+    // False for a volume that numbers its inodes afresh at every mount.
+    bool inodesKept = true;
     // Moves that refuse to replace answer EINVAL, links EPERM, and neither
     // takes place, as on a volume without them.
     bool refuseNoReplace = false;
