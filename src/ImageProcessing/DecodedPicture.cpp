@@ -153,18 +153,41 @@ bool ExceedsMaximum(const SIZE* maximum, std::int64_t width, std::int64_t height
            ((maximum->cx >= 0 && width > maximum->cx) || (maximum->cy >= 0 && height > maximum->cy));
 }
 
+int ReductionForBox(std::uint32_t width, std::uint32_t height, int boxWidth, int boxHeight, int noEnlarge)
+{
+    if (noEnlarge && std::int64_t{width} <= boxWidth && std::int64_t{height} <= boxHeight)
+        return 1;
+    const Rect fit =
+        CalcAspectFitRect(static_cast<int>(width), static_cast<int>(height), boxWidth, boxHeight, true);
+    if (fit.IsEmpty())
+        return 1;
+    for (int reduction = 8; reduction > 1; reduction /= 2)
+        if ((width + reduction - 1) / reduction >= std::uint32_t(fit.Width()) &&
+            (height + reduction - 1) / reduction >= std::uint32_t(fit.Height()))
+            return reduction;
+    return 1;
+}
+
 void PlaceScaledPicture(CImage* target, const std::uint8_t* pixels, const std::uint8_t* plane, int width,
                         int height, int boxWidth, int boxHeight, SIZE* pictureSize, double* scale,
                         COLORREF background, int noEnlarge)
 {
+    PlaceReducedPicture(target, pixels, plane, width, height, width, height, boxWidth, boxHeight, pictureSize,
+                        scale, background, noEnlarge);
+}
+
+void PlaceReducedPicture(CImage* target, const std::uint8_t* pixels, const std::uint8_t* plane, int width,
+                         int height, int fullWidth, int fullHeight, int boxWidth, int boxHeight,
+                         SIZE* pictureSize, double* scale, COLORREF background, int noEnlarge)
+{
     if (pictureSize)
-        *pictureSize = SIZE{width, height};
+        *pictureSize = SIZE{fullWidth, fullHeight};
     if (scale)
         *scale = 1.0;
     Rect maskRect{0, 0, width, height};
     CanContinueOrThrow();
-    if (!noEnlarge || width > boxWidth || height > boxHeight) {
-        const Rect fit = CalcAspectFitRect(width, height, boxWidth, boxHeight, true, scale);
+    if (!noEnlarge || fullWidth > boxWidth || fullHeight > boxHeight) {
+        const Rect fit = CalcAspectFitRect(fullWidth, fullHeight, boxWidth, boxHeight, true, scale);
         if (fit.IsEmpty())
             Fail(ImageFileDrawFailed);
         Rect into{0, 0, fit.Width(), fit.Height()};
@@ -182,6 +205,9 @@ void PlaceScaledPicture(CImage* target, const std::uint8_t* pixels, const std::u
             Fail(ImageFileDrawFailed);
         maskRect = into;
     } else {
+        // A picture kept at its size is never decoded reduced.
+        if (width != fullWidth || height != fullHeight)
+            Fail(ImageFileDrawFailed);
         if (!target->Create(width, height) || !target->GetBits())
             Fail(ImageFileDrawFailed);
         std::memcpy(target->GetBits(), pixels, std::size_t(width) * height * 4);

@@ -175,6 +175,18 @@ void PlaceScaledPicture(CImage* target, const std::uint8_t* pixels, const std::u
                         int height, int boxWidth, int boxHeight, SIZE* pictureSize, double* scale,
                         COLORREF background, int noEnlarge);
 
+// The reduction (1, 2, 4 or 8) at which a picture of that size decodes
+// smallest while still covering every pixel PlaceScaledPicture shows of it in
+// the box; 1 when it is shown at its size or larger.
+int ReductionForBox(std::uint32_t width, std::uint32_t height, int boxWidth, int boxHeight, int noEnlarge);
+
+// PlaceScaledPicture for a picture decoded reduced (width x height, from a
+// picture of fullWidth x fullHeight): placed where the full picture would be,
+// with the full size and its scale in the outputs.
+void PlaceReducedPicture(CImage* target, const std::uint8_t* pixels, const std::uint8_t* plane, int width,
+                         int height, int fullWidth, int fullHeight, int boxWidth, int boxHeight,
+                         SIZE* pictureSize, double* scale, COLORREF background, int noEnlarge);
+
 // The same for a picture decoded into page buffers.
 inline void PlaceScaledPicture(CImage* target, const CBufferPictureAllocator& buffers, int boxWidth,
                                int boxHeight, SIZE* pictureSize, double* scale, COLORREF background,
