@@ -60,6 +60,32 @@ private:
     std::size_t m_pos = 0;
 };
 
+// The maximum holds for the picture's full size, whatever size it is decoded at.
+class CFullSizeMaximumAllocator : public IPictureAllocator
+{
+public:
+    CFullSizeMaximumAllocator(IPictureAllocator& inner, const SIZE* maximum, SIZE* size)
+        : m_inner(inner), m_maximum(maximum), m_size(size)
+    {
+    }
+    PictureView Allocate(std::uint32_t width, std::uint32_t height) override
+    {
+        if (ExceedsMaximum(m_maximum, full.cx, full.cy)) {
+            if (m_size)
+                *m_size = full;
+            throw static_cast<int>(ImageFileCancelled);
+        }
+        return m_inner.Allocate(width, height);
+    }
+
+    SIZE full{}; // set once the frame is known
+
+private:
+    IPictureAllocator& m_inner;
+    const SIZE* m_maximum;
+    SIZE* m_size;
+};
+
 } // namespace
 
 int CEFFFile::Read(std::string path, CImage* target)
@@ -90,11 +116,18 @@ int CEFFFile::ReadScaled(std::string path, CImage* target, int boxWidth, int box
         if (const int opened = OpenForReading(path, stream); opened != ImageFileOk)
             return opened;
         CBufferPictureAllocator buffers(true);
-        CMaximumAllocator allocator(buffers, maximum, pictureSize);
+        CFullSizeMaximumAllocator allocator(buffers, maximum, pictureSize);
         CStreamChunkSource source(stream.get());
         CPictureRowSink sink(allocator, 4);
-        DecodeForScaling([&] { DecodeInChunks(source, sink); }, buffers, scale);
-        PlaceScaledPicture(target, buffers, boxWidth, boxHeight, pictureSize, scale, background, noEnlarge);
+        auto choose = [&](std::uint32_t width, std::uint32_t height) {
+            allocator.full = SIZE{static_cast<int>(width), static_cast<int>(height)};
+            return ReductionForBox(width, height, boxWidth, boxHeight, noEnlarge);
+        };
+        DecodeForScaling([&] { DecodeInChunks(source, sink, choose); }, buffers, scale);
+        PlaceReducedPicture(target, buffers.pixels.get(), buffers.plane.get(),
+                            static_cast<int>(buffers.width), static_cast<int>(buffers.height),
+                            allocator.full.cx, allocator.full.cy, boxWidth, boxHeight, pictureSize, scale,
+                            background, noEnlarge);
         return ImageFileOk;
     });
 }

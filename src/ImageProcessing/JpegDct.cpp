@@ -3,6 +3,8 @@
 #include "ImageProcessing/JpegAvx2.h"
 #include "ImageProcessing/JpegCpu.h"
 
+#include <array>
+#include <cmath>
 #include <cstring>
 
 namespace JpegDct {
@@ -227,6 +229,58 @@ JPEG_VECTOR_CLONES void InversePortable(const int32_t coefficients[64], unsigned
         o[5] = Sample(DescaleU(tmp12 - d.o1, n));
         o[3] = Sample(DescaleU(tmp13 + d.o0, n));
         o[4] = Sample(DescaleU(tmp13 - d.o0, n));
+    }
+}
+
+namespace {
+
+// Basis of the reduced transforms, 13-bit fixed point: entry [size][x][u] is
+// cos((2x + 1) u pi / (2 size)), times sqrt(2) where u > 0. With these the
+// 1/8 of the 8-point transform's scale stays the overall factor, so the
+// reduced samples keep the block's mean.
+using ReducedBasis = std::array<std::array<std::array<int32_t, 4>, 4>, 5>;
+
+ReducedBasis MakeReducedBasis()
+{
+    ReducedBasis basis{};
+    const double pi = std::acos(-1.0);
+    for (int size : {1, 2, 4})
+        for (int x = 0; x < size; ++x)
+            for (int u = 0; u < size; ++u) {
+                const double c =
+                    std::cos((2 * x + 1) * u * pi / (2 * size)) * (u == 0 ? 1.0 : std::sqrt(2.0));
+                basis[size][x][u] = static_cast<int32_t>(std::lround(c * (1 << kConstBits)));
+            }
+    return basis;
+}
+
+} // namespace
+
+void InverseReduced(const int32_t coefficients[64], int size, uint8_t* out, int stride)
+{
+    static const ReducedBasis basis = MakeReducedBasis();
+    if (size != 1 && size != 2 && size != 4)
+        return;
+    const auto& m = basis[size];
+    // 64-bit sums: coefficients are bounded by 2^30, so no stream, however
+    // hostile, overflows them.
+    int64_t ws[4][4]; // [column of the output][row of coefficients]
+    for (int v = 0; v < size; ++v)
+        for (int x = 0; x < size; ++x) {
+            int64_t sum = 0;
+            for (int u = 0; u < size; ++u)
+                sum += int64_t(m[x][u]) * coefficients[v * 8 + u];
+            ws[x][v] = Descale<int64_t>(sum, kConstBits - kPass1Bits);
+        }
+    for (int y = 0; y < size; ++y) {
+        uint8_t* o = out + y * stride;
+        for (int x = 0; x < size; ++x) {
+            int64_t sum = 0;
+            for (int v = 0; v < size; ++v)
+                sum += m[y][v] * ws[x][v];
+            const int64_t value = Descale<int64_t>(sum, kConstBits + kPass1Bits + 3) + 128;
+            o[x] = static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -60,6 +61,16 @@ void CJpegDecoder::StartStream()
     m_predictors.fill(0);
 }
 
+void CJpegDecoder::SetReduction(int reduction)
+{
+    SetReduction([reduction](std::uint32_t, std::uint32_t) { return reduction; });
+}
+
+void CJpegDecoder::SetReduction(ReductionChooser chooser)
+{
+    m_chooseReduction = std::move(chooser);
+}
+
 int CJpegDecoder::Decode(const uint8_t* chunk, uint32_t chunkLength, uint8_t* out, uint32_t outSize,
                          uint32_t& written, uint32_t& width, uint32_t& height, uint32_t& rowWidth,
                          uint32_t& rowsWritten, int outputKind)
@@ -109,9 +120,9 @@ int CJpegDecoder::Decode(const uint8_t* chunk, uint32_t chunkLength, uint8_t* ou
     if (step == Step::Error)
         return fail();
     if (m_scanReady) {
-        width = m_width;
-        height = m_height;
-        rowWidth = m_width * m_componentCount;
+        width = m_outWidth;
+        height = m_outHeight;
+        rowWidth = m_outWidth * m_componentCount;
     }
     switch (step) {
     case Step::Done:
@@ -364,17 +375,33 @@ bool CJpegDecoder::PrepareScan()
     }
     if (blocks > 10)
         return false;
+    m_reduction = m_chooseReduction ? m_chooseReduction(m_width, m_height) : 1;
+    if (m_reduction != 1 && m_reduction != 2 && m_reduction != 4 && m_reduction != 8)
+        return false;
+    const int size = 8 / m_reduction;
     m_mcuWidth = 8 * m_hMax;
     m_mcuHeight = 8 * m_vMax;
     m_mcusPerRow = (m_width + m_mcuWidth - 1) / m_mcuWidth;
     m_mcuRows = (m_height + m_mcuHeight - 1) / m_mcuHeight;
+    m_outWidth = (m_width + m_reduction - 1) / m_reduction;
+    m_outHeight = (m_height + m_reduction - 1) / m_reduction;
+    m_outMcuHeight = m_mcuHeight / m_reduction;
     for (int c = 0; c < m_componentCount; ++c) {
         Component& comp = m_components[c];
-        comp.stride = size_t(m_mcusPerRow) * comp.h * 8;
-        comp.samples.assign(comp.stride * comp.v * 8, 0);
-        comp.sampleIndex.resize(m_width);
-        for (uint32_t x = 0; x < m_width; ++x)
-            comp.sampleIndex[x] = x / comp.hFactor;
+        // A subsampled component is transformed larger, up to the full 8 x 8,
+        // where that spares replicating it, as its full-size samples are
+        // already at the reduced picture's scale.
+        int grow = 1;
+        while (size * grow * 2 <= 8 && comp.hFactor % (grow * 2) == 0 && comp.vFactor % (grow * 2) == 0)
+            grow *= 2;
+        comp.size = size * grow;
+        comp.hRep = comp.hFactor / grow;
+        comp.vRep = comp.vFactor / grow;
+        comp.stride = size_t(m_mcusPerRow) * comp.h * comp.size;
+        comp.samples.assign(comp.stride * comp.v * comp.size, 0);
+        comp.sampleIndex.resize(m_outWidth);
+        for (uint32_t x = 0; x < m_outWidth; ++x)
+            comp.sampleIndex[x] = x / comp.hRep;
     }
     m_mcuRow = m_mcuInRow = 0;
     m_acc = 0;

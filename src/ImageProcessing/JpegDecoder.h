@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 enum JpegDecodeStatus : int {
@@ -29,6 +30,20 @@ public:
     void Reset();
     int Status() const { return m_status; }
 
+    // Decodes reduced by 1, 2, 4 or 8, each side rounded up: each block's
+    // low-frequency corner is transformed at 8 / reduction samples a side, and
+    // subsampled components are replicated at the reduced size. Width and
+    // height then report the reduced picture. A setting of the decoder, kept
+    // from stream to stream; set it before a stream's first chunk.
+    void SetReduction(int reduction);
+    // The reduction chosen from the frame's full size once the frame is known;
+    // a value other than 1, 2, 4 or 8 refuses the stream.
+    using ReductionChooser = std::function<int(std::uint32_t width, std::uint32_t height)>;
+    void SetReduction(ReductionChooser chooser);
+    // The frame's full size, once the scan has begun.
+    std::uint32_t FrameWidth() const { return m_width; }
+    std::uint32_t FrameHeight() const { return m_height; }
+
 private:
     enum class Phase { Idle, StartOfImage, Markers, Scan };
     enum class Step { NeedMore, Full, Done, Error };
@@ -40,6 +55,8 @@ private:
         int quantTable = 0;
         int dcTable = 0, acTable = 0;
         int hFactor = 1, vFactor = 1; // replication up to the largest sampling
+        int size = 8;                 // samples a side of each transformed block
+        int hRep = 1, vRep = 1;       // replication of those samples in the output
         size_t stride = 0;
         std::vector<uint8_t> samples;      // one MCU row of this component
         std::vector<uint32_t> sampleIndex; // picture column -> sample column
@@ -98,6 +115,9 @@ private:
     int m_adobeTransform = -1; // from an Adobe APP14 segment; -1 none
     bool m_haveFrame = false;
     uint32_t m_width = 0, m_height = 0;
+    ReductionChooser m_chooseReduction;
+    int m_reduction = 1;
+    uint32_t m_outWidth = 0, m_outHeight = 0, m_outMcuHeight = 0;
     int m_componentCount = 0;
     std::array<Component, 4> m_components;
     int m_hMax = 1, m_vMax = 1;

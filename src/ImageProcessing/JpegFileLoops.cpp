@@ -83,7 +83,9 @@ std::size_t CMemoryChunkSource::Next(std::uint8_t* buffer, std::size_t capacity)
     return n;
 }
 
-void DecodeInChunks(IJpegChunkSource& source, IJpegRowSink& sink, std::uint32_t widthHint)
+namespace {
+
+void DecodeWith(CJpegDecoder& decoder, IJpegChunkSource& source, IJpegRowSink& sink, std::uint32_t widthHint)
 {
     PageBuffer chunk = AllocOrThrow(kChunkSize);
     std::size_t length = source.Next(chunk.get(), kChunkSize);
@@ -98,7 +100,6 @@ void DecodeInChunks(IJpegChunkSource& source, IJpegRowSink& sink, std::uint32_t 
     const std::uint64_t blockSize = std::max(kDecoderBlockSize, kMaxMcuRows * kMaxPixelBytes * width);
     PageBuffer block = AllocOrThrow(blockSize);
 
-    CJpegDecoder decoder;
     JpegDecodeReset(decoder);
     bool sized = false;
     std::uint32_t pictureWidth = 0, pictureHeight = 0, components = 0, rowsDone = 0;
@@ -115,7 +116,9 @@ void DecodeInChunks(IJpegChunkSource& source, IJpegRowSink& sink, std::uint32_t 
             components = rowWidth / w;
             BoolCheck(components == 3 || components == 4, 0);
             BoolCheck(IsUsablePictureSize(w, h), 0);
-            BoolCheck(IsPlausiblePictureSize(w, h, source.TotalLength()), 0);
+            // The frame's full size: a reduced picture costs the data of the whole one.
+            BoolCheck(
+                IsPlausiblePictureSize(decoder.FrameWidth(), decoder.FrameHeight(), source.TotalLength()), 0);
             pictureWidth = w;
             pictureHeight = h;
             sized = true;
@@ -141,6 +144,24 @@ void DecodeInChunks(IJpegChunkSource& source, IJpegRowSink& sink, std::uint32_t 
             break;
         }
     }
+}
+
+} // namespace
+
+void DecodeInChunks(IJpegChunkSource& source, IJpegRowSink& sink, std::uint32_t widthHint,
+                    std::uint32_t reduction)
+{
+    CJpegDecoder decoder;
+    decoder.SetReduction(static_cast<int>(reduction));
+    DecodeWith(decoder, source, sink, widthHint);
+}
+
+void DecodeInChunks(IJpegChunkSource& source, IJpegRowSink& sink,
+                    const std::function<int(std::uint32_t width, std::uint32_t height)>& chooseReduction)
+{
+    CJpegDecoder decoder;
+    decoder.SetReduction(chooseReduction);
+    DecodeWith(decoder, source, sink, 0);
 }
 
 std::uint64_t JpegEncoderBlockSize(std::uint32_t width, bool eff)

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -96,8 +97,14 @@ public:
 // is short, 7 at a stop request, 8 when the decoder's output does not add up
 // or the picture is larger than the stream could hold.
 // `widthHint`, when not 0, is the picture width known from elsewhere; it sizes
-// the output block so that one row of MCUs always fits.
-void DecodeInChunks(IJpegChunkSource& source, IJpegRowSink& sink, std::uint32_t widthHint = 0);
+// the output block so that one row of MCUs always fits. With a `reduction` of
+// 2, 4 or 8 the sink gets the picture reduced so (each side rounded up).
+void DecodeInChunks(IJpegChunkSource& source, IJpegRowSink& sink, std::uint32_t widthHint = 0,
+                    std::uint32_t reduction = 1);
+// The same with the reduction chosen from the frame's full size (1, 2, 4 or
+// 8; anything else refuses the stream with 3).
+void DecodeInChunks(IJpegChunkSource& source, IJpegRowSink& sink,
+                    const std::function<int(std::uint32_t width, std::uint32_t height)>& chooseReduction);
 
 // Supplies the encoder's input one batch at a time.
 class IJpegBatchSource

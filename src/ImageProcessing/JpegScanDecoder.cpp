@@ -222,8 +222,8 @@ bool CJpegDecoder::DecodeBlock(BitReader& r, Component& comp, int32_t& predictor
 CJpegDecoder::Step CJpegDecoder::DecodeScan(const uint8_t* data, size_t size, size_t& pos, uint8_t* out,
                                             uint32_t outSize, uint32_t& written, uint32_t& rowsWritten)
 {
-    const uint64_t rowBytes = uint64_t(m_width) * m_componentCount;
-    if (uint64_t(outSize) < std::min(m_mcuHeight, m_height) * rowBytes)
+    const uint64_t rowBytes = uint64_t(m_outWidth) * m_componentCount;
+    if (uint64_t(outSize) < std::min(m_outMcuHeight, m_outHeight) * rowBytes)
         return Step::Error; // the block cannot take one MCU row
     BitReader r{data + pos, data + size, m_acc, m_bits, 0, 0};
     std::array<int32_t, 4> snapshotPredictors;
@@ -234,7 +234,7 @@ CJpegDecoder::Step CJpegDecoder::DecodeScan(const uint8_t* data, size_t size, si
     const bool restartsRequired = m_mcuRows > 1;
 
     while (m_mcuRow < m_mcuRows) {
-        const uint32_t rows = std::min(m_mcuHeight, m_height - m_mcuRow * m_mcuHeight);
+        const uint32_t rows = std::min(m_outMcuHeight, m_outHeight - m_mcuRow * m_outMcuHeight);
         if (m_mcuInRow == 0 && written + rows * rowBytes > outSize) {
             pos = static_cast<size_t>(r.p - data);
             m_acc = r.acc;
@@ -280,16 +280,19 @@ CJpegDecoder::Step CJpegDecoder::DecodeScan(const uint8_t* data, size_t size, si
             for (int s = 0; s < m_componentCount && ok; ++s) {
                 const int c = m_scanOrder[s];
                 Component& comp = m_components[c];
-                uint8_t* base = comp.samples.data() + size_t(m_mcuInRow) * comp.h * 8;
+                const int n = comp.size;
+                uint8_t* base = comp.samples.data() + size_t(m_mcuInRow) * comp.h * n;
                 for (int by = 0; by < comp.v && ok; ++by)
                     for (int bx = 0; bx < comp.h && ok; ++bx) {
                         unsigned nonZeroRows = 0;
                         ok = DecodeBlock(r, comp, m_predictors[c], block, nonZeroRows);
+                        uint8_t* at = base + by * n * comp.stride + bx * n;
                         if (!ok)
                             nonZeroRows = 0xFF;
+                        else if (n == 8)
+                            JpegDct::Inverse(block, nonZeroRows, at, static_cast<int>(comp.stride));
                         else
-                            JpegDct::Inverse(block, nonZeroRows, base + by * 8 * comp.stride + bx * 8,
-                                             static_cast<int>(comp.stride));
+                            JpegDct::InverseReduced(block, n, at, static_cast<int>(comp.stride));
                         // A whole clear costs less than a mispredicted choice of rows.
                         std::memset(block, 0, nonZeroRows == 1 ? 8 * sizeof(int32_t) : sizeof block);
                     }
@@ -322,44 +325,45 @@ bool CJpegDecoder::ComponentsAreRgb() const
 JPEG_VECTOR_CLONES void CJpegDecoder::WriteRows(uint8_t* out, uint32_t rows) const
 {
     const int n = m_componentCount;
-    const size_t rowBytes = size_t(m_width) * n;
+    const uint32_t width = m_outWidth;
+    const size_t rowBytes = size_t(width) * n;
     const Component& c0 = m_components[0];
     const Component& c1 = m_components[1];
     const Component& c2 = m_components[2];
     const bool colour = !ComponentsAreRgb();
-    const bool fullLuma = c0.hFactor == 1;
-    const int chromaStep = c1.hFactor == c2.hFactor ? c1.hFactor : 0;
+    const bool fullLuma = c0.hRep == 1;
+    const int chromaStep = c1.hRep == c2.hRep ? c1.hRep : 0;
     const bool vectors = JpegAvx2::Available();
     for (uint32_t y = 0; y < rows; ++y) {
         uint8_t* o = out + y * rowBytes;
         const uint8_t* src[4] = {nullptr, nullptr, nullptr, nullptr};
         for (int c = 0; c < n; ++c)
-            src[c] = m_components[c].samples.data() + (y / m_components[c].vFactor) * m_components[c].stride;
+            src[c] = m_components[c].samples.data() + (y / m_components[c].vRep) * m_components[c].stride;
         if (colour && fullLuma && chromaStep == 1) {
-            n == 4 ? ConvertRow<4, 1>(o, src[0], src[1], src[2], m_width)
-                   : ConvertRow<3, 1>(o, src[0], src[1], src[2], m_width);
+            n == 4 ? ConvertRow<4, 1>(o, src[0], src[1], src[2], width)
+                   : ConvertRow<3, 1>(o, src[0], src[1], src[2], width);
         } else if (colour && fullLuma && chromaStep == 2) {
             if (n == 4)
-                ConvertRow<4, 2>(o, src[0], src[1], src[2], m_width);
+                ConvertRow<4, 2>(o, src[0], src[1], src[2], width);
             else
-                ConvertRow<3, 2>(o, src[0], src[1], src[2], m_width,
-                                 vectors ? JpegAvx2::RgbFromYccHalf(src[0], src[1], src[2], m_width, o) : 0);
+                ConvertRow<3, 2>(o, src[0], src[1], src[2], width,
+                                 vectors ? JpegAvx2::RgbFromYccHalf(src[0], src[1], src[2], width, o) : 0);
         } else if (colour) {
             const uint32_t* i0 = c0.sampleIndex.data();
             const uint32_t* i1 = c1.sampleIndex.data();
             const uint32_t* i2 = c2.sampleIndex.data();
-            for (uint32_t x = 0; x < m_width; ++x)
+            for (uint32_t x = 0; x < width; ++x)
                 PutRgb(o + x * n, src[0][i0[x]], src[1][i1[x]], src[2][i2[x]]);
         } else { // the components as coded (streams that carry R, G, B)
             for (int c = 0; c < 3; ++c) {
                 const uint32_t* index = m_components[c].sampleIndex.data();
-                for (uint32_t x = 0; x < m_width; ++x)
+                for (uint32_t x = 0; x < width; ++x)
                     o[x * n + c] = src[c][index[x]];
             }
         }
         if (n == 4) {
             const uint32_t* index = m_components[3].sampleIndex.data();
-            for (uint32_t x = 0; x < m_width; ++x)
+            for (uint32_t x = 0; x < width; ++x)
                 o[x * 4 + 3] = src[3][index[x]];
         }
     }
