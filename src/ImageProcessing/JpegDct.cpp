@@ -238,13 +238,13 @@ namespace {
 // cos((2x + 1) u pi / (2 size)), times sqrt(2) where u > 0. With these the
 // 1/8 of the 8-point transform's scale stays the overall factor, so the
 // reduced samples keep the block's mean.
-using ReducedBasis = std::array<std::array<std::array<int32_t, 4>, 4>, 5>;
+using ReducedBasis = std::array<std::array<std::array<int32_t, 8>, 8>, 9>;
 
 ReducedBasis MakeReducedBasis()
 {
     ReducedBasis basis{};
     const double pi = std::acos(-1.0);
-    for (int size : {1, 2, 4})
+    for (int size : {1, 2, 4, 8})
         for (int x = 0; x < size; ++x)
             for (int u = 0; u < size; ++u) {
                 const double c =
@@ -254,30 +254,36 @@ ReducedBasis MakeReducedBasis()
     return basis;
 }
 
+bool IsReducedSize(int size)
+{
+    return size == 1 || size == 2 || size == 4 || size == 8;
+}
+
 } // namespace
 
-void InverseReduced(const int32_t coefficients[64], int size, uint8_t* out, int stride)
+void InverseReduced(const int32_t coefficients[64], int width, int height, uint8_t* out, int stride)
 {
     static const ReducedBasis basis = MakeReducedBasis();
-    if (size != 1 && size != 2 && size != 4)
+    if (!IsReducedSize(width) || !IsReducedSize(height))
         return;
-    const auto& m = basis[size];
+    const auto& mx = basis[width];
+    const auto& my = basis[height];
     // 64-bit sums: coefficients are bounded by 2^30, so no stream, however
     // hostile, overflows them.
-    int64_t ws[4][4]; // [column of the output][row of coefficients]
-    for (int v = 0; v < size; ++v)
-        for (int x = 0; x < size; ++x) {
+    int64_t ws[8][8]; // [output column][coefficient row]
+    for (int v = 0; v < height; ++v)
+        for (int x = 0; x < width; ++x) {
             int64_t sum = 0;
-            for (int u = 0; u < size; ++u)
-                sum += int64_t(m[x][u]) * coefficients[v * 8 + u];
+            for (int u = 0; u < width; ++u)
+                sum += int64_t(mx[x][u]) * coefficients[v * 8 + u];
             ws[x][v] = Descale<int64_t>(sum, kConstBits - kPass1Bits);
         }
-    for (int y = 0; y < size; ++y) {
+    for (int y = 0; y < height; ++y) {
         uint8_t* o = out + y * stride;
-        for (int x = 0; x < size; ++x) {
+        for (int x = 0; x < width; ++x) {
             int64_t sum = 0;
-            for (int v = 0; v < size; ++v)
-                sum += m[y][v] * ws[x][v];
+            for (int v = 0; v < height; ++v)
+                sum += my[y][v] * ws[x][v];
             const int64_t value = Descale<int64_t>(sum, kConstBits + kPass1Bits + 3) + 128;
             o[x] = static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
         }

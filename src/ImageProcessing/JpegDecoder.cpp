@@ -388,17 +388,22 @@ bool CJpegDecoder::PrepareScan()
     m_outMcuHeight = m_mcuHeight / m_reduction;
     for (int c = 0; c < m_componentCount; ++c) {
         Component& comp = m_components[c];
-        // A subsampled component is transformed larger, up to the full 8 x 8,
-        // where that spares replicating it, as its full-size samples are
-        // already at the reduced picture's scale.
-        int grow = 1;
-        while (size * grow * 2 <= 8 && comp.hFactor % (grow * 2) == 0 && comp.vFactor % (grow * 2) == 0)
-            grow *= 2;
-        comp.size = size * grow;
-        comp.hRep = comp.hFactor / grow;
-        comp.vRep = comp.vFactor / grow;
-        comp.stride = size_t(m_mcusPerRow) * comp.h * comp.size;
-        comp.samples.assign(comp.stride * comp.v * comp.size, 0);
+        // A subsampled component is transformed larger, up to the full 8
+        // samples, where that spares replicating it: its full-size samples
+        // are already at the reduced picture's scale.
+        auto grow = [size](int factor) {
+            int g = 1;
+            while (size * g * 2 <= 8 && factor % (g * 2) == 0)
+                g *= 2;
+            return g;
+        };
+        const int growH = grow(comp.hFactor), growV = grow(comp.vFactor);
+        comp.blockWidth = size * growH;
+        comp.blockHeight = size * growV;
+        comp.hRep = comp.hFactor / growH;
+        comp.vRep = comp.vFactor / growV;
+        comp.stride = size_t(m_mcusPerRow) * comp.h * comp.blockWidth;
+        comp.samples.assign(comp.stride * comp.v * comp.blockHeight, 0);
         comp.sampleIndex.resize(m_outWidth);
         for (uint32_t x = 0; x < m_outWidth; ++x)
             comp.sampleIndex[x] = x / comp.hRep;

@@ -54,9 +54,9 @@ private:
         int h = 1, v = 1;
         int quantTable = 0;
         int dcTable = 0, acTable = 0;
-        int hFactor = 1, vFactor = 1; // replication up to the largest sampling
-        int size = 8;                 // samples a side of each transformed block
-        int hRep = 1, vRep = 1;       // replication of those samples in the output
+        int hFactor = 1, vFactor = 1;        // replication up to the largest sampling
+        int blockWidth = 8, blockHeight = 8; // samples of each transformed block
+        int hRep = 1, vRep = 1;              // replication of those samples in the output
         size_t stride = 0;
         std::vector<uint8_t> samples;      // one MCU row of this component
         std::vector<uint32_t> sampleIndex; // picture column -> sample column

@@ -280,19 +280,19 @@ CJpegDecoder::Step CJpegDecoder::DecodeScan(const uint8_t* data, size_t size, si
             for (int s = 0; s < m_componentCount && ok; ++s) {
                 const int c = m_scanOrder[s];
                 Component& comp = m_components[c];
-                const int n = comp.size;
-                uint8_t* base = comp.samples.data() + size_t(m_mcuInRow) * comp.h * n;
+                const int bw = comp.blockWidth, bh = comp.blockHeight;
+                uint8_t* base = comp.samples.data() + size_t(m_mcuInRow) * comp.h * bw;
                 for (int by = 0; by < comp.v && ok; ++by)
                     for (int bx = 0; bx < comp.h && ok; ++bx) {
                         unsigned nonZeroRows = 0;
                         ok = DecodeBlock(r, comp, m_predictors[c], block, nonZeroRows);
-                        uint8_t* at = base + by * n * comp.stride + bx * n;
+                        uint8_t* at = base + by * bh * comp.stride + bx * bw;
                         if (!ok)
                             nonZeroRows = 0xFF;
-                        else if (n == 8)
+                        else if (bw == 8 && bh == 8)
                             JpegDct::Inverse(block, nonZeroRows, at, static_cast<int>(comp.stride));
                         else
-                            JpegDct::InverseReduced(block, n, at, static_cast<int>(comp.stride));
+                            JpegDct::InverseReduced(block, bw, bh, at, static_cast<int>(comp.stride));
                         // A whole clear costs less than a mispredicted choice of rows.
                         std::memset(block, 0, nonZeroRows == 1 ? 8 * sizeof(int32_t) : sizeof block);
                     }
