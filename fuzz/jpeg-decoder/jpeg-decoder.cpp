@@ -1,6 +1,8 @@
 // Feeds the decoder the input in chunks of varying size (chosen from the
 // input's own bytes) and then in one piece through a small output block; both
-// must agree whenever both finish the picture.
+// must agree whenever both finish the picture. A reduced decode (its reduction
+// chosen from the input too) must finish whenever the full one does, at the
+// reduced size.
 #include "ImageProcessing/JpegDecoder.h"
 
 #include <algorithm>
@@ -15,11 +17,16 @@ struct Outcome
     int status = -1;
     uint64_t hash = 1469598103934665603ull;
     uint64_t bytes = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t rowWidth = 0;
 };
 
-Outcome Run(const uint8_t* data, size_t size, uint32_t seed, bool varying, uint32_t blockSize)
+Outcome Run(const uint8_t* data, size_t size, uint32_t seed, bool varying, uint32_t blockSize,
+            int reduction = 1)
 {
     CJpegDecoder decoder;
+    decoder.SetReduction(reduction);
     JpegDecodeReset(decoder);
     std::vector<uint8_t> block(blockSize);
     Outcome outcome;
@@ -46,6 +53,11 @@ Outcome Run(const uint8_t* data, size_t size, uint32_t seed, bool varying, uint3
             outcome.hash = (outcome.hash ^ block[i]) * 1099511628211ull;
         outcome.bytes += written;
         outcome.status = status;
+        if (width > 0) {
+            outcome.width = width;
+            outcome.height = height;
+            outcome.rowWidth = rowWidth;
+        }
         if (status == 1 || status == 4)
             return outcome;
         if (status == 3)
@@ -68,5 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Outcome whole = Run(data, size, seed, false, 65536);
     if (pieces.status == 4 && whole.status == 4 && (pieces.hash != whole.hash || pieces.bytes != whole.bytes))
         std::abort(); // the chunking changed the picture
+    const int reduction = 2 << (seed % 3);
+    const Outcome reduced = Run(data, size, seed, true, 307200, reduction);
+    if (pieces.status == 4) {
+        const uint64_t components = pieces.rowWidth / pieces.width;
+        const uint64_t width = (pieces.width + reduction - 1) / reduction;
+        const uint64_t height = (pieces.height + reduction - 1) / reduction;
+        if (reduced.status != 4 || reduced.width != width || reduced.height != height ||
+            reduced.bytes != width * height * components)
+            std::abort(); // the reduced decode must reach the end the full one reaches
+    }
     return 0;
 }
