@@ -1,6 +1,7 @@
 #include "ImageProcessing/JpegDecoder.h"
 
 #include "ImageProcessing/JpegTables.h"
+#include "ImageProcessing/PicturePool.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +13,9 @@ uint32_t Read16(const uint8_t* p)
 {
     return (uint32_t(p[0]) << 8) | p[1];
 }
+
+// Output pixels a row must have before its bands go to the picture pool.
+constexpr uint32_t kBandedMinWidth = 1024;
 
 bool IsRestart(uint8_t code)
 {
@@ -33,6 +37,9 @@ void CJpegDecoder::Reset()
         c.samples = {};
         c.sampleIndex = {};
     }
+    m_rowCoefficients = {};
+    m_rowNonZero = {};
+    m_bands = 0;
 }
 
 void CJpegDecoder::StartStream()
@@ -407,6 +414,17 @@ bool CJpegDecoder::PrepareScan()
         comp.sampleIndex.resize(m_outWidth);
         for (uint32_t x = 0; x < m_outWidth; ++x)
             comp.sampleIndex[x] = x / comp.hRep;
+    }
+    m_outMcuWidth = m_mcuWidth / m_reduction;
+    m_blocksPerMcu = blocks;
+    // Bands of at least 8 MCUs, where a row is wide enough to be worth it.
+    const uint32_t workers = m_outWidth >= kBandedMinWidth ? PicturePool().WorkerCount() : 0;
+    m_bands = std::min(workers + 1, m_mcusPerRow / 8);
+    if (m_bands < 2) {
+        m_bands = 0;
+    } else {
+        m_rowCoefficients.assign(size_t(m_mcusPerRow) * blocks * 64, 0);
+        m_rowNonZero.assign(size_t(m_mcusPerRow) * blocks, 0);
     }
     m_mcuRow = m_mcuInRow = 0;
     m_acc = 0;

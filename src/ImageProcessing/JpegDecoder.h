@@ -97,7 +97,12 @@ private:
                     uint32_t& written, uint32_t& rowsWritten);
     bool DecodeBlock(BitReader& reader, Component& component, int32_t& predictor, int32_t* block,
                      unsigned& nonZeroRows);
-    void WriteRows(uint8_t* out, uint32_t rows) const;
+    // Output columns x0 .. x1 - 1 of the MCU row's first `rows` picture rows.
+    void WriteRows(uint8_t* out, uint32_t rows, uint32_t x0, uint32_t x1) const;
+    // Transforms the held coefficients of MCUs first .. end - 1 of the row
+    // into the components' samples, and clears them.
+    void TransformColumns(uint32_t first, uint32_t end);
+    void FinishRow(uint8_t* out, uint32_t rows);
     bool ComponentsAreRgb() const;
 
     Phase m_phase = Phase::Idle;
@@ -129,6 +134,14 @@ private:
     std::array<int, 4> m_scanOrder{};
     uint32_t m_mcusPerRow = 0, m_mcuRows = 0, m_mcuWidth = 0, m_mcuHeight = 0;
     uint32_t m_mcuRow = 0, m_mcuInRow = 0;
+    uint32_t m_outMcuWidth = 0;
+    // A wide picture's row of MCUs is transformed and converted in bands of
+    // MCU columns on the picture pool, once its entropy-coded data, which
+    // only runs serially, has been decoded into these; 0 bands: one by one.
+    uint32_t m_bands = 0;
+    int m_blocksPerMcu = 0;
+    std::vector<int32_t> m_rowCoefficients; // 64 a block, in MCU order
+    std::vector<uint8_t> m_rowNonZero;      // per block: its coefficient rows that hold anything
     uint64_t m_acc = 0;
     int m_bits = 0;
     std::array<int32_t, 4> m_predictors{};

@@ -4,6 +4,7 @@
 #include "ImageProcessing/JpegDct.h"
 #include "ImageProcessing/JpegDecoder.h"
 #include "ImageProcessing/JpegTables.h"
+#include "ImageProcessing/PicturePool.h"
 
 #include <algorithm>
 #include <cstring>
@@ -277,7 +278,24 @@ CJpegDecoder::Step CJpegDecoder::DecodeScan(const uint8_t* data, size_t size, si
             }
 
             bool ok = true;
-            for (int s = 0; s < m_componentCount && ok; ++s) {
+            if (m_bands > 0) {
+                // Only the coefficients now; the row's bands transform them.
+                const size_t firstBlock = size_t(m_mcuInRow) * m_blocksPerMcu;
+                int32_t* coefficients = m_rowCoefficients.data() + firstBlock * 64;
+                int index = 0;
+                for (int s = 0; s < m_componentCount && ok; ++s) {
+                    const int c = m_scanOrder[s];
+                    Component& comp = m_components[c];
+                    for (int b = 0; b < comp.h * comp.v && ok; ++b, ++index) {
+                        unsigned nonZeroRows = 0;
+                        ok = DecodeBlock(r, comp, m_predictors[c], coefficients + index * 64, nonZeroRows);
+                        m_rowNonZero[firstBlock + index] = static_cast<uint8_t>(nonZeroRows);
+                    }
+                }
+                if (r.UsedPadding() || !ok) // decoded again from the snapshot, or not at all
+                    std::memset(coefficients, 0, size_t(m_blocksPerMcu) * 64 * sizeof(int32_t));
+            }
+            for (int s = 0; s < m_componentCount && ok && m_bands == 0; ++s) {
                 const int c = m_scanOrder[s];
                 Component& comp = m_components[c];
                 const int bw = comp.blockWidth, bh = comp.blockHeight;
@@ -305,7 +323,7 @@ CJpegDecoder::Step CJpegDecoder::DecodeScan(const uint8_t* data, size_t size, si
             if (!ok)
                 return Step::Error;
         }
-        WriteRows(out + written, rows);
+        FinishRow(out + written, rows);
         written += static_cast<uint32_t>(rows * rowBytes);
         rowsWritten += rows;
         m_mcuInRow = 0;
@@ -315,6 +333,44 @@ CJpegDecoder::Step CJpegDecoder::DecodeScan(const uint8_t* data, size_t size, si
     return Step::Done;
 }
 
+void CJpegDecoder::FinishRow(uint8_t* out, uint32_t rows)
+{
+    if (m_bands == 0) {
+        WriteRows(out, rows, 0, m_outWidth);
+        return;
+    }
+    ForEachOnPicturePool(m_bands, [&](size_t band) {
+        const uint32_t first = static_cast<uint32_t>(band * m_mcusPerRow / m_bands);
+        const uint32_t end = static_cast<uint32_t>((band + 1) * m_mcusPerRow / m_bands);
+        TransformColumns(first, end);
+        WriteRows(out, rows, std::min(m_outWidth, first * m_outMcuWidth),
+                  std::min(m_outWidth, end * m_outMcuWidth));
+    });
+}
+
+void CJpegDecoder::TransformColumns(uint32_t first, uint32_t end)
+{
+    for (uint32_t mcu = first; mcu < end; ++mcu) {
+        size_t index = size_t(mcu) * m_blocksPerMcu;
+        for (int s = 0; s < m_componentCount; ++s) {
+            Component& comp = m_components[m_scanOrder[s]];
+            const int bw = comp.blockWidth, bh = comp.blockHeight;
+            uint8_t* base = comp.samples.data() + size_t(mcu) * comp.h * bw;
+            for (int by = 0; by < comp.v; ++by)
+                for (int bx = 0; bx < comp.h; ++bx, ++index) {
+                    int32_t* block = m_rowCoefficients.data() + index * 64;
+                    const unsigned nonZeroRows = m_rowNonZero[index];
+                    uint8_t* at = base + by * bh * comp.stride + bx * bw;
+                    if (bw == 8 && bh == 8)
+                        JpegDct::Inverse(block, nonZeroRows, at, static_cast<int>(comp.stride));
+                    else
+                        JpegDct::InverseReduced(block, bw, bh, at, static_cast<int>(comp.stride));
+                    std::memset(block, 0, nonZeroRows == 1 ? 8 * sizeof(int32_t) : 64 * sizeof(int32_t));
+                }
+        }
+    }
+}
+
 // Three components coded as R, G, B: a "VLMO" stream, or an Adobe segment
 // saying "no transform" without a JFIF segment (which would mean YCbCr).
 bool CJpegDecoder::ComponentsAreRgb() const
@@ -322,7 +378,7 @@ bool CJpegDecoder::ComponentsAreRgb() const
     return m_app0Kind == 2 || (m_componentCount == 3 && !m_jfif && m_adobeTransform == 0);
 }
 
-JPEG_VECTOR_CLONES void CJpegDecoder::WriteRows(uint8_t* out, uint32_t rows) const
+JPEG_VECTOR_CLONES void CJpegDecoder::WriteRows(uint8_t* out, uint32_t rows, uint32_t x0, uint32_t x1) const
 {
     const int n = m_componentCount;
     const uint32_t width = m_outWidth;
@@ -340,30 +396,34 @@ JPEG_VECTOR_CLONES void CJpegDecoder::WriteRows(uint8_t* out, uint32_t rows) con
         for (int c = 0; c < n; ++c)
             src[c] = m_components[c].samples.data() + (y / m_components[c].vRep) * m_components[c].stride;
         if (colour && fullLuma && chromaStep == 1) {
-            n == 4 ? ConvertRow<4, 1>(o, src[0], src[1], src[2], width)
-                   : ConvertRow<3, 1>(o, src[0], src[1], src[2], width);
+            n == 4 ? ConvertRow<4, 1>(o, src[0], src[1], src[2], x1, x0)
+                   : ConvertRow<3, 1>(o, src[0], src[1], src[2], x1, x0);
         } else if (colour && fullLuma && chromaStep == 2) {
+            // x0 is even: bands start at MCU boundaries, which are two columns apart at least.
             if (n == 4)
-                ConvertRow<4, 2>(o, src[0], src[1], src[2], width);
+                ConvertRow<4, 2>(o, src[0], src[1], src[2], x1, x0);
             else
-                ConvertRow<3, 2>(o, src[0], src[1], src[2], width,
-                                 vectors ? JpegAvx2::RgbFromYccHalf(src[0], src[1], src[2], width, o) : 0);
+                ConvertRow<3, 2>(o, src[0], src[1], src[2], x1,
+                                 x0 + (vectors
+                                           ? JpegAvx2::RgbFromYccHalf(src[0] + x0, src[1] + x0 / 2,
+                                                                      src[2] + x0 / 2, x1 - x0, o + 3 * x0)
+                                           : 0));
         } else if (colour) {
             const uint32_t* i0 = c0.sampleIndex.data();
             const uint32_t* i1 = c1.sampleIndex.data();
             const uint32_t* i2 = c2.sampleIndex.data();
-            for (uint32_t x = 0; x < width; ++x)
+            for (uint32_t x = x0; x < x1; ++x)
                 PutRgb(o + x * n, src[0][i0[x]], src[1][i1[x]], src[2][i2[x]]);
         } else { // the components as coded (streams that carry R, G, B)
             for (int c = 0; c < 3; ++c) {
                 const uint32_t* index = m_components[c].sampleIndex.data();
-                for (uint32_t x = 0; x < width; ++x)
+                for (uint32_t x = x0; x < x1; ++x)
                     o[x * n + c] = src[c][index[x]];
             }
         }
         if (n == 4) {
             const uint32_t* index = m_components[3].sampleIndex.data();
-            for (uint32_t x = 0; x < width; ++x)
+            for (uint32_t x = x0; x < x1; ++x)
                 o[x * 4 + 3] = src[3][index[x]];
         }
     }
