@@ -1,7 +1,10 @@
 // The own decoder on a 4000 x 3000 EFF picture with its mask, decoded at full
 // size and reduced by 2, 4 and 8, each against one-thread libjpeg-turbo
-// decoding the same picture, stored as a 4:2:0 JPEG, at full size.
+// decoding the same picture, stored as a 4:2:0 JPEG, at full size. The full
+// and half sizes, wide enough for bands on the picture pool, also on one
+// thread.
 #include "ImageProcessing/JpegFileLoops.h"
+#include "ImageProcessing/PicturePool.h"
 #include "ImageProcessing/PixelConversion.h"
 #include "support/JpegReference.h"
 #include "support/JpegTestSupport.h"
@@ -67,10 +70,15 @@ private:
     std::vector<uint8_t> m_pixels;
 };
 
-void DecodeEff(benchmark::State& state, uint32_t reduction)
+void DecodeEff(benchmark::State& state, uint32_t reduction, bool oneThread)
 {
     const auto& stream = EffStream();
     CPictureSink sink;
+    if (oneThread)
+        SetPicturePoolWorkers(0);
+    // Rows narrower than the decoder's threshold for bands stay on one thread.
+    const bool banded = !oneThread && (kWidth + reduction - 1) / reduction >= 1024;
+    state.counters["threads"] = banded ? PicturePool().WorkerCount() + 1 : 1;
     for (auto _ : state) {
         ResetCancel();
         CMemoryChunkSource source(stream);
@@ -82,6 +90,7 @@ void DecodeEff(benchmark::State& state, uint32_t reduction)
         }
         benchmark::DoNotOptimize(sink.Data());
     }
+    ResetPicturePool();
 }
 
 void DecodeReference(benchmark::State& state)
@@ -97,7 +106,7 @@ void DecodeReference(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK_CAPTURE(DecodeEff, full, 1u)
+BENCHMARK_CAPTURE(DecodeEff, full, 1u, false)
     ->Name("eff-decode-full/ours")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -105,7 +114,15 @@ BENCHMARK(DecodeReference)
     ->Name("eff-decode-full/libjpeg-turbo")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(DecodeEff, half, 2u)
+BENCHMARK_CAPTURE(DecodeEff, fullOneThread, 1u, true)
+    ->Name("eff-decode-full-one-thread/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(DecodeReference)
+    ->Name("eff-decode-full-one-thread/libjpeg-turbo")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(DecodeEff, half, 2u, false)
     ->Name("eff-decode-half/ours")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -113,7 +130,15 @@ BENCHMARK(DecodeReference)
     ->Name("eff-decode-half/libjpeg-turbo")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(DecodeEff, quarter, 4u)
+BENCHMARK_CAPTURE(DecodeEff, halfOneThread, 2u, true)
+    ->Name("eff-decode-half-one-thread/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(DecodeReference)
+    ->Name("eff-decode-half-one-thread/libjpeg-turbo")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(DecodeEff, quarter, 4u, false)
     ->Name("eff-decode-quarter/ours")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -121,7 +146,7 @@ BENCHMARK(DecodeReference)
     ->Name("eff-decode-quarter/libjpeg-turbo")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(DecodeEff, eighth, 8u)
+BENCHMARK_CAPTURE(DecodeEff, eighth, 8u, false)
     ->Name("eff-decode-eighth/ours")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
