@@ -31,16 +31,17 @@ public:
     int Status() const { return m_status; }
 
     // Decodes reduced by 1, 2, 4 or 8, each side rounded up: each block's
-    // low-frequency corner is transformed at 8 / reduction samples a side, and
-    // subsampled components are replicated at the reduced size. Width and
-    // height then report the reduced picture. A setting of the decoder, kept
-    // from stream to stream; set it before a stream's first chunk.
+    // low-frequency corner is transformed at 8 / reduction samples a side (a
+    // subsampled component's up to 8, as far as that spares replicating it;
+    // what is left is replicated at the reduced size). Width and height then
+    // report the reduced picture. A setting of the decoder, kept from stream
+    // to stream; set it before a stream's first chunk.
     void SetReduction(int reduction);
     // The reduction chosen from the frame's full size once the frame is known;
     // a value other than 1, 2, 4 or 8 refuses the stream.
     using ReductionChooser = std::function<int(std::uint32_t width, std::uint32_t height)>;
     void SetReduction(ReductionChooser chooser);
-    // The frame's full size, once the scan has begun.
+    // The frame's full size, once its header has been read.
     std::uint32_t FrameWidth() const { return m_width; }
     std::uint32_t FrameHeight() const { return m_height; }
 
