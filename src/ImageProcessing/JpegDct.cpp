@@ -263,6 +263,24 @@ bool IsReducedSize(int size)
 
 void InverseReduced(const int32_t coefficients[64], int width, int height, uint8_t* out, int stride)
 {
+    // The eighth and the quarter, most of a small display's blocks, in closed
+    // form: the 2-point basis is exactly +-1, so these equal the sums below.
+    auto sample = [](int64_t sum) {
+        const int64_t value = ((sum + 4) >> 3) + 128;
+        return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+    };
+    if (width == 1 && height == 1) {
+        out[0] = sample(coefficients[0]);
+        return;
+    }
+    if (width == 2 && height == 2) {
+        const int64_t a = coefficients[0], b = coefficients[1], c = coefficients[8], d = coefficients[9];
+        out[0] = sample(a + b + c + d);
+        out[1] = sample(a - b + c - d);
+        out[stride] = sample(a + b - c - d);
+        out[stride + 1] = sample(a - b - c + d);
+        return;
+    }
     static const ReducedBasis basis = MakeReducedBasis();
     if (!IsReducedSize(width) || !IsReducedSize(height))
         return;
