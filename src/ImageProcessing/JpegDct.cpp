@@ -254,9 +254,86 @@ ReducedBasis MakeReducedBasis()
     return basis;
 }
 
-bool IsReducedSize(int size)
+const ReducedBasis& Basis()
 {
-    return size == 1 || size == 2 || size == 4 || size == 8;
+    static const ReducedBasis basis = MakeReducedBasis();
+    return basis;
+}
+
+// Sizes known when compiled, so that the loops unroll.
+template <int W, int H> void Reduced(const int32_t* coefficients, uint8_t* out, int stride)
+{
+    const auto& mx = Basis()[W];
+    const auto& my = Basis()[H];
+    // 64-bit sums: coefficients are bounded by 2^30, so no stream, however
+    // hostile, overflows them.
+    int64_t ws[W][H]; // [output column][coefficient row]
+    for (int v = 0; v < H; ++v)
+        for (int x = 0; x < W; ++x) {
+            int64_t sum = 0;
+            for (int u = 0; u < W; ++u)
+                sum += int64_t(mx[x][u]) * coefficients[v * 8 + u];
+            ws[x][v] = Descale<int64_t>(sum, kConstBits - kPass1Bits);
+        }
+    for (int y = 0; y < H; ++y) {
+        uint8_t* o = out + y * stride;
+        for (int x = 0; x < W; ++x) {
+            int64_t sum = 0;
+            for (int v = 0; v < H; ++v)
+                sum += my[y][v] * ws[x][v];
+            const int64_t value = Descale<int64_t>(sum, kConstBits + kPass1Bits + 3) + 128;
+            o[x] = static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+        }
+    }
+}
+
+// The half: the 4-point basis as butterflies, with the same products as the
+// sums above, so with the same results.
+template <> void Reduced<4, 4>(const int32_t* coefficients, uint8_t* out, int stride)
+{
+    const auto& m = Basis()[4];
+    const int64_t c0 = m[0][0], c1 = m[0][1], c3 = m[0][3];
+    auto points = [&](int64_t f0, int64_t f1, int64_t f2, int64_t f3, int64_t* p) {
+        const int64_t e0 = (f0 + f2) * c0, e1 = (f0 - f2) * c0;
+        const int64_t o0 = f1 * c1 + f3 * c3, o1 = f1 * c3 - f3 * c1;
+        p[0] = e0 + o0;
+        p[1] = e1 + o1;
+        p[2] = e1 - o1;
+        p[3] = e0 - o0;
+    };
+    int64_t ws[4][4]; // [coefficient row][output column]
+    for (int v = 0; v < 4; ++v) {
+        const int32_t* f = coefficients + v * 8;
+        points(f[0], f[1], f[2], f[3], ws[v]);
+        for (int x = 0; x < 4; ++x)
+            ws[v][x] = Descale<int64_t>(ws[v][x], kConstBits - kPass1Bits);
+    }
+    for (int x = 0; x < 4; ++x) {
+        int64_t column[4];
+        points(ws[0][x], ws[1][x], ws[2][x], ws[3][x], column);
+        for (int y = 0; y < 4; ++y) {
+            const int64_t value = Descale<int64_t>(column[y], kConstBits + kPass1Bits + 3) + 128;
+            out[y * stride + x] = static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+        }
+    }
+}
+
+template <int W> void ReducedOfHeight(int height, const int32_t* coefficients, uint8_t* out, int stride)
+{
+    switch (height) {
+    case 1:
+        return Reduced<W, 1>(coefficients, out, stride);
+    case 2:
+        return Reduced<W, 2>(coefficients, out, stride);
+    case 4:
+        return Reduced<W, 4>(coefficients, out, stride);
+    case 8:
+        if constexpr (W != 8)
+            return Reduced<W, 8>(coefficients, out, stride);
+        return;
+    default:
+        return;
+    }
 }
 
 } // namespace
@@ -281,30 +358,17 @@ void InverseReduced(const int32_t coefficients[64], int width, int height, uint8
         out[stride + 1] = sample(a - b - c + d);
         return;
     }
-    static const ReducedBasis basis = MakeReducedBasis();
-    if (!IsReducedSize(width) || !IsReducedSize(height))
+    switch (width) {
+    case 1:
+        return ReducedOfHeight<1>(height, coefficients, out, stride);
+    case 2:
+        return ReducedOfHeight<2>(height, coefficients, out, stride);
+    case 4:
+        return ReducedOfHeight<4>(height, coefficients, out, stride);
+    case 8:
+        return ReducedOfHeight<8>(height, coefficients, out, stride);
+    default:
         return;
-    const auto& mx = basis[width];
-    const auto& my = basis[height];
-    // 64-bit sums: coefficients are bounded by 2^30, so no stream, however
-    // hostile, overflows them.
-    int64_t ws[8][8]; // [output column][coefficient row]
-    for (int v = 0; v < height; ++v)
-        for (int x = 0; x < width; ++x) {
-            int64_t sum = 0;
-            for (int u = 0; u < width; ++u)
-                sum += int64_t(mx[x][u]) * coefficients[v * 8 + u];
-            ws[x][v] = Descale<int64_t>(sum, kConstBits - kPass1Bits);
-        }
-    for (int y = 0; y < height; ++y) {
-        uint8_t* o = out + y * stride;
-        for (int x = 0; x < width; ++x) {
-            int64_t sum = 0;
-            for (int v = 0; v < height; ++v)
-                sum += my[y][v] * ws[x][v];
-            const int64_t value = Descale<int64_t>(sum, kConstBits + kPass1Bits + 3) + 128;
-            o[x] = static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
-        }
     }
 }
 

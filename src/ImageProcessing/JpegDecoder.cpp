@@ -409,6 +409,10 @@ bool CJpegDecoder::PrepareScan()
         comp.blockHeight = size * growV;
         comp.hRep = comp.hFactor / growH;
         comp.vRep = comp.vFactor / growV;
+        comp.corner = 0;
+        for (int n = 0; n < 64; ++n)
+            if ((n & 7) < comp.blockWidth && (n >> 3) < comp.blockHeight)
+                comp.corner |= uint64_t(1) << n;
         comp.stride = size_t(m_mcusPerRow) * comp.h * comp.blockWidth;
         comp.samples.assign(comp.stride * comp.v * comp.blockHeight, 0);
         comp.sampleIndex.resize(m_outWidth);

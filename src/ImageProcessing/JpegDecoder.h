@@ -58,6 +58,7 @@ private:
         int hFactor = 1, vFactor = 1;        // replication up to the largest sampling
         int blockWidth = 8, blockHeight = 8; // samples of each transformed block
         int hRep = 1, vRep = 1;              // replication of those samples in the output
+        uint64_t corner = ~uint64_t(0);      // bit n: natural position n is transformed
         size_t stride = 0;
         std::vector<uint8_t> samples;      // one MCU row of this component
         std::vector<uint32_t> sampleIndex; // picture column -> sample column
@@ -96,8 +97,13 @@ private:
 
     Step DecodeScan(const uint8_t* data, size_t size, size_t& pos, uint8_t* out, uint32_t outSize,
                     uint32_t& written, uint32_t& rowsWritten);
+    // With Corner, only the coefficients the component's reduced transform
+    // reads are kept; the others are read past.
+    template <bool Corner>
     bool DecodeBlock(BitReader& reader, Component& component, int32_t& predictor, int32_t* block,
                      unsigned& nonZeroRows);
+    bool DecodeBlockOf(BitReader& reader, Component& component, int32_t& predictor, int32_t* block,
+                       unsigned& nonZeroRows);
     // Output columns x0 .. x1 - 1 of the MCU row's first `rows` picture rows.
     void WriteRows(uint8_t* out, uint32_t rows, uint32_t x0, uint32_t x1) const;
     // Transforms the held coefficients of MCUs first .. end - 1 of the row

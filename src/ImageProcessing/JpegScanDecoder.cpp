@@ -163,6 +163,7 @@ inline int32_t Dequantise(int64_t value, int32_t q)
 
 } // namespace
 
+template <bool Corner>
 bool CJpegDecoder::DecodeBlock(BitReader& r, Component& comp, int32_t& predictor, int32_t* block,
                                unsigned& nonZeroRows)
 {
@@ -213,11 +214,26 @@ bool CJpegDecoder::DecodeBlock(BitReader& r, Component& comp, int32_t& predictor
         if (k > 63)
             return finish(false, rows);
         const int natural = JpegTables::kZigzag[k];
+        if constexpr (Corner) {
+            if (((comp.corner >> natural) & 1) == 0) {
+                b.acc <<= size;
+                b.bits -= size;
+                ++k;
+                continue;
+            }
+        }
         block[natural] = Dequantise(ReceiveExtend(b, size), comp.quant[natural]);
         rows |= 1u << (natural >> 3);
         ++k;
     }
     return finish(true, rows);
+}
+
+bool CJpegDecoder::DecodeBlockOf(BitReader& r, Component& comp, int32_t& predictor, int32_t* block,
+                                 unsigned& nonZeroRows)
+{
+    return comp.corner == ~uint64_t(0) ? DecodeBlock<false>(r, comp, predictor, block, nonZeroRows)
+                                       : DecodeBlock<true>(r, comp, predictor, block, nonZeroRows);
 }
 
 CJpegDecoder::Step CJpegDecoder::DecodeScan(const uint8_t* data, size_t size, size_t& pos, uint8_t* out,
@@ -288,7 +304,7 @@ CJpegDecoder::Step CJpegDecoder::DecodeScan(const uint8_t* data, size_t size, si
                     Component& comp = m_components[c];
                     for (int b = 0; b < comp.h * comp.v && ok; ++b, ++index) {
                         unsigned nonZeroRows = 0;
-                        ok = DecodeBlock(r, comp, m_predictors[c], coefficients + index * 64, nonZeroRows);
+                        ok = DecodeBlockOf(r, comp, m_predictors[c], coefficients + index * 64, nonZeroRows);
                         m_rowNonZero[firstBlock + index] = static_cast<uint8_t>(nonZeroRows);
                     }
                 }
@@ -303,7 +319,7 @@ CJpegDecoder::Step CJpegDecoder::DecodeScan(const uint8_t* data, size_t size, si
                 for (int by = 0; by < comp.v && ok; ++by)
                     for (int bx = 0; bx < comp.h && ok; ++bx) {
                         unsigned nonZeroRows = 0;
-                        ok = DecodeBlock(r, comp, m_predictors[c], block, nonZeroRows);
+                        ok = DecodeBlockOf(r, comp, m_predictors[c], block, nonZeroRows);
                         uint8_t* at = base + by * bh * comp.stride + bx * bw;
                         if (!ok)
                             nonZeroRows = 0xFF;
