@@ -1,8 +1,8 @@
 // The own decoder on a 4000 x 3000 EFF picture with its mask, decoded at full
 // size and reduced by 2, 4 and 8, each against one-thread libjpeg-turbo
 // decoding the same picture, stored as a 4:2:0 JPEG, at full size. The full
-// and half sizes, wide enough for bands on the picture pool, also on one
-// thread.
+// size, which the decoder transforms and converts in bands on the picture
+// pool, also on one thread.
 #include "ImageProcessing/JpegFileLoops.h"
 #include "ImageProcessing/PicturePool.h"
 #include "ImageProcessing/PixelConversion.h"
@@ -76,8 +76,8 @@ void DecodeEff(benchmark::State& state, uint32_t reduction, bool oneThread)
     CPictureSink sink;
     if (oneThread)
         SetPicturePoolWorkers(0);
-    // Rows narrower than the decoder's threshold for bands stay on one thread.
-    const bool banded = !oneThread && (kWidth + reduction - 1) / reduction >= 1024;
+    // Reduced decodes stay on one thread.
+    const bool banded = !oneThread && reduction == 1;
     state.counters["threads"] = banded ? PicturePool().WorkerCount() + 1 : 1;
     for (auto _ : state) {
         ResetCancel();
@@ -128,14 +128,6 @@ BENCHMARK_CAPTURE(DecodeEff, half, 2u, false)
     ->UseRealTime();
 BENCHMARK(DecodeReference)
     ->Name("eff-decode-half/libjpeg-turbo")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(DecodeEff, halfOneThread, 2u, true)
-    ->Name("eff-decode-half-one-thread/ours")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(DecodeReference)
-    ->Name("eff-decode-half-one-thread/libjpeg-turbo")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(DecodeEff, quarter, 4u, false)

@@ -14,8 +14,10 @@ uint32_t Read16(const uint8_t* p)
     return (uint32_t(p[0]) << 8) | p[1];
 }
 
-// Output pixels a row must have before its bands go to the picture pool.
+// Output pixels a row must have before its bands go to the picture pool, and
+// the rows of MCUs held for one pass of the pool.
 constexpr uint32_t kBandedMinWidth = 1024;
+constexpr uint32_t kHeldRows = 8;
 
 bool IsRestart(uint8_t code)
 {
@@ -39,7 +41,7 @@ void CJpegDecoder::Reset()
     }
     m_rowCoefficients = {};
     m_rowNonZero = {};
-    m_bands = 0;
+    m_bands = m_slots = m_heldRows = 0;
 }
 
 void CJpegDecoder::StartStream()
@@ -421,14 +423,20 @@ bool CJpegDecoder::PrepareScan()
     }
     m_outMcuWidth = m_mcuWidth / m_reduction;
     m_blocksPerMcu = blocks;
-    // Bands of at least 8 MCUs, where a row is wide enough to be worth it.
-    const uint32_t workers = m_outWidth >= kBandedMinWidth ? PicturePool().WorkerCount() : 0;
+    // Bands of at least 8 MCUs, where a row is wide enough to be worth it;
+    // several rows a time, so that the pool is woken seldom. Only at full
+    // size: a reduced decode's transforms cost too little beside its serial
+    // entropy-coded data to pay for waking the pool.
+    const bool banded = m_reduction == 1 && m_outWidth >= kBandedMinWidth;
+    const uint32_t workers = banded ? PicturePool().WorkerCount() : 0;
     m_bands = std::min(workers + 1, m_mcusPerRow / 8);
+    m_heldRows = 0;
     if (m_bands < 2) {
-        m_bands = 0;
+        m_bands = m_slots = 0;
     } else {
-        m_rowCoefficients.assign(size_t(m_mcusPerRow) * blocks * 64, 0);
-        m_rowNonZero.assign(size_t(m_mcusPerRow) * blocks, 0);
+        m_slots = std::min(kHeldRows, m_mcuRows);
+        m_rowCoefficients.assign(size_t(m_slots) * m_mcusPerRow * blocks * 64, 0);
+        m_rowNonZero.assign(size_t(m_slots) * m_mcusPerRow * blocks, 0);
     }
     m_mcuRow = m_mcuInRow = 0;
     m_acc = 0;

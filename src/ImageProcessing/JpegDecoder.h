@@ -106,10 +106,15 @@ private:
                        unsigned& nonZeroRows);
     // Output columns x0 .. x1 - 1 of the MCU row's first `rows` picture rows.
     void WriteRows(uint8_t* out, uint32_t rows, uint32_t x0, uint32_t x1) const;
-    // Transforms the held coefficients of MCUs first .. end - 1 of the row
-    // into the components' samples, and clears them.
-    void TransformColumns(uint32_t first, uint32_t end);
-    void FinishRow(uint8_t* out, uint32_t rows);
+    // Transforms the held coefficients of MCUs first .. end - 1 of held row
+    // `slot` into the components' samples, and clears them.
+    void TransformColumns(uint32_t slot, uint32_t first, uint32_t end);
+    // Picture rows of the MCU row.
+    uint32_t OutputRowsOf(uint32_t mcuRow) const;
+    // Output bytes of the held rows.
+    uint64_t HeldBytes() const;
+    // The held rows, band by band on the picture pool, into `out`.
+    void WriteHeldRows(uint8_t* out);
     bool ComponentsAreRgb() const;
 
     Phase m_phase = Phase::Idle;
@@ -142,12 +147,17 @@ private:
     uint32_t m_mcusPerRow = 0, m_mcuRows = 0, m_mcuWidth = 0, m_mcuHeight = 0;
     uint32_t m_mcuRow = 0, m_mcuInRow = 0;
     uint32_t m_outMcuWidth = 0;
-    // A wide picture's row of MCUs is transformed and converted in bands of
-    // MCU columns on the picture pool, once its entropy-coded data, which
-    // only runs serially, has been decoded into these; 0 bands: one by one.
+    // A wide picture decoded at full size has its rows of MCUs transformed
+    // and converted in bands of MCU columns on the picture pool, several rows
+    // at a time, once their entropy-coded data, which only runs serially, has
+    // been decoded into these; 0 bands: one by one. Held rows are those
+    // before m_mcuRow; they are written out when the slots are full, the
+    // output block could not take another row, or the picture ends.
     uint32_t m_bands = 0;
+    uint32_t m_slots = 0;
+    uint32_t m_heldRows = 0;
     int m_blocksPerMcu = 0;
-    std::vector<int32_t> m_rowCoefficients; // 64 a block, in MCU order
+    std::vector<int32_t> m_rowCoefficients; // 64 a block, in MCU order, slot after slot
     std::vector<uint8_t> m_rowNonZero;      // per block: its coefficient rows that hold anything
     uint64_t m_acc = 0;
     int m_bits = 0;

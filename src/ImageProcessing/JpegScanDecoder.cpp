@@ -250,9 +250,19 @@ CJpegDecoder::Step CJpegDecoder::DecodeScan(const uint8_t* data, size_t size, si
     // inside the row: there the markers are optional.
     const bool restartsRequired = m_mcuRows > 1;
 
+    auto writeHeld = [&] {
+        const uint64_t bytes = HeldBytes();
+        WriteHeldRows(out + written);
+        written += static_cast<uint32_t>(bytes);
+        rowsWritten += static_cast<uint32_t>(bytes / rowBytes);
+        m_heldRows = 0;
+    };
     while (m_mcuRow < m_mcuRows) {
-        const uint32_t rows = std::min(m_outMcuHeight, m_outHeight - m_mcuRow * m_outMcuHeight);
-        if (m_mcuInRow == 0 && written + rows * rowBytes > outSize) {
+        const uint32_t rows = OutputRowsOf(m_mcuRow);
+        if (m_mcuInRow == 0 && m_heldRows > 0 &&
+            (m_heldRows == m_slots || written + HeldBytes() + rows * rowBytes > outSize))
+            writeHeld();
+        if (m_mcuInRow == 0 && written + HeldBytes() + rows * rowBytes > outSize) {
             pos = static_cast<size_t>(r.p - data);
             m_acc = r.acc;
             m_bits = r.bits - r.zeros;
@@ -295,8 +305,8 @@ CJpegDecoder::Step CJpegDecoder::DecodeScan(const uint8_t* data, size_t size, si
 
             bool ok = true;
             if (m_bands > 0) {
-                // Only the coefficients now; the row's bands transform them.
-                const size_t firstBlock = size_t(m_mcuInRow) * m_blocksPerMcu;
+                // Only the coefficients now; the rows' bands transform them.
+                const size_t firstBlock = (size_t(m_heldRows) * m_mcusPerRow + m_mcuInRow) * m_blocksPerMcu;
                 int32_t* coefficients = m_rowCoefficients.data() + firstBlock * 64;
                 int index = 0;
                 for (int s = 0; s < m_componentCount && ok; ++s) {
@@ -339,35 +349,59 @@ CJpegDecoder::Step CJpegDecoder::DecodeScan(const uint8_t* data, size_t size, si
             if (!ok)
                 return Step::Error;
         }
-        FinishRow(out + written, rows);
-        written += static_cast<uint32_t>(rows * rowBytes);
-        rowsWritten += rows;
+        if (m_bands > 0) {
+            ++m_heldRows;
+        } else {
+            WriteRows(out + written, rows, 0, m_outWidth);
+            written += static_cast<uint32_t>(rows * rowBytes);
+            rowsWritten += rows;
+        }
         m_mcuInRow = 0;
         ++m_mcuRow;
     }
+    if (m_heldRows > 0)
+        writeHeld();
     pos = static_cast<size_t>(r.p - data);
     return Step::Done;
 }
 
-void CJpegDecoder::FinishRow(uint8_t* out, uint32_t rows)
+uint32_t CJpegDecoder::OutputRowsOf(uint32_t mcuRow) const
 {
-    if (m_bands == 0) {
-        WriteRows(out, rows, 0, m_outWidth);
-        return;
-    }
+    return std::min(m_outMcuHeight, m_outHeight - mcuRow * m_outMcuHeight);
+}
+
+uint64_t CJpegDecoder::HeldBytes() const
+{
+    uint64_t rows = 0;
+    for (uint32_t row = m_mcuRow - m_heldRows; row < m_mcuRow; ++row)
+        rows += OutputRowsOf(row);
+    return rows * m_outWidth * m_componentCount;
+}
+
+void CJpegDecoder::WriteHeldRows(uint8_t* out)
+{
+    const size_t rowBytes = size_t(m_outWidth) * m_componentCount;
+    // Each band goes through the held rows in turn, so that one row of
+    // samples serves them all: the bands' columns do not overlap.
     ForEachOnPicturePool(m_bands, [&](size_t band) {
         const uint32_t first = static_cast<uint32_t>(band * m_mcusPerRow / m_bands);
         const uint32_t end = static_cast<uint32_t>((band + 1) * m_mcusPerRow / m_bands);
-        TransformColumns(first, end);
-        WriteRows(out, rows, std::min(m_outWidth, first * m_outMcuWidth),
-                  std::min(m_outWidth, end * m_outMcuWidth));
+        const uint32_t x0 = std::min(m_outWidth, first * m_outMcuWidth);
+        const uint32_t x1 = std::min(m_outWidth, end * m_outMcuWidth);
+        uint8_t* o = out;
+        for (uint32_t slot = 0; slot < m_heldRows; ++slot) {
+            const uint32_t rows = OutputRowsOf(m_mcuRow - m_heldRows + slot);
+            TransformColumns(slot, first, end);
+            WriteRows(o, rows, x0, x1);
+            o += rows * rowBytes;
+        }
     });
 }
 
-void CJpegDecoder::TransformColumns(uint32_t first, uint32_t end)
+void CJpegDecoder::TransformColumns(uint32_t slot, uint32_t first, uint32_t end)
 {
     for (uint32_t mcu = first; mcu < end; ++mcu) {
-        size_t index = size_t(mcu) * m_blocksPerMcu;
+        size_t index = (size_t(slot) * m_mcusPerRow + mcu) * m_blocksPerMcu;
         for (int s = 0; s < m_componentCount; ++s) {
             Component& comp = m_components[m_scanOrder[s]];
             const int bw = comp.blockWidth, bh = comp.blockHeight;

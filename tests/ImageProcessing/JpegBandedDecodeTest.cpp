@@ -1,6 +1,7 @@
 // A wide picture's rows of MCUs are transformed and converted in bands on the
-// picture pool: the picture is the one a single thread makes, whatever the
-// sampling, reduction, restart markers and chunking.
+// picture pool, several rows at a time, when it is decoded at full size: the
+// picture is the one a single thread makes, whatever the sampling, restart
+// markers, chunking and output block.
 #include "ImageProcessing/JpegDecoder.h"
 #include "ImageProcessing/PicturePool.h"
 #include "support/JpegReference.h"
@@ -23,11 +24,12 @@ struct Decoded
     std::vector<uint8_t> pixels;
 };
 
-Decoded DecodeInPieces(const std::vector<uint8_t>& stream, int reduction, size_t chunk)
+Decoded DecodeInPieces(const std::vector<uint8_t>& stream, int reduction, size_t chunk,
+                       size_t blockSize = 307200)
 {
     CJpegDecoder decoder;
     decoder.SetReduction(reduction);
-    std::vector<uint8_t> block(307200);
+    std::vector<uint8_t> block(blockSize);
     Decoded result;
     size_t offset = 0;
     while (offset < stream.size()) {
@@ -60,7 +62,7 @@ protected:
 
 TEST_F(JpegBandedDecodeTest, BandsGiveTheOneThreadPicture)
 {
-    constexpr uint32_t kWidth = 2100, kHeight = 37;
+    constexpr uint32_t kWidth = 2100, kHeight = 150; // more rows of MCUs than are held at once
     const auto rgb = JpegTestPhoto(kWidth, kHeight, 9);
     const auto plane = JpegTestPlane(kWidth, kHeight);
     struct Stream
@@ -84,6 +86,7 @@ TEST_F(JpegBandedDecodeTest, BandsGiveTheOneThreadPicture)
                                    std::to_string(interval),
                                bytes});
         }
+    // Reduced decodes stay on one thread; they must not be disturbed by the pool.
     for (const Stream& stream : streams)
         for (const int reduction : {1, 2}) {
             SCOPED_TRACE(stream.name + " /" + std::to_string(reduction));
@@ -92,12 +95,14 @@ TEST_F(JpegBandedDecodeTest, BandsGiveTheOneThreadPicture)
             ASSERT_EQ(serial.status, JpegDecodeComplete);
             ASSERT_EQ(serial.width, (kWidth + reduction - 1) / reduction);
             SetPicturePoolWorkers(4);
-            // Chunks that end inside MCUs make the decoder take MCUs up again.
-            for (const size_t chunk : {size_t(5000), size_t(61)}) {
-                const Decoded banded = DecodeInPieces(stream.bytes, reduction, chunk);
-                ASSERT_EQ(banded.status, JpegDecodeComplete) << chunk;
-                EXPECT_EQ(banded.pixels, serial.pixels) << chunk;
-            }
+            // Chunks that end inside MCUs make the decoder take MCUs up again;
+            // the small block holds three rows of MCUs, the large one all.
+            for (const size_t chunk : {size_t(5000), size_t(61)})
+                for (const size_t blockSize : {size_t(307200), size_t(4) << 20}) {
+                    const Decoded banded = DecodeInPieces(stream.bytes, reduction, chunk, blockSize);
+                    ASSERT_EQ(banded.status, JpegDecodeComplete) << chunk << " " << blockSize;
+                    EXPECT_EQ(banded.pixels, serial.pixels) << chunk << " " << blockSize;
+                }
         }
 }
 
