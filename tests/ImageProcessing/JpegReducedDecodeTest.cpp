@@ -376,10 +376,12 @@ class JpegReducedDecodePaths : public testing::TestWithParam<Level>
 TEST_P(JpegReducedDecodePaths, EveryVectorPathGivesTheScalarPicture)
 {
     SKIP_UNLESS_PROCESSOR_HAS(GetParam());
-    // Odd widths reach the vector loops' tails.
+    // Odd widths reach the vector loops' tails; the widest is decoded at full
+    // size in bands on the picture pool, whose starts reach the vector loops
+    // away from a row's start.
     for (const Kind kind : {Kind::Jpeg, Kind::Eff})
         for (const Sampling& sampling : kSamplings)
-            for (const Size size : {Size{77, 45}, Size{203, 35}}) {
+            for (const Size size : {Size{77, 45}, Size{203, 35}, Size{1101, 20}}) {
                 const auto stream = MakeStream(kind, sampling, Content::Photo, size.width, size.height);
                 for (const uint32_t reduction : {1u, 2u, 4u, 8u}) {
                     SCOPED_TRACE(std::string(KindName(kind)) + " " + sampling.name + " " +
