@@ -1,16 +1,17 @@
 // Where a start leaves the main window: its whole frame, title bar included,
 // inside the screen's work area, whether the start opened a file, made a new
 // layout, or fell back to a new one after "file not found". The boxes are
-// shown as the program shows them, owned by the main window, and answered:
-// a box so owned gives that window its native window before start-up places
-// it, which a recorded box would not.
+// shown for real and answered, not recorded: a box owned by the main window
+// while start-up still hides it would give that window its native window
+// early, and a window manager keeps such a window's inside at the corner
+// start-up asks for, its title bar above the screen. This platform frames a
+// window the moment it exists, so that is checked where it begins.
 #include "App/MainFrame.h"
 #include "App/MessageBoxes.h"
 #include "EndToEnd/support/ProgramTest.h"
 #include "EndToEnd/support/Scenario.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
@@ -97,9 +98,7 @@ TEST_F(WindowOnScreenTest, EveryStartLeavesTheWholeMainWindowOnTheScreen)
                 ASSERT_EQ(shown.size(), 1u);
                 EXPECT_TRUE(shown.front().text.startsWith(ShippedCaption(150)))
                     << shown.front().text.toStdString();
-                // A window manager frames a window where it is first shown; one
-                // made earlier (for a box it owned) is kept by its inside at the
-                // corner start-up asks for, which this platform does not show.
+                // Still hidden, the main window must not have been made for the box.
                 EXPECT_FALSE(shown.front().mainWindowMade)
                     << "the box gave the hidden main window its native window";
             }
