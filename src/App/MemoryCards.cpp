@@ -191,14 +191,23 @@ void CDocumentCard::Remember(std::string_view path, const std::vector<std::strin
     m_root = CardRootHolding(path, mountedRoots);
 }
 
-bool CDocumentCard::IsOnMissingCard(std::string_view path, const std::vector<std::string>& mountedRoots,
-                                    std::string_view userName) const
+std::string CDocumentCard::MissingCardRoot(std::string_view path,
+                                           const std::vector<std::string>& mountedRoots,
+                                           std::string_view userName) const
 {
     if (!CardRootHolding(path, mountedRoots).empty())
-        return false;
+        return {};
     if (!m_root.empty() && IsInFolder(path, m_root))
-        return true;
-    return !DesktopCardRootOf(path, userName).empty();
+        return m_root;
+    return DesktopCardRootOf(path, userName);
+}
+
+std::string MissingCardLines(std::string_view cardRoot, std::string_view file)
+{
+    std::string lines(WithoutTrailingSlashes(cardRoot));
+    lines += '\n';
+    lines += file;
+    return lines;
 }
 
 std::string_view VolumeMountFolderOf(std::string_view path, const std::vector<std::string_view>& mountFolders)

@@ -40,14 +40,19 @@ class CDocumentCard
 {
 public:
     void Remember(std::string_view path, const std::vector<std::string>& mountedRoots);
-    // True when the path lies on a card that is not among the mounted ones:
-    // the card remembered, or a desktop's card place.
-    bool IsOnMissingCard(std::string_view path, const std::vector<std::string>& mountedRoots,
-                         std::string_view userName) const;
+    // Where the card that should hold the path was mounted (ending in "/")
+    // when that card is not among the mounted ones: the card remembered, or a
+    // desktop's card place. Empty when the path lies on no missing card.
+    std::string MissingCardRoot(std::string_view path, const std::vector<std::string>& mountedRoots,
+                                std::string_view userName) const;
 
 private:
     std::string m_root;
 };
+
+// What "card not found" names below its text: the folder the card was
+// mounted at, which tells the user which card to put back, then the file.
+std::string MissingCardLines(std::string_view cardRoot, std::string_view file);
 
 // The folders under which volumes are mounted.
 inline constexpr std::string_view kVolumeMountFolders[] = {"/media", "/run/media", "/mnt"};

@@ -54,9 +54,14 @@ void SetMessageContext(std::string localizeIniPath, QWidget* mainWindow)
 
 QWidget* MessageBoxOwner(QWidget* mainWindow, QWidget* activeWindow)
 {
-    if (!activeWindow || qobject_cast<QDockWidget*>(activeWindow))
-        return mainWindow;
-    return activeWindow;
+    if (activeWindow && !qobject_cast<QDockWidget*>(activeWindow))
+        return activeWindow;
+    // A box owned by a main window that start-up has not shown yet would give
+    // that window its native window early; a window manager then keeps the
+    // inside where start-up places the window, and its title bar above it.
+    if (mainWindow && !mainWindow->isVisible())
+        return nullptr;
+    return mainWindow;
 }
 
 void ShowMessage(QWidget* owner, const QString& text, const QString& caption, unsigned type)

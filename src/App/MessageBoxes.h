@@ -27,7 +27,8 @@ void SetMessagePresenter(MessagePresenter presenter);
 void SetMessageContext(std::string localizeIniPath, QWidget* mainWindow);
 
 // The owner of a box: the active window, or the main window when the active
-// window is a floating bar or there is none.
+// window is a floating bar or there is none; none while the main window is
+// still hidden (a box at start-up stands on its own, as the wizard does).
 QWidget* MessageBoxOwner(QWidget* mainWindow, QWidget* activeWindow);
 
 // Shows a box with any text and caption (used before the localisation file is known).

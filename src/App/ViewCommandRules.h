@@ -65,5 +65,6 @@ bool NextAutoRotate(const CLayoutManager& layout);
 int RollPaperLowestLength(const CLayoutManager& layout);
 // The roll length the dialog starts with, kept within lowest .. 15840.
 int RollPaperStartLength(const CLayoutManager& layout, int lowest);
-// The online manual beside the program.
+// The online manual beside the program, and the text that says it is not there.
 std::string OnlineManualPath(const std::string& programFolder);
+inline constexpr int kManualNotFoundText = 174;

@@ -688,9 +688,10 @@ void CZAVEditorView::OnHelpOnlineManual()
     if (!host)
         return;
     const std::string path = OnlineManualPath(host->GetProgramFolder());
-    // A missing manual is said once; opening the absent file would only add the desktop's own error.
+    // A missing manual is said once, with where it belongs; opening the absent
+    // file would only add the desktop's own error.
     if (!IsFile(path)) {
-        ShowLocalizedMessage(174, MB_ICONSTOP);
+        ReportOperationEnd("open", path, kManualNotFoundText, path, MB_ICONSTOP);
         return;
     }
     if (m_manualOpener)

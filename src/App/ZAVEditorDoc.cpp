@@ -453,8 +453,11 @@ bool CZAVEditorDoc::OnSaveDocument(const std::string& path)
     const std::string extension = GetFileExtension(path);
     TakeEntryInTheWay();
     TakeSystemRefusal();
-    if (m_card.IsOnMissingCard(path, m_host.GetMemoryCardRoots(), CurrentUserName())) {
-        ReportOperationEnd("save", path, kCardNotFoundText, {}, MB_ICONSTOP, trail);
+    if (const std::string cardRoot =
+            m_card.MissingCardRoot(path, m_host.GetMemoryCardRoots(), CurrentUserName());
+        !cardRoot.empty()) {
+        ReportOperationEnd("save", path, kCardNotFoundText, MissingCardLines(cardRoot, path), MB_ICONSTOP,
+                           trail);
         return false;
     }
     try {

@@ -8,7 +8,7 @@
 
 #include <QDir>
 
-#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -21,14 +21,23 @@ protected:
         QDir().mkpath(QString::fromStdString(card + "VLUDL"));
         f.host.cardRoots = {card};
     }
-    bool Told(int textId) const
+    // What stood below the fixed text of a recorded box, or nothing when no
+    // box showed that text.
+    std::optional<std::string> Below(int textId) const
     {
         std::string text;
         if (!CLocalizeScript(f.host.localizeIniPath).GetCaption(textId, text) || text.empty())
-            return false;
-        return std::any_of(f.recorder.messages.begin(), f.recorder.messages.end(),
-                           [&](const RecordedMessage& m) { return m.text == QString::fromStdString(text); });
+            return std::nullopt;
+        const QString fixed = QString::fromStdString(text);
+        for (const RecordedMessage& m : f.recorder.messages) {
+            if (m.text == fixed)
+                return std::string();
+            if (m.text.startsWith(fixed + QStringLiteral("\n\n")))
+                return m.text.mid(fixed.size() + 2).toStdString();
+        }
+        return std::nullopt;
     }
+    bool Logged(const std::string& line) const { return f.LogText().find(line) != std::string::npos; }
 
     DocumentFixture f;
     CZAVEditorDoc& doc = *f.document;
@@ -51,7 +60,12 @@ TEST_F(DocumentCardSaveTest, ASaveAfterTheCardWasTakenAwayIsRefusedAndKeepsTheCh
         f.host.cardRoots.clear();
         EXPECT_FALSE(doc.OnSaveDocument(path));
         EXPECT_TRUE(f.kinds.calls.empty()) << "the writer ran";
-        EXPECT_TRUE(Told(kCardNotFoundText));
+        // Where the card was, so the user knows which card to put back, and the file.
+        const std::string cardFolder = card.substr(0, card.size() - 1);
+        EXPECT_EQ(Below(kCardNotFoundText), cardFolder + "\n" + path);
+        EXPECT_TRUE(Logged("save of \"" + path + "\" ended with message 3419 naming \"" + cardFolder + " | " +
+                           path + "\"; no check failed"))
+            << f.LogText();
         EXPECT_TRUE(doc.IsModified());
         EXPECT_EQ(doc.GetPathName(), path);
         // The card may come back: its file stays among the recent ones.
@@ -78,7 +92,7 @@ TEST_F(DocumentCardSaveTest, TheCardBackOrAnotherTargetSavesAsBefore)
     const std::string beside = f.Work() + "/cardboard.zvd";
     EXPECT_TRUE(doc.OnSaveDocument(beside));
     EXPECT_EQ(f.kinds.calls, std::vector<std::string>{"save zvd " + beside});
-    EXPECT_FALSE(Told(kCardNotFoundText));
+    EXPECT_EQ(Below(kCardNotFoundText), std::nullopt);
 }
 
 TEST_F(DocumentCardSaveTest, ADesktopCardPlaceWithNoCardMountedIsACardNotFound)
@@ -87,10 +101,13 @@ TEST_F(DocumentCardSaveTest, ADesktopCardPlaceWithNoCardMountedIsACardNotFound)
     ASSERT_FALSE(user.empty());
     f.host.cardRoots.clear();
     doc.SetModifiedFlag(1);
-    const std::string path = "/media/" + user + "/NO_SUCH_CARD/VLUDL/LAY1.usd";
+    const std::string place = "/media/" + user + "/NO_SUCH_CARD";
+    const std::string path = place + "/VLUDL/LAY1.usd";
     EXPECT_FALSE(doc.OnSaveDocument(path));
     EXPECT_TRUE(f.kinds.calls.empty());
-    EXPECT_TRUE(Told(kCardNotFoundText));
+    EXPECT_EQ(Below(kCardNotFoundText), place + "\n" + path);
+    EXPECT_TRUE(Logged("save of \"" + path + "\" ended with message 3419 naming \"" + place + " | " + path))
+        << f.LogText();
     EXPECT_TRUE(doc.IsModified());
 }
 

@@ -196,6 +196,12 @@ TEST_F(MainFrameTest, ABoxAskedForWhileABarIsActiveIsOwnedByTheMainWindow)
     ShowLocalizedMessage(24, MB_ICONSTOP);
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].owner, frame);
+
+    // Not shown yet (a box during start-up): the box stands on its own.
+    frame->hide();
+    EXPECT_EQ(MessageBoxOwner(frame, nullptr), nullptr);
+    EXPECT_EQ(MessageBoxOwner(frame, frame->ToolBoxFrame()), nullptr);
+    EXPECT_EQ(MessageBoxOwner(frame, &dialog), &dialog);
 }
 
 TEST_F(MainFrameTest, HelpAboutOpensTheAboutBoxOverTheMainWindow)

@@ -82,20 +82,23 @@ TEST(MemoryCardVolume, ASaveIsOnAMissingCardWhenItsCardIsNotMounted)
     CDocumentCard card;
     card.Remember("/tmp/x/card/VLUDL/PARTY1_0.usm", mounted);
     // Still mounted: an ordinary save.
-    EXPECT_FALSE(card.IsOnMissingCard("/tmp/x/card/VLUDL/PARTY1_0.usm", mounted, "kim"));
-    // Taken away: the card's paths, and only those, are on a missing card.
-    EXPECT_TRUE(card.IsOnMissingCard("/tmp/x/card/VLUDL/PARTY1_0.usm", {}, "kim"));
-    EXPECT_TRUE(card.IsOnMissingCard("/tmp/x/card/OTHER/B.usd", {"/media/kim/B/"}, "kim"));
-    EXPECT_FALSE(card.IsOnMissingCard("/tmp/x/cardboard/a.zvd", {}, "kim"));
-    EXPECT_FALSE(card.IsOnMissingCard("/home/kim/a.zvd", {}, "kim"));
+    EXPECT_EQ(card.MissingCardRoot("/tmp/x/card/VLUDL/PARTY1_0.usm", mounted, "kim"), "");
+    // Taken away: the card's paths, and only those, are on a missing card,
+    // which was where it was mounted.
+    EXPECT_EQ(card.MissingCardRoot("/tmp/x/card/VLUDL/PARTY1_0.usm", {}, "kim"), "/tmp/x/card/");
+    EXPECT_EQ(card.MissingCardRoot("/tmp/x/card/OTHER/B.usd", {"/media/kim/B/"}, "kim"), "/tmp/x/card/");
+    EXPECT_EQ(card.MissingCardRoot("/tmp/x/cardboard/a.zvd", {}, "kim"), "");
+    EXPECT_EQ(card.MissingCardRoot("/home/kim/a.zvd", {}, "kim"), "");
     // A desktop's card place needs no memory of the card.
-    EXPECT_TRUE(CDocumentCard().IsOnMissingCard("/media/kim/CARD/VLUDL/A.usd", {}, "kim"));
-    EXPECT_TRUE(CDocumentCard().IsOnMissingCard("/run/media/kim/CARD/A.usd", {"/media/kim/CARD/"}, "kim"));
-    EXPECT_FALSE(CDocumentCard().IsOnMissingCard("/media/kim/CARD/VLUDL/A.usd", {"/media/kim/CARD/"}, "kim"));
+    EXPECT_EQ(CDocumentCard().MissingCardRoot("/media/kim/CARD/VLUDL/A.usd", {}, "kim"), "/media/kim/CARD/");
+    EXPECT_EQ(CDocumentCard().MissingCardRoot("/run/media/kim/CARD/A.usd", {"/media/kim/CARD/"}, "kim"),
+              "/run/media/kim/CARD/");
+    EXPECT_EQ(CDocumentCard().MissingCardRoot("/media/kim/CARD/VLUDL/A.usd", {"/media/kim/CARD/"}, "kim"),
+              "");
 
     // A path away from any card forgets the card.
     card.Remember("/home/kim/a.zvd", mounted);
-    EXPECT_FALSE(card.IsOnMissingCard("/tmp/x/card/VLUDL/PARTY1_0.usm", {}, "x"));
+    EXPECT_EQ(card.MissingCardRoot("/tmp/x/card/VLUDL/PARTY1_0.usm", {}, "x"), "");
 }
 
 TEST(MemoryCardFolders, TheFolderWhereVolumesAreMounted)

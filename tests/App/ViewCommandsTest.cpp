@@ -7,6 +7,7 @@
 #include "App/ZAVEditorDoc.h"
 #include "App/support/AppTestSupport.h"
 #include "App/support/SiblingAppConfig.h"
+#include "Core/ProgramLog.h"
 #include "Layout/BackgroundImageFrameItem.h"
 #include "Layout/ClipboardPort.h"
 #include "Layout/InsertImageFrameItem.h"
@@ -388,7 +389,7 @@ TEST_F(ViewCommandsTest, EachCommandFromTheMenuReachesItsOperation)
         {32870, nullptr,
          [](auto& t) {
              ASSERT_EQ(t.recorder.messages.size(), 1u);
-             EXPECT_EQ(t.recorder.messages[0].text, ShippedCaption(174));
+             EXPECT_TRUE(t.recorder.messages[0].text.startsWith(ShippedCaption(174)));
          }},
         {32801, nullptr,
          [](auto& t) { EXPECT_EQ(t.view->Model().GetZoomMode(), EditorViewModel::ZoomMode::Free); }},
@@ -889,15 +890,23 @@ TEST_F(ViewCommandsTest, PaperModesGoThroughTheModeBarAndCheckTheDocumentsMode)
         EXPECT_EQ(State(32880 + mode).check, mode == 4 ? 1 : 0) << mode;
 }
 
+// Missing, the manual is said to be so with where it was looked for below
+// the text, so that a user knows where one goes, and the log says the same.
 TEST_F(ViewCommandsTest, TheOnlineManualOpensWhenItIsThere)
 {
+    const std::string folder = app->GetProgramFolder() + "Manual";
+    const std::string path = folder + "/index.htm";
     ASSERT_TRUE(FromMenu(32870));
     ASSERT_EQ(recorder.messages.size(), 1u);
-    EXPECT_EQ(recorder.messages[0].text, ShippedCaption(174));
-    EXPECT_FALSE(recorder.messages[0].text.isEmpty());
+    ASSERT_FALSE(ShippedCaption(174).isEmpty());
+    EXPECT_EQ(recorder.messages[0].text, ShippedCaption(174) + QString::fromStdString("\n\n" + path));
+    EXPECT_EQ(recorder.messages[0].type, MB_ICONSTOP);
     EXPECT_TRUE(opened.empty());
+    QFile log(QString::fromStdString(GetProgramLog().FilePath()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().toStdString().find("open of \"" + path + "\" ended with message 174 naming \"" +
+                                                 path + "\"; no check failed") != std::string::npos);
 
-    const std::string folder = app->GetProgramFolder() + "Manual";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
     QFile manual(QString::fromStdString(folder + "/index.htm"));
     ASSERT_TRUE(manual.open(QIODevice::WriteOnly));
@@ -905,7 +914,7 @@ TEST_F(ViewCommandsTest, TheOnlineManualOpensWhenItIsThere)
     manual.close();
     ASSERT_TRUE(FromMenu(32870));
     EXPECT_EQ(recorder.messages.size(), 1u);
-    EXPECT_EQ(opened, std::vector<std::string>{folder + "/index.htm"});
+    EXPECT_EQ(opened, std::vector<std::string>{path});
 }
 
 TEST_F(ViewCommandsTest, WithoutTheDialogLibraryTheViewsDialogsEndAsCancelled)

@@ -187,6 +187,10 @@ TEST_F(MemoryCardRegistrationTest, ASetSavedAfterItsCardWasTakenAwayIsToldCardNo
 
         EXPECT_TRUE(SawMessage(CSCRegistDialog::kNoMemoryCardTextId));
         EXPECT_EQ(Messages().size(), 1u);
+        // Below the text: where the card was mounted, then the set.
+        const std::string shown = Messages().empty() ? std::string() : Messages().front().text.toStdString();
+        EXPECT_EQ(shown, ShippedCaption(CSCRegistDialog::kNoMemoryCardTextId).toStdString() + "\n\n" +
+                             card.substr(0, card.size() - 1) + "\n" + set);
         EXPECT_TRUE(Document().IsModified());
         EXPECT_EQ(Document().GetPathName(), set);
         EXPECT_EQ(fs::exists(card), c.mountPoint.has_value()) << "the mount point was recreated";
