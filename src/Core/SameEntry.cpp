@@ -22,13 +22,15 @@ bool IsSameEntry(const EntryIdentity& recorded, const EntryIdentity& now)
         return false;
     if (!recorded.token.empty())
         return true;
-    const bool folder = recorded.kind == EntryIdentity::Folder;
-    if (!folder && (recorded.size != now.size || recorded.modifiedNs != now.modifiedNs))
+    if (recorded.kind != EntryIdentity::Folder &&
+        (recorded.size != now.size || recorded.modifiedNs != now.modifiedNs))
         return false;
     if (recorded.device != now.device)
         return true;
-    if (recorded.inode == 0 || now.inode == 0)
-        return !folder;
+    // Recorded and seen without numbers: the volume renumbers its entries,
+    // and the rest decides as on another device.
+    if (recorded.inode == 0 && now.inode == 0)
+        return true;
     return IsSameInode(recorded.device, recorded.inode, now.device, now.inode);
 }
 

@@ -34,9 +34,11 @@ struct EntryIdentity
 //   volume mounted again elsewhere (a card in another reader, a loop device)
 //   gets another device number, and FAT and exFAT number their inodes afresh
 //   at every mount;
-// - an inode number of 0 is no number (IsSameInode): a file is then known by
-//   its size and time alone, and a folder without a token by nothing, so that
-//   on a volume that gives every entry 0 no folder is taken for another.
+// - an inode number of 0 is no number and never matches one (IsSameInode):
+//   an entry seen with a number where it was recorded without one, or the
+//   other way round, is another; recorded and seen without one (a volume
+//   that renumbers its entries, whose numbers the save does not record), the
+//   rest decides as on another device.
 // The change time is no part of it, since every rename moves it.
 bool IsSameEntry(const EntryIdentity& recorded, const EntryIdentity& now);
 

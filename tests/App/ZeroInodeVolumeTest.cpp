@@ -1,7 +1,7 @@
 // On a volume whose driver gives every entry inode number 0 (some FUSE
-// drivers do), the numbers tell no two entries apart: a folder without a
-// save's mark is then known by nothing, never taken for another folder, and
-// a file by its size and time; a marked folder by its token.
+// drivers do), the numbers tell no two entries apart: a marked folder is
+// known by its token, a file by its size and time, and an entry recorded
+// with a number is never taken for one the volume now shows without.
 #include "App/support/FileKindsFakes.h"
 
 #include "App/SaveFileSystem.h"
@@ -30,34 +30,36 @@ public:
     }
 };
 
-TEST(ZeroInodeVolumeTest, NoEntryIsKnownByAnInodeOfZero)
+TEST(ZeroInodeVolumeTest, AnEntryIsKnownByItsMarkOrItsSizeAndTimeAndNeverByAnInodeOfZero)
 {
     const QTemporaryDir work;
     const std::string root = work.path().toStdString();
-    for (const char* name : {"Photos", "Other", ".page.save-AbCdEf"})
+    for (const char* name : {"Photos", ".page.save-AbCdEf", ".page.save-GhIjKl"})
         fs::create_directory(root + "/" + name);
     std::ofstream(root + "/a.jpg") << "12345";
     std::ofstream(root + "/b.jpg") << "123456";
     const std::string token = MarkSaveFolder(root + "/.page.save-AbCdEf");
+    const std::string other = MarkSaveFolder(root + "/.page.save-GhIjKl");
     ASSERT_FALSE(token.empty());
+    ASSERT_FALSE(other.empty());
 
-    for (const bool inodesKept : {true, false}) {
-        SCOPED_TRACE(inodesKept ? "the volume's numbers recorded" : "no numbers recorded");
-        ZeroInodeFiles files;
-        files.inodesKept = inodesKept;
-        const auto id = [&](const char* name, const std::string& mark = {}) {
-            return IdentityOf(files, root + "/" + name, mark);
-        };
-        ASSERT_EQ(id("Photos").kind, EntryIdentity::Folder);
-        EXPECT_EQ(id("Photos").inode, 0u);
-        EXPECT_FALSE(IsSameEntry(id("Photos"), id("Other")));
-        EXPECT_FALSE(IsSameEntry(id("Other"), id("Photos")));
-        // Nothing tells an unmarked folder again, itself included.
-        EXPECT_FALSE(IsSameEntry(id("Photos"), id("Photos")));
-        EXPECT_FALSE(IsSameEntry(id(".page.save-AbCdEf", token), id("Photos", token)));
-        EXPECT_TRUE(IsSameEntry(id(".page.save-AbCdEf", token), id(".page.save-AbCdEf", token)));
-        EXPECT_TRUE(IsSameEntry(id("a.jpg"), id("a.jpg")));
-        EXPECT_FALSE(IsSameEntry(id("a.jpg"), id("b.jpg")));
+    FailingSaveFileSystem numbered;
+    ZeroInodeFiles zero;
+    const auto id = [&](ISaveFileSystem& files, const char* name, const std::string& mark = {}) {
+        return IdentityOf(files, root + "/" + name, mark);
+    };
+    ASSERT_EQ(id(zero, "Photos").kind, EntryIdentity::Folder);
+    EXPECT_EQ(id(zero, "Photos").inode, 0u);
+    EXPECT_TRUE(IsSameEntry(id(zero, ".page.save-AbCdEf", token), id(zero, ".page.save-AbCdEf", token)));
+    EXPECT_FALSE(IsSameEntry(id(zero, ".page.save-AbCdEf", token), id(zero, "Photos", token)));
+    EXPECT_FALSE(IsSameEntry(id(zero, ".page.save-AbCdEf"), id(zero, ".page.save-GhIjKl")));
+    EXPECT_TRUE(IsSameEntry(id(zero, "a.jpg"), id(zero, "a.jpg")));
+    EXPECT_FALSE(IsSameEntry(id(zero, "a.jpg"), id(zero, "b.jpg")));
+    // Recorded with the volume's numbers, seen as the volume shows 0.
+    for (const char* name : {"Photos", "a.jpg"}) {
+        EXPECT_TRUE(IsSameEntry(id(numbered, name), id(numbered, name))) << name;
+        EXPECT_FALSE(IsSameEntry(id(numbered, name), id(zero, name))) << name;
+        EXPECT_FALSE(IsSameEntry(id(zero, name), id(numbered, name))) << name;
     }
 }
 

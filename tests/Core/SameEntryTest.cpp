@@ -20,7 +20,7 @@ EntryIdentity Entry(Kind kind, std::uint64_t device, std::uint64_t inode, std::s
     return id;
 }
 
-TEST(SameEntryTest, AnEntryIsKnownAgainByItsTokenOrItsNumbersAndNeverByAnInodeOfZero)
+TEST(SameEntryTest, AnEntryIsKnownAgainByItsTokenOrItsNumbersAndAnInodeOfZeroMatchesNoNumber)
 {
     const EntryIdentity file = Entry(EntryIdentity::File, 7, 40);
     EntryIdentity written = file;
@@ -51,14 +51,14 @@ TEST(SameEntryTest, AnEntryIsKnownAgainByItsTokenOrItsNumbersAndNeverByAnInodeOf
          true},
         {"another unmarked folder", Entry(EntryIdentity::Folder, 7, 12), Entry(EntryIdentity::Folder, 7, 13),
          false},
-        // The fault this rule mends: every folder of such a volume has inode
-        // 0, and no two of them are the same by it.
-        {"two unmarked folders with inode 0", Entry(EntryIdentity::Folder, 7, 0),
-         Entry(EntryIdentity::Folder, 7, 0), false},
-        {"an unmarked folder recorded with inode 0", Entry(EntryIdentity::Folder, 7, 0),
+        // A number on one side only is no match: the volume is not the one
+        // the entry was recorded on.
+        {"an unmarked folder recorded without a number", Entry(EntryIdentity::Folder, 7, 0),
          Entry(EntryIdentity::Folder, 7, 12), false},
-        {"an unmarked folder seen with inode 0", Entry(EntryIdentity::Folder, 7, 12),
+        {"an unmarked folder seen without a number", Entry(EntryIdentity::Folder, 7, 12),
          Entry(EntryIdentity::Folder, 7, 0), false},
+        {"a file seen without a number", file, Entry(EntryIdentity::File, 7, 0), false},
+        {"a file recorded without a number", Entry(EntryIdentity::File, 7, 0), file, false},
         {"a marked folder with inode 0", Entry(EntryIdentity::Folder, 7, 0, "t-1"),
          Entry(EntryIdentity::Folder, 7, 0, "t-1"), true},
         {"a marked folder on another device", Entry(EntryIdentity::Folder, 7, 12, "t-1"),
