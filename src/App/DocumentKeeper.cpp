@@ -3,6 +3,7 @@
 #include "App/AppSettings.h"
 #include "App/ZAVEditorDoc.h"
 #include "Core/TempFolders.h"
+#include "Platform/FolderHandles.h"
 
 DocumentKeeper::DocumentKeeper(CZAVEditorDoc& document)
     : m_document(document), m_path(document.GetPathName()), m_windowTitle(document.GetWindowTitle()),
@@ -14,18 +15,24 @@ DocumentKeeper::DocumentKeeper(CZAVEditorDoc& document)
         QString::fromStdString(GetTempImageFolder(true) + "KeptLayoutXXXXXX"));
     if (!folder->isValid())
         return;
-    const std::string file = folder->filePath(QStringLiteral("Kept.zvd")).toStdString();
+    // Removed through the folder handles, never by Qt's walk of names.
+    folder->setAutoRemove(false);
+    m_folder = std::move(folder);
+    const std::string file = m_folder->filePath(QStringLiteral("Kept.zvd")).toStdString();
     try {
         if (document.SaveZvdDocument(file) != 0)
             return;
     } catch (...) {
         return;
     }
-    m_folder = std::move(folder);
     m_file = file;
 }
 
-DocumentKeeper::~DocumentKeeper() = default;
+DocumentKeeper::~DocumentKeeper()
+{
+    if (m_folder && !m_restored)
+        RemoveTreeAtPath(m_folder->path().toStdString(), ReadOnlyFiles::Go);
+}
 
 bool DocumentKeeper::Restore()
 {
@@ -33,7 +40,7 @@ bool DocumentKeeper::Restore()
         return false;
     if (!m_document.OnOpenDocument(m_file))
         return false;
-    m_folder->setAutoRemove(false);
+    m_restored = true;
     m_document.Settings().RecentFiles().RemoveRecentFile(m_file);
     m_document.RestoreIdentity(m_path, m_windowTitle, m_modified);
     return true;

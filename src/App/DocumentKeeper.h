@@ -31,4 +31,6 @@ private:
     std::string m_path;
     std::string m_windowTitle;
     bool m_modified = false;
+    // The kept folder then holds the restored layout's pictures.
+    bool m_restored = false;
 };

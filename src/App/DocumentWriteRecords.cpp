@@ -287,7 +287,7 @@ public:
     std::string Place(const std::string& source, const std::string& target, CImageFrameItem* item)
     {
         const std::string path = WritePath(target);
-        if (m_staging.empty() || std::rename(source.c_str(), path.c_str()) != 0) {
+        if (m_staging.empty() || !RenameAtPath(source, path)) {
             CopyOver(source, path);
             ForceDeleteFile(source);
         }

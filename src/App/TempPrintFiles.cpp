@@ -55,7 +55,7 @@ int CZAVEditorDoc::WriteTempPrintFiles(std::string& udoPath)
         const std::string& udo = files.handOff;
 
         BoolCheck(SaveUsdLayout(usd, 1) == 0, 0);
-        std::remove(udo.c_str());
+        ForceDeleteFile(udo);
 
         CUDOScript handOff;
         handOff.SetLayoutID(usd);

@@ -18,6 +18,7 @@
 #include "Core/SystemFolders.h"
 #include "Core/TempFolders.h"
 #include "Platform/FileSystem.h"
+#include "Platform/ShiftJis.h"
 #include "Platform/SystemRefusal.h"
 #include "Script/HeaderSection.h"
 
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QScopeGuard>
 
+#include <cerrno>
 #include <memory>
 
 int CZAVEditorDoc::s_openInProgress = 0;
@@ -411,6 +413,13 @@ bool CZAVEditorDoc::OnOpenDocument(const std::string& path)
 int CZAVEditorDoc::SaveByKind(const std::string& path, const std::string& extension)
 {
     const std::string ext = AsciiLower(extension);
+    // The layout's own name goes into its script as Shift-JIS text (its
+    // folder's and thumbnail's references): a name that is not UTF-8 cannot,
+    // and the message says why.
+    if (!IsValidUtf8(GetFileNameFromPath(path, true))) {
+        NoteSystemRefusal(path, EILSEQ);
+        throw 0;
+    }
     if (IsReadOnlyFile(path))
         throw 1;
     const std::string companion = path.substr(0, path.size() - extension.size());

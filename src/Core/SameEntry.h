@@ -33,8 +33,36 @@ struct EntryIdentity
 // - device and inode count only while the device is the recorded one: a
 //   volume mounted again elsewhere (a card in another reader, a loop device)
 //   gets another device number, and FAT and exFAT number their inodes afresh
-//   at every mount.
-// The change time is no part of it, since every rename moves it; a carried
-// picture, which must also tell a write that set the modification time back,
-// adds it on top (CarriedPicture.cpp).
+//   at every mount;
+// - an inode number of 0 is no number and never matches one (IsSameInode):
+//   an entry seen with a number where it was recorded without one, or the
+//   other way round, is another; recorded and seen without one (a volume
+//   that renumbers its entries, whose numbers the save does not record), the
+//   rest decides as on another device.
+// The change time is no part of it, since every rename moves it.
 bool IsSameEntry(const EntryIdentity& recorded, const EntryIdentity& now);
+
+// What the file system says of a file without reading it. Any write gives
+// the file a new change time (set by the system, not by the writer) or a new
+// inode, so a stamp taken after the last write of a file tells it apart from
+// every later version of it.
+struct FileStamp
+{
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
+    std::uint64_t links = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// The very file stamped and not written since, for bytes read from it again
+// later (a carried picture): the same entry on the very volume, since bytes
+// are never carried over from a volume mounted again, with its change time,
+// which a write moves even where it sets the modification time back. The one
+// move of it allowed comes with a name of the file gone since (a link the
+// program made undone), since a write never takes a name away.
+bool IsSameUnwrittenFile(const FileStamp& recorded, const FileStamp& now);
+// `now` is `recorded` with one more name, the link the program just made.
+bool IsSameFileWithOneMoreName(const FileStamp& recorded, const FileStamp& now);

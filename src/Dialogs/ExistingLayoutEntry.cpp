@@ -1,5 +1,6 @@
 #include "Dialogs/ExistingLayoutEntry.h"
 
+#include "Core/Files.h"
 #include "Core/LocalizeScript.h"
 #include "Core/Path.h"
 #include "Dialogs/DialogShell.h"
@@ -74,7 +75,7 @@ void ReadPackageEntry(IDialogShell& shell, const std::string& path, LayoutListEn
     LayoutHeaderText header;
     ReadPackageHeader(shell, path, file, header);
     if (!file.empty() && header.thumbnailPath != file)
-        unlink(file.c_str());
+        ForceDeleteFile(file);
     TakeHeader(std::move(header), entry);
 }
 

@@ -20,8 +20,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -222,12 +220,7 @@ std::vector<std::string> CSelectExistsLayoutDialog::CollectSource()
 
 void CSelectExistsLayoutDialog::RemoveListFolder()
 {
-    const std::string folder = ListThumbnailFolder();
-    const QFileInfo info(QString::fromStdString(folder));
-    if (info.isDir() && !info.isSymLink())
-        DeleteFolderTree(folder);
-    else if (info.exists() || info.isSymLink())
-        QFile::remove(QString::fromStdString(folder));
+    DeleteFileOrFolderTree(ListThumbnailFolder());
 }
 
 void CSelectExistsLayoutDialog::FillLayoutList()

@@ -96,7 +96,7 @@ void ResetPrototype(CInsertImageFrameItem& prototype)
 bool CopyOver(const std::string& from, const std::string& to)
 {
     const QString target = QString::fromStdString(to);
-    if (QFile::exists(target) && !QFile::remove(target))
+    if (PathExists(to) && !ForceDeleteFile(to))
         return false;
     if (!QFile::copy(QString::fromStdString(from), target))
         return false;

@@ -211,14 +211,10 @@ bool IsFolder(const char* path)
     return path != nullptr && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool DeleteFileAt(const char* path)
+bool ZavSameEntry(unsigned long long deviceA, unsigned long long inodeA, unsigned long long deviceB,
+                  unsigned long long inodeB)
 {
-    return path != nullptr && ::unlink(path) == 0;
-}
-
-bool RemoveFolder(const char* path)
-{
-    return path != nullptr && ::rmdir(path) == 0;
+    return inodeA != 0 && deviceA == deviceB && inodeA == inodeB;
 }
 
 int CreateFolder(const char* path)

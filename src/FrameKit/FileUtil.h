@@ -37,8 +37,11 @@ int ZavOpenRegularForReading(const char* path);
 
 bool FileExists(const char* path);
 bool IsFolder(const char* path);
-bool DeleteFileAt(const char* path);
-bool RemoveFolder(const char* path);
+// Whether two looks saw the same entry: the same device and inode number,
+// where an inode number of 0 tells nothing (some FUSE drivers give it to every
+// entry). The kit's own copy of the editor's rule; a test pins the two together.
+bool ZavSameEntry(unsigned long long deviceA, unsigned long long inodeA, unsigned long long deviceB,
+                  unsigned long long inodeB);
 int CreateFolder(const char* path);
 
 // Shift-JIS lead byte: 0x81-0x9F and 0xE0-0xFC.

@@ -230,8 +230,7 @@ void PZAVUnpackage::Rollback()
             return;
         struct stat st;
         if (::fstatat(parent.folder->fd, made.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            static_cast<unsigned long long>(st.st_dev) != made.device ||
-            static_cast<unsigned long long>(st.st_ino) != made.inode)
+            !ZavSameEntry(st.st_dev, st.st_ino, made.device, made.inode))
             return;
         ::unlinkat(parent.folder->fd, made.name.c_str(), made.isFolder ? AT_REMOVEDIR : 0);
     };

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -290,17 +291,31 @@ int PZAVPackage::Write(const char* target, const PackageGroups& groups)
             return ZAV_ERR_INVALID_ARG;
         if (int rc = Lay(groups))
             return rc;
+        // Made, written and, on failure, removed in the folder opened once,
+        // and removed only while its name still holds the file made here.
+        std::string folderPath(target);
+        const std::size_t slash = folderPath.rfind('/');
+        const std::string name = slash == std::string::npos ? folderPath : folderPath.substr(slash + 1);
+        folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : folderPath.substr(0, slash);
+        if (name.empty() || name == "." || name == "..")
+            return ZAV_ERR_INVALID_ARG;
+        const Fd folder(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (folder.get() < 0)
+            return ZAV_ERR_FILE_IO;
         struct stat st;
-        if (::lstat(target, &st) == 0)
+        if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
             return ZAV_ERR_PACKAGE_TARGET;
-        Fd fd(::open(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (fd.get() < 0)
+        Fd fd(
+            ::openat(folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        struct stat made;
+        if (fd.get() < 0 || ::fstat(fd.get(), &made) != 0)
             return errno == EEXIST ? ZAV_ERR_PACKAGE_TARGET : ZAV_ERR_FILE_IO;
         int rc = ZavGuard([&] { return WriteAll(fd.get(), groups); });
         if (::close(fd.release()) != 0 && rc == ZAV_OK)
             rc = ZAV_ERR_FILE_IO;
-        if (rc != ZAV_OK)
-            ::unlink(target);
+        if (rc != ZAV_OK && ::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            ZavSameEntry(st.st_dev, st.st_ino, made.st_dev, made.st_ino))
+            ::unlinkat(folder.get(), name.c_str(), 0);
         return rc;
     });
 }

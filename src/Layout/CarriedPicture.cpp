@@ -3,7 +3,10 @@
 #include "Layout/WorkingFile.h"
 
 #include "Core/SameEntry.h"
+#include "Platform/FolderHandles.h"
+#include "Platform/SameInode.h"
 
+#include <fcntl.h>
 #include <fstream>
 
 #include <sys/stat.h>
@@ -11,44 +14,21 @@
 
 namespace {
 
-EntryIdentity EntryOf(const FileStamp& stamp)
+// The folder the file's name lies in, when that is `folder`.
+std::optional<EntryInFolder> InFolder(const std::string& folder, const std::string& file)
 {
-    return EntryIdentity{EntryIdentity::File, stamp.device, stamp.inode, stamp.size, stamp.modifiedNs, {}};
-}
-
-// The very file recorded: the same entry (IsSameEntry), on the very volume,
-// since bytes are never carried over from a volume mounted again. A write
-// moves its change time even where the modification time is set back; the
-// one move of it allowed is the one that comes with a name of the file gone
-// since (the save's own link into the new folder undone, or the set-aside name
-// cleared away), since a write never takes a name away.
-bool SameFile(const FileStamp& recorded, const FileStamp& now)
-{
-    return recorded.device == now.device && IsSameEntry(EntryOf(recorded), EntryOf(now)) &&
-           (recorded.changedNs == now.changedNs || now.links < recorded.links);
-}
-
-// `now` is `recorded` with one more name, the link just made.
-bool LinkedFile(const FileStamp& recorded, const FileStamp& now)
-{
-    return recorded.device == now.device && IsSameEntry(EntryOf(recorded), EntryOf(now)) &&
-           now.links == recorded.links + 1;
-}
-
-bool IsFolderOf(const std::string& folder, const std::string& file)
-{
-    const auto slash = file.rfind('/');
-    if (slash == std::string::npos)
-        return false;
+    std::optional<EntryInFolder> entry = OpenFolderOfEntry(file);
+    const UniqueFd expected = OpenTrustedFolder(folder);
     struct stat a
     {
     };
     struct stat b
     {
     };
-    return ::stat(folder.c_str(), &a) == 0 &&
-           ::stat(file.substr(0, slash == 0 ? 1 : slash).c_str(), &b) == 0 && S_ISDIR(a.st_mode) &&
-           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    if (!entry || !expected.IsOpen() || ::fstat(expected.Get(), &a) != 0 ||
+        ::fstat(entry->folder.Get(), &b) != 0 || !IsSameInode(a.st_dev, a.st_ino, b.st_dev, b.st_ino))
+        return std::nullopt;
+    return entry;
 }
 
 } // namespace
@@ -97,11 +77,11 @@ void CCarriedPicture::Follow(const std::string& file)
         return;
     // Between storing and following, the save moved the file's links (its
     // folder renamed, a linked previous copy removed).
-    if (m_stored && SameFile(m_stored->fileStamp, *stamp)) {
+    if (m_stored && IsSameUnwrittenFile(m_stored->fileStamp, *stamp)) {
         m_carry = std::move(m_stored);
         m_stored.reset();
     }
-    if (m_carry && SameFile(m_carry->fileStamp, *stamp)) {
+    if (m_carry && IsSameUnwrittenFile(m_carry->fileStamp, *stamp)) {
         m_carry->file = file;
         m_carry->fileStamp = *stamp;
     }
@@ -111,7 +91,7 @@ bool CCarriedPicture::Agrees(Carry& carry, const CWorkingFile& working)
 {
     const std::optional<FileStamp> file = StampOfFile(carry.file);
     if (working.Version() != carry.workingVersion || StampOfFile(working.Path()) != carry.workingStamp ||
-        !file || !SameFile(carry.fileStamp, *file))
+        !file || !IsSameUnwrittenFile(carry.fileStamp, *file))
         return false;
     // From now on the file is known as it is, so that only a name the save
     // made can account for a change time it moved.
@@ -142,7 +122,7 @@ std::optional<std::vector<char>> CCarriedPicture::Take(const CWorkingFile& worki
         return std::nullopt;
     // A file written while it was read is not the one carried.
     const std::optional<FileStamp> after = StampOfFile(m_carry->file);
-    if (!after || !SameFile(m_carry->fileStamp, *after))
+    if (!after || !IsSameUnwrittenFile(m_carry->fileStamp, *after))
         return std::nullopt;
     return bytes;
 }
@@ -150,18 +130,22 @@ std::optional<std::vector<char>> CCarriedPicture::Take(const CWorkingFile& worki
 bool CCarriedPicture::LinkInto(const CWorkingFile& working, const std::string& folder,
                                const std::string& to) const
 {
-    if (!Holds(working) || !IsFolderOf(folder, m_carry->file))
+    if (!Holds(working))
         return false;
-    if (::link(m_carry->file.c_str(), to.c_str()) != 0)
+    const std::optional<EntryInFolder> from = InFolder(folder, m_carry->file);
+    const std::optional<EntryInFolder> into = OpenFolderOfEntry(to);
+    // A link at the carried name is linked itself, never followed.
+    if (!from || !into ||
+        ::linkat(from->folder.Get(), from->name.c_str(), into->folder.Get(), into->name.c_str(), 0) != 0)
         return false;
     // Written between the check and the link, the file is not the one carried.
     // The link itself moved the change time: the carry knows the file as the
     // link left it.
     const std::optional<FileStamp> linked = StampOfFile(to);
-    if (linked && LinkedFile(m_carry->fileStamp, *linked)) {
+    if (linked && IsSameFileWithOneMoreName(m_carry->fileStamp, *linked)) {
         m_carry->fileStamp = *linked;
         return true;
     }
-    ::unlink(to.c_str());
+    RemoveNonFolderAt(into->folder.Get(), into->name, ReadOnlyFiles::Go);
     return false;
 }

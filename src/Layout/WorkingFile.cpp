@@ -1,5 +1,6 @@
 #include "Layout/WorkingFile.h"
 
+#include "Core/Files.h"
 #include "Core/TempFolders.h"
 
 #include <atomic>
@@ -45,10 +46,8 @@ void CWorkingFile::Assign(const std::string& path)
 {
     if (path == m_path)
         return;
-    if (!m_path.empty() && IsInTempImageFolder(m_path)) {
-        std::error_code error;
-        std::filesystem::remove(m_path, error);
-    }
+    if (!m_path.empty() && IsInTempImageFolder(m_path))
+        ForceDeleteFile(m_path);
     m_path = path;
     Rewritten();
 }

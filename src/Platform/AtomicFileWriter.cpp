@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,13 +20,19 @@ namespace {
 class SystemWriteCalls final : public IFileWriteCalls
 {
 public:
-    int Open(const char* path, int flags, mode_t mode) override { return ::open(path, flags, mode); }
+    int Open(int folder, const char* name, int flags, mode_t mode) override
+    {
+        return ::openat(folder, name, flags, mode);
+    }
     ssize_t Write(int fd, const void* buffer, std::size_t count) override
     {
         return ::write(fd, buffer, count);
     }
     int Sync(int fd) override { return ::fsync(fd); }
-    int Rename(const char* from, const char* to) override { return ::rename(from, to); }
+    int Rename(int folder, const char* from, const char* to) override
+    {
+        return ::renameat(folder, from, folder, to);
+    }
 };
 
 SystemWriteCalls g_systemCalls;
@@ -36,23 +43,22 @@ IFileWriteCalls& Calls()
     return t_calls ? *t_calls : g_systemCalls;
 }
 
-struct PathParts
-{
-    std::string folder;
-    std::string name;
-};
-
-PathParts SplitPath(const std::string& path)
+std::string FolderOf(const std::string& path)
 {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos)
-        return {std::string("."), path};
-    return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string InFolder(const std::string& folder, const std::string& name)
+{
+    return (folder == "/" ? "/" : folder + "/") + name;
 }
 
 // A hidden name beside the target that no other writer picks: random, and
 // created with O_EXCL so that a clash is retried rather than shared.
-std::string TemporaryName(const std::string& folder, const std::string& name)
+std::string TemporaryName(const std::string& name)
 {
     thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
     char tail[24];
@@ -60,7 +66,7 @@ std::string TemporaryName(const std::string& folder, const std::string& name)
         std::snprintf(tail, sizeof tail, ".%016llx~", static_cast<unsigned long long>(random()));
     // The temporary name must stay within the file system's limit too.
     const std::string stem = name.substr(0, static_cast<std::size_t>(NAME_MAX - 1 - tailSize));
-    return (folder == "/" ? "/" : folder + "/") + "." + stem + tail;
+    return "." + stem + tail;
 }
 
 } // namespace
@@ -86,27 +92,28 @@ bool AtomicFileWriter::Open(const std::string& target, mode_t mode)
     // lies beside that target so that the rename stays on its file system; a
     // link whose target does not exist yet makes it.
     const std::string path = FollowSymbolicLinks(target);
-    if (path.empty())
+    std::optional<EntryInFolder> entry = path.empty() ? std::nullopt : OpenFolderOfEntry(path);
+    if (!entry)
         return false;
+    const std::string folder = FolderOf(path);
     struct stat st;
-    const bool exists = ::stat(path.c_str(), &st) == 0;
+    const bool exists = ::fstatat(entry->folder.Get(), entry->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && !S_ISREG(st.st_mode)) {
         // Not waiting for a reader: a pipe nobody reads refuses at once
         // instead of holding the program for good.
         do {
-            m_fd = Calls().Open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0);
+            m_fd = Calls().Open(entry->folder.Get(), entry->name.c_str(),
+                                O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
         } while (m_fd < 0 && errno == EINTR);
         if (m_fd >= 0)
             ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
         m_direct = m_fd >= 0;
         return m_direct;
     }
-    const auto [folder, name] = SplitPath(path);
-    if (name.empty())
-        return false;
     for (int attempt = 0; attempt < 64 && m_fd < 0; ++attempt) {
-        m_temporary = TemporaryName(folder, name);
-        m_fd = Calls().Open(m_temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        m_temporary = TemporaryName(entry->name);
+        m_fd = Calls().Open(entry->folder.Get(), m_temporary.c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (m_fd < 0 && errno != EEXIST && errno != EINTR)
             break;
     }
@@ -115,6 +122,8 @@ bool AtomicFileWriter::Open(const std::string& target, mode_t mode)
         m_temporary.clear();
         return false;
     }
+    m_folder = std::move(entry->folder);
+    m_name = std::move(entry->name);
     m_target = path;
     m_keepMode = exists;
     m_mode = st.st_mode & 07777;
@@ -134,7 +143,8 @@ bool AtomicFileWriter::Write(const void* buffer, std::size_t count)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            NoteSystemRefusal(m_temporary.empty() ? m_target : m_temporary, n < 0 ? errno : ENOSPC);
+            NoteSystemRefusal(m_temporary.empty() ? m_target : InFolder(FolderOf(m_target), m_temporary),
+                              n < 0 ? errno : ENOSPC);
             return false;
         }
         done += static_cast<std::size_t>(n);
@@ -164,18 +174,22 @@ bool AtomicFileWriter::Commit()
     ok = ok && Calls().Sync(m_fd) == 0;
     ok = ::close(m_fd) == 0 && ok;
     m_fd = -1;
-    ok = ok && Calls().Rename(m_temporary.c_str(), m_target.c_str()) == 0;
+    ok = ok && Calls().Rename(m_folder.Get(), m_temporary.c_str(), m_name.c_str()) == 0;
     if (!ok) {
         // A full disk often shows only here, when the delayed writes meet it.
-        NoteSystemRefusal(m_target, errno);
-        ::unlink(m_temporary.c_str());
+        const int error = errno;
+        RemoveNonFolderAt(m_folder.Get(), m_temporary, ReadOnlyFiles::Go);
+        NoteSystemRefusal(m_target, error);
     } else {
         // Makes the rename itself durable; a folder that cannot be synced
         // does not undo a rename that happened.
-        SyncPath(SplitPath(m_target).folder);
+        const UniqueFd folder(::openat(m_folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.IsOpen())
+            ::fsync(folder.Get());
     }
     m_temporary.clear();
     m_target.clear();
+    m_folder = UniqueFd();
     return ok;
 }
 
@@ -186,9 +200,10 @@ void AtomicFileWriter::Discard()
         m_fd = -1;
     }
     if (!m_temporary.empty())
-        ::unlink(m_temporary.c_str());
+        RemoveNonFolderAt(m_folder.Get(), m_temporary, ReadOnlyFiles::Go);
     m_temporary.clear();
     m_target.clear();
+    m_folder = UniqueFd();
     m_direct = false;
 }
 

@@ -5,6 +5,8 @@
 // user the previous good file.
 #pragma once
 
+#include "Platform/FolderHandles.h"
+
 #include <cstddef>
 #include <string>
 #include <sys/types.h>
@@ -16,10 +18,12 @@ class IFileWriteCalls
 {
 public:
     virtual ~IFileWriteCalls() = default;
-    virtual int Open(const char* path, int flags, mode_t mode) = 0;
+    // `name` in the open `folder`, as openat(2).
+    virtual int Open(int folder, const char* name, int flags, mode_t mode) = 0;
     virtual ssize_t Write(int fd, const void* buffer, std::size_t count) = 0;
     virtual int Sync(int fd) = 0;
-    virtual int Rename(const char* from, const char* to) = 0;
+    // Both names in the open `folder`, as renameat(2).
+    virtual int Rename(int folder, const char* from, const char* to) = 0;
 };
 
 // Installs `calls` for the staged writes of the calling thread (null: the
@@ -62,7 +66,11 @@ private:
     mode_t m_mode = 0;
     uid_t m_owner = 0;
     gid_t m_group = 0;
+    // The target's folder, opened once: the temporary file is made, renamed
+    // and removed in that folder whatever its names become meanwhile.
+    UniqueFd m_folder;
     std::string m_target;
+    std::string m_name;
     std::string m_temporary;
 };
 

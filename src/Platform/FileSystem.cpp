@@ -101,25 +101,25 @@ std::string FirstUntrustedSymbolicLink(const std::string& path)
 bool IsFolderPath(const std::string& path)
 {
     struct stat st;
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return StatusOfTrustedPath(path, st) && S_ISDIR(st.st_mode);
 }
 
 bool IsFilePath(const std::string& path)
 {
     struct stat st;
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return StatusOfTrustedPath(path, st) && !S_ISDIR(st.st_mode);
 }
 
 bool HasReadOnlyAttribute(const std::string& path)
 {
     struct stat st;
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+    return StatusOfTrustedPath(path, st) && (st.st_mode & S_IWUSR) == 0;
 }
 
 bool ClearReadOnlyAttribute(const std::string& path)
 {
     struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+    if (!StatusOfTrustedPath(path, st))
         return false;
     // Changed through a handle of the entry the path resolves to, so that a
     // link put there after the look changes nothing of another file.
@@ -250,7 +250,7 @@ bool VolumeKeepsInodeNumbers(const std::string& path)
 std::optional<unsigned long long> RegularFileSize(const std::string& path)
 {
     struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (!StatusOfTrustedPath(path, st) || !S_ISREG(st.st_mode))
         return std::nullopt;
     return static_cast<unsigned long long>(st.st_size);
 }

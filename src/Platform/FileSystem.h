@@ -41,8 +41,12 @@ bool IsTrustedSymbolicLink(const std::string& link);
 // The first link on the way from `path`, at any step, that is not trusted;
 // empty when none.
 std::string FirstUntrustedSymbolicLink(const std::string& path);
+// The four looks below follow links as a write through the path would
+// (StatusOfTrustedPath in Platform/FolderHandles.h): the user's own links, to
+// Documents or a card, lead where they point, and a link another user put in
+// a sticky shared folder leads nowhere, as if nothing were there.
 bool IsFolderPath(const std::string& path);
-// Something that exists and is not a folder (links followed).
+// Something that exists and is not a folder.
 bool IsFilePath(const std::string& path);
 
 // The Windows read-only attribute maps to the owner's write permission.
@@ -85,5 +89,6 @@ bool VolumeKeepsPermissions(const std::string& path);
 // afresh. False when the path and its parents cannot be examined.
 bool VolumeKeepsInodeNumbers(const std::string& path);
 
-// Size of a regular file; nothing for a missing file or anything else.
+// Size of a regular file; nothing for a missing file or anything else (links
+// followed as IsFolderPath follows them).
 std::optional<unsigned long long> RegularFileSize(const std::string& path);

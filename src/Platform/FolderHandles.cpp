@@ -1,6 +1,8 @@
 #include "Platform/FolderHandles.h"
 
 #include "Platform/FileSystem.h"
+#include "Platform/SameInode.h"
+#include "Platform/SystemRefusal.h"
 
 #include <cerrno>
 #include <climits>
@@ -16,11 +18,6 @@ namespace {
 constexpr int kMostLinks = 40;
 // Deeper trees are not ours: each level holds a descriptor open.
 constexpr int kDeepestTree = 200;
-
-bool SameEntry(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 bool IsPlainName(const std::string& name)
 {
@@ -141,12 +138,18 @@ Walk WalkPath(const std::string& path)
                 walk.resolved.refusedLink = Joined(real);
                 return {std::move(walk.resolved), {}, false, {}};
             }
-            if (++hops > kMostLinks)
+            real.push_back(name);
+            if (++hops > kMostLinks) {
+                NoteSystemRefusal(Joined(real), ELOOP);
                 return {};
+            }
             std::vector<char> target(PATH_MAX + 1);
             const ssize_t size = ::readlinkat(walk.folder.Get(), name.c_str(), target.data(), target.size());
-            if (size <= 0 || static_cast<std::size_t>(size) >= target.size())
+            if (size <= 0 || static_cast<std::size_t>(size) >= target.size()) {
+                NoteSystemRefusal(Joined(real), size < 0 ? errno : ENAMETOOLONG);
                 return {};
+            }
+            real.pop_back();
             const std::string next(target.data(), static_cast<std::size_t>(size));
             if (next.front() == '/') {
                 walk.folder = UniqueFd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -170,7 +173,7 @@ Walk WalkPath(const std::string& path)
         }
         UniqueFd next = OpenPathHandle(walk.folder.Get(), name.c_str());
         struct stat opened;
-        if (!next.IsOpen() || ::fstat(next.Get(), &opened) != 0 || !SameEntry(opened, st))
+        if (!next.IsOpen() || ::fstat(next.Get(), &opened) != 0 || !IsEntryLookedAt(st, opened))
             return {}; // swapped while we looked
         walk.folder = std::move(next);
         real.push_back(std::move(name));
@@ -181,10 +184,13 @@ Walk WalkPath(const std::string& path)
     return walk;
 }
 
+// A removal stays on the file system it started on (`device`): a volume
+// mounted below is left with its mount point, and the removal reports that
+// not everything went.
 bool RemoveLooked(int folder, const std::string& name, const struct stat& st, ReadOnlyFiles readOnly,
-                  int depth);
+                  int depth, dev_t device);
 
-bool EmptyFolder(int folder, ReadOnlyFiles readOnly, int depth,
+bool EmptyFolder(int folder, ReadOnlyFiles readOnly, int depth, dev_t device,
                  const std::function<bool(const std::string&)>& chosen)
 {
     UniqueFd listing = Reopened(folder);
@@ -206,13 +212,13 @@ bool EmptyFolder(int folder, ReadOnlyFiles readOnly, int depth,
             all = all && errno == ENOENT;
             continue;
         }
-        all = RemoveLooked(folder, name, st, readOnly, depth) && all;
+        all = RemoveLooked(folder, name, st, readOnly, depth, device) && all;
     }
     return all;
 }
 
 bool RemoveLooked(int folder, const std::string& name, const struct stat& st, ReadOnlyFiles readOnly,
-                  int depth)
+                  int depth, dev_t device)
 {
     if (!S_ISDIR(st.st_mode)) {
         if (readOnly == ReadOnlyFiles::Stay && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
@@ -225,18 +231,22 @@ bool RemoveLooked(int folder, const std::string& name, const struct stat& st, Re
         errno = ELOOP;
         return false;
     }
+    if (st.st_dev != device) {
+        errno = EXDEV;
+        return false;
+    }
     UniqueFd sub(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat opened;
     if (!sub.IsOpen() || ::fstat(sub.Get(), &opened) != 0)
         return false;
-    if (!SameEntry(opened, st)) {
+    if (!IsEntryLookedAt(st, opened)) {
         errno = ESTALE;
         return false;
     }
     if (readOnly == ReadOnlyFiles::Go && opened.st_uid == ::geteuid() &&
         (opened.st_mode & S_IRWXU) != S_IRWXU)
         ::fchmod(sub.Get(), (opened.st_mode & 07777) | S_IRWXU);
-    const bool emptied = EmptyFolder(sub.Get(), readOnly, depth + 1, {});
+    const bool emptied = EmptyFolder(sub.Get(), readOnly, depth + 1, device, {});
     sub = UniqueFd();
     if (!emptied)
         return false;
@@ -266,6 +276,17 @@ UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
 ResolvedPath ResolveTrustedPath(const std::string& path)
 {
     return WalkPath(path).resolved;
+}
+
+bool StatusOfTrustedPath(const std::string& path, struct stat& status)
+{
+    const Walk walk = WalkPath(path);
+    if (walk.resolved.path.empty())
+        return false;
+    if (walk.folderIsWhole)
+        return ::fstat(walk.folder.Get(), &status) == 0;
+    return !walk.leaf.empty() &&
+           ::fstatat(walk.folder.Get(), walk.leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 UniqueFd OpenTrustedFolder(const std::string& folder)
@@ -320,19 +341,24 @@ bool LookBeforeRemoving(int folder, const std::string& name, bool folderAllowed,
 bool RemoveEntryAt(int folder, const std::string& name, ReadOnlyFiles readOnly)
 {
     struct stat st;
-    return LookBeforeRemoving(folder, name, true, st) && RemoveLooked(folder, name, st, readOnly, 0);
+    return LookBeforeRemoving(folder, name, true, st) &&
+           RemoveLooked(folder, name, st, readOnly, 0, st.st_dev);
 }
 
 bool RemoveNonFolderAt(int folder, const std::string& name, ReadOnlyFiles readOnly)
 {
     struct stat st;
-    return LookBeforeRemoving(folder, name, false, st) && RemoveLooked(folder, name, st, readOnly, 0);
+    return LookBeforeRemoving(folder, name, false, st) &&
+           RemoveLooked(folder, name, st, readOnly, 0, st.st_dev);
 }
 
 bool RemoveEntriesAt(int folder, const std::function<bool(const std::string& name)>& chosen,
                      ReadOnlyFiles readOnly)
 {
-    return EmptyFolder(folder, readOnly, 0, [&](const std::string& name) {
+    struct stat self;
+    if (::fstat(folder, &self) != 0)
+        return false;
+    return EmptyFolder(folder, readOnly, 0, self.st_dev, [&](const std::string& name) {
         struct stat st;
         return chosen(name) && ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                MayActOn(folder, st);
@@ -349,7 +375,7 @@ bool SyncTreeAt(int folder, const std::string& name)
     const int flags = S_ISDIR(st.st_mode) ? O_RDONLY | O_DIRECTORY : O_RDONLY | O_NONBLOCK;
     UniqueFd fd(::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC));
     struct stat opened;
-    if (!fd.IsOpen() || ::fstat(fd.Get(), &opened) != 0 || !SameEntry(opened, st))
+    if (!fd.IsOpen() || ::fstat(fd.Get(), &opened) != 0 || !IsEntryLookedAt(st, opened))
         return false;
     if (S_ISDIR(st.st_mode)) {
         UniqueFd listing = Reopened(fd.Get());
@@ -421,6 +447,14 @@ bool SetModeAtPath(const std::string& path, mode_t mode)
     return entry && SetModeAt(entry->folder.Get(), entry->name, mode);
 }
 
+bool RenameAtPath(const std::string& from, const std::string& to)
+{
+    const auto source = OpenFolderOfEntry(from);
+    const auto target = source ? OpenFolderOfEntry(to) : std::nullopt;
+    return target && ::renameat(source->folder.Get(), source->name.c_str(), target->folder.Get(),
+                                target->name.c_str()) == 0;
+}
+
 bool AddOwnerWriteToSoleName(const std::string& path)
 {
     const auto entry = OpenFolderOfEntry(path);
@@ -439,13 +473,20 @@ bool SyncResolvedPath(const std::string& path)
     Walk walk = WalkPath(path);
     if (walk.resolved.path.empty())
         return false;
+    // A folder the user may write but not read (mode 0333) cannot be opened
+    // to be synced: the save that needs it ends naming it.
+    const auto noted = [&](bool synced) {
+        if (!synced)
+            NoteSystemRefusal(walk.resolved.path, errno);
+        return synced;
+    };
     if (walk.folderIsWhole) {
         const UniqueFd folder = Reopened(walk.folder.Get());
-        return folder.IsOpen() && Synced(folder.Get());
+        return noted(folder.IsOpen() && Synced(folder.Get()));
     }
     if (walk.leaf.empty())
         return false;
     const UniqueFd file(
         ::openat(walk.folder.Get(), walk.leaf.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    return file.IsOpen() && Synced(file.Get());
+    return noted(file.IsOpen() && Synced(file.Get()));
 }

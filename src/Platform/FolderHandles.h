@@ -1,7 +1,9 @@
 // Paths resolved and folder trees removed, synced and changed through open
 // folder handles, so that an entry swapped for a link between a look and an
-// act is never followed. Every removal, sync and lookup beside a user's files
-// goes through here; the path-taking entry points elsewhere are thin.
+// act is never followed. Every removal, rename, sync and lookup beside a
+// user's files goes through here; the path-taking entry points elsewhere are
+// thin. A removal stays on the file system it started on: a volume mounted
+// below is left whole, with its mount point, and the removal fails (EXDEV).
 #pragma once
 
 #include <functional>
@@ -38,7 +40,8 @@ struct ResolvedPath
 {
     // Absolute, with no link in the part that exists; a missing tail is kept
     // as given. Empty when a link was refused, for a loop and for a link that
-    // cannot be read.
+    // cannot be read; the last two are noted (NoteSystemRefusal) on the link,
+    // ELOOP for the loop, for the message that ends the operation.
     std::string path;
     // The link the sticky-folder rule refused, when that is where it stopped.
     std::string refusedLink;
@@ -49,6 +52,11 @@ struct ResolvedPath
 // says so; any other link, the user's own included, is followed. A trailing
 // "/" stays.
 ResolvedPath ResolveTrustedPath(const std::string& path);
+
+// What the path leads to, its links resolved as above and the last entry
+// looked at without following; false when it is missing or reached only
+// through a refused link or a loop.
+bool StatusOfTrustedPath(const std::string& path, struct stat& status);
 
 // The folder at the path, resolved as above and opened for reading; closed
 // when it is missing, no folder, or reached only through a refused link.
@@ -101,6 +109,10 @@ bool RemoveNonFolderAtPath(const std::string& path, ReadOnlyFiles readOnly);
 bool RemoveEmptyFolderAtPath(const std::string& path);
 bool SyncTreeAtPath(const std::string& path);
 bool SetModeAtPath(const std::string& path, mode_t mode);
+// Gives `from` the name `to`, each last name relative to its folder resolved
+// as ResolveTrustedPath does and neither followed: a link at either name is
+// moved or replaced as a link. What is at `to` is replaced as rename(2) does.
+bool RenameAtPath(const std::string& from, const std::string& to);
 // Gives the owner write permission to the regular file at the path, through
 // a handle opened without following a link, only when it has no other name
 // (a picture linked from the user's folder shares its mode with the user's

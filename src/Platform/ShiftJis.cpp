@@ -1,5 +1,7 @@
 #include "Platform/ShiftJis.h"
 
+#include <QUtf8StringView>
+
 #include <cerrno>
 #include <iconv.h>
 #include <limits>
@@ -48,6 +50,11 @@ std::optional<std::string> Convert(const char* to, const char* from, std::string
 std::optional<std::string> ShiftJisToUtf8(std::string_view sjis)
 {
     return Convert("UTF-8", "CP932", sjis);
+}
+
+bool IsValidUtf8(std::string_view text)
+{
+    return QUtf8StringView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
 }
 
 std::optional<std::string> Utf8ToShiftJis(std::string_view utf8)

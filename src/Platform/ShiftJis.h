@@ -9,6 +9,8 @@
 
 // Nothing when the bytes are not valid code page 932.
 std::optional<std::string> ShiftJisToUtf8(std::string_view sjis);
+// Whether the bytes are UTF-8 (a host path may hold any bytes but "/" and 0).
+bool IsValidUtf8(std::string_view text);
 // Nothing when the text is not valid UTF-8 or holds a character that code page
 // 932 cannot represent: such text is refused, never silently altered.
 std::optional<std::string> Utf8ToShiftJis(std::string_view utf8);

@@ -139,13 +139,16 @@ protected:
 class FailingRename : public IFileWriteCalls
 {
 public:
-    int Open(const char* path, int flags, mode_t mode) override { return ::open(path, flags, mode); }
+    int Open(int folder, const char* name, int flags, mode_t mode) override
+    {
+        return ::openat(folder, name, flags, mode);
+    }
     ssize_t Write(int fd, const void* buffer, std::size_t count) override
     {
         return ::write(fd, buffer, count);
     }
     int Sync(int fd) override { return ::fsync(fd); }
-    int Rename(const char*, const char*) override
+    int Rename(int, const char*, const char*) override
     {
         errno = EIO;
         return -1;

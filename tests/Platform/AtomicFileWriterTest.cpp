@@ -208,6 +208,36 @@ TEST_F(AtomicFileWriterTest, EveryKindOfLinkIsWrittenThroughInTheTargetsOwnFolde
     }
 }
 
+// Another user may rename the folder while the file is written: the file is
+// placed, and a failed one removed, in the folder the writer opened, never in
+// whatever now holds that folder's old name.
+TEST_F(AtomicFileWriterTest, TheFileIsPlacedInTheFolderItWasOpenedInWhateverHoldsItsNameMeanwhile)
+{
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "committed" : "discarded");
+        const std::string folder = File("layouts");
+        const std::string moved = File("moved");
+        std::filesystem::create_directory(folder);
+        WriteText(folder + "/page.usd", "old");
+        AtomicFileWriter writer;
+        ASSERT_TRUE(writer.Open(folder + "/page.usd"));
+        ASSERT_TRUE(writer.Write("new", 3));
+        std::filesystem::rename(folder, moved);
+        std::filesystem::create_directory(folder);
+        WriteText(folder + "/page.usd", "planted");
+        if (commit)
+            EXPECT_TRUE(writer.Commit());
+        else
+            writer.Discard();
+        EXPECT_EQ(ReadText(moved + "/page.usd"), commit ? "new" : "old");
+        EXPECT_EQ(FolderNames(moved), std::set<std::string>{"page.usd"});
+        EXPECT_EQ(ReadText(folder + "/page.usd"), "planted");
+        EXPECT_EQ(FolderNames(folder), std::set<std::string>{"page.usd"});
+        std::filesystem::remove_all(folder);
+        std::filesystem::remove_all(moved);
+    }
+}
+
 TEST_F(AtomicFileWriterTest, MissingFolderOrFolderTargetFails)
 {
     EXPECT_FALSE(Replace(File("no/such/folder/a.txt"), "x"));

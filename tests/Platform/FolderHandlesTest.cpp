@@ -3,14 +3,20 @@
 #include "Platform/FolderHandles.h"
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/FileSystem.h"
+#include "Platform/SameInode.h"
+#include "Platform/SystemRefusal.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -316,6 +322,142 @@ TEST(FolderHandlesTest, AnotherUsersEntryInAStickySharedFolderIsNotRemoved)
     fs::permissions(shared, static_cast<fs::perms>(0777));
     EXPECT_TRUE(RemoveTreeAtPath(shared + "/theirs", ReadOnlyFiles::Stay));
     EXPECT_TRUE(RemoveName(shared + "/theirs.txt"));
+}
+
+// A small memory file system mounted at a folder while it lives; nothing
+// when this system does not let the test mount.
+class MountedBelow
+{
+public:
+    explicit MountedBelow(const std::string& at) : m_at(at)
+    {
+        m_mounted = ::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=1m") == 0;
+    }
+    ~MountedBelow()
+    {
+        if (m_mounted)
+            ::umount2(m_at.c_str(), MNT_DETACH);
+    }
+    MountedBelow(const MountedBelow&) = delete;
+    MountedBelow& operator=(const MountedBelow&) = delete;
+    bool Mounted() const { return m_mounted; }
+
+private:
+    std::string m_at;
+    bool m_mounted = false;
+};
+
+// A removal that started on one file system never empties another mounted
+// below it: the mount point and all on it stay, everything else goes, and
+// the removal says it did not remove everything.
+TEST(FolderHandlesTest, ATreeIsRemovedOnTheFileSystemItStartedOnAndAVolumeMountedBelowStays)
+{
+    const QTemporaryDir work;
+    const std::string root = work.path().toStdString();
+    const std::string tree = root + "/tree";
+    fs::create_directories(tree + "/sub/card");
+    const MountedBelow card(tree + "/sub/card");
+    if (!card.Mounted())
+        GTEST_SKIP() << "this system does not let the test mount a file system";
+    fs::create_directories(tree + "/sub/card/DCIM");
+    std::ofstream(tree + "/sub/card/DCIM/photo.jpg") << "the user's photo";
+    const std::function<bool()> removals[] = {
+        [&] { return RemoveTreeAtPath(tree, ReadOnlyFiles::Go); },
+        [&] {
+            const UniqueFd folder = OpenTrustedFolder(tree);
+            return RemoveEntriesAt(
+                folder.Get(), [](const std::string&) { return true; }, ReadOnlyFiles::Go);
+        },
+    };
+    for (const auto& remove : removals) {
+        std::ofstream(tree + "/top.txt") << "t";
+        std::ofstream(tree + "/sub/s.txt") << "s";
+        errno = 0;
+        EXPECT_FALSE(remove());
+        EXPECT_EQ(errno, EXDEV);
+        EXPECT_EQ(Names(tree), std::vector<std::string>{"sub"});
+        EXPECT_EQ(Names(tree + "/sub"), std::vector<std::string>{"card"});
+        EXPECT_EQ(Names(tree + "/sub/card"), std::vector<std::string>{"DCIM"});
+        EXPECT_EQ(Names(tree + "/sub/card/DCIM"), std::vector<std::string>{"photo.jpg"});
+    }
+}
+
+// A loop of links is refused with the system's reason noted on the link, for
+// the message that ends the save.
+TEST(FolderHandlesTest, ALinkLoopIsRefusedWithItsReasonNoted)
+{
+    const QTemporaryDir work;
+    const std::string root = work.path().toStdString();
+    fs::create_symlink("b", root + "/a");
+    fs::create_symlink("a", root + "/b");
+    fs::create_directory(root + "/folder");
+    fs::create_directory_symlink(root + "/folder/loop", root + "/folder/loop");
+    for (const std::string& path : {root + "/a", root + "/a/page.zvd", root + "/folder/loop/page.zvd"}) {
+        SCOPED_TRACE(path);
+        TakeSystemRefusal();
+        EXPECT_EQ(ResolveTrustedPath(path).path, std::string());
+        const SystemRefusal refusal = TakeSystemRefusal();
+        EXPECT_EQ(refusal.error, ELOOP);
+        EXPECT_EQ(refusal.path.rfind(root + "/", 0), 0u) << refusal.path;
+        // The loop's own name is an entry of its folder like any link.
+        EXPECT_EQ(OpenFolderOfEntry(path).has_value(), path == root + "/a");
+        EXPECT_FALSE(IsFilePath(path));
+        EXPECT_FALSE(IsFolderPath(path));
+    }
+}
+
+// Where a volume gives every entry inode number 0, the numbers say nothing:
+// an entry opened is the one looked at only while its kind, owner and change
+// time (which the rename swapping another in moves) are the same.
+TEST(FolderHandlesTest, AnEntryOpenedIsTheOneLookedAtByItsNumbersOrWhereTheyAreZeroByItsChangeTime)
+{
+    struct stat looked
+    {
+    };
+    looked.st_dev = 5;
+    looked.st_ino = 0;
+    looked.st_mode = S_IFDIR | 0755;
+    looked.st_uid = 1000;
+    looked.st_ctim = {100, 7};
+    const auto with = [&](auto change) {
+        struct stat now = looked;
+        change(now);
+        return now;
+    };
+    EXPECT_TRUE(IsEntryLookedAt(looked, looked));
+    EXPECT_FALSE(IsEntryLookedAt(looked, with([](struct stat& s) { s.st_ctim.tv_nsec = 8; })));
+    EXPECT_FALSE(IsEntryLookedAt(looked, with([](struct stat& s) { s.st_uid = 1001; })));
+    EXPECT_FALSE(IsEntryLookedAt(looked, with([](struct stat& s) { s.st_dev = 6; })));
+    EXPECT_FALSE(IsEntryLookedAt(looked, with([](struct stat& s) { s.st_mode = S_IFREG | 0644; })));
+    // A number on one side only matches nothing.
+    EXPECT_FALSE(IsEntryLookedAt(looked, with([](struct stat& s) { s.st_ino = 9; })));
+    const struct stat numbered = with([](struct stat& s) { s.st_ino = 9; });
+    EXPECT_TRUE(IsEntryLookedAt(numbered, with([](struct stat& s) {
+                                    s.st_ino = 9;
+                                    s.st_ctim.tv_sec = 200;
+                                })));
+    EXPECT_FALSE(IsEntryLookedAt(numbered, with([](struct stat& s) { s.st_ino = 10; })));
+}
+
+// A rename moves and replaces names, never what a link at either name leads to.
+TEST(FolderHandlesTest, ARenameMovesTheNameItselfAndReplacesALinkAtTheTargetAsALink)
+{
+    const QTemporaryDir work;
+    const std::string root = work.path().toStdString();
+    const Victim victim(root);
+    fs::create_directories(root + "/staging");
+    std::ofstream(root + "/made.jpg") << "picture";
+    fs::create_symlink(victim.folder + "/a.txt", root + "/staging/Image001.jpg");
+    EXPECT_TRUE(RenameAtPath(root + "/made.jpg", root + "/staging/Image001.jpg"));
+    EXPECT_FALSE(fs::is_symlink(root + "/staging/Image001.jpg"));
+    EXPECT_EQ(Names(root + "/staging"), std::vector<std::string>{"Image001.jpg"});
+    fs::create_symlink(victim.folder, root + "/link");
+    EXPECT_TRUE(RenameAtPath(root + "/link", root + "/staging/moved"));
+    EXPECT_TRUE(fs::is_symlink(root + "/staging/moved"));
+    EXPECT_TRUE(victim.Whole());
+    std::ifstream in(victim.folder + "/a.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a");
+    EXPECT_FALSE(RenameAtPath(root + "/missing", root + "/staging/other"));
 }
 
 } // namespace

@@ -61,3 +61,30 @@ TEST(ShiftJis, ByteCountAgreesWithTheCut)
     }
     EXPECT_EQ(kUnconvertibleCharBytes, 2u);
 }
+
+// A host name may hold any bytes; only UTF-8 goes into the files as text.
+TEST(ShiftJis, TellsUtf8FromOtherBytes)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        bool valid;
+    } cases[] = {
+        {"plain", "page.zvd", true},
+        {"empty", "", true},
+        {"Japanese", "\xE5\x86\x99\xE7\x9C\x9F", true},
+        {"Latin-1", "caf\xE9", false},
+        {"stray bytes", "page\xFF\xFE", false},
+        {"cut short", "\xE5\x86", false},
+        {"overlong slash", "\xC0\xAF", false},
+        {"a surrogate", "\xED\xA0\x80", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsValidUtf8(c.text), c.valid) << c.what;
+        // What is not UTF-8 never converts.
+        if (!c.valid) {
+            EXPECT_FALSE(Utf8ToShiftJis(c.text).has_value()) << c.what;
+        }
+    }
+}

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +67,50 @@ TEST(SymbolicLinkTrustTest, ALinkInASharedStickyFolderIsFollowedOnlyForTheUserOr
         EXPECT_EQ(WriteFileAtomically(link, "new", 3), c.followed);
         EXPECT_EQ(Bytes(victim), c.followed ? "new" : "the user's own");
         EXPECT_TRUE(fs::is_symlink(link));
+    }
+}
+
+// What the program learns of a path through a link is what a write through
+// it would meet: the user's own links (to Documents, to a card) lead where
+// they point, another user's link in a sticky shared folder leads nowhere.
+TEST(SymbolicLinkTrustTest, TheLooksAtAPathFollowALinkOnlyWhereAWriteWould)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may place links as another user";
+    for (const uid_t linkOwner : {uid_t{0}, kNobody}) {
+        SCOPED_TRACE(linkOwner);
+        const bool followed = linkOwner == 0;
+        const QTemporaryDir work;
+        const std::string root = work.path().toStdString();
+        const std::string file = root + "/diary.txt";
+        std::ofstream(file) << "12345";
+        fs::permissions(file, static_cast<fs::perms>(0444));
+        const std::string folder = root + "/Documents";
+        fs::create_directory(folder);
+        const std::string shared = root + "/shared";
+        fs::create_directory(shared);
+        fs::permissions(shared, static_cast<fs::perms>(01777));
+        for (const std::string& target : {file, folder}) {
+            const std::string link = shared + "/" + fs::path(target).filename().string();
+            fs::create_symlink(target, link);
+            ASSERT_EQ(::lchown(link.c_str(), linkOwner, linkOwner), 0);
+        }
+        const std::string toFile = shared + "/diary.txt";
+        const std::string toFolder = shared + "/Documents";
+
+        EXPECT_EQ(IsFilePath(toFile), followed);
+        EXPECT_EQ(HasReadOnlyAttribute(toFile), followed);
+        EXPECT_EQ(RegularFileSize(toFile), followed ? std::optional<unsigned long long>(5) : std::nullopt);
+        EXPECT_EQ(IsFolderPath(toFolder), followed);
+        EXPECT_EQ(IsFolderPath(toFolder + "/"), followed);
+        EXPECT_FALSE(IsFolderPath(toFile));
+        EXPECT_FALSE(IsFilePath(toFolder));
+        // A path on through the planted link is refused as a whole.
+        std::ofstream(folder + "/inner.txt") << "in";
+        EXPECT_EQ(IsFilePath(toFolder + "/inner.txt"), followed);
+        EXPECT_EQ(RegularFileSize(toFolder + "/inner.txt"),
+                  followed ? std::optional<unsigned long long>(2) : std::nullopt);
+        EXPECT_EQ(HasReadOnlyAttribute(toFolder + "/inner.txt"), false);
     }
 }
 

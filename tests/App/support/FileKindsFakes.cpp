@@ -38,9 +38,9 @@ bool FailingFileWrites::Fails(Step step)
     return true;
 }
 
-int FailingFileWrites::Open(const char* path, int flags, mode_t mode)
+int FailingFileWrites::Open(int folder, const char* name, int flags, mode_t mode)
 {
-    return Fails(OpenStep) ? -1 : ::open(path, flags, mode);
+    return Fails(OpenStep) ? -1 : ::openat(folder, name, flags, mode);
 }
 
 ssize_t FailingFileWrites::Write(int fd, const void* buffer, std::size_t count)
@@ -53,9 +53,9 @@ int FailingFileWrites::Sync(int fd)
     return Fails(SyncStep) ? -1 : ::fsync(fd);
 }
 
-int FailingFileWrites::Rename(const char* from, const char* to)
+int FailingFileWrites::Rename(int folder, const char* from, const char* to)
 {
-    return Fails(RenameStep) ? -1 : std::rename(from, to);
+    return Fails(RenameStep) ? -1 : ::renameat(folder, from, folder, to);
 }
 
 bool FailingSaveFileSystem::Fails(Step step, const std::string& what)

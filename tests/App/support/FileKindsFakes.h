@@ -26,10 +26,10 @@ public:
     enum Step { OpenStep, WriteStep, SyncStep, RenameStep };
     FailingFileWrites(Step step, int failAt);
     ~FailingFileWrites() override;
-    int Open(const char* path, int flags, mode_t mode) override;
+    int Open(int folder, const char* name, int flags, mode_t mode) override;
     ssize_t Write(int fd, const void* buffer, std::size_t count) override;
     int Sync(int fd) override;
-    int Rename(const char* from, const char* to) override;
+    int Rename(int folder, const char* from, const char* to) override;
     bool Failed() const { return m_failed; }
     // The calls of the chosen step so far.
     int Calls() const { return m_calls; }

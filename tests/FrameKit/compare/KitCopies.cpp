@@ -1,19 +1,22 @@
 // The frame-file kit stays self-contained, so it keeps its own copies of some
-// of the editor's rules: the paper names, the margins its search matches and
-// the length of the header texts. Each copy is pinned to the editor's answers
-// here, so that the two cannot drift apart.
+// of the editor's rules: the paper names, the margins its search matches, the
+// length of the header texts and the same entry by its numbers. Each copy is
+// pinned to the editor's answers here, so that the two cannot drift apart.
 #include "Core/PaperRules.h"
+#include "FrameKit/FileUtil.h"
 #include "FrameKit/PackageErrorCode.h"
 #include "FrameKit/PaperTable.h"
 #include "FrameKit/SDK.h"
 #include "FrameKit/ValueChecks.h"
 #include "FrameKit/compare/ReadersAgree.h"
+#include "Platform/SameInode.h"
 #include "Platform/ShiftJis.h"
 #include "Script/HeaderSection.h"
 #include "Script/UDLScript.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <unistd.h>
@@ -113,6 +116,22 @@ TEST_F(KitHeaderTexts, TheLongestTitleTheEditorTakesReadsWholeThroughTheKit)
         EXPECT_EQ(ShiftJisToUtf8(header.title).value_or(""), title);
         EXPECT_EQ(ShiftJisToUtf8(header.comment).value_or(""), title);
     }
+}
+
+// The kit knows an entry it made again by device and inode before it removes
+// it; an inode number of 0 matches nothing there as in the editor.
+TEST(KitCopiesTest, TheKitsSameEntryRuleAnswersAsTheEditors)
+{
+    const std::uint64_t values[] = {0, 1, 2, 0xffffffffffffffffull};
+    for (const std::uint64_t deviceA : values)
+        for (const std::uint64_t inodeA : values)
+            for (const std::uint64_t deviceB : values)
+                for (const std::uint64_t inodeB : values)
+                    EXPECT_EQ(ZavSameEntry(deviceA, inodeA, deviceB, inodeB),
+                              IsSameInode(deviceA, inodeA, deviceB, inodeB))
+                        << deviceA << " " << inodeA << " " << deviceB << " " << inodeB;
+    EXPECT_FALSE(ZavSameEntry(5, 0, 5, 0));
+    EXPECT_TRUE(ZavSameEntry(5, 9, 5, 9));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -50,12 +51,15 @@ public:
     FaultyWriteCalls(const FaultyWriteCalls&) = delete;
     FaultyWriteCalls& operator=(const FaultyWriteCalls&) = delete;
 
-    int Open(const char* path, int flags, mode_t mode) override
+    int Open(int folder, const char* name, int flags, mode_t mode) override
     {
         if (m_fault == WriteFault::Open)
             return Fail(ENOSPC);
-        m_opened.push_back(path);
-        return ::open(path, flags, mode);
+        std::error_code error;
+        m_opened.push_back(
+            (std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(folder), error) / name)
+                .string());
+        return ::openat(folder, name, flags, mode);
     }
     ssize_t Write(int fd, const void* buffer, std::size_t count) override
     {
@@ -69,9 +73,9 @@ public:
         return n;
     }
     int Sync(int fd) override { return m_fault == WriteFault::Sync ? Fail(EIO) : ::fsync(fd); }
-    int Rename(const char* from, const char* to) override
+    int Rename(int folder, const char* from, const char* to) override
     {
-        return m_fault == WriteFault::Rename ? Fail(EXDEV) : ::rename(from, to);
+        return m_fault == WriteFault::Rename ? Fail(EXDEV) : ::renameat(folder, from, folder, to);
     }
 
     // How often the chosen step was made to fail: a test that expects a
