@@ -102,6 +102,36 @@ void CPictureRowSink::OnRows(const std::uint8_t* rows, std::uint32_t firstRow, s
     }
 }
 
+int CStreamingPictureAllocator::Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight)
+{
+    m_fullWidth = fullWidth;
+    m_fullHeight = fullHeight;
+    return m_user.Reduction(fullWidth, fullHeight);
+}
+
+SIZE CStreamingPictureAllocator::PictureSize() const
+{
+    if (m_fullWidth == 0)
+        return SIZE{static_cast<int>(m_width), static_cast<int>(m_height)};
+    return SIZE{static_cast<int>(m_fullWidth), static_cast<int>(m_fullHeight)};
+}
+
+int CBoxedPictureBuffers::Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight)
+{
+    m_fullWidth = fullWidth;
+    m_fullHeight = fullHeight;
+    return ReductionForBox(fullWidth, fullHeight, m_boxWidth, m_boxHeight, m_noEnlarge);
+}
+
+void CBoxedPictureBuffers::Place(CImage* target, SIZE* pictureSize, double* scale, COLORREF background) const
+{
+    const bool offered = m_fullWidth != 0;
+    PlaceReducedPicture(target, pixels.get(), plane.get(), static_cast<int>(width), static_cast<int>(height),
+                        static_cast<int>(offered ? m_fullWidth : width),
+                        static_cast<int>(offered ? m_fullHeight : height), m_boxWidth, m_boxHeight,
+                        pictureSize, scale, background, m_noEnlarge);
+}
+
 PictureView CStreamingPictureAllocator::Allocate(std::uint32_t width, std::uint32_t height)
 {
     if (m_batch)
@@ -137,13 +167,26 @@ void CStreamingPictureAllocator::Flush()
     m_count = 0;
 }
 
-PictureView CMaximumAllocator::Allocate(std::uint32_t width, std::uint32_t height)
+void CMaximumAllocator::Judge(std::uint32_t width, std::uint32_t height) const
 {
     if (ExceedsMaximum(m_maximum, width, height)) {
         if (m_size)
             *m_size = SIZE{static_cast<int>(width), static_cast<int>(height)};
         Fail(ImageFileCancelled);
     }
+}
+
+int CMaximumAllocator::Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight)
+{
+    Judge(fullWidth, fullHeight);
+    m_judged = true;
+    return m_inner.Reduction(fullWidth, fullHeight);
+}
+
+PictureView CMaximumAllocator::Allocate(std::uint32_t width, std::uint32_t height)
+{
+    if (!m_judged)
+        Judge(width, height);
     return m_inner.Allocate(width, height);
 }
 

@@ -60,7 +60,9 @@ bool CopyJpegFile(const std::string& path, CWorkingFile& working)
 }
 
 // Takes the picture's rows as they are decoded: into the display copy's
-// samples and, for a bitmap working copy, straight into that file.
+// samples and, for a bitmap working copy, straight into that file. Where
+// only the display copy needs them, the picture is decoded as small as
+// the display allows.
 class CPreparingRows : public IPictureRowsUser
 {
 public:
@@ -69,12 +71,28 @@ public:
     {
     }
 
+    int Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight) override
+    {
+        m_fullWidth = fullWidth;
+        m_fullHeight = fullHeight;
+        m_reduction =
+            m_writesBitmap ? 1 : ReductionForBox(fullWidth, fullHeight, kDisplaySize, kDisplaySize, 1);
+        return m_reduction;
+    }
+
     void Begin(std::uint32_t width, std::uint32_t height) override
     {
         m_width = width;
+        // A reader may decode at full size whatever was asked.
+        const bool reduced = m_fullWidth != 0 && (width != m_fullWidth || height != m_fullHeight);
+        if (reduced && (width != (m_fullWidth + m_reduction - 1) / m_reduction ||
+                        height != (m_fullHeight + m_reduction - 1) / m_reduction || m_writesBitmap))
+            throw static_cast<int>(ImageFileCheckFailed);
         try {
-            m_display.Start(static_cast<int>(width), static_cast<int>(height),
-                            SIZE{kDisplaySize, kDisplaySize}, kDisplayBackground, 1);
+            m_display.Start(static_cast<int>(reduced ? m_fullWidth : width),
+                            static_cast<int>(reduced ? m_fullHeight : height),
+                            SIZE{kDisplaySize, kDisplaySize}, kDisplayBackground, 1,
+                            reduced ? m_reduction : 1);
             m_displayOk = true;
         } catch (int) {
             m_displayOk = false;
@@ -110,6 +128,9 @@ private:
     bool m_writesBitmap;
     CWorkingFile& m_working;
     std::uint32_t m_width = 0;
+    std::uint32_t m_fullWidth = 0; // 0 while no reader offered a reduction
+    std::uint32_t m_fullHeight = 0;
+    int m_reduction = 1;
     CFittedPictureRows m_display;
     bool m_displayOk = false;
     CBmp32RowWriter m_writer;
@@ -170,15 +191,15 @@ bool WriteTurnedCopy(const PictureRecipe& recipe, const std::string& path, int w
     return true;
 }
 
-} // namespace
-
-bool WriteWorkingCopy(const PictureRecipe& recipe, const std::string& path, const std::uint8_t* pixels,
-                      int width, int height, CWorkingFile& working, CCarriedPicture& carried, RECT* kept)
+// WriteWorkingCopy once CopiesJpegFile has been judged, which reads the file's header.
+bool WriteCopy(const PictureRecipe& recipe, const std::string& path, bool copiesJpeg,
+               const std::uint8_t* pixels, int width, int height, CWorkingFile& working,
+               CCarriedPicture& carried, RECT* kept)
 {
     if (kept)
         *kept = RECT{0, 0, width, height};
     if (recipe.copy == PictureRecipe::Copy::Jpeg) {
-        if (CopiesJpegFile(recipe, path))
+        if (copiesJpeg)
             return CopyJpegFile(path, working);
         if (!working.MakeFresh())
             return false;
@@ -202,6 +223,15 @@ bool WriteWorkingCopy(const PictureRecipe& recipe, const std::string& path, cons
     }
     CarryStoredForm(recipe, path, working, carried);
     return true;
+}
+
+} // namespace
+
+bool WriteWorkingCopy(const PictureRecipe& recipe, const std::string& path, const std::uint8_t* pixels,
+                      int width, int height, CWorkingFile& working, CCarriedPicture& carried, RECT* kept)
+{
+    return WriteCopy(recipe, path, CopiesJpegFile(recipe, path), pixels, width, height, working, carried,
+                     kept);
 }
 
 CPreparedPicture PreparePicture(const PictureRecipe& recipe, const std::string& path)
@@ -231,7 +261,7 @@ CPreparedPicture PreparePicture(const PictureRecipe& recipe, const std::string& 
             try {
                 streaming.Flush();
                 read = streaming.Height() > 0;
-                size = SIZE{static_cast<int>(streaming.Width()), static_cast<int>(streaming.Height())};
+                size = streaming.PictureSize();
             } catch (int) {
                 code = ImageFileReadFailed;
             }
@@ -260,8 +290,8 @@ CPreparedPicture PreparePicture(const PictureRecipe& recipe, const std::string& 
         // blocks may keep only a part of them, and the frame shows what it keeps.
         const bool copiesFirst = !writesBitmap && !streams;
         RECT kept{0, 0, size.cx, size.cy};
-        bool copied = !copiesFirst || WriteWorkingCopy(recipe, path, pixels.get(), size.cx, size.cy,
-                                                       out.working, out.carried, &kept);
+        bool copied = !copiesFirst || WriteCopy(recipe, path, copiesJpeg, pixels.get(), size.cx, size.cy,
+                                                out.working, out.carried, &kept);
         if (copied && !streams)
             FeedRows(pixels.get(), size.cx, size.cy, kept, rows);
         if (copied)
@@ -272,7 +302,8 @@ CPreparedPicture PreparePicture(const PictureRecipe& recipe, const std::string& 
             if (copied)
                 CarryStoredForm(recipe, path, out.working, out.carried);
         } else if (copied && !copiesFirst) {
-            copied = WriteWorkingCopy(recipe, path, pixels.get(), size.cx, size.cy, out.working, out.carried);
+            copied = WriteCopy(recipe, path, copiesJpeg, pixels.get(), size.cx, size.cy, out.working,
+                               out.carried, nullptr);
         }
         if (copied)
             out.size = SIZE{kept.right - kept.left, kept.bottom - kept.top};
