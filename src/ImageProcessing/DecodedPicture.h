@@ -208,6 +208,11 @@ void PlaceScaledPicture(CImage* target, const std::uint8_t* pixels, const std::u
 // the box; 1 when it is shown at its size or larger.
 int ReductionForBox(std::uint32_t width, std::uint32_t height, int boxWidth, int boxHeight, int noEnlarge);
 
+// The reduction (1, 2, 4 or 8) that decodes a picture of the full size to
+// the given one; 0 when none does.
+int ReductionBetween(std::uint32_t width, std::uint32_t height, std::uint32_t fullWidth,
+                     std::uint32_t fullHeight);
+
 // PlaceScaledPicture for a picture decoded reduced (width x height, from a
 // picture of fullWidth x fullHeight): placed where the full picture would be,
 // with the full size and its scale in the outputs.

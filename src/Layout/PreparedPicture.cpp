@@ -83,16 +83,15 @@ public:
     void Begin(std::uint32_t width, std::uint32_t height) override
     {
         m_width = width;
-        // A reader may decode at full size whatever was asked.
+        // A reader may decode larger than asked, up to the full size.
         const bool reduced = m_fullWidth != 0 && (width != m_fullWidth || height != m_fullHeight);
-        if (reduced && (width != (m_fullWidth + m_reduction - 1) / m_reduction ||
-                        height != (m_fullHeight + m_reduction - 1) / m_reduction || m_writesBitmap))
+        const int reduction = reduced ? ReductionBetween(width, height, m_fullWidth, m_fullHeight) : 1;
+        if (reduction == 0 || reduction > m_reduction)
             throw static_cast<int>(ImageFileCheckFailed);
         try {
             m_display.Start(static_cast<int>(reduced ? m_fullWidth : width),
                             static_cast<int>(reduced ? m_fullHeight : height),
-                            SIZE{kDisplaySize, kDisplaySize}, kDisplayBackground, 1,
-                            reduced ? m_reduction : 1);
+                            SIZE{kDisplaySize, kDisplaySize}, kDisplayBackground, 1, reduction);
             m_displayOk = true;
         } catch (int) {
             m_displayOk = false;
