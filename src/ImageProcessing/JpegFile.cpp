@@ -313,16 +313,27 @@ int CJpegFile::WriteBufferEx(std::string path, const std::uint8_t* pixels, const
     });
 }
 
-int JpegFileOrientation(const std::string& path)
+bool ReadJpegFileHeader(const std::string& path, JpegFileHeader* header)
 {
     StreamPtr stream;
-    if (OpenForReading(path, stream) != ImageFileOk)
-        return kUprightOrientation;
+    if (!header || OpenForReading(path, stream) != ImageFileOk)
+        return false;
     LibPtr lib(ZavJpegLibCreate());
     ZavJpegLibInfo info{};
-    if (!lib || !ZavJpegLibReadHeader(lib.get(), stream.get(), &info) || !info.exif)
-        return kUprightOrientation;
-    return ExifSegmentOrientation(std::span<const std::uint8_t>(info.exif, info.exifLength));
+    if (!lib || !ZavJpegLibReadHeader(lib.get(), stream.get(), &info))
+        return false;
+    header->width = info.width;
+    header->height = info.height;
+    header->orientation =
+        info.exif ? ExifSegmentOrientation(std::span<const std::uint8_t>(info.exif, info.exifLength))
+                  : kUprightOrientation;
+    return true;
+}
+
+int JpegFileOrientation(const std::string& path)
+{
+    JpegFileHeader header;
+    return ReadJpegFileHeader(path, &header) ? header.orientation : kUprightOrientation;
 }
 
 int CropJpegFile(const std::string& source, const std::string& target, const RECT& range)

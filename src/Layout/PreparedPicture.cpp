@@ -71,12 +71,17 @@ public:
     {
     }
 
+    // The display copy shows only `part` of the picture (full pixels).
+    void ShowPart(const RECT& part) { m_part = part; }
+
     int Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight) override
     {
         m_fullWidth = fullWidth;
         m_fullHeight = fullHeight;
+        const std::uint32_t shownWidth = m_part ? std::uint32_t(m_part->right - m_part->left) : fullWidth;
+        const std::uint32_t shownHeight = m_part ? std::uint32_t(m_part->bottom - m_part->top) : fullHeight;
         m_reduction =
-            m_writesBitmap ? 1 : ReductionForBox(fullWidth, fullHeight, kDisplaySize, kDisplaySize, 1);
+            m_writesBitmap ? 1 : ReductionForBox(shownWidth, shownHeight, kDisplaySize, kDisplaySize, 1);
         return m_reduction;
     }
 
@@ -88,10 +93,11 @@ public:
         const int reduction = reduced ? ReductionBetween(width, height, m_fullWidth, m_fullHeight) : 1;
         if (reduction == 0 || reduction > m_reduction)
             throw static_cast<int>(ImageFileCheckFailed);
+        const RECT part = m_part.value_or(RECT{0, 0, static_cast<int>(reduced ? m_fullWidth : width),
+                                               static_cast<int>(reduced ? m_fullHeight : height)});
         try {
-            m_display.Start(static_cast<int>(reduced ? m_fullWidth : width),
-                            static_cast<int>(reduced ? m_fullHeight : height),
-                            SIZE{kDisplaySize, kDisplaySize}, kDisplayBackground, 1, reduction);
+            m_display.Start(part.right - part.left, part.bottom - part.top, SIZE{kDisplaySize, kDisplaySize},
+                            kDisplayBackground, 1, reduction, POINT{part.left, part.top});
             m_displayOk = true;
         } catch (int) {
             m_displayOk = false;
@@ -130,6 +136,7 @@ private:
     std::uint32_t m_fullWidth = 0; // 0 while no reader offered a reduction
     std::uint32_t m_fullHeight = 0;
     int m_reduction = 1;
+    std::optional<RECT> m_part;
     CFittedPictureRows m_display;
     bool m_displayOk = false;
     CBmp32RowWriter m_writer;
@@ -224,6 +231,59 @@ bool WriteCopy(const PictureRecipe& recipe, const std::string& path, bool copies
     return true;
 }
 
+// A photo that records a turn, to be kept as a JPEG: its blocks are turned
+// upright into the working copy first, and then only the display copy needs
+// pixels, of the part the copy keeps, decoded as small as it allows. Nothing
+// when this way does not apply or fails; the general way then decides.
+std::optional<CPreparedPicture> PrepareTurnedPhoto(const PictureRecipe& recipe, const std::string& path)
+{
+    if (recipe.copy != PictureRecipe::Copy::Jpeg || recipe.reading != PictureReading::Upright ||
+        !HasJpegExtension(path))
+        return std::nullopt;
+    CPreparedPicture out;
+    out.carried.Expect(path);
+    JpegFileHeader header;
+    if (!ReadJpegFileHeader(path, &header) || header.orientation == kUprightOrientation)
+        return std::nullopt;
+    std::uint32_t width = 0, height = 0;
+    UprightSize(header.orientation, header.width, header.height, &width, &height);
+    if (!IsUsablePictureSize(width, height))
+        return std::nullopt;
+    out.size = SIZE{static_cast<int>(width), static_cast<int>(height)};
+    // A refusal is the general way's to judge, as it judges every picture.
+    if (IsTooLarge(recipe, out.size) || IsTooSmall(recipe, out.size) || IsTooLong(recipe, out.size))
+        return std::nullopt;
+    RECT kept{};
+    if (!out.working.MakeFresh() ||
+        !WriteTurnedCopy(recipe, path, out.size.cx, out.size.cy, out.working, &kept)) {
+        out.working.Reset();
+        return std::nullopt;
+    }
+    CPreparingRows rows(false, out.working);
+    rows.ShowPart(kept);
+    CStreamingPictureAllocator streaming(rows);
+    CJpegFile reader;
+    reader.SetPictureReading(PictureReading::Upright);
+    SIZE refused{};
+    bool shown = reader.ReadInto(path, streaming, nullptr, &refused) == ImageFileOk;
+    try {
+        if (shown)
+            streaming.Flush();
+    } catch (int) {
+        shown = false;
+    }
+    const SIZE read = streaming.PictureSize();
+    if (shown && read.cx == out.size.cx && read.cy == out.size.cy)
+        rows.MakeDisplay(out.display, &out.scale);
+    if (!out.display.IsValid()) {
+        out.working.Reset();
+        return std::nullopt;
+    }
+    out.size = SIZE{kept.right - kept.left, kept.bottom - kept.top};
+    out.result = ImageLoadOk;
+    return out;
+}
+
 } // namespace
 
 bool WriteWorkingCopy(const PictureRecipe& recipe, const std::string& path, const std::uint8_t* pixels,
@@ -235,6 +295,8 @@ bool WriteWorkingCopy(const PictureRecipe& recipe, const std::string& path, cons
 
 CPreparedPicture PreparePicture(const PictureRecipe& recipe, const std::string& path)
 {
+    if (std::optional<CPreparedPicture> turned = PrepareTurnedPhoto(recipe, path))
+        return std::move(*turned);
     CPreparedPicture out;
     out.carried.Expect(path);
     const bool limited = recipe.maxWidth >= 0 || recipe.maxHeight >= 0;

@@ -6,6 +6,7 @@
 #include "ImageProcessing/BMPFile.h"
 #include "ImageProcessing/EFFFile.h"
 #include "ImageProcessing/JpegFile.h"
+#include "ImageProcessing/support/OrientedPictures.h"
 #include "Layout/BackgroundImageFrameItem.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/PictureBatch.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -209,6 +211,59 @@ TEST_F(PreparedPictureTest, APhotoKeptAsItsFileShowsItsDisplayFromAReducedDecode
         EXPECT_GE(Psnr(display, whole.display), 40.0);
         // Nearest-pixel samples of the whole picture would match it exactly.
         EXPECT_FALSE(Bytes(display) == Bytes(whole.display));
+    }
+}
+
+// A photo that records a turn is kept by its turned blocks, which may drop
+// the partial edge blocks the turn brings to the left or top; its display is
+// then made from a reduced decode of the part kept, as the whole upright
+// picture's part would show.
+TEST_F(PreparedPictureTest, ATurnedPhotoShowsThePartItKeepsFromAReducedDecode)
+{
+    const int width = 1700, height = 1300; // neither a whole number of 16-pixel blocks
+    const std::vector<std::uint8_t> pixels = Waves(width, height, 80.0 * 2);
+    const std::string plain = scratch / "plain.jpg";
+    ASSERT_EQ(CJpegFile().WriteBuffer(plain, pixels.data(), nullptr, width, height), 0);
+    std::vector<std::uint8_t> stream;
+    {
+        std::ifstream in(plain, std::ios::binary);
+        stream.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (const FixtureOrientation& o : FixtureOrientations()) {
+        if (o.value == 1)
+            continue;
+        SCOPED_TRACE(o.name);
+        const std::string path = scratch / "turned.jpg";
+        const std::vector<std::uint8_t> turned = FixtureWithExifOrientation(stream, o.value);
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(turned.data()), std::streamsize(turned.size()));
+        CInsertImageFrameItem frame;
+        ASSERT_EQ(frame.LoadImage(path), ImageLoadOk);
+        // The part the working copy keeps: the upright picture less its left and top edge.
+        const int uw = FixtureUprightWidth(o, width, height), uh = FixtureUprightHeight(o, width, height);
+        const SIZE kept = frame.GetPictureSize();
+        ASSERT_EQ(FixtureDecodeAsStored(frame.GetImageFileName2()).size.cx, kept.cx);
+        ASSERT_GE(kept.cx, uw - 15);
+        ASSERT_GE(kept.cy, uh - 15);
+        std::uint8_t* raw = nullptr;
+        SIZE size{};
+        ASSERT_EQ(LoadImageFileToBuffer(path, &raw, nullptr, &size, nullptr), ImageFileOk);
+        const PageBuffer upright(raw);
+        ASSERT_EQ(size.cx, uw);
+        std::vector<std::uint8_t> part(std::size_t(kept.cx) * kept.cy * 4);
+        for (int y = 0; y < kept.cy; ++y) // bottom rows first in both
+            std::memcpy(&part[std::size_t(y) * kept.cx * 4],
+                        upright.get() + (std::size_t(y) * uw + std::size_t(uw - kept.cx)) * 4,
+                        std::size_t(kept.cx) * 4);
+        CImage want;
+        double scale = 0;
+        const SIZE box{800, 800};
+        ASSERT_EQ(want.SetFromRgbaBuffer(part.data(), kept.cx, kept.cy, &box, &scale, 0xFFFFFF, 1), 0);
+        const CImage& display = *frame.GetImageBuffer1();
+        EXPECT_EQ(frame.GetImageScale(), scale);
+        ASSERT_EQ(display.GetWidth(), want.GetWidth());
+        ASSERT_EQ(display.GetHeight(), want.GetHeight());
+        EXPECT_GE(Psnr(display, want), 40.0);
     }
 }
 
