@@ -8,6 +8,7 @@
 #include "ImageProcessing/JpegFile.h"
 #include "ImageProcessing/JpegUprightTurn.h"
 #include "ImageProcessing/PictureOrientation.h"
+#include "ImageProcessing/PicturePool.h"
 #include "Layout/ImageFrameItem.h"
 
 #include <algorithm>
@@ -231,10 +232,30 @@ bool WriteCopy(const PictureRecipe& recipe, const std::string& path, bool copies
     return true;
 }
 
+// The upright picture decoded as small as the display of any part of it a
+// turn in the blocks keeps may be.
+class CTurnedDisplayBuffers : public CBufferPictureAllocator
+{
+public:
+    CTurnedDisplayBuffers() : CBufferPictureAllocator(false) {}
+    int Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight) override
+    {
+        this->fullWidth = fullWidth;
+        this->fullHeight = fullHeight;
+        return ReductionForBox(fullWidth - std::min(fullWidth - 1, kMaxUprightTrim),
+                               fullHeight - std::min(fullHeight - 1, kMaxUprightTrim), kDisplaySize,
+                               kDisplaySize, 1);
+    }
+
+    std::uint32_t fullWidth = 0;
+    std::uint32_t fullHeight = 0;
+};
+
 // A photo that records a turn, to be kept as a JPEG: its blocks are turned
-// upright into the working copy first, and then only the display copy needs
-// pixels, of the part the copy keeps, decoded as small as it allows. Nothing
-// when this way does not apply or fails; the general way then decides.
+// upright into the working copy while, beside it, the upright picture is
+// decoded as small as the display allows; the display then shows the part the
+// copy keeps. Nothing when this way does not apply or fails; the general way
+// then decides.
 std::optional<CPreparedPicture> PrepareTurnedPhoto(const PictureRecipe& recipe, const std::string& path)
 {
     if (recipe.copy != PictureRecipe::Copy::Jpeg || recipe.reading != PictureReading::Upright ||
@@ -254,28 +275,37 @@ std::optional<CPreparedPicture> PrepareTurnedPhoto(const PictureRecipe& recipe, 
     if (IsTooLarge(recipe, out.size) || IsTooSmall(recipe, out.size) || IsTooLong(recipe, out.size))
         return std::nullopt;
     RECT kept{};
-    if (!out.working.MakeFresh() ||
-        !WriteTurnedCopy(recipe, path, out.size.cx, out.size.cy, out.working, &kept)) {
-        out.working.Reset();
-        return std::nullopt;
+    bool turned = false;
+    bool decoded = false;
+    CTurnedDisplayBuffers upright;
+    // The caller takes a part too, so a task of the pool may prepare this.
+    ForEachOnPicturePool(2, [&](std::size_t part) {
+        if (part == 0) {
+            turned = out.working.MakeFresh() &&
+                     WriteTurnedCopy(recipe, path, out.size.cx, out.size.cy, out.working, &kept);
+            return;
+        }
+        CJpegFile reader;
+        reader.SetPictureReading(PictureReading::Upright);
+        SIZE refused{};
+        decoded = reader.ReadInto(path, upright, nullptr, &refused) == ImageFileOk &&
+                  upright.fullWidth == width && upright.fullHeight == height;
+    });
+    if (turned && decoded) {
+        CPreparingRows rows(false, out.working);
+        rows.ShowPart(kept);
+        try {
+            rows.Reduction(width, height);
+            rows.Begin(upright.width, upright.height);
+            const std::size_t stride = std::size_t(upright.width) * 4;
+            for (std::uint32_t row = 0; row < upright.height; ++row)
+                rows.Rows(upright.pixels.get() + stride * (upright.height - 1 - row), row, 1);
+            rows.MakeDisplay(out.display, &out.scale);
+        } catch (int) {
+            out.display.Release();
+        }
     }
-    CPreparingRows rows(false, out.working);
-    rows.ShowPart(kept);
-    CStreamingPictureAllocator streaming(rows);
-    CJpegFile reader;
-    reader.SetPictureReading(PictureReading::Upright);
-    SIZE refused{};
-    bool shown = reader.ReadInto(path, streaming, nullptr, &refused) == ImageFileOk;
-    try {
-        if (shown)
-            streaming.Flush();
-    } catch (int) {
-        shown = false;
-    }
-    const SIZE read = streaming.PictureSize();
-    if (shown && read.cx == out.size.cx && read.cy == out.size.cy)
-        rows.MakeDisplay(out.display, &out.scale);
-    if (!out.display.IsValid()) {
+    if (!turned || !out.display.IsValid()) {
         out.working.Reset();
         return std::nullopt;
     }
