@@ -252,3 +252,51 @@ INSTANTIATE_TEST_SUITE_P(Samplings, JpegScaledRead,
                          });
 
 } // namespace
+
+namespace {
+
+// A reader that decodes reduced still refuses a picture by its full size, and
+// never a reduced picture whose full size is allowed.
+TEST(ScaledReadMaximum, IsJudgedOnTheFullSizeNotTheReducedOne)
+{
+    const SIZE maximum{1000, 1000};
+    {
+        CBoxedPictureBuffers boxed(false, 100, 100, 1);
+        SIZE refused{};
+        CMaximumAllocator limited(boxed, &maximum, &refused);
+        EXPECT_THROW(limited.Reduction(1200, 800), int);
+        EXPECT_EQ(refused.cx, 1200);
+    }
+    {
+        CBoxedPictureBuffers boxed(false, 100, 100, 1);
+        SIZE refused{};
+        CMaximumAllocator limited(boxed, &maximum, &refused);
+        try {
+            limited.Reduction(400, 1001);
+            ADD_FAILURE() << "a picture higher than the maximum was not refused";
+        } catch (int code) {
+            EXPECT_EQ(code, ImageFileCancelled);
+        }
+        EXPECT_EQ(refused.cx, 400);
+        EXPECT_EQ(refused.cy, 1001);
+    }
+    {
+        CBoxedPictureBuffers boxed(false, 100, 100, 1);
+        SIZE refused{};
+        CMaximumAllocator limited(boxed, &maximum, &refused);
+        ASSERT_EQ(limited.Reduction(1000, 1000), 8);
+        const PictureView view = limited.Allocate(125, 125);
+        EXPECT_EQ(view.width, 125u);
+        EXPECT_EQ(boxed.width, 125u);
+    }
+    {
+        // Without an offer, the size allocated is the picture's.
+        CBoxedPictureBuffers boxed(false, 100, 100, 1);
+        SIZE refused{};
+        CMaximumAllocator limited(boxed, &maximum, &refused);
+        EXPECT_THROW(limited.Allocate(1200, 10), int);
+        EXPECT_EQ(refused.cx, 1200);
+    }
+}
+
+} // namespace
