@@ -188,6 +188,8 @@ void ReadJpegStream(std::FILE* stream, IPictureAllocator& allocator, const SIZE*
     BoolCheck(IsPlausiblePictureSize(info.width, info.height, streamLength), 0);
     // The allocator judges the reduction on the picture as it is shown.
     int reduction = DecodesWithLibrary(info) ? allocator.Reduction(uprightWidth, uprightHeight) : 1;
+    if (reduction != 2 && reduction != 4 && reduction != 8)
+        reduction = 1;
     // A reduced pixel stands for the pixels from a multiple of the reduction
     // on as stored; turned, that grid stays put in the upright picture only
     // when it divides the stored sides.
