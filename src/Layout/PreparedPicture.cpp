@@ -35,10 +35,13 @@ bool HasJpegExtension(const std::string& path)
 // A photo read as stored is kept as its file, whatever it records; one read
 // upright that records an orientation is stored upright with none left, so
 // that nothing reading the layout's picture turns it a second time.
-bool CopiesJpegFile(const PictureRecipe& recipe, const std::string& path)
+// `orientation`, when given, is what the file's header records.
+bool CopiesJpegFile(const PictureRecipe& recipe, const std::string& path,
+                    std::optional<int> orientation = std::nullopt)
 {
     return recipe.copy == PictureRecipe::Copy::Jpeg && HasJpegExtension(path) &&
-           (recipe.reading == PictureReading::AsStored || JpegFileOrientation(path) == kUprightOrientation);
+           (recipe.reading == PictureReading::AsStored ||
+            (orientation ? *orientation : JpegFileOrientation(path)) == kUprightOrientation);
 }
 
 // An EFF file is the form a layout stores a background in, and the working
@@ -256,16 +259,11 @@ public:
 // decoded as small as the display allows; the display then shows the part the
 // copy keeps. Nothing when this way does not apply or fails; the general way
 // then decides.
-std::optional<CPreparedPicture> PrepareTurnedPhoto(const PictureRecipe& recipe, const std::string& path)
+std::optional<CPreparedPicture> PrepareTurnedPhoto(const PictureRecipe& recipe, const std::string& path,
+                                                   const JpegFileHeader& header)
 {
-    if (recipe.copy != PictureRecipe::Copy::Jpeg || recipe.reading != PictureReading::Upright ||
-        !HasJpegExtension(path))
-        return std::nullopt;
     CPreparedPicture out;
     out.carried.Expect(path);
-    JpegFileHeader header;
-    if (!ReadJpegFileHeader(path, &header) || header.orientation == kUprightOrientation)
-        return std::nullopt;
     std::uint32_t width = 0, height = 0;
     UprightSize(header.orientation, header.width, header.height, &width, &height);
     if (!IsUsablePictureSize(width, height))
@@ -325,14 +323,20 @@ bool WriteWorkingCopy(const PictureRecipe& recipe, const std::string& path, cons
 
 CPreparedPicture PreparePicture(const PictureRecipe& recipe, const std::string& path)
 {
-    if (std::optional<CPreparedPicture> turned = PrepareTurnedPhoto(recipe, path))
-        return std::move(*turned);
+    // How a photo to be kept as a JPEG is kept depends on the turn its header
+    // records: read once for all that follows.
+    JpegFileHeader header;
+    if (recipe.copy == PictureRecipe::Copy::Jpeg && recipe.reading == PictureReading::Upright &&
+        HasJpegExtension(path) && ReadJpegFileHeader(path, &header) &&
+        header.orientation != kUprightOrientation)
+        if (std::optional<CPreparedPicture> turned = PrepareTurnedPhoto(recipe, path, header))
+            return std::move(*turned);
     CPreparedPicture out;
     out.carried.Expect(path);
     const bool limited = recipe.maxWidth >= 0 || recipe.maxHeight >= 0;
     const SIZE maximum{recipe.maxWidth, recipe.maxHeight};
     const std::optional<ImageFileKind> kind = ImageFileKindForBuffer(path);
-    const bool copiesJpeg = CopiesJpegFile(recipe, path);
+    const bool copiesJpeg = CopiesJpegFile(recipe, path, header.orientation);
     // Only a JPEG of pixels needs them whole; the JPEG and EFF readers hand
     // their rows on as they decode them.
     const bool streams = kind && (*kind == ImageFileKind::Jpeg || *kind == ImageFileKind::Eff) &&
