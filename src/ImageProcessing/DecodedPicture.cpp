@@ -4,8 +4,11 @@
 #include "Core/Geometry.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/PixelConversion.h"
+#include "ImageProcessing/StretchEngine.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -102,6 +105,36 @@ void CPictureRowSink::OnRows(const std::uint8_t* rows, std::uint32_t firstRow, s
     }
 }
 
+int CStreamingPictureAllocator::Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight)
+{
+    m_fullWidth = fullWidth;
+    m_fullHeight = fullHeight;
+    return m_user.Reduction(fullWidth, fullHeight);
+}
+
+SIZE CStreamingPictureAllocator::PictureSize() const
+{
+    if (m_fullWidth == 0)
+        return SIZE{static_cast<int>(m_width), static_cast<int>(m_height)};
+    return SIZE{static_cast<int>(m_fullWidth), static_cast<int>(m_fullHeight)};
+}
+
+int CBoxedPictureBuffers::Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight)
+{
+    m_fullWidth = fullWidth;
+    m_fullHeight = fullHeight;
+    return ReductionForBox(fullWidth, fullHeight, m_boxWidth, m_boxHeight, m_noEnlarge);
+}
+
+void CBoxedPictureBuffers::Place(CImage* target, SIZE* pictureSize, double* scale, COLORREF background) const
+{
+    const bool offered = m_fullWidth != 0;
+    PlaceReducedPicture(target, pixels.get(), plane.get(), static_cast<int>(width), static_cast<int>(height),
+                        static_cast<int>(offered ? m_fullWidth : width),
+                        static_cast<int>(offered ? m_fullHeight : height), m_boxWidth, m_boxHeight,
+                        pictureSize, scale, background, m_noEnlarge);
+}
+
 PictureView CStreamingPictureAllocator::Allocate(std::uint32_t width, std::uint32_t height)
 {
     if (m_batch)
@@ -137,13 +170,26 @@ void CStreamingPictureAllocator::Flush()
     m_count = 0;
 }
 
-PictureView CMaximumAllocator::Allocate(std::uint32_t width, std::uint32_t height)
+void CMaximumAllocator::Judge(std::uint32_t width, std::uint32_t height) const
 {
     if (ExceedsMaximum(m_maximum, width, height)) {
         if (m_size)
             *m_size = SIZE{static_cast<int>(width), static_cast<int>(height)};
         Fail(ImageFileCancelled);
     }
+}
+
+int CMaximumAllocator::Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight)
+{
+    Judge(fullWidth, fullHeight);
+    m_judged = true;
+    return m_inner.Reduction(fullWidth, fullHeight);
+}
+
+PictureView CMaximumAllocator::Allocate(std::uint32_t width, std::uint32_t height)
+{
+    if (!m_judged)
+        Judge(width, height);
     return m_inner.Allocate(width, height);
 }
 
@@ -176,6 +222,78 @@ void PlaceScaledPicture(CImage* target, const std::uint8_t* pixels, const std::u
                         scale, background, noEnlarge);
 }
 
+int ReductionBetween(std::uint32_t width, std::uint32_t height, std::uint32_t fullWidth,
+                     std::uint32_t fullHeight)
+{
+    for (std::uint32_t reduction = 1; reduction <= 8; reduction *= 2)
+        if ((fullWidth + reduction - 1) / reduction == width &&
+            (fullHeight + reduction - 1) / reduction == height)
+            return static_cast<int>(reduction);
+    return 0;
+}
+
+namespace {
+
+// The samples of a stretch's map that must cover `count` destination
+// coordinates from `first` on.
+const std::vector<int>& Covering(const StretchAxis& map, int first, int count)
+{
+    if (map.first != first || map.source.size() != std::size_t(count) ||
+        std::any_of(map.source.begin(), map.source.end(), [](int s) { return s < 0; }))
+        Fail(ImageFileDrawFailed);
+    return map.source;
+}
+
+// The pixels (and plane) the stretch of the full picture into `into` of a
+// target `targetWidth` x `targetHeight` samples, taken from the reduced
+// picture at the pixel each full pixel was decoded into: the picture fitted,
+// bottom row first, so that a one to one stretch places it.
+struct ReducedSamples
+{
+    std::vector<std::uint32_t> pixels;
+    std::vector<std::uint8_t> plane; // rows padded to 4 bytes
+    std::size_t planeStride = 0;
+};
+
+ReducedSamples SampleReduced(const std::uint8_t* pixels, const std::uint8_t* plane, int width, int height,
+                             int fullWidth, int fullHeight, int reduction, const Rect& into, int targetWidth,
+                             int targetHeight)
+{
+    const int fitWidth = into.Width();
+    const int fitHeight = into.Height();
+    const std::vector<int> cols = Covering(
+        TiledColumnMap(into.left, fitWidth, 0, fullWidth, fullWidth, targetWidth), into.left, fitWidth);
+    const std::vector<int> rows =
+        Covering(TiledRowMap(into.top, fitHeight, 0, fullHeight, targetHeight), into.top, fitHeight);
+    std::vector<int> reducedCols(cols.size());
+    for (std::size_t i = 0; i < cols.size(); ++i)
+        reducedCols[i] = cols[i] / reduction;
+    ReducedSamples out;
+    out.pixels.resize(std::size_t(fitWidth) * fitHeight);
+    out.planeStride = (std::size_t(fitWidth) + 3) / 4 * 4;
+    if (plane)
+        out.plane.resize(out.planeStride * fitHeight);
+    for (int j = 0; j < fitHeight; ++j) {
+        // Rows count from the top here; the maps and buffers from the bottom.
+        const int fullTop = fullHeight - 1 - rows[std::size_t(j)];
+        const std::size_t stored = std::size_t(height - 1 - fullTop / reduction);
+        const std::size_t to = std::size_t(fitHeight - 1 - j);
+        const std::uint8_t* from = pixels + stored * std::size_t(width) * 4;
+        std::uint32_t* row = out.pixels.data() + to * fitWidth;
+        for (int i = 0; i < fitWidth; ++i)
+            std::memcpy(&row[i], from + std::size_t(reducedCols[std::size_t(i)]) * 4, 4);
+        if (!plane)
+            continue;
+        const std::uint8_t* fromPlane = plane + stored * std::size_t(width);
+        std::uint8_t* planeRow = out.plane.data() + to * out.planeStride;
+        for (int i = 0; i < fitWidth; ++i)
+            planeRow[i] = fromPlane[reducedCols[std::size_t(i)]];
+    }
+    return out;
+}
+
+} // namespace
+
 void PlaceReducedPicture(CImage* target, const std::uint8_t* pixels, const std::uint8_t* plane, int width,
                          int height, int fullWidth, int fullHeight, int boxWidth, int boxHeight,
                          SIZE* pictureSize, double* scale, COLORREF background, int noEnlarge)
@@ -184,7 +302,13 @@ void PlaceReducedPicture(CImage* target, const std::uint8_t* pixels, const std::
         *pictureSize = SIZE{fullWidth, fullHeight};
     if (scale)
         *scale = 1.0;
+    const bool reduced = width != fullWidth || height != fullHeight;
+    const int reduction = ReductionBetween(std::uint32_t(width), std::uint32_t(height),
+                                           std::uint32_t(fullWidth), std::uint32_t(fullHeight));
+    if (reduction == 0 || width < 1 || height < 1)
+        Fail(ImageFileDrawFailed);
     Rect maskRect{0, 0, width, height};
+    ReducedSamples samples;
     CanContinueOrThrow();
     if (!noEnlarge || fullWidth > boxWidth || fullHeight > boxHeight) {
         const Rect fit = CalcAspectFitRect(fullWidth, fullHeight, boxWidth, boxHeight, true, scale);
@@ -200,13 +324,24 @@ void PlaceReducedPicture(CImage* target, const std::uint8_t* pixels, const std::
             Fail(ImageFileDrawFailed);
         }
         CanContinueOrThrow();
-        if (target->StretchDIBitsFrom(into.left, into.top, into.Width(), into.Height(), 0, 0, width, height,
-                                      32, width, height, pixels, SRCCOPY) < 1)
-            Fail(ImageFileDrawFailed);
         maskRect = into;
+        if (reduced) {
+            // Stretching the reduced picture whole would stretch its padded
+            // last pixels too: it is sampled where the full one would be.
+            samples = SampleReduced(pixels, plane, width, height, fullWidth, fullHeight, reduction, into,
+                                    target->GetWidth(), target->GetHeight());
+            CanContinueOrThrow();
+            if (target->StretchDIBitsFrom(into.left, into.top, into.Width(), into.Height(), 0, 0,
+                                          into.Width(), into.Height(), 32, into.Width(), into.Height(),
+                                          samples.pixels.data(), SRCCOPY) < 1)
+                Fail(ImageFileDrawFailed);
+        } else if (target->StretchDIBitsFrom(into.left, into.top, into.Width(), into.Height(), 0, 0, width,
+                                             height, 32, width, height, pixels, SRCCOPY) < 1) {
+            Fail(ImageFileDrawFailed);
+        }
     } else {
         // A picture kept at its size is never decoded reduced.
-        if (width != fullWidth || height != fullHeight)
+        if (reduced)
             Fail(ImageFileDrawFailed);
         if (!target->Create(width, height) || !target->GetBits())
             Fail(ImageFileDrawFailed);
@@ -215,6 +350,15 @@ void PlaceReducedPicture(CImage* target, const std::uint8_t* pixels, const std::
     if (!plane)
         return;
     CanContinueOrThrow();
+    if (reduced) {
+        if (!target->CreateMask())
+            Fail(ImageFileDrawFailed);
+        if (target->GetMask()->StretchGrayFrom(
+                maskRect.left, maskRect.top, maskRect.Width(), maskRect.Height(), 0, 0, maskRect.Width(),
+                maskRect.Height(), maskRect.Width(), maskRect.Height(), samples.plane.data(), SRCCOPY) < 1)
+            Fail(ImageFileDrawFailed);
+        return;
+    }
     const std::size_t stride = (std::size_t(width) + 3) / 4 * 4;
     PageBuffer padded = AllocPageBuffer(std::uint64_t(stride) * height);
     if (!padded)

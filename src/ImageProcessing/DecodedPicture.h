@@ -55,6 +55,16 @@ class IPictureAllocator
 {
 public:
     virtual ~IPictureAllocator() = default;
+    // Asked before Allocate by a reader that can decode the picture reduced,
+    // with the picture's full size as it is read: the reduction (1, 2, 4 or
+    // 8) wanted. Allocate then gets the size decoded, which is the full size
+    // when the reader could not reduce it.
+    virtual int Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight)
+    {
+        (void)fullWidth;
+        (void)fullHeight;
+        return 1;
+    }
     virtual PictureView Allocate(std::uint32_t width, std::uint32_t height) = 0;
 };
 
@@ -76,7 +86,14 @@ class IPictureRowsUser
 {
 public:
     virtual ~IPictureRowsUser() = default;
-    // Once, before any row. Throws an int result code to stop.
+    // As IPictureAllocator::Reduction.
+    virtual int Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight)
+    {
+        (void)fullWidth;
+        (void)fullHeight;
+        return 1;
+    }
+    // Once, before any row, with the size decoded. Throws an int result code to stop.
     virtual void Begin(std::uint32_t width, std::uint32_t height) = 0;
     // `count` rows of width x 4 bytes (B, G, R, fourth byte), top first,
     // from picture row `firstRow` on.
@@ -92,10 +109,14 @@ public:
     static constexpr std::uint32_t kBatchRows = 32;
 
     explicit CStreamingPictureAllocator(IPictureRowsUser& user) : m_user(user) {}
+    int Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight) override;
     PictureView Allocate(std::uint32_t width, std::uint32_t height) override;
     void Flush();
+    // The size decoded.
     std::uint32_t Width() const { return m_width; }
     std::uint32_t Height() const { return m_height; }
+    // The picture's full size, also when it was decoded reduced.
+    SIZE PictureSize() const;
 
 private:
     std::uint8_t* Row(std::uint32_t topRow) override;
@@ -103,6 +124,8 @@ private:
     IPictureRowsUser& m_user;
     std::uint32_t m_width = 0;
     std::uint32_t m_height = 0;
+    std::uint32_t m_fullWidth = 0; // 0 while no reader offered a reduction
+    std::uint32_t m_fullHeight = 0;
     std::uint32_t m_first = 0; // the batch's first picture row
     std::uint32_t m_count = 0; // rows in the batch
     PageBuffer m_batch;
@@ -156,12 +179,17 @@ public:
         : m_inner(inner), m_maximum(maximum), m_size(size)
     {
     }
+    // The maximum is judged on the full size, never on a reduced one.
+    int Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight) override;
     PictureView Allocate(std::uint32_t width, std::uint32_t height) override;
 
 private:
+    void Judge(std::uint32_t width, std::uint32_t height) const;
+
     IPictureAllocator& m_inner;
     const SIZE* m_maximum;
     SIZE* m_size;
+    bool m_judged = false;
 };
 
 // The scaled readers' placement of a decoded picture (bottom row first) in the
@@ -180,12 +208,40 @@ void PlaceScaledPicture(CImage* target, const std::uint8_t* pixels, const std::u
 // the box; 1 when it is shown at its size or larger.
 int ReductionForBox(std::uint32_t width, std::uint32_t height, int boxWidth, int boxHeight, int noEnlarge);
 
+// The reduction (1, 2, 4 or 8) that decodes a picture of the full size to
+// the given one; 0 when none does.
+int ReductionBetween(std::uint32_t width, std::uint32_t height, std::uint32_t fullWidth,
+                     std::uint32_t fullHeight);
+
 // PlaceScaledPicture for a picture decoded reduced (width x height, from a
 // picture of fullWidth x fullHeight): placed where the full picture would be,
 // with the full size and its scale in the outputs.
 void PlaceReducedPicture(CImage* target, const std::uint8_t* pixels, const std::uint8_t* plane, int width,
                          int height, int fullWidth, int fullHeight, int boxWidth, int boxHeight,
                          SIZE* pictureSize, double* scale, COLORREF background, int noEnlarge);
+
+// Page buffers of a scaled reader: a reader that can reduce the picture
+// decodes it at ReductionForBox's reduction for the box, and Place puts it
+// where the full picture would go.
+class CBoxedPictureBuffers : public CBufferPictureAllocator
+{
+public:
+    CBoxedPictureBuffers(bool withPlane, int boxWidth, int boxHeight, int noEnlarge)
+        : CBufferPictureAllocator(withPlane), m_boxWidth(boxWidth), m_boxHeight(boxHeight),
+          m_noEnlarge(noEnlarge)
+    {
+    }
+    int Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight) override;
+    // PlaceReducedPicture of what was decoded.
+    void Place(CImage* target, SIZE* pictureSize, double* scale, COLORREF background) const;
+
+private:
+    int m_boxWidth;
+    int m_boxHeight;
+    int m_noEnlarge;
+    std::uint32_t m_fullWidth = 0; // 0 while no reader offered a reduction
+    std::uint32_t m_fullHeight = 0;
+};
 
 // The same for a picture decoded into page buffers.
 inline void PlaceScaledPicture(CImage* target, const CBufferPictureAllocator& buffers, int boxWidth,

@@ -24,9 +24,12 @@ std::vector<int> Covering(const StretchAxis& map, int first, int count)
 
 } // namespace
 
-void CFittedPictureRows::Start(int width, int height, const SIZE& box, COLORREF background, int noEnlarge)
+void CFittedPictureRows::Start(int width, int height, const SIZE& box, COLORREF background, int noEnlarge,
+                               int reduction, POINT part)
 {
+    BoolCheck(part.x >= 0 && part.y >= 0, 0);
     BoolCheck(IsUsablePictureSize(width, height), 0);
+    BoolCheck(reduction == 1 || reduction == 2 || reduction == 4 || reduction == 8, 0);
     BoolCheck(box.cx >= 1 && box.cy >= 1, 0);
     m_width = width;
     m_height = height;
@@ -68,6 +71,14 @@ void CFittedPictureRows::Start(int width, int height, const SIZE& box, COLORREF 
         for (int& row : m_rows)
             row = height - 1 - row; // counted from the top
     }
+    // A picture kept at its size is never decoded reduced.
+    BoolCheck(!m_whole || reduction == 1, 0);
+    // A reduced pixel stands for the reduction x reduction pixels it was
+    // decoded from; the order of the samples stays as it was.
+    for (int& row : m_rows)
+        row = (row + part.y) / reduction;
+    for (int& col : m_cols)
+        col = (col + part.x) / reduction;
     m_order.resize(m_rows.size());
     for (std::size_t i = 0; i < m_order.size(); ++i)
         m_order[i] = i;

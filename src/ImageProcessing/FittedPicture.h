@@ -16,11 +16,16 @@ class CFittedPictureRows
 {
 public:
     // The picture's size and the box; throws an int result code (0 for a
-    // failed check) as SetFromRgbaBuffer reports it.
-    void Start(int width, int height, const SIZE& box, COLORREF background, int noEnlarge);
+    // failed check) as SetFromRgbaBuffer reports it. With a `reduction` the
+    // rows come from the picture decoded reduced by it (each side divided and
+    // rounded up) and the result keeps the full picture's geometry and scale.
+    // With `part` the picture shown is that part of the one whose rows come:
+    // `width` x `height` from (part.x, part.y) on, in full pixels.
+    void Start(int width, int height, const SIZE& box, COLORREF background, int noEnlarge, int reduction = 1,
+               POINT part = POINT{0, 0});
     // `count` rows of 4-byte pixels (B, G, R, alpha), `stride` bytes apart,
     // from picture row `firstRow` (counted from the top) on, following the
-    // rows given before.
+    // rows given before; rows of the reduced picture when it was reduced.
     void Rows(const std::uint8_t* rows, std::size_t stride, int firstRow, int count);
     // Makes the target with its mask (alpha becoming the mask); `scale`
     // receives the fitting factor when the picture was fitted. Throws an int

@@ -68,31 +68,46 @@ private:
     PictureView m_view;
 };
 
-// The library path: grey or colour rows (or plain CMYK) into the picture.
-void ReadWithLibrary(ZavJpegLib* lib, const ZavJpegLibInfo& info, IPictureAllocator& allocator)
+// Grey and colour go through the library, and plain CMYK: an Adobe marker
+// saying "no transform" means plain samples, which the own decoder would take
+// for colour differences.
+bool DecodesWithLibrary(const ZavJpegLibInfo& info)
+{
+    return info.outColorSpace == JCS_GRAYSCALE || info.outColorSpace == JCS_RGB ||
+           (info.outColorSpace == JCS_CMYK && info.sawAdobe && info.adobeTransform == 0);
+}
+
+// The library path: grey or colour rows (or plain CMYK) into the picture,
+// reduced by `reduction`.
+void ReadWithLibrary(ZavJpegLib* lib, const ZavJpegLibInfo& info, int reduction, IPictureAllocator& allocator)
 {
     const bool grey = info.outColorSpace == JCS_GRAYSCALE;
     const bool cmyk = info.outColorSpace == JCS_CMYK;
+    ZavJpegLibSetReduction(lib, static_cast<unsigned>(reduction));
     if (!ZavJpegLibStart(lib, grey ? ZAV_JPEG_OUT_GREY : cmyk ? ZAV_JPEG_OUT_CMYK : ZAV_JPEG_OUT_BGR))
         Fail(ImageFileCheckFailed);
-    const PictureView view = allocator.Allocate(info.width, info.height);
+    unsigned width = 0, height = 0;
+    ZavJpegLibOutputSize(lib, &width, &height);
+    if (width == 0 || height == 0)
+        Fail(ImageFileCheckFailed);
+    const PictureView view = allocator.Allocate(width, height);
     const std::uint32_t bytes = grey ? 1 : cmyk ? 4 : 3;
     const unsigned batch = ZavJpegLibRowBatch(lib);
-    std::vector<std::uint8_t> buffer(std::size_t(info.width) * bytes * batch);
+    std::vector<std::uint8_t> buffer(std::size_t(width) * bytes * batch);
     std::vector<unsigned char*> rows(batch);
     for (unsigned i = 0; i < batch; ++i)
-        rows[i] = buffer.data() + std::size_t(i) * info.width * bytes;
+        rows[i] = buffer.data() + std::size_t(i) * width * bytes;
     std::uint32_t y = 0;
-    while (y < info.height) {
+    while (y < height) {
         CanContinueOrThrow();
         unsigned got = 0;
         if (!ZavJpegLibReadRows(lib, rows.data(), batch, &got) || got == 0)
             Fail(ImageFileCheckFailed);
-        for (unsigned r = 0; r < got && y < info.height; ++r, ++y) {
+        for (unsigned r = 0; r < got && y < height; ++r, ++y) {
             const std::uint8_t* in = rows[r];
             std::uint8_t* out = view.PixelRow(y);
             if (grey) {
-                for (std::uint32_t x = 0; x < info.width; ++x) {
+                for (std::uint32_t x = 0; x < width; ++x) {
                     const std::uint32_t v = in[x];
                     const std::uint32_t px = v | (v << 8) | (v << 16);
                     std::memcpy(out + 4 * x, &px, 4);
@@ -100,14 +115,14 @@ void ReadWithLibrary(ZavJpegLib* lib, const ZavJpegLibInfo& info, IPictureAlloca
             } else if (cmyk) {
                 // Plain CMYK keeps the inverted inks of its writers; the rule
                 // wants the first three as ink amounts.
-                for (std::uint32_t x = 0; x < info.width; ++x) {
+                for (std::uint32_t x = 0; x < width; ++x) {
                     const std::uint8_t c[4] = {static_cast<std::uint8_t>(255 - in[4 * x]),
                                                static_cast<std::uint8_t>(255 - in[4 * x + 1]),
                                                static_cast<std::uint8_t>(255 - in[4 * x + 2]), in[4 * x + 3]};
                     CmykToBgr(c, out + 4 * x);
                 }
             } else {
-                for (std::uint32_t x = 0; x < info.width; ++x) {
+                for (std::uint32_t x = 0; x < width; ++x) {
                     out[4 * x] = in[3 * x];
                     out[4 * x + 1] = in[3 * x + 1];
                     out[4 * x + 2] = in[3 * x + 2];
@@ -121,26 +136,18 @@ void ReadWithLibrary(ZavJpegLib* lib, const ZavJpegLibInfo& info, IPictureAlloca
     ZavJpegLibFinish(lib);
 }
 
-// Decodes the picture as the file stores it into what the allocator makes: the
-// library for grey and colour, the own decoder for four components.
-void DecodeAsStored(LibPtr& lib, const ZavJpegLibInfo& info, std::FILE* stream, IPictureAllocator& allocator)
+// Decodes the picture as the file stores it into what the allocator makes,
+// reduced by `reduction` where the library decodes it; the own decoder takes
+// four components at full size.
+void DecodeAsStored(LibPtr& lib, const ZavJpegLibInfo& info, int reduction, std::FILE* stream,
+                    IPictureAllocator& allocator)
 {
-    switch (info.outColorSpace) {
-    case JCS_GRAYSCALE:
-    case JCS_RGB:
-        ReadWithLibrary(lib.get(), info, allocator);
+    if (DecodesWithLibrary(info)) {
+        ReadWithLibrary(lib.get(), info, reduction, allocator);
         return;
-    case JCS_CMYK:
-        // An Adobe marker saying "no transform" means plain CMYK samples, which
-        // the own decoder would take for colour differences.
-        if (info.sawAdobe && info.adobeTransform == 0) {
-            ReadWithLibrary(lib.get(), info, allocator);
-            return;
-        }
-        break;
-    default:
-        Fail(ImageFileCheckFailed);
     }
+    if (info.outColorSpace != JCS_CMYK)
+        Fail(ImageFileCheckFailed);
     lib.reset();
     std::rewind(stream);
     CStreamChunkSource source(stream);
@@ -179,13 +186,23 @@ void ReadJpegStream(std::FILE* stream, IPictureAllocator& allocator, const SIZE*
     }
     BoolCheck(IsUsablePictureSize(info.width, info.height), 0);
     BoolCheck(IsPlausiblePictureSize(info.width, info.height, streamLength), 0);
+    // The allocator judges the reduction on the picture as it is shown.
+    int reduction = DecodesWithLibrary(info) ? allocator.Reduction(uprightWidth, uprightHeight) : 1;
+    if (reduction != 2 && reduction != 4 && reduction != 8)
+        reduction = 1;
+    // A reduced pixel stands for the pixels from a multiple of the reduction
+    // on as stored; turned, that grid stays put in the upright picture only
+    // when it divides the stored sides.
+    while (orientation != kUprightOrientation && (info.width % reduction || info.height % reduction))
+        reduction /= 2;
     if (orientation == kUprightOrientation) {
-        DecodeAsStored(lib, info, stream, allocator);
+        DecodeAsStored(lib, info, reduction, stream, allocator);
         return;
     }
     CBufferPictureAllocator stored(false);
-    DecodeAsStored(lib, info, stream, stored);
+    DecodeAsStored(lib, info, reduction, stream, stored);
     CanContinueOrThrow();
+    UprightSize(orientation, stored.width, stored.height, &uprightWidth, &uprightHeight);
     OrientPixels(
         BottomUpPixels(stored.pixels.get(), stored.width, stored.height, std::size_t{stored.width} * 4),
         orientation, allocator.Allocate(uprightWidth, uprightHeight));
@@ -229,11 +246,11 @@ int CJpegFile::ReadScaled(std::string path, CImage* target, int boxWidth, int bo
         StreamPtr stream;
         if (const int opened = OpenForReading(path, stream); opened != ImageFileOk)
             return opened;
-        CBufferPictureAllocator allocator(false);
+        CBoxedPictureBuffers allocator(false, boxWidth, boxHeight, noEnlarge);
         DecodeForScaling(
             [&] { ReadJpegStream(stream.get(), allocator, maximum, pictureSize, GetPictureReading()); },
             allocator, scale);
-        PlaceScaledPicture(target, allocator, boxWidth, boxHeight, pictureSize, scale, background, noEnlarge);
+        allocator.Place(target, pictureSize, scale, background);
         return ImageFileOk;
     });
 }
@@ -298,16 +315,27 @@ int CJpegFile::WriteBufferEx(std::string path, const std::uint8_t* pixels, const
     });
 }
 
-int JpegFileOrientation(const std::string& path)
+bool ReadJpegFileHeader(const std::string& path, JpegFileHeader* header)
 {
     StreamPtr stream;
-    if (OpenForReading(path, stream) != ImageFileOk)
-        return kUprightOrientation;
+    if (!header || OpenForReading(path, stream) != ImageFileOk)
+        return false;
     LibPtr lib(ZavJpegLibCreate());
     ZavJpegLibInfo info{};
-    if (!lib || !ZavJpegLibReadHeader(lib.get(), stream.get(), &info) || !info.exif)
-        return kUprightOrientation;
-    return ExifSegmentOrientation(std::span<const std::uint8_t>(info.exif, info.exifLength));
+    if (!lib || !ZavJpegLibReadHeader(lib.get(), stream.get(), &info))
+        return false;
+    header->width = info.width;
+    header->height = info.height;
+    header->orientation =
+        info.exif ? ExifSegmentOrientation(std::span<const std::uint8_t>(info.exif, info.exifLength))
+                  : kUprightOrientation;
+    return true;
+}
+
+int JpegFileOrientation(const std::string& path)
+{
+    JpegFileHeader header;
+    return ReadJpegFileHeader(path, &header) ? header.orientation : kUprightOrientation;
 }
 
 int CropJpegFile(const std::string& source, const std::string& target, const RECT& range)

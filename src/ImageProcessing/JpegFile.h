@@ -50,6 +50,17 @@ public:
 // to read the picture as stored.
 int JpegFileOrientation(const std::string& path);
 
+// What the header of the JPEG file at `path` says of its picture: its size
+// as stored and the orientation (1 to 8) its Exif segment records (1 when
+// none). False when the header cannot be read.
+struct JpegFileHeader
+{
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int orientation = 1;
+};
+bool ReadJpegFileHeader(const std::string& path, JpegFileHeader* header);
+
 // Cuts the used range out of a JPEG file and writes it as a new JPEG file (the
 // whole picture when the range covers it). The range counts the pixels as
 // stored, whatever orientation the file records. 1 on success, 0 on failure.

@@ -106,6 +106,21 @@ int ZavJpegLibReadHeader(ZavJpegLib* lib, FILE* stream, ZavJpegLibInfo* info)
     return 1;
 }
 
+void ZavJpegLibSetReduction(ZavJpegLib* lib, unsigned reduction)
+{
+    if (!lib || !lib->alive)
+        return;
+    lib->cinfo.scale_num = 1;
+    lib->cinfo.scale_denom = reduction == 2 || reduction == 4 || reduction == 8 ? reduction : 1;
+}
+
+void ZavJpegLibOutputSize(const ZavJpegLib* lib, unsigned* width, unsigned* height)
+{
+    const int started = lib && lib->alive && lib->started;
+    *width = started ? lib->cinfo.output_width : 0;
+    *height = started ? lib->cinfo.output_height : 0;
+}
+
 int ZavJpegLibStart(ZavJpegLib* lib, int outKind)
 {
     if (!lib || !lib->alive)

@@ -38,8 +38,13 @@ void ZavJpegLibDestroy(ZavJpegLib* lib);
 
 /* 1 when the header of an image was read from the stream, else 0. */
 int ZavJpegLibReadHeader(ZavJpegLib* lib, FILE* stream, ZavJpegLibInfo* info);
+/* Asks for the picture reduced by 1, 2, 4 or 8 in each direction (a side
+ * becoming its size divided and rounded up); call before ZavJpegLibStart. */
+void ZavJpegLibSetReduction(ZavJpegLib* lib, unsigned reduction);
 /* Starts decompressing into the given kind of rows; 1 on success. */
 int ZavJpegLibStart(ZavJpegLib* lib, int outKind);
+/* The size of the rows being decoded, once started. */
+void ZavJpegLibOutputSize(const ZavJpegLib* lib, unsigned* width, unsigned* height);
 /* Reads up to `count` rows; *got receives the rows read; 1 on success. */
 int ZavJpegLibReadRows(ZavJpegLib* lib, unsigned char** rows, unsigned count, unsigned* got);
 /* Rows a single read may deliver at most. */

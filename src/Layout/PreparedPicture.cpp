@@ -8,6 +8,7 @@
 #include "ImageProcessing/JpegFile.h"
 #include "ImageProcessing/JpegUprightTurn.h"
 #include "ImageProcessing/PictureOrientation.h"
+#include "ImageProcessing/PicturePool.h"
 #include "Layout/ImageFrameItem.h"
 
 #include <algorithm>
@@ -34,10 +35,13 @@ bool HasJpegExtension(const std::string& path)
 // A photo read as stored is kept as its file, whatever it records; one read
 // upright that records an orientation is stored upright with none left, so
 // that nothing reading the layout's picture turns it a second time.
-bool CopiesJpegFile(const PictureRecipe& recipe, const std::string& path)
+// `orientation`, when given, is what the file's header records.
+bool CopiesJpegFile(const PictureRecipe& recipe, const std::string& path,
+                    std::optional<int> orientation = std::nullopt)
 {
     return recipe.copy == PictureRecipe::Copy::Jpeg && HasJpegExtension(path) &&
-           (recipe.reading == PictureReading::AsStored || JpegFileOrientation(path) == kUprightOrientation);
+           (recipe.reading == PictureReading::AsStored ||
+            (orientation ? *orientation : JpegFileOrientation(path)) == kUprightOrientation);
 }
 
 // An EFF file is the form a layout stores a background in, and the working
@@ -60,7 +64,9 @@ bool CopyJpegFile(const std::string& path, CWorkingFile& working)
 }
 
 // Takes the picture's rows as they are decoded: into the display copy's
-// samples and, for a bitmap working copy, straight into that file.
+// samples and, for a bitmap working copy, straight into that file. Where
+// only the display copy needs them, the picture is decoded as small as
+// the display allows.
 class CPreparingRows : public IPictureRowsUser
 {
 public:
@@ -69,12 +75,33 @@ public:
     {
     }
 
+    // The display copy shows only `part` of the picture (full pixels).
+    void ShowPart(const RECT& part) { m_part = part; }
+
+    int Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight) override
+    {
+        m_fullWidth = fullWidth;
+        m_fullHeight = fullHeight;
+        const std::uint32_t shownWidth = m_part ? std::uint32_t(m_part->right - m_part->left) : fullWidth;
+        const std::uint32_t shownHeight = m_part ? std::uint32_t(m_part->bottom - m_part->top) : fullHeight;
+        m_reduction =
+            m_writesBitmap ? 1 : ReductionForBox(shownWidth, shownHeight, kDisplaySize, kDisplaySize, 1);
+        return m_reduction;
+    }
+
     void Begin(std::uint32_t width, std::uint32_t height) override
     {
         m_width = width;
+        // A reader may decode larger than asked, up to the full size.
+        const bool reduced = m_fullWidth != 0 && (width != m_fullWidth || height != m_fullHeight);
+        const int reduction = reduced ? ReductionBetween(width, height, m_fullWidth, m_fullHeight) : 1;
+        if (reduction == 0 || reduction > m_reduction)
+            throw static_cast<int>(ImageFileCheckFailed);
+        const RECT part = m_part.value_or(RECT{0, 0, static_cast<int>(reduced ? m_fullWidth : width),
+                                               static_cast<int>(reduced ? m_fullHeight : height)});
         try {
-            m_display.Start(static_cast<int>(width), static_cast<int>(height),
-                            SIZE{kDisplaySize, kDisplaySize}, kDisplayBackground, 1);
+            m_display.Start(part.right - part.left, part.bottom - part.top, SIZE{kDisplaySize, kDisplaySize},
+                            kDisplayBackground, 1, reduction, POINT{part.left, part.top});
             m_displayOk = true;
         } catch (int) {
             m_displayOk = false;
@@ -110,6 +137,10 @@ private:
     bool m_writesBitmap;
     CWorkingFile& m_working;
     std::uint32_t m_width = 0;
+    std::uint32_t m_fullWidth = 0; // 0 while no reader offered a reduction
+    std::uint32_t m_fullHeight = 0;
+    int m_reduction = 1;
+    std::optional<RECT> m_part;
     CFittedPictureRows m_display;
     bool m_displayOk = false;
     CBmp32RowWriter m_writer;
@@ -170,15 +201,15 @@ bool WriteTurnedCopy(const PictureRecipe& recipe, const std::string& path, int w
     return true;
 }
 
-} // namespace
-
-bool WriteWorkingCopy(const PictureRecipe& recipe, const std::string& path, const std::uint8_t* pixels,
-                      int width, int height, CWorkingFile& working, CCarriedPicture& carried, RECT* kept)
+// WriteWorkingCopy once CopiesJpegFile has been judged, which reads the file's header.
+bool WriteCopy(const PictureRecipe& recipe, const std::string& path, bool copiesJpeg,
+               const std::uint8_t* pixels, int width, int height, CWorkingFile& working,
+               CCarriedPicture& carried, RECT* kept)
 {
     if (kept)
         *kept = RECT{0, 0, width, height};
     if (recipe.copy == PictureRecipe::Copy::Jpeg) {
-        if (CopiesJpegFile(recipe, path))
+        if (copiesJpeg)
             return CopyJpegFile(path, working);
         if (!working.MakeFresh())
             return false;
@@ -204,14 +235,108 @@ bool WriteWorkingCopy(const PictureRecipe& recipe, const std::string& path, cons
     return true;
 }
 
+// The upright picture decoded as small as the display of any part of it a
+// turn in the blocks keeps may be.
+class CTurnedDisplayBuffers : public CBufferPictureAllocator
+{
+public:
+    CTurnedDisplayBuffers() : CBufferPictureAllocator(false) {}
+    int Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight) override
+    {
+        this->fullWidth = fullWidth;
+        this->fullHeight = fullHeight;
+        return ReductionForBox(fullWidth - std::min(fullWidth - 1, kMaxUprightTrim),
+                               fullHeight - std::min(fullHeight - 1, kMaxUprightTrim), kDisplaySize,
+                               kDisplaySize, 1);
+    }
+
+    std::uint32_t fullWidth = 0;
+    std::uint32_t fullHeight = 0;
+};
+
+// A photo that records a turn, to be kept as a JPEG: its blocks are turned
+// upright into the working copy while, beside it, the upright picture is
+// decoded as small as the display allows; the display then shows the part the
+// copy keeps. Nothing when this way does not apply or fails; the general way
+// then decides.
+std::optional<CPreparedPicture> PrepareTurnedPhoto(const PictureRecipe& recipe, const std::string& path,
+                                                   const JpegFileHeader& header)
+{
+    CPreparedPicture out;
+    out.carried.Expect(path);
+    std::uint32_t width = 0, height = 0;
+    UprightSize(header.orientation, header.width, header.height, &width, &height);
+    if (!IsUsablePictureSize(width, height))
+        return std::nullopt;
+    out.size = SIZE{static_cast<int>(width), static_cast<int>(height)};
+    // A refusal is the general way's to judge, as it judges every picture.
+    if (IsTooLarge(recipe, out.size) || IsTooSmall(recipe, out.size) || IsTooLong(recipe, out.size))
+        return std::nullopt;
+    RECT kept{};
+    bool turned = false;
+    bool decoded = false;
+    CTurnedDisplayBuffers upright;
+    // The caller takes a part too, so a task of the pool may prepare this.
+    ForEachOnPicturePool(2, [&](std::size_t part) {
+        if (part == 0) {
+            turned = out.working.MakeFresh() &&
+                     WriteTurnedCopy(recipe, path, out.size.cx, out.size.cy, out.working, &kept);
+            return;
+        }
+        CJpegFile reader;
+        reader.SetPictureReading(PictureReading::Upright);
+        SIZE refused{};
+        decoded = reader.ReadInto(path, upright, nullptr, &refused) == ImageFileOk &&
+                  upright.fullWidth == width && upright.fullHeight == height;
+    });
+    if (turned && decoded) {
+        CPreparingRows rows(false, out.working);
+        rows.ShowPart(kept);
+        try {
+            rows.Reduction(width, height);
+            rows.Begin(upright.width, upright.height);
+            const std::size_t stride = std::size_t(upright.width) * 4;
+            for (std::uint32_t row = 0; row < upright.height; ++row)
+                rows.Rows(upright.pixels.get() + stride * (upright.height - 1 - row), row, 1);
+            rows.MakeDisplay(out.display, &out.scale);
+        } catch (int) {
+            out.display.Release();
+        }
+    }
+    if (!turned || !out.display.IsValid()) {
+        out.working.Reset();
+        return std::nullopt;
+    }
+    out.size = SIZE{kept.right - kept.left, kept.bottom - kept.top};
+    out.result = ImageLoadOk;
+    return out;
+}
+
+} // namespace
+
+bool WriteWorkingCopy(const PictureRecipe& recipe, const std::string& path, const std::uint8_t* pixels,
+                      int width, int height, CWorkingFile& working, CCarriedPicture& carried, RECT* kept)
+{
+    return WriteCopy(recipe, path, CopiesJpegFile(recipe, path), pixels, width, height, working, carried,
+                     kept);
+}
+
 CPreparedPicture PreparePicture(const PictureRecipe& recipe, const std::string& path)
 {
+    // How a photo to be kept as a JPEG is kept depends on the turn its header
+    // records: read once for all that follows.
+    JpegFileHeader header;
+    if (recipe.copy == PictureRecipe::Copy::Jpeg && recipe.reading == PictureReading::Upright &&
+        HasJpegExtension(path) && ReadJpegFileHeader(path, &header) &&
+        header.orientation != kUprightOrientation)
+        if (std::optional<CPreparedPicture> turned = PrepareTurnedPhoto(recipe, path, header))
+            return std::move(*turned);
     CPreparedPicture out;
     out.carried.Expect(path);
     const bool limited = recipe.maxWidth >= 0 || recipe.maxHeight >= 0;
     const SIZE maximum{recipe.maxWidth, recipe.maxHeight};
     const std::optional<ImageFileKind> kind = ImageFileKindForBuffer(path);
-    const bool copiesJpeg = CopiesJpegFile(recipe, path);
+    const bool copiesJpeg = CopiesJpegFile(recipe, path, header.orientation);
     // Only a JPEG of pixels needs them whole; the JPEG and EFF readers hand
     // their rows on as they decode them.
     const bool streams = kind && (*kind == ImageFileKind::Jpeg || *kind == ImageFileKind::Eff) &&
@@ -231,7 +356,7 @@ CPreparedPicture PreparePicture(const PictureRecipe& recipe, const std::string& 
             try {
                 streaming.Flush();
                 read = streaming.Height() > 0;
-                size = SIZE{static_cast<int>(streaming.Width()), static_cast<int>(streaming.Height())};
+                size = streaming.PictureSize();
             } catch (int) {
                 code = ImageFileReadFailed;
             }
@@ -260,8 +385,8 @@ CPreparedPicture PreparePicture(const PictureRecipe& recipe, const std::string& 
         // blocks may keep only a part of them, and the frame shows what it keeps.
         const bool copiesFirst = !writesBitmap && !streams;
         RECT kept{0, 0, size.cx, size.cy};
-        bool copied = !copiesFirst || WriteWorkingCopy(recipe, path, pixels.get(), size.cx, size.cy,
-                                                       out.working, out.carried, &kept);
+        bool copied = !copiesFirst || WriteCopy(recipe, path, copiesJpeg, pixels.get(), size.cx, size.cy,
+                                                out.working, out.carried, &kept);
         if (copied && !streams)
             FeedRows(pixels.get(), size.cx, size.cy, kept, rows);
         if (copied)
@@ -272,7 +397,8 @@ CPreparedPicture PreparePicture(const PictureRecipe& recipe, const std::string& 
             if (copied)
                 CarryStoredForm(recipe, path, out.working, out.carried);
         } else if (copied && !copiesFirst) {
-            copied = WriteWorkingCopy(recipe, path, pixels.get(), size.cx, size.cy, out.working, out.carried);
+            copied = WriteCopy(recipe, path, copiesJpeg, pixels.get(), size.cx, size.cy, out.working,
+                               out.carried, nullptr);
         }
         if (copied)
             out.size = SIZE{kept.right - kept.left, kept.bottom - kept.top};

@@ -6,6 +6,7 @@
 #include "ImageProcessing/BMPFile.h"
 #include "ImageProcessing/EFFFile.h"
 #include "ImageProcessing/JpegFile.h"
+#include "ImageProcessing/support/OrientedPictures.h"
 #include "Layout/BackgroundImageFrameItem.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/PictureBatch.h"
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -143,6 +146,124 @@ TEST_F(PreparedPictureTest, AStreamedPictureMakesTheDisplayAndWorkingCopiesTheWh
         EXPECT_TRUE(Bytes(*frame->GetImageBuffer1()->GetMask()) == Bytes(*whole.display.GetMask()));
         EXPECT_TRUE(FileBytes(frame->GetImageFileName2()) == whole.working);
         EXPECT_EQ(frame->GetCarriedPicture().IsSet(), c.carried);
+    }
+}
+
+// Smooth waves (bottom row first) whose period grows with the reduction the
+// display copy of a photo of that size decodes at, so that the nearest-pixel
+// fit of the whole picture and of the reduced decode compare, while a reduced
+// pixel taken one off would shift the picture by a whole block.
+std::vector<std::uint8_t> Waves(int width, int height, double period)
+{
+    const double t = 2 * 3.14159265358979 / period;
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &pixels[(std::size_t(y) * width + x) * 4];
+            p[0] = static_cast<std::uint8_t>(128 + 100 * std::sin(t * x));
+            p[1] = static_cast<std::uint8_t>(128 + 100 * std::cos(t * y));
+            p[2] = static_cast<std::uint8_t>(128 + 90 * std::sin(t * (x + 2 * y) / 2));
+            p[3] = 0;
+        }
+    return pixels;
+}
+
+double Psnr(const CImage& a, const CImage& b)
+{
+    double sum = 0;
+    std::size_t count = 0;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x)
+            for (int c = 0; c < 3; ++c) {
+                const double d = double(a.GetBits()[std::size_t(y) * a.GetRowBytes() + 4 * x + c]) -
+                                 b.GetBits()[std::size_t(y) * b.GetRowBytes() + 4 * x + c];
+                sum += d * d;
+                ++count;
+            }
+    return sum == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * double(count) / sum);
+}
+
+TEST_F(PreparedPictureTest, APhotoKeptAsItsFileShowsItsDisplayFromAReducedDecode)
+{
+    struct Case
+    {
+        int width, height;
+        int reduction; // of the display copy's decode
+    } cases[] = {{1700, 1300, 2}, {3300, 2500, 4}, {1203, 1601, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        const std::string path = scratch / "photo.jpg";
+        const std::vector<std::uint8_t> pixels = Waves(c.width, c.height, 80.0 * c.reduction);
+        ASSERT_EQ(CJpegFile().WriteBuffer(path, pixels.data(), nullptr, c.width, c.height), 0);
+        const WholePicture whole = LoadWhole(path, false, scratch / "whole.tmp");
+        CInsertImageFrameItem frame;
+        ASSERT_EQ(frame.LoadImage(path), ImageLoadOk);
+        // What the frame reports and keeps is the whole picture's.
+        EXPECT_EQ(frame.GetPictureSize().cx, c.width);
+        EXPECT_EQ(frame.GetPictureSize().cy, c.height);
+        EXPECT_EQ(frame.GetImageScale(), whole.scale);
+        EXPECT_TRUE(FileBytes(frame.GetImageFileName2()) == whole.working);
+        const CImage& display = *frame.GetImageBuffer1();
+        ASSERT_EQ(display.GetWidth(), whole.display.GetWidth());
+        ASSERT_EQ(display.GetHeight(), whole.display.GetHeight());
+        ASSERT_TRUE(display.HasMask());
+        EXPECT_TRUE(Bytes(*display.GetMask()) == Bytes(*whole.display.GetMask()));
+        EXPECT_GE(Psnr(display, whole.display), 40.0);
+        // Nearest-pixel samples of the whole picture would match it exactly.
+        EXPECT_FALSE(Bytes(display) == Bytes(whole.display));
+    }
+}
+
+// A photo that records a turn is kept by its turned blocks, which may drop
+// the partial edge blocks the turn brings to the left or top; its display is
+// then made from a reduced decode of the part kept, as the whole upright
+// picture's part would show.
+TEST_F(PreparedPictureTest, ATurnedPhotoShowsThePartItKeepsFromAReducedDecode)
+{
+    const int width = 1700, height = 1300; // neither a whole number of 16-pixel blocks
+    const std::vector<std::uint8_t> pixels = Waves(width, height, 80.0 * 2);
+    const std::string plain = scratch / "plain.jpg";
+    ASSERT_EQ(CJpegFile().WriteBuffer(plain, pixels.data(), nullptr, width, height), 0);
+    std::vector<std::uint8_t> stream;
+    {
+        std::ifstream in(plain, std::ios::binary);
+        stream.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (const FixtureOrientation& o : FixtureOrientations()) {
+        if (o.value == 1)
+            continue;
+        SCOPED_TRACE(o.name);
+        const std::string path = scratch / "turned.jpg";
+        const std::vector<std::uint8_t> turned = FixtureWithExifOrientation(stream, o.value);
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(turned.data()), std::streamsize(turned.size()));
+        CInsertImageFrameItem frame;
+        ASSERT_EQ(frame.LoadImage(path), ImageLoadOk);
+        // The part the working copy keeps: the upright picture less its left and top edge.
+        const int uw = FixtureUprightWidth(o, width, height), uh = FixtureUprightHeight(o, width, height);
+        const SIZE kept = frame.GetPictureSize();
+        ASSERT_EQ(FixtureDecodeAsStored(frame.GetImageFileName2()).size.cx, kept.cx);
+        ASSERT_GE(kept.cx, uw - 15);
+        ASSERT_GE(kept.cy, uh - 15);
+        std::uint8_t* raw = nullptr;
+        SIZE size{};
+        ASSERT_EQ(LoadImageFileToBuffer(path, &raw, nullptr, &size, nullptr), ImageFileOk);
+        const PageBuffer upright(raw);
+        ASSERT_EQ(size.cx, uw);
+        std::vector<std::uint8_t> part(std::size_t(kept.cx) * kept.cy * 4);
+        for (int y = 0; y < kept.cy; ++y) // bottom rows first in both
+            std::memcpy(&part[std::size_t(y) * kept.cx * 4],
+                        upright.get() + (std::size_t(y) * uw + std::size_t(uw - kept.cx)) * 4,
+                        std::size_t(kept.cx) * 4);
+        CImage want;
+        double scale = 0;
+        const SIZE box{800, 800};
+        ASSERT_EQ(want.SetFromRgbaBuffer(part.data(), kept.cx, kept.cy, &box, &scale, 0xFFFFFF, 1), 0);
+        const CImage& display = *frame.GetImageBuffer1();
+        EXPECT_EQ(frame.GetImageScale(), scale);
+        ASSERT_EQ(display.GetWidth(), want.GetWidth());
+        ASSERT_EQ(display.GetHeight(), want.GetHeight());
+        EXPECT_GE(Psnr(display, want), 40.0);
     }
 }
 
