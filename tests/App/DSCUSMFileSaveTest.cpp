@@ -703,6 +703,29 @@ TEST_F(CameraSetSaveTest, ASetsThumbnailAndAnEditorDocumentsAreNeverTakenForEach
         << "the set took the document's thumbnail";
 }
 
+TEST_F(CameraSetSaveTest, ASetOpenedWithoutDrawnContentCarriesItsCameraThumbnailOnlyWithoutAFrameImage)
+{
+    // A frame image the save drew, whether it can be read or not, is not the
+    // set the thumbnail was made from.
+    const std::string index = Card("plain/ABCDEF_0.usm");
+    ASSERT_EQ(f.Doc().SaveUsmLayout(index), 0);
+    const std::string thumbnail = ReadFileBytes(Card("plain/ABCDEF_0/ABCDEF_0.ctf"));
+    ASSERT_FALSE(thumbnail.empty());
+    RealKindsFixture reopened;
+    ASSERT_EQ(reopened.Doc().LoadUsmLayout(index), 1);
+    const auto carried = reopened.Doc().TakeOpenedCameraThumbnail("");
+    ASSERT_TRUE(carried);
+    EXPECT_EQ(std::string(carried->begin(), carried->end()), thumbnail);
+    const std::string drawn = f.Work() + "/drawn.eff";
+    std::ofstream(drawn, std::ios::binary) << "a frame image";
+    const std::string unreadable = f.Work() + "/unreadable";
+    fs::create_directories(unreadable);
+    for (const std::string& frameImage : {drawn, f.Work() + "/missing.eff", unreadable}) {
+        SCOPED_TRACE(frameImage);
+        EXPECT_FALSE(reopened.Doc().TakeOpenedCameraThumbnail(frameImage));
+    }
+}
+
 TEST_F(CameraSetSaveTest, TheFirstBackgroundsSizesFollowEveryTurnOfItsPicture)
 {
     // A 300 x 200 picture: its sides exchanged at a quarter and three-quarter turn.
