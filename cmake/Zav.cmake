@@ -16,14 +16,16 @@ set(ZAV_TEST_ENV
 # (its every-step crash tests are cut into parts of their stops, each under
 # 40 s), the others under 30 s a shard.
 set(ZAV_TEST_TIMEOUT 60)
-set(ZAV_TEST_SHARDS_app_tests 16)
+set(ZAV_TEST_SHARDS_app_tests 24)
 set(ZAV_TEST_TIMEOUT_app_tests 180)
 set(ZAV_TEST_SHARDS_dialogs_tests 4)
 set(ZAV_TEST_TIMEOUT_dialogs_tests 120)
-set(ZAV_TEST_SHARDS_layout_tests 2)
+set(ZAV_TEST_SHARDS_end_to_end_tests 6)
+set(ZAV_TEST_TIMEOUT_end_to_end_tests 150)
+set(ZAV_TEST_SHARDS_imageprocessing_tests 4)
+set(ZAV_TEST_TIMEOUT_imageprocessing_tests 120)
+set(ZAV_TEST_SHARDS_layout_tests 3)
 set(ZAV_TEST_TIMEOUT_layout_tests 120)
-set(ZAV_TEST_SHARDS_end_to_end_tests 4)
-set(ZAV_TEST_TIMEOUT_end_to_end_tests 120)
 set(ZAV_FUZZ_REPLAY_TIMEOUT 120)
 
 # zav_add_library(NAME SOURCES ... DEPS ...)
@@ -99,9 +101,10 @@ function(zav_add_test name)
     set(folder ${CMAKE_CURRENT_BINARY_DIR}/shards/${entry})
     file(MAKE_DIRECTORY ${folder})
     add_test(NAME ${entry} COMMAND ${name} WORKING_DIRECTORY ${folder})
+    # The shards start before the short programs, which fill the gaps.
     set_tests_properties(${entry} PROPERTIES
         ENVIRONMENT "${ZAV_TEST_ENV};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}"
-        TIMEOUT ${ARG_TIMEOUT})
+        TIMEOUT ${ARG_TIMEOUT} COST ${ARG_TIMEOUT})
   endforeach()
 endfunction()
 
