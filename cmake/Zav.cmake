@@ -11,10 +11,12 @@ set(ZAV_TEST_ENV
 # run under the sanitizers on a busy machine, so that a hang fails fast instead
 # of after CTest's 1,500 s. A program that runs long is cut into GoogleTest
 # shards (ZAV_TEST_SHARDS_<name>), entries named <name>_<i>_of_<n> that CTest
-# runs side by side, and its timeout is per shard. Measured with
-# ctest -j 8 on a machine busy with builds: app_tests 16 shards of 15 to 77 s
-# (its every-step crash tests are cut into parts of their stops, each under
-# 40 s), the others under 30 s a shard.
+# runs side by side, and its timeout is per shard. One run of all 71 entries
+# with ctest -j 8 on an 8-core machine busy with other builds (load 15) took
+# 185 s: app_tests shards 14 to 103 s (that one 33 s alone; its every-step
+# crash tests are cut into parts of their stops, each under 30 s),
+# end_to_end_tests 11 to 49 s, imageprocessing_tests 16 to 21 s,
+# dialogs_tests 13 to 17 s, layout_tests 10 to 13 s, the rest under 10 s.
 set(ZAV_TEST_TIMEOUT 60)
 set(ZAV_TEST_SHARDS_app_tests 24)
 set(ZAV_TEST_TIMEOUT_app_tests 180)
