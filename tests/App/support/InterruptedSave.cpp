@@ -82,7 +82,8 @@ int ExpectOldOrNewAfterEveryStop(FailingSaveFileSystem& files, const Interrupted
         EXPECT_TRUE(stopped) << "the save ran through after " << stop << " of its " << steps << " steps";
         if (afterStop)
             afterStop();
-        const std::string after = stop ? taken[stop - 1] : "nothing";
+        const std::string after =
+            stop == 0 ? "nothing" : (stop <= static_cast<int>(taken.size()) ? taken[stop - 1] : "the end");
         EXPECT_TRUE(run.reopen()) << "after " << after;
         // Before the commit step the previous save, from it on the new one.
         EXPECT_EQ(content(), stop <= commitStep ? previous : saved) << "after " << after;
