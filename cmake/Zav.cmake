@@ -7,18 +7,27 @@ set(ZAV_TEST_ENV
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
-# Seconds a test program may run before CTest stops it, a few times a normal
+# Seconds a CTest entry may run before CTest stops it, a few times a normal
 # run under the sanitizers on a busy machine, so that a hang fails fast instead
-# of after CTest's 1,500 s. A slow program has its own entry here (or passes
-# TIMEOUT); normal runs with ctest -j 8 were about 260 s for app_tests (its interrupted-save tests reopen after every step), 70 s for
-# dialogs_tests, 22 s for layout_tests, 15 to 30 s for end_to_end_tests, under
-# 10 s for the others and under 10 s for each corpus replay (30 s and more on
-# a machine busy with a build).
+# of after CTest's 1,500 s. A program that runs long is cut into GoogleTest
+# shards (ZAV_TEST_SHARDS_<name>), entries named <name>_<i>_of_<n> that CTest
+# runs side by side, and its timeout is per shard. One run of all 71 entries
+# with ctest -j 8 on an 8-core machine busy with other builds (load 15) took
+# 185 s: app_tests shards 14 to 103 s (that one 33 s alone; its every-step
+# crash tests are cut into parts of their stops, each under 30 s),
+# end_to_end_tests 11 to 49 s, imageprocessing_tests 16 to 21 s,
+# dialogs_tests 13 to 17 s, layout_tests 10 to 13 s, the rest under 10 s.
 set(ZAV_TEST_TIMEOUT 60)
-set(ZAV_TEST_TIMEOUT_app_tests 600)
-set(ZAV_TEST_TIMEOUT_dialogs_tests 240)
+set(ZAV_TEST_SHARDS_app_tests 24)
+set(ZAV_TEST_TIMEOUT_app_tests 180)
+set(ZAV_TEST_SHARDS_dialogs_tests 4)
+set(ZAV_TEST_TIMEOUT_dialogs_tests 120)
+set(ZAV_TEST_SHARDS_end_to_end_tests 6)
+set(ZAV_TEST_TIMEOUT_end_to_end_tests 150)
+set(ZAV_TEST_SHARDS_imageprocessing_tests 4)
+set(ZAV_TEST_TIMEOUT_imageprocessing_tests 120)
+set(ZAV_TEST_SHARDS_layout_tests 3)
 set(ZAV_TEST_TIMEOUT_layout_tests 120)
-set(ZAV_TEST_TIMEOUT_end_to_end_tests 180)
 set(ZAV_FUZZ_REPLAY_TIMEOUT 120)
 
 # zav_add_library(NAME SOURCES ... DEPS ...)
@@ -58,26 +67,47 @@ function(zav_links_to out wanted)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# zav_add_test(NAME [TIMEOUT SECONDS] SOURCES ... DEPS ...): one GoogleTest
-# executable, one CTest entry. A program that can write EFF files gets the
-# fixed clock of tests/support/FixedEffClock.cpp.
+# zav_add_test(NAME [TIMEOUT SECONDS] [SHARDS N] SOURCES ... DEPS ...): one
+# GoogleTest executable, one CTest entry or N shards of it. A program that can
+# write EFF files gets the fixed clock of tests/support/FixedEffClock.cpp.
 function(zav_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_TIMEOUT AND DEFINED ZAV_TEST_TIMEOUT_${name})
     set(ARG_TIMEOUT ${ZAV_TEST_TIMEOUT_${name}})
   elseif(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT ${ZAV_TEST_TIMEOUT})
   endif()
+  if(NOT ARG_SHARDS AND DEFINED ZAV_TEST_SHARDS_${name})
+    set(ARG_SHARDS ${ZAV_TEST_SHARDS_${name}})
+  elseif(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
   zav_links_to(writes_eff zav_imageprocessing ${ARG_DEPS})
   if(writes_eff)
     list(APPEND ARG_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/FixedEffClock.cpp)
   endif()
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/ShardOfThisProcess.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE ZAV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ZAV_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_SHARDS EQUAL 1)
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ZAV_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT})
+    return()
+  endif()
+  # GoogleTest deals the tests out in turn, each to exactly one shard; a shard
+  # that crashes fails its own entry. Each shard works in a folder of its own.
+  foreach(shard RANGE 1 ${ARG_SHARDS})
+    math(EXPR index "${shard} - 1")
+    set(entry ${name}_${shard}_of_${ARG_SHARDS})
+    set(folder ${CMAKE_CURRENT_BINARY_DIR}/shards/${entry})
+    file(MAKE_DIRECTORY ${folder})
+    add_test(NAME ${entry} COMMAND ${name} WORKING_DIRECTORY ${folder})
+    # The shards start before the short programs, which fill the gaps.
+    set_tests_properties(${entry} PROPERTIES
+        ENVIRONMENT "${ZAV_TEST_ENV};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}"
+        TIMEOUT ${ARG_TIMEOUT} COST ${ARG_TIMEOUT})
+  endforeach()
 endfunction()
 
 # zav_add_fuzz_target(NAME [TIMEOUT SECONDS] SOURCES ... DEPS ...): the harness

@@ -20,8 +20,6 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace {
@@ -249,12 +247,10 @@ CZAVEditorDoc::TakeOpenedCameraThumbnail(const std::string& frameImagePath) cons
 {
     std::vector<char> frameImage;
     if (!frameImagePath.empty()) {
-        std::ifstream in(frameImagePath, std::ios::binary);
-        if (!in)
+        auto read = ReadWholeFile(frameImagePath);
+        if (!read)
             return std::nullopt;
-        frameImage.assign(std::istreambuf_iterator<char>(in), {});
-        if (in.bad())
-            return std::nullopt;
+        frameImage = std::move(*read);
     }
     return m_openedCameraThumbnail.Take(CtfSourceDigest(m_layout, frameImage));
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
 
 namespace {
@@ -101,6 +102,22 @@ bool DeleteFolderContentsExcept(const std::string& folder, const std::vector<std
         },
         ReadOnlyFiles::Stay);
     return true;
+}
+
+std::optional<std::vector<char>> ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    // Through read(), which turns a failing read into the bad state where the
+    // stream's iterators throw.
+    std::vector<char> bytes;
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk), in.gcount() > 0)
+        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
 }
 
 std::uint64_t GetFileSizeOfPath(const std::string& path)

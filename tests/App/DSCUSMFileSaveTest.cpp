@@ -431,6 +431,10 @@ TEST_F(CameraSetSaveTest, SavingAgainReplacesTheSet)
     EXPECT_EQ(written.MakeCameraFileNames(), 1);
 }
 
+// The parts a registration's stops are cut into, each well under a minute
+// under the sanitizers.
+constexpr int kRegistrationParts = 6;
+
 // A registration stopped after some step, and the set opened by `reader`.
 // The previous set has a text image and lies one way, the new one has none
 // and lies the other way: a mix of the two would show.
@@ -455,15 +459,21 @@ InterruptedSave CameraSetSaveTest::RegistrationRun(RealKindsFixture& reader, con
     };
 }
 
-TEST_F(CameraSetSaveTest, ARegistrationStoppedAfterAnyStepReopensAsThePreviousOrTheNewSet)
+// The stops of a registration in parts that run side by side.
+class CameraSetStopTest : public CameraSetSaveTest, public ::testing::WithParamInterface<StopRange>
+{
+};
+
+TEST_P(CameraSetStopTest, ARegistrationStoppedAfterAnyStepReopensAsThePreviousOrTheNewSet)
 {
     const std::string card = Card("card/VLUDL");
     RealKindsFixture reader;
-    EXPECT_GT(ExpectOldOrNewAfterEveryStop(f.files, RegistrationRun(reader, card, card + "/ABCDEF_0.usm")),
+    EXPECT_GT(ExpectOldOrNewAfterEveryStop(f.files, RegistrationRun(reader, card, card + "/ABCDEF_0.usm"), {},
+                                           GetParam()),
               20);
 }
 
-TEST_F(CameraSetSaveTest,
+TEST_P(CameraSetStopTest,
        ARegistrationCutOffOnACardThatComesBackOnAnotherDeviceReopensAsThePreviousOrTheNewSet)
 {
     // Taken out after the cut and put into another reader: another device
@@ -475,11 +485,15 @@ TEST_F(CameraSetSaveTest,
         reader.files.Mount(++mount);
         f.files.Mount(++mount);
     };
-    EXPECT_GT(
-        ExpectOldOrNewAfterEveryStop(f.files, RegistrationRun(reader, card, card + "/ABCDEF_0.usm"), remount),
-        20);
-    EXPECT_GT(mount, 40u);
+    const int steps = ExpectOldOrNewAfterEveryStop(
+        f.files, RegistrationRun(reader, card, card + "/ABCDEF_0.usm"), remount, GetParam());
+    EXPECT_GT(steps, 20);
+    // Mounted again after every stop of the part.
+    EXPECT_GE(mount, 2u * StopsIn(GetParam(), steps));
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, CameraSetStopTest, ::testing::ValuesIn(StopRanges(kRegistrationParts)),
+                         [](const auto& info) { return StopRangeName(info.param); });
 
 TEST_F(CameraSetSaveTest, ASetSavedThroughSymbolicLinksWritesTheirTargetsAndKeepsTheLinks)
 {
@@ -687,6 +701,29 @@ TEST_F(CameraSetSaveTest, ASetsThumbnailAndAnEditorDocumentsAreNeverTakenForEach
     ASSERT_FALSE(again.empty());
     EXPECT_TRUE(again != ReadFileBytes(Card("doc/Layout/THUMB.USF")))
         << "the set took the document's thumbnail";
+}
+
+TEST_F(CameraSetSaveTest, ASetOpenedWithoutDrawnContentCarriesItsCameraThumbnailOnlyWithoutAFrameImage)
+{
+    // A frame image the save drew, whether it can be read or not, is not the
+    // set the thumbnail was made from.
+    const std::string index = Card("plain/ABCDEF_0.usm");
+    ASSERT_EQ(f.Doc().SaveUsmLayout(index), 0);
+    const std::string thumbnail = ReadFileBytes(Card("plain/ABCDEF_0/ABCDEF_0.ctf"));
+    ASSERT_FALSE(thumbnail.empty());
+    RealKindsFixture reopened;
+    ASSERT_EQ(reopened.Doc().LoadUsmLayout(index), 1);
+    const auto carried = reopened.Doc().TakeOpenedCameraThumbnail("");
+    ASSERT_TRUE(carried);
+    EXPECT_EQ(std::string(carried->begin(), carried->end()), thumbnail);
+    const std::string drawn = f.Work() + "/drawn.eff";
+    std::ofstream(drawn, std::ios::binary) << "a frame image";
+    const std::string unreadable = f.Work() + "/unreadable";
+    fs::create_directories(unreadable);
+    for (const std::string& frameImage : {drawn, f.Work() + "/missing.eff", unreadable}) {
+        SCOPED_TRACE(frameImage);
+        EXPECT_FALSE(reopened.Doc().TakeOpenedCameraThumbnail(frameImage));
+    }
 }
 
 TEST_F(CameraSetSaveTest, TheFirstBackgroundsSizesFollowEveryTurnOfItsPicture)

@@ -102,48 +102,75 @@ void MakeSharedFolder(const std::string& folder)
     std::ofstream(folder + "/.other.save-ABCDEF/kept") << "another save's";
 }
 
-TEST(InterruptedSaveTest, ALayoutSaveStoppedAfterAnyStepReopensAsThePreviousOrTheNewOne)
+// The parts the stops of one save are cut into, so that each runs well under
+// a minute under the sanitizers.
+constexpr int kStopParts = 3;
+
+std::string PartName(const char* what, const StopRange& range)
 {
-    struct Case
-    {
-        const char* name;
-        const SaveKind& kind;
-        bool shared;
-    } cases[] = {
-        {".zvd", kSaveKinds[0], false},
-        {".usd", kSaveKinds[1], false},
-        {".usd in the shared layout folder", kSaveKinds[1], true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        RealKindsFixture f;
-        RealKindsFixture reader;
-        const FixedClock clock(f);
-        const TwoLayouts layouts(f);
-        const std::string folder = f.Work() + (c.shared ? "/UDL" : "/lay");
-        if (c.shared)
-            MakeSharedFolder(folder);
-        const std::string path = folder + "/page" + c.kind.extension;
-        const std::vector<std::string> foreign = c.shared ? kForeign : std::vector<std::string>{};
-        const InterruptedSave run{
-            [&] {
-                ASSERT_TRUE(f.Doc().OnOpenDocument(layouts.oldSource));
-                ASSERT_EQ(c.kind.save(f.Doc(), path), 0);
-                ASSERT_TRUE(f.Doc().OnOpenDocument(layouts.newSource));
-            },
-            [&] { return c.kind.save(f.Doc(), path); },
-            [&] { return OpensWithoutMessage(reader, path); },
-            [&] { return ReadTree(folder); },
-            [&] { return Without(HiddenNamesIn(folder), foreign); },
-            WritesJournalOf(path),
-        };
-        EXPECT_GT(ExpectOldOrNewAfterEveryStop(f.files, run), 10);
-        // Nothing of another's was touched.
-        for (const std::string& name : foreign)
-            EXPECT_TRUE(fs::exists(folder + "/" + name)) << name;
-        EXPECT_EQ(ReadFileBytes(folder + "/.other.save-ABCDEF/kept"), c.shared ? "another save's" : "");
-    }
+    return std::string(what) + "_" + StopRangeName(range);
 }
+
+struct LayoutSaveCase
+{
+    const char* name;
+    const SaveKind& kind;
+    bool shared;
+};
+const LayoutSaveCase kLayoutSaveCases[] = {
+    {"zvd", kSaveKinds[0], false},
+    {"usd", kSaveKinds[1], false},
+    {"usdInTheSharedLayoutFolder", kSaveKinds[1], true},
+};
+
+// A save of each kind, and the part of its stops, in a test of its own.
+class InterruptedSaveStopTest : public ::testing::TestWithParam<std::tuple<int, StopRange>>
+{
+protected:
+    static const StopRange& Range() { return std::get<1>(GetParam()); }
+};
+
+using LayoutSaveStopTest = InterruptedSaveStopTest;
+
+TEST_P(LayoutSaveStopTest, ALayoutSaveStoppedAfterAnyStepReopensAsThePreviousOrTheNewOne)
+{
+    const LayoutSaveCase& c = kLayoutSaveCases[std::get<0>(GetParam())];
+    RealKindsFixture f;
+    RealKindsFixture reader;
+    const FixedClock clock(f);
+    const TwoLayouts layouts(f);
+    const std::string folder = f.Work() + (c.shared ? "/UDL" : "/lay");
+    if (c.shared)
+        MakeSharedFolder(folder);
+    const std::string path = folder + "/page" + c.kind.extension;
+    const std::vector<std::string> foreign = c.shared ? kForeign : std::vector<std::string>{};
+    const InterruptedSave run{
+        [&] {
+            ASSERT_TRUE(f.Doc().OnOpenDocument(layouts.oldSource));
+            ASSERT_EQ(c.kind.save(f.Doc(), path), 0);
+            ASSERT_TRUE(f.Doc().OnOpenDocument(layouts.newSource));
+        },
+        [&] { return c.kind.save(f.Doc(), path); },
+        [&] { return OpensWithoutMessage(reader, path); },
+        [&] { return ReadTree(folder); },
+        [&] { return Without(HiddenNamesIn(folder), foreign); },
+        WritesJournalOf(path),
+    };
+    EXPECT_GT(ExpectOldOrNewAfterEveryStop(f.files, run, {}, Range()), 10);
+    // Nothing of another's was touched.
+    for (const std::string& name : foreign)
+        EXPECT_TRUE(fs::exists(folder + "/" + name)) << name;
+    EXPECT_EQ(ReadFileBytes(folder + "/.other.save-ABCDEF/kept"), c.shared ? "another save's" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, LayoutSaveStopTest,
+                         ::testing::Combine(::testing::Range(0,
+                                                             static_cast<int>(std::size(kLayoutSaveCases))),
+                                            ::testing::ValuesIn(StopRanges(kStopParts))),
+                         [](const auto& info) {
+                             return PartName(kLayoutSaveCases[std::get<0>(info.param)].name,
+                                             std::get<1>(info.param));
+                         });
 
 // The run of a layout save in `folder` by `f`, reopened by `reader`.
 InterruptedSave LayoutRun(RealKindsFixture& f, RealKindsFixture& reader, const TwoLayouts& layouts,
@@ -164,30 +191,43 @@ InterruptedSave LayoutRun(RealKindsFixture& f, RealKindsFixture& reader, const T
     };
 }
 
-TEST(InterruptedSaveTest, ASaveCutOffOnACardThatComesBackOnAnotherDeviceOpensAsThePreviousOrTheNewOne)
+using CardSaveStopTest = InterruptedSaveStopTest;
+
+TEST_P(CardSaveStopTest, ASaveCutOffOnACardThatComesBackOnAnotherDeviceOpensAsThePreviousOrTheNewOne)
 {
     // Taken out after the cut and mounted again: another device number, and
     // every inode numbered afresh, as FAT and exFAT number them at each mount.
-    for (const SaveKind& kind : kSaveKinds) {
-        SCOPED_TRACE(kind.extension);
-        RealKindsFixture f;
-        RealKindsFixture reader;
-        const FixedClock clock(f);
-        const TwoLayouts layouts(f);
-        unsigned mount = 0;
-        const auto remount = [&] {
-            reader.files.Mount(++mount);
-            // The next save sees it mounted once more.
-            f.files.Mount(++mount);
-        };
-        EXPECT_GT(ExpectOldOrNewAfterEveryStop(
-                      f.files, LayoutRun(f, reader, layouts, kind, f.Work() + "/card"), remount),
-                  10);
-        EXPECT_GT(mount, 20u);
-    }
+    const SaveKind& kind = kSaveKinds[std::get<0>(GetParam())];
+    RealKindsFixture f;
+    RealKindsFixture reader;
+    const FixedClock clock(f);
+    const TwoLayouts layouts(f);
+    unsigned mount = 0;
+    const auto remount = [&] {
+        reader.files.Mount(++mount);
+        // The next save sees it mounted once more.
+        f.files.Mount(++mount);
+    };
+    const int steps = ExpectOldOrNewAfterEveryStop(
+        f.files, LayoutRun(f, reader, layouts, kind, f.Work() + "/card"), remount, Range());
+    EXPECT_GT(steps, 10);
+    EXPECT_GE(mount, 2u * StopsIn(Range(), steps));
 }
 
-TEST(InterruptedSaveTest, ASaveCutOffOnACardPutBackIntoTheSameReaderOpensAsThePreviousOrTheNewOne)
+INSTANTIATE_TEST_SUITE_P(Stops, CardSaveStopTest,
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kSaveKinds))),
+                                            ::testing::ValuesIn(StopRanges(kStopParts))),
+                         [](const auto& info) {
+                             return PartName(kSaveKinds[std::get<0>(info.param)].extension + 1,
+                                             std::get<1>(info.param));
+                         });
+
+// The stops of a save of one kind in parts.
+class OneKindStopTest : public ::testing::TestWithParam<StopRange>
+{
+};
+
+TEST_P(OneKindStopTest, ASaveCutOffOnACardPutBackIntoTheSameReaderOpensAsThePreviousOrTheNewOne)
 {
     // The same device number, every inode numbered afresh, as FAT and exFAT
     // number them at each mount.
@@ -204,10 +244,10 @@ TEST(InterruptedSaveTest, ASaveCutOffOnACardPutBackIntoTheSameReaderOpensAsThePr
         reader.files.Mount(++mount);
         f.files.Mount(++mount);
     };
-    EXPECT_GT(ExpectOldOrNewAfterEveryStop(
-                  f.files, LayoutRun(f, reader, layouts, kSaveKinds[0], f.Work() + "/card"), remount),
-              10);
-    EXPECT_GT(mount, 20u);
+    const int steps = ExpectOldOrNewAfterEveryStop(
+        f.files, LayoutRun(f, reader, layouts, kSaveKinds[0], f.Work() + "/card"), remount, GetParam());
+    EXPECT_GT(steps, 10);
+    EXPECT_GE(mount, 2u * StopsIn(GetParam(), steps));
 }
 
 // A small ext4 image on a loop device, mounted at a folder, and mounted again
@@ -325,7 +365,7 @@ TEST(InterruptedSaveTest,
     EXPECT_GT(remounts, 10);
 }
 
-TEST(InterruptedSaveTest, OnAVolumeWithoutNoReplaceRenamesOrLinksSavesAndCutOffSavesBehaveAsEverywhere)
+TEST_P(OneKindStopTest, OnAVolumeWithoutNoReplaceRenamesOrLinksSavesAndCutOffSavesBehaveAsEverywhere)
 {
     // Every kind places its journal the same way.
     for (const SaveKind& kind : {kSaveKinds[0]}) {
@@ -342,13 +382,13 @@ TEST(InterruptedSaveTest, OnAVolumeWithoutNoReplaceRenamesOrLinksSavesAndCutOffS
         // step after which the new save counts, and it must be taken.
         const std::string journal = SaveJournalPath(folder + "/page" + kind.extension);
         run.commits = [journal](const std::string& step) { return step == "write " + journal; };
-        EXPECT_GT(ExpectOldOrNewAfterEveryStop(f.files, run), 10);
+        EXPECT_GT(ExpectOldOrNewAfterEveryStop(f.files, run, {}, GetParam()), 10);
         EXPECT_FALSE(fs::exists(journal));
         EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string>{});
     }
 }
 
-TEST(InterruptedSaveTest, APackageSaveStoppedAfterAnyStepReopensAsThePreviousOrTheNewPackage)
+TEST_P(OneKindStopTest, APackageSaveStoppedAfterAnyStepReopensAsThePreviousOrTheNewPackage)
 {
     RealKindsFixture f;
     RealKindsFixture reader;
@@ -376,8 +416,11 @@ TEST(InterruptedSaveTest, APackageSaveStoppedAfterAnyStepReopensAsThePreviousOrT
         },
         [&](const std::string& step) { return step.rfind("rename ", 0) == 0 && step.ends_with(" " + path); },
     };
-    EXPECT_GT(ExpectOldOrNewAfterEveryStop(f.files, run), 5);
+    EXPECT_GT(ExpectOldOrNewAfterEveryStop(f.files, run, {}, GetParam()), 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, OneKindStopTest, ::testing::ValuesIn(StopRanges(kStopParts)),
+                         [](const auto& info) { return StopRangeName(info.param); });
 
 // The mark the program's own staging and set-aside folders carry.
 std::string MarkAsTheProgramWould(const std::string& folder)

@@ -49,6 +49,8 @@ TEST(LayoutFileNamesTest, NumberedNames)
              NameCase{"ABCDEFG_1", 2},
              NameCase{"ABCDEF_X", 3},
              NameCase{"AB-DEF_1", 3},
+             NameCase{"-BCDEF_1", 3}, // each of the six stem characters is checked
+             NameCase{"ABCDE-_1", 3},
              NameCase{"あABCD_1", 3}, // eight bytes with a lead byte among the first six
              NameCase{"ABCDEあ1", 3}, // the seventh byte is the second half of a character
              NameCase{"abc_ef_9", 0},

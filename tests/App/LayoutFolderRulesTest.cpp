@@ -151,6 +151,23 @@ TEST_F(LayoutFolderRulesTest, EachLayoutFolderAloneRefusesTheEditorDocumentAndTh
     }
 }
 
+TEST_F(LayoutFolderRulesTest, ALayoutFolderNamedWithTrailingSlashesHoldsTheSameFiles)
+{
+    // As a folder setting or variable may name it; a sub-folder is still outside.
+    f.services.siblingRunning = false;
+    for (const char* slashes : {"/", "//"})
+        for (const Folder folder : {Folder::Config, Folder::Shared, Folder::Common}) {
+            SCOPED_TRACE(std::string(FolderName(folder)) + slashes);
+            f.services.configFolder = folder == Folder::Config ? In(folder) + slashes : std::string();
+            f.services.udlFolder = folder == Folder::Shared ? In(folder) + slashes : std::string();
+            f.services.commonUdlFolder = folder == Folder::Common ? In(folder) + slashes : std::string();
+            EXPECT_EQ(Check(".zvd", folder), SaveDestinationForeignFolder);
+            EXPECT_EQ(f.MessageIds(), std::vector<int>{kForeignFolderText});
+            QDir().mkpath(QString::fromStdString(In(folder) + "/sub"));
+            EXPECT_EQ(Check(".zvd", folder, "sub/LAYOUT1"), SaveDestinationOk);
+        }
+}
+
 TEST_F(LayoutFolderRulesTest, SaveInPlaceOfALayoutOfTheCommonFolderAsksForANewPlace)
 {
     f.services.siblingRunning = false;

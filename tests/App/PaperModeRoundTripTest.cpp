@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -69,46 +71,63 @@ void MakePage(CZAVEditorDoc& doc)
     ASSERT_TRUE(layout.AddItem(0, std::move(line)));
 }
 
-TEST(PaperModeRoundTripTest, EveryOfferedPaperModeReopensAndSavesByteForByte)
+// Each file kind and each half of the modes is a test of its own, so that
+// they run side by side.
+class PaperModeRoundTripTest : public ::testing::TestWithParam<std::tuple<const char*, int>>
 {
+};
+
+constexpr int kModeParts = 2;
+
+TEST_P(PaperModeRoundTripTest, EveryOfferedPaperModeReopensAndSavesByteForByte)
+{
+    const auto [kind, part] = GetParam();
     RealKindsFixture f;
     const std::vector<PaperMode> modes = OfferedModes(f.base.host.localizeIniPath);
     // Every paper of the list is offered in some mode, roll papers included.
     ASSERT_GE(modes.size(), 23u * 2u);
-    int index = 0;
-    for (const PaperMode& m : modes) {
+    const std::size_t firstMode = modes.size() * part / kModeParts;
+    const std::size_t endMode = modes.size() * (part + 1) / kModeParts;
+    const bool script = std::string(kind) == ".usd";
+    for (std::size_t index = firstMode; index < endMode; ++index) {
+        const PaperMode& m = modes[index];
         SCOPED_TRACE(testing::Message() << m.name << " direction " << m.direction << " margin " << m.margin
                                         << " length " << m.rollLength);
-        for (const char* kind : {".usd", ".zvd"}) {
-            SCOPED_TRACE(kind);
-            const bool script = std::string(kind) == ".usd";
-            ASSERT_TRUE(f.Doc().NewSingleLayout(m.paper, m.direction, m.margin));
-            if (m.rollLength != 0) {
-                ASSERT_EQ(f.Doc().SetLayoutPaper(m.paper, m.direction, m.margin, m.rollLength, false), 1);
-            }
-            MakePage(f.Doc());
-            const std::string folder = f.Work() + "/mode" + std::to_string(index++);
-            const std::string path = folder + "/page" + kind;
-            ASSERT_EQ(script ? f.Doc().SaveUsdLayout(path, 0) : f.Doc().SaveZvdDocument(path), 0);
-            const std::map<std::string, std::string> first = ReadTree(folder);
-            EXPECT_TRUE(ReadersAgree(path));
-
-            f.view.messages.clear();
-            f.Doc().ResetLayout();
-            ASSERT_EQ(script ? f.Doc().LoadUsdLayout(path) : f.Doc().LoadZvdDocument(path), 1);
-            EXPECT_TRUE(f.view.messages.empty());
-            const CLayoutManager& layout = f.Layout();
-            EXPECT_EQ(layout.GetPaperSizeIndex(), m.paper);
-            EXPECT_EQ(layout.GetOrientation(), m.direction);
-            EXPECT_EQ(layout.GetPaperMode(), m.margin);
-            if (m.rollLength != 0) {
-                EXPECT_EQ(layout.GetRollLength(), m.rollLength);
-            }
-            EXPECT_EQ(layout.GetItemCount(-1, -1, nullptr), 2);
-            ASSERT_EQ(script ? f.Doc().SaveUsdLayout(path, 0) : f.Doc().SaveZvdDocument(path), 0);
-            EXPECT_EQ(ReadTree(folder), first);
+        ASSERT_TRUE(f.Doc().NewSingleLayout(m.paper, m.direction, m.margin));
+        if (m.rollLength != 0) {
+            ASSERT_EQ(f.Doc().SetLayoutPaper(m.paper, m.direction, m.margin, m.rollLength, false), 1);
         }
+        MakePage(f.Doc());
+        const std::string folder = f.Work() + "/mode" + std::to_string(index);
+        const std::string path = folder + "/page" + kind;
+        ASSERT_EQ(script ? f.Doc().SaveUsdLayout(path, 0) : f.Doc().SaveZvdDocument(path), 0);
+        const std::map<std::string, std::string> first = ReadTree(folder);
+        EXPECT_TRUE(ReadersAgree(path));
+
+        f.view.messages.clear();
+        f.Doc().ResetLayout();
+        ASSERT_EQ(script ? f.Doc().LoadUsdLayout(path) : f.Doc().LoadZvdDocument(path), 1);
+        EXPECT_TRUE(f.view.messages.empty());
+        const CLayoutManager& layout = f.Layout();
+        EXPECT_EQ(layout.GetPaperSizeIndex(), m.paper);
+        EXPECT_EQ(layout.GetOrientation(), m.direction);
+        EXPECT_EQ(layout.GetPaperMode(), m.margin);
+        if (m.rollLength != 0) {
+            EXPECT_EQ(layout.GetRollLength(), m.rollLength);
+        }
+        EXPECT_EQ(layout.GetItemCount(-1, -1, nullptr), 2);
+        ASSERT_EQ(script ? f.Doc().SaveUsdLayout(path, 0) : f.Doc().SaveZvdDocument(path), 0);
+        EXPECT_EQ(ReadTree(folder), first);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, PaperModeRoundTripTest,
+                         ::testing::Combine(::testing::Values(".usd", ".zvd"),
+                                            ::testing::Range(0, kModeParts)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) + 1) + "_" +
+                                    std::to_string(std::get<1>(info.param) + 1) + "of" +
+                                    std::to_string(kModeParts);
+                         });
 
 } // namespace

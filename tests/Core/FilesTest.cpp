@@ -175,6 +175,24 @@ TEST(Files, Sizes)
     EXPECT_EQ(GetFolderFilesSize(scratch / "missing"), 0u);
 }
 
+TEST(Files, ReadWholeFileGivesEveryByteOrNothing)
+{
+    ScratchFolder scratch;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65536}, std::size_t{200001}}) {
+        SCOPED_TRACE(size);
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(i * 7 + i / 251);
+        const auto read = ReadWholeFile(scratch.Write("f" + std::to_string(size), bytes));
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(std::string(read->begin(), read->end()) == bytes);
+    }
+    fs::create_directory(scratch / "folder");
+    EXPECT_FALSE(ReadWholeFile(scratch / "folder"));
+    EXPECT_FALSE(ReadWholeFile(scratch / "missing"));
+    EXPECT_FALSE(ReadWholeFile(""));
+}
+
 TEST(Files, GetLongPathSpellsComponentsAsOnDisk)
 {
     ScratchFolder scratch;

@@ -246,6 +246,31 @@ TEST_F(DigitEditTest, ValidateClampsAndRewritesInItsFormat)
     }
 }
 
+TEST_F(DigitEditTest, WithoutARangeSetTheBoxKeepsToTheRangeOfAnInteger)
+{
+    // In every format: the whole numbers are cut by the integer itself, the
+    // decimals only by the range.
+    struct Case
+    {
+        const char* text;
+        bool integerOnly;
+        int decimals;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"2147483648", false, 2, "2147483647.00"}, {"-2147483649", false, 2, "-2147483648.00"},
+        {"2147483647", false, 2, "2147483647.00"}, {"-2147483648", false, 2, "-2147483648.00"},
+        {"2147483648", true, -1, "2147483647"},    {"-2147483649", true, -1, "-2147483648"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto edit = Box(c.integerOnly, c.decimals);
+        edit->setText(QString::fromLatin1(c.text));
+        edit->Validate();
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.expected));
+    }
+}
+
 TEST_F(DigitEditTest, LeavingTheBoxOrEnterValidatesWhenAskedTo)
 {
     auto edit = Box(true, -1);

@@ -148,6 +148,7 @@ TEST_F(StringItemFontDialogTest, OpensOnTheValuesWithFacesTheFilesCanStore)
     EXPECT_EQ(dialog->SampleFont().family(), "IPAGothic");
     EXPECT_EQ(dialog->SampleFont().pointSize(), 9);
     EXPECT_EQ(dialog->TextEdit()->font().pointSize(), 9);
+    EXPECT_EQ(dialog->TextEdit()->font().family(), "IPAGothic");
     EXPECT_EQ(dialog->LastFaceText(), "IPAGothic");
     EXPECT_EQ(dialog->LastSizeText(), "12");
 
@@ -265,6 +266,8 @@ TEST_F(StringItemFontDialogTest, AnUnknownTypedFaceFallsBackToTheLastValid)
     EXPECT_EQ(dialog->FaceBox()->currentText(), "IPAMincho");
     EXPECT_EQ(dialog->LastFaceText(), "IPAMincho");
     EXPECT_EQ(dialog->SampleFont().family(), "IPAMincho");
+    // The text is shown in the face chosen.
+    EXPECT_EQ(dialog->TextEdit()->font().family(), "IPAMincho");
 
     // OK while the typed face is still in the box checks it first.
     dialog->FaceBox()->setEditText("Nowhere");

@@ -325,8 +325,10 @@ TEST(TrackerTest, HandlesAreHitWhereTheyAreShown)
     tracker.m_rect = {100, 100, 125, 200};
     EXPECT_EQ(tracker.GetHandleMask() & (1u << CTracker::hitTop), 0u);
     EXPECT_NE(tracker.GetHandleMask() & (1u << CTracker::hitLeft), 0u);
-    // Inside handles shrink to fit a small rectangle; outside ones keep their size.
-    EXPECT_EQ(tracker.GetHandleSize({0, 0, 8, 30}), 4);
+    // Inside handles shrink to fit a small rectangle, whichever way its corners
+    // were given; outside ones keep their size.
+    for (const Rect& small : {Rect{0, 0, 8, 30}, Rect{8, 30, 0, 0}, Rect{8, 0, 0, 30}, Rect{0, 30, 8, 0}})
+        EXPECT_EQ(tracker.GetHandleSize(small), 4) << small.left << "," << small.top;
     tracker.m_nStyle = CTracker::solidLine | CTracker::resizeOutside;
     EXPECT_EQ(tracker.GetHandleSize({0, 0, 8, 30}), 10);
     tracker.m_rect = {100, 100, 200, 160};

@@ -3,6 +3,7 @@
 #include "Filters/KrsCorrection.h"
 #include "Filters/KrsResult.h"
 #include "Filters/UCF_KRS.h"
+#include "Filters/UsmKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,31 @@ TEST(Krs, AStoredResultAppliesWithoutAnalysisAndStripsEqualAWholeApply)
                 ASSERT_EQ(0, std::memcmp(inPlace.At(x, y), whole.At(x, y), 3))
                     << "in place, lines " << lines << " at " << x << "," << y;
     }
+}
+
+TEST(Krs, TheStripOverlapFollowsAHeldResultAndIsNoneWithout)
+{
+    // Asked directly, as a client driving the steps asks: the radius it is
+    // derived from is written at the start of an analysis, but only an
+    // ended analysis or a stored result holds it.
+    Picture p = PhotoLike(120, 90);
+    Krs krs(p);
+    UCFilter& filter = *krs.facade->GetContext()->filter;
+    EXPECT_EQ(filter.Command(7, nullptr), -1) << "before any analysis";
+    ASSERT_EQ(filter.Command(2, nullptr), UCF_OK);
+    EXPECT_EQ(filter.Command(7, nullptr), -1) << "an analysis begun";
+    ASSERT_EQ(krs.facade->Execute(nullptr, 1, 0), UCF_OK);
+    std::vector<uint8_t> result;
+    ASSERT_EQ(krs.Result(&result), UCF_OK);
+    ASSERT_EQ(Read32(result.data(), kRadius), 12);
+    EXPECT_EQ(filter.Command(7, nullptr), UsmHalfWidth(12));
+    Write32(result.data(), kRadius, 30);
+    ASSERT_EQ(krs.Store(result), UCF_OK);
+    EXPECT_EQ(filter.Command(7, nullptr), UsmHalfWidth(30));
+    ASSERT_NE(UsmHalfWidth(30), UsmHalfWidth(12));
+    // The facade's buffers released under a held result.
+    krs.facade->FreeResources();
+    EXPECT_EQ(filter.Command(7, nullptr), -1) << "the result's buffer gone";
 }
 
 TEST(Krs, RefusesOtherFormatsBlocksAndApplyWithoutResult)

@@ -91,6 +91,41 @@ TEST(PhotoInfoTest, ValueTextsAreTheSameInEveryByteOrderAndContainer)
     }
 }
 
+TEST(PhotoInfoTest, TheNumberFieldsTheMacrosDoNotUseAreReadEachFromItsOwnTag)
+{
+    // A caller of the kit reads them from the record: each tag a value of its
+    // own, so that a field filled from another's tag or left out shows.
+    struct Field
+    {
+        std::uint16_t tag;
+        std::int32_t ZAVPhotoInfo::*field;
+    };
+    const Field fields[] = {
+        {37383, &ZAVPhotoInfo::meteringMode},     {37384, &ZAVPhotoInfo::lightSource},
+        {41986, &ZAVPhotoInfo::exposureMode},     {41987, &ZAVPhotoInfo::whiteBalance},
+        {41990, &ZAVPhotoInfo::sceneCaptureType}, {41991, &ZAVPhotoInfo::gainControl},
+        {41992, &ZAVPhotoInfo::contrast},         {41993, &ZAVPhotoInfo::saturation},
+        {41994, &ZAVPhotoInfo::sharpness},        {41996, &ZAVPhotoInfo::subjectDistanceRange},
+    };
+    for (const Form& form : kForms) {
+        SCOPED_TRACE(std::string(form.be ? "MM " : "II ") + (form.wrap == Wrap::Tiff ? "tiff" : "jpeg"));
+        Tiff t;
+        t.be = form.be;
+        t.ifd0 = {t.Ascii(271, "Maker Co")};
+        for (std::size_t i = 0; i < std::size(fields); ++i)
+            t.exif.push_back(t.Short(fields[i].tag, static_cast<std::uint16_t>(11 + i)));
+        const Result r = Read(Wrapped(t, form.wrap));
+        ASSERT_EQ(r.rc, form.wrap == Wrap::Tiff ? ZAV_PHOTO_KIND_TIFF : ZAV_PHOTO_KIND_EXIF);
+        for (std::size_t i = 0; i < std::size(fields); ++i)
+            EXPECT_EQ(r.info.*fields[i].field, static_cast<std::int32_t>(11 + i)) << "tag " << fields[i].tag;
+        // Without the tags every one reads 0.
+        t.exif = {t.Short(34855, 100)};
+        const Result none = Read(Wrapped(t, form.wrap));
+        for (const Field& f : fields)
+            EXPECT_EQ(none.info.*f.field, 0) << "tag " << f.tag;
+    }
+}
+
 TEST(PhotoInfoTest, ShutterAndApertureCountOnlyWithoutAnEarlierExposureOrFNumber)
 {
     struct Case

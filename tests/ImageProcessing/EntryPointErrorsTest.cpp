@@ -305,6 +305,46 @@ TEST(EntryPointErrors, StretchesReadEachDepthAsItsOwnAndRefuseTheOthers)
     }
 }
 
+TEST(EntryPointErrors, TheRowSetterRefusesABufferWithoutPixelsOrRowsAndCopiesNothing)
+{
+    const std::uint8_t any[64] = {};
+    struct Case
+    {
+        const char* name;
+        std::int32_t width;
+        std::int32_t height;
+        std::uint32_t compression;
+    } cases[] = {
+        {"no width", 0, 2, BI_RGB},
+        {"a negative width", -2, 2, BI_RGB},
+        {"no rows", 2, 0, BI_RGB},
+        {"compressed", 2, 2, 1},
+    };
+    for (const Case& c : cases)
+        for (int bpp : {8, 24, 32}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << bpp << " bits");
+            CImage image;
+            ASSERT_TRUE(image.Create(2, 2));
+            BITMAPINFO info;
+            info.bmiHeader.biWidth = c.width;
+            info.bmiHeader.biHeight = c.height;
+            info.bmiHeader.biBitCount = static_cast<std::uint16_t>(bpp);
+            info.bmiHeader.biCompression = c.compression;
+            EXPECT_EQ(image.SetBitsRows(0, 2, &info, any), 0);
+            EXPECT_EQ(imagetest::Rgb(imagetest::PixelAt(image, 0, 0)), 0xFFFFFFu);
+            EXPECT_EQ(imagetest::Rgb(imagetest::PixelAt(image, 1, 1)), 0xFFFFFFu);
+        }
+    // The same header with a width copies its rows.
+    CImage image;
+    ASSERT_TRUE(image.Create(2, 2));
+    BITMAPINFO info;
+    info.bmiHeader.biWidth = 2;
+    info.bmiHeader.biHeight = 2;
+    info.bmiHeader.biBitCount = 32;
+    EXPECT_EQ(image.SetBitsRows(0, 2, &info, any), 2);
+    EXPECT_EQ(imagetest::Rgb(imagetest::PixelAt(image, 0, 0)), 0u);
+}
+
 TEST(EntryPointErrors, TheOtherReadersAndBuffersRefuseWhatIsMissing)
 {
     FixtureFolder folder;

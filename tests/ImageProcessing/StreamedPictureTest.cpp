@@ -137,11 +137,12 @@ TEST(Bmp32RowWriterTest, BatchesMakeTheFileWriteRaw32Makes)
     const std::vector<std::uint8_t> pixels = Pixels(width, height, 9);
     ASSERT_EQ(CBMPFile().WriteRaw32(folder.Path("whole.bmp"), pixels.data(), width, height), ImageFileOk);
     const std::size_t stride = std::size_t(width) * 4;
+    // One writer for every file in turn: each begins at its first row.
+    CBmp32RowWriter writer;
     for (int batch : {1, 5, 32, 101}) {
         SCOPED_TRACE(batch);
         const std::string path = folder.Path("rows.bmp");
         WriteFixtureFile(path, {1, 2, 3});
-        CBmp32RowWriter writer;
         ASSERT_TRUE(writer.Open(path, width, height));
         std::vector<std::uint8_t> rows;
         for (int top = 0; top < height; top += batch) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace managertest;
@@ -91,16 +93,33 @@ TEST_F(LayoutManagerStateTest, UnknownRecordIsNotRun)
 
 TEST_F(LayoutManagerStateTest, ItemDirections)
 {
+    // Each kind that turns keeps its own direction through undo; -1 leaves it.
     CStringItem text;
-    text.SetDirection(2);
+    CMacroStringItem macro;
+    CInsertImageFrameItem frame;
+    struct Case
+    {
+        const char* kind;
+        CLayoutItem& item;
+        std::function<int()> direction;
+    } cases[] = {
+        {"text", text, [&] { return text.GetDirection(); }},
+        {"macro string", macro, [&] { return macro.GetDirection(); }},
+        {"picture frame", frame, [&] { return frame.GetImageRotation(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_TRUE(SetItemDirection(&c.item, 2));
+        EXPECT_EQ(c.direction(), 2);
+        EXPECT_EQ(GetItemDirection(&c.item), 2);
+        EXPECT_TRUE(SetItemDirection(&c.item, -1));
+        EXPECT_EQ(c.direction(), 2);
+        EXPECT_TRUE(SetItemDirection(&c.item, 3));
+        EXPECT_EQ(GetItemDirection(&c.item), 3);
+    }
     CLineItem line;
-    EXPECT_EQ(GetItemDirection(&text), 2);
     EXPECT_EQ(GetItemDirection(&line), -1);
     EXPECT_EQ(GetItemDirection(nullptr), -1);
-    EXPECT_TRUE(SetItemDirection(&text, -1));
-    EXPECT_EQ(text.GetDirection(), 2);
-    EXPECT_TRUE(SetItemDirection(&text, 3));
-    EXPECT_EQ(text.GetDirection(), 3);
     EXPECT_FALSE(SetItemDirection(&line, 1));
     CDeleteUndoInfo record;
     for (unsigned n : {5u, 2u, 5u, 3u})

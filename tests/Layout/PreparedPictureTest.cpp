@@ -1,6 +1,7 @@
 // A frame's picture prepared a batch of rows at a time gives what the whole
 // picture gave: the same display copy, the same working copy byte for byte
 // and the same results; a refused picture changes nothing of the frame.
+#include "Layout/PreparedPicture.h"
 #include "Core/support/ScopedTmpDir.h"
 #include "Core/support/ScratchFolder.h"
 #include "ImageProcessing/BMPFile.h"
@@ -8,8 +9,10 @@
 #include "ImageProcessing/JpegFile.h"
 #include "ImageProcessing/support/OrientedPictures.h"
 #include "Layout/BackgroundImageFrameItem.h"
+#include "Layout/CarriedPicture.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/PictureBatch.h"
+#include "Layout/WorkingFile.h"
 #include "Layout/support/LayoutTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -304,6 +307,36 @@ TEST_F(PreparedPictureTest, ARefusedPictureLeavesTheFrameAndItsWorkingCopyAsThey
     for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.Path()))
         files += entry.path().filename().string().rfind("zvd", 0) == 0 ? 1 : 0;
     EXPECT_EQ(files, 1u);
+}
+
+TEST_F(PreparedPictureTest, ABitmapWorkingCopyThatCannotBeWrittenIsAFailureAndItsFileGoes)
+{
+    const std::vector<std::uint8_t> pixels = Picture(8, 6);
+    struct Case
+    {
+        const char* name;
+        const std::uint8_t* pixels;
+        int width;
+        int height;
+    } cases[] = {
+        {"no pixels", nullptr, 8, 6},
+        {"no width", pixels.data(), 0, 6},
+        {"no rows", pixels.data(), 8, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWorkingFile working;
+        CCarriedPicture carried;
+        EXPECT_FALSE(WriteWorkingCopy(PictureRecipe{}, scratch / "a.bmp", c.pixels, c.width, c.height,
+                                      working, carried));
+        EXPECT_EQ(working.Path(), "");
+        EXPECT_FALSE(carried.IsSet());
+    }
+    // The same pixels whole make the copy.
+    CWorkingFile working;
+    CCarriedPicture carried;
+    ASSERT_TRUE(WriteWorkingCopy(PictureRecipe{}, scratch / "a.bmp", pixels.data(), 8, 6, working, carried));
+    EXPECT_EQ(FileBytes(working.Path()).size(), 54u + 8u * 6u * 4u);
 }
 
 TEST_F(PreparedPictureTest, ABatchHandsEachFrameItsOwnPictureInStoredOrder)

@@ -17,56 +17,86 @@ SavedContent Digest(const SavedContent& content)
     return digest;
 }
 
+namespace {
+
+int FirstStopOf(const StopRange& range, int steps)
+{
+    return steps * range.part / range.parts;
+}
+
+} // namespace
+
+int StopsIn(const StopRange& range, int steps)
+{
+    return FirstStopOf(StopRange{range.part + 1, range.parts}, steps) - FirstStopOf(range, steps);
+}
+
+std::vector<StopRange> StopRanges(int parts)
+{
+    std::vector<StopRange> ranges;
+    for (int part = 0; part < parts; ++part)
+        ranges.push_back(StopRange{part, parts});
+    return ranges;
+}
+
+std::string StopRangeName(const StopRange& range)
+{
+    return std::to_string(range.part + 1) + "of" + std::to_string(range.parts);
+}
+
 int ExpectOldOrNewAfterEveryStop(FailingSaveFileSystem& files, const InterruptedSave& run,
-                                 const std::function<void()>& afterStop)
+                                 const std::function<void()>& afterStop, const StopRange& range)
 {
     const auto content = [&run] { return Digest(run.content()); };
     run.saveOld();
     const SavedContent previous = content();
     EXPECT_FALSE(previous.empty());
-    std::vector<std::pair<int, SavedContent>> reopened;
-    int commitStep = -1;
-    SavedContent saved;
-    constexpr int kMostSteps = 400;
-    for (int stop = 0; stop < kMostSteps; ++stop) {
+    // The whole save first: its steps, the one after which it counts and
+    // what it leaves, which every stop of the range is held against.
+    files.StopAfter(-1);
+    EXPECT_EQ(run.saveNew(), 0);
+    const std::vector<std::string> allSteps = files.Steps();
+    const SavedContent saved = content();
+    const auto commit = std::find_if(allSteps.begin(), allSteps.end(), run.commits);
+    EXPECT_NE(commit, allSteps.end()) << "the save never took its commit step";
+    const int commitStep = static_cast<int>(commit - allSteps.begin());
+    EXPECT_NE(saved, previous);
+    const int steps = static_cast<int>(allSteps.size());
+    const int first = FirstStopOf(range, steps);
+    const int end = first + StopsIn(range, steps);
+    for (int stop = first; stop < end; ++stop) {
         SCOPED_TRACE(stop);
-        if (stop > 0) {
-            // The next save after a crash leaves nothing of it behind.
-            run.saveOld();
-            EXPECT_EQ(content(), previous);
-            EXPECT_EQ(run.leftovers(), std::vector<std::string>{});
-        }
+        // The next save after a crash leaves nothing of it behind.
+        run.saveOld();
+        EXPECT_EQ(content(), previous);
+        EXPECT_EQ(run.leftovers(), std::vector<std::string>{});
         files.StopAfter(stop);
         bool stopped = false;
-        int result = -1;
         try {
-            result = run.saveNew();
+            run.saveNew();
         } catch (const SimulatedCrash&) {
             stopped = true;
         }
-        const std::vector<std::string> steps = files.Steps();
+        const std::vector<std::string> taken = files.Steps();
         files.StopAfter(-1);
-        if (!stopped) {
-            EXPECT_EQ(result, 0);
-            saved = content();
-            const auto commit = std::find_if(steps.begin(), steps.end(), run.commits);
-            EXPECT_NE(commit, steps.end());
-            commitStep = static_cast<int>(commit - steps.begin());
-            break;
-        }
+        EXPECT_TRUE(stopped) << "the save ran through after " << stop << " of its " << steps << " steps";
         if (afterStop)
             afterStop();
-        EXPECT_TRUE(run.reopen()) << "after " << (stop ? steps[stop - 1] : "nothing");
-        reopened.emplace_back(stop, content());
-        EXPECT_EQ(run.leftovers(), std::vector<std::string>{})
-            << "after " << (stop ? steps[stop - 1] : "nothing");
+        const std::string after =
+            stop == 0 ? "nothing" : (stop <= static_cast<int>(taken.size()) ? taken[stop - 1] : "the end");
+        EXPECT_TRUE(run.reopen()) << "after " << after;
+        // Before the commit step the previous save, from it on the new one.
+        EXPECT_EQ(content(), stop <= commitStep ? previous : saved) << "after " << after;
+        EXPECT_EQ(run.leftovers(), std::vector<std::string>{}) << "after " << after;
     }
+    // The save after the range's last stop.
+    run.saveOld();
+    EXPECT_EQ(content(), previous);
+    EXPECT_EQ(run.leftovers(), std::vector<std::string>{});
     // And the save right after a cut, with no open between: it finishes the
     // cut-off save itself and leaves nothing of either behind.
-    const int stops = static_cast<int>(reopened.size());
-    for (int stop = 1; stop < stops; ++stop) {
+    for (int stop = std::max(first, 1); stop < end; ++stop) {
         SCOPED_TRACE(testing::Message() << "saved again right after stop " << stop);
-        run.saveOld();
         files.StopAfter(stop);
         try {
             run.saveNew();
@@ -79,14 +109,7 @@ int ExpectOldOrNewAfterEveryStop(FailingSaveFileSystem& files, const Interrupted
         EXPECT_EQ(content(), previous);
         EXPECT_EQ(run.leftovers(), std::vector<std::string>{});
     }
-    EXPECT_GE(commitStep, 0) << "the save never ran through";
-    EXPECT_NE(saved, previous);
-    for (const auto& [stop, content] : reopened) {
-        // Before the commit step the previous save, from it on the new one.
-        SCOPED_TRACE(stop);
-        EXPECT_EQ(content, stop <= commitStep ? previous : saved);
-    }
-    return static_cast<int>(reopened.size());
+    return steps;
 }
 
 std::function<bool(const std::string&)> WritesJournalOf(const std::string& path)

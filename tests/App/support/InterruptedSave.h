@@ -38,11 +38,28 @@ struct InterruptedSave
     std::function<bool(const std::string& step)> commits;
 };
 
-// Runs the save stopped after 0, 1, 2 ... steps until it runs through; returns
-// the number of stops. `afterStop` runs between each stop and the open that
+// A share of a save's stops: the `part`-th (counted from 0) of `parts` equal
+// runs of them, so that the stops of a long save can be tests of their own
+// that run side by side.
+struct StopRange
+{
+    int part = 0;
+    int parts = 1;
+};
+
+// The stops of a save of `steps` steps that fall into the range.
+int StopsIn(const StopRange& range, int steps);
+// Every part of a save cut into `parts`, and a part's name in a test's name
+// ("2of6").
+std::vector<StopRange> StopRanges(int parts);
+std::string StopRangeName(const StopRange& range);
+
+// Runs the save once through, then stopped after each number of steps of the
+// range in turn (0, 1, 2 ... for the whole save); returns the number of steps
+// the whole save takes. `afterStop` runs between each stop and the open that
 // follows it (a card taken out and mounted again elsewhere, say).
 int ExpectOldOrNewAfterEveryStop(FailingSaveFileSystem& files, const InterruptedSave& run,
-                                 const std::function<void()>& afterStop = {});
+                                 const std::function<void()>& afterStop = {}, const StopRange& range = {});
 
 // The commit step of a save with a journal: the journal of `path` placed at
 // its name (a save staged in the temporary folder on the way writes its own
