@@ -449,3 +449,17 @@ bool SyncResolvedPath(const std::string& path)
         ::openat(walk.folder.Get(), walk.leaf.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     return file.IsOpen() && Synced(file.Get());
 }
+
+bool IsOwnEntryIn(const struct stat& folder, const struct stat& entry)
+{
+    if (!IsTrustedInFolder(entry, folder))
+        return false;
+    const bool sticky = (folder.st_mode & S_ISVTX) != 0;
+    return sticky || (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || entry.st_uid == ::geteuid();
+}
+
+bool IsOwnEntryAt(int folder, const struct stat& entry)
+{
+    struct stat st;
+    return ::fstat(folder, &st) == 0 && IsOwnEntryIn(st, entry);
+}

@@ -42,9 +42,23 @@ public:
         : m_kind(std::move(kind)), m_count(count), m_mark(std::move(mark))
     {
     }
-    bool MakeUniqueFolder(const std::string& prefix, std::string& made) override
+    int MakeFolder(const std::string& path) override
     {
-        return After("make", System().MakeUniqueFolder(prefix, made));
+        const int error = System().MakeFolder(path);
+        After("make", error == 0);
+        return error;
+    }
+    bool MarkFolder(int folder, const std::string& name) override
+    {
+        return After("mark", System().MarkFolder(folder, name));
+    }
+    bool RemoveAt(int folder, const std::string& name, bool isFolder) override
+    {
+        return After("delete", System().RemoveAt(folder, name, isFolder));
+    }
+    bool StatusAt(int folder, const std::string& name, struct stat& status) override
+    {
+        return System().StatusAt(folder, name, status);
     }
     bool SyncTree(const std::string& path) override { return After("sync-tree", System().SyncTree(path)); }
     bool WriteNew(const std::string& path, std::string_view bytes) override
@@ -53,8 +67,9 @@ public:
     }
     int RenameNoReplace(const std::string& from, const std::string& to) override
     {
+        // The journal's placing, apart from a made folder's move to its name.
         const int error = System().RenameNoReplace(from, to);
-        After("place", error == 0);
+        After(to.ends_with(".journal") ? "place" : "name", error == 0);
         return error;
     }
     int Link(const std::string& from, const std::string& to) override
