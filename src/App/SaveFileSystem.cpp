@@ -533,11 +533,9 @@ bool RemoveSaveFolder(ISaveFileSystem& files, SaveFolder& folder, const std::str
     struct stat st;
     if (::fstat(handle.Get(), &st) != 0)
         return false;
-    // Open to others (a staging folder swapped in, then put back): what they
-    // may have put in it meanwhile is not descended into. Closed to them
-    // while it is emptied, where its mode can be changed.
+    // Open to others (a staged folder given its mode, then put back): what
+    // they may have put in it meanwhile is not descended into.
     const bool closed = (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-    ::fchmod(handle.Get(), S_IRWXU);
     std::vector<std::string> marks;
     if (!EmptyThrough(files, handle.Get(), 0, closed, marks))
         return false;

@@ -169,6 +169,9 @@ TEST_F(KilledSaveTest, ASaveKilledMidwayOpensAsThePreviousOrTheNewLayout)
         const char* what;
         const char* expected;
     } cases[] = {
+        {"make 1", "the staging folder made, not yet marked", "old"},
+        {"mark 1", "the staging folder marked under its making name", "old"},
+        {"name 1", "the staging folder under its own name", "old"},
         {"sync-tree 1", "the new pictures staged", "old"},
         {"make 4", "the journal's scratch folder made", "old"},
         {"write 1", "the journal written in its scratch folder", "old"},
@@ -176,6 +179,8 @@ TEST_F(KilledSaveTest, ASaveKilledMidwayOpensAsThePreviousOrTheNewLayout)
         {"rename 1", "the previous picture folder set aside", "new"},
         {"rename 2", "the new picture folder in place", "new"},
         {"rename 3", "the previous script set aside", "new"},
+        {"delete 2", "the journal's scratch folder emptied but for its mark", "new"},
+        {"delete 5", "the previous picture folder half removed", "new"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
