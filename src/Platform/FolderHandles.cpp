@@ -74,8 +74,7 @@ bool Synced(int fd)
 // What another user put in a sticky shared folder is theirs.
 bool MayActOn(int folder, const struct stat& entry)
 {
-    struct stat st;
-    return ::fstat(folder, &st) == 0 && IsTrustedInFolder(entry, st);
+    return IsTrustedEntryAt(folder, entry);
 }
 
 struct Walk
@@ -456,6 +455,12 @@ bool IsOwnEntryIn(const struct stat& folder, const struct stat& entry)
         return false;
     const bool sticky = (folder.st_mode & S_ISVTX) != 0;
     return sticky || (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || entry.st_uid == ::geteuid();
+}
+
+bool IsTrustedEntryAt(int folder, const struct stat& entry)
+{
+    struct stat st;
+    return ::fstat(folder, &st) == 0 && IsTrustedInFolder(entry, st);
 }
 
 bool IsOwnEntryAt(int folder, const struct stat& entry)

@@ -111,6 +111,10 @@ bool SyncResolvedPath(const std::string& path);
 
 // The one trust rule, on an open folder.
 //
+// Whether the entry of the open folder may be followed (a link) or acted on:
+// everywhere but in a sticky folder every user may write, where only an
+// entry of the user's or of the folder's owner is (IsTrustedInFolder).
+bool IsTrustedEntryAt(int folder, const struct stat& entry);
 // Whether the program may take the entry of the open folder, whose status is
 // `entry`, for one it made (a journal, a marked folder): trusted there by the
 // rule of sticky shared folders (IsTrustedInFolder) and, in a folder others

@@ -12,12 +12,18 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <grp.h>
 #include <string>
+#include <string_view>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,23 +36,115 @@ namespace fs = std::filesystem;
 constexpr uid_t kOtherUser = 65534;
 constexpr int kUsersFiles = 20;
 
-// Exchanges the two names as the other user does it: as that user where the
-// test may change its user (a child with system calls alone, since this
-// process has threads), else as this one. True when they were exchanged.
-bool ExchangeAsAnotherUser(const std::string& a, const std::string& b)
+constexpr uid_t kOrdinaryUser = 65533;
+constexpr std::size_t kPathSize = 1024;
+constexpr const char* kPipesVariable = "ZAV_EXCHANGE_PIPES";
+constexpr const char* kOrdinaryFilter = "--gtest_filter=SaveFolderExchangeTest.AFolderOfTheUsers*";
+
+// The other user: a process of its own with another uid that exchanges two
+// names when asked, with system calls alone (forked from a process with
+// threads). Started here, or handed over by the test that started this
+// program as an ordinary user.
+class OtherUser
 {
-    if (::geteuid() != 0)
-        return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
-    const pid_t child = ::fork();
-    if (child == 0) {
+public:
+    static OtherUser* Handed()
+    {
+        static OtherUser* handed = [] {
+            int commands = -1;
+            int acks = -1;
+            const char* pipes = std::getenv(kPipesVariable);
+            return pipes && std::sscanf(pipes, "%d,%d", &commands, &acks) == 2 ? new OtherUser(commands, acks)
+                                                                               : nullptr;
+        }();
+        return handed;
+    }
+    OtherUser()
+    {
+        int commands[2];
+        int acks[2];
+        if (::pipe2(commands, O_CLOEXEC) != 0 || ::pipe2(acks, O_CLOEXEC) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0)
+            Serve(commands[0], acks[1]);
+        ::close(commands[0]);
+        ::close(acks[1]);
+        m_commands = commands[1];
+        m_acks = acks[0];
+    }
+    ~OtherUser()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+            ::close(m_commands);
+            ::close(m_acks);
+        }
+    }
+    OtherUser(const OtherUser&) = delete;
+    OtherUser& operator=(const OtherUser&) = delete;
+
+    bool Started() const { return m_commands >= 0; }
+    int CommandPipe() const { return m_commands; }
+    int AckPipe() const { return m_acks; }
+    bool Exchange(const std::string& a, const std::string& b)
+    {
+        char message[2 * kPathSize] = {};
+        std::strncpy(message, a.c_str(), kPathSize - 1);
+        std::strncpy(message + kPathSize, b.c_str(), kPathSize - 1);
+        char ack = 0;
+        return ::write(m_commands, message, sizeof message) == static_cast<ssize_t>(sizeof message) &&
+               ::read(m_acks, &ack, 1) == 1 && ack == 'y';
+    }
+
+private:
+    OtherUser(int commands, int acks) : m_commands(commands), m_acks(acks) {}
+    [[noreturn]] static void Serve(int commands, int acks)
+    {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
             ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0)
-            ::_exit(2);
-        ::_exit(::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 ? 0 : 1);
+            ::_exit(3);
+        for (;;) {
+            char message[2 * kPathSize];
+            std::size_t got = 0;
+            while (got < sizeof message) {
+                const ssize_t n = ::read(commands, message + got, sizeof message - got);
+                if (n <= 0)
+                    ::_exit(0);
+                got += static_cast<std::size_t>(n);
+            }
+            const bool done =
+                ::renameat2(AT_FDCWD, message, AT_FDCWD, message + kPathSize, RENAME_EXCHANGE) == 0;
+            const char ack = done ? 'y' : 'n';
+            if (::write(acks, &ack, 1) != 1)
+                ::_exit(4);
+        }
     }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
+    pid_t m_pid = -1;
+    int m_commands = -1;
+    int m_acks = -1;
+};
+
+// Exchanges the two names as the other user: the one handed to this program,
+// or one started for the exchange where the test may change its user, else
+// this user stands in.
+bool ExchangeAsAnotherUser(const std::string& a, const std::string& b)
+{
+    if (OtherUser* handed = OtherUser::Handed())
+        return handed->Exchange(a, b);
+    if (::geteuid() != 0)
+        return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+    OtherUser other;
+    return other.Started() && other.Exchange(a, b);
+}
+
+// Whether the exchanges were made by a user other than the saving one.
+bool ByAnotherUser()
+{
+    return OtherUser::Handed() || ::geteuid() == 0;
 }
 
 // A folder the other user can reach: not under the test's own temporary
@@ -171,9 +269,8 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithEachFolderASaveMakesK
                 const bool elsewhere =
                     std::string(kind.extension) == ".fdp" && made.what != kMadeFolders[1].what;
                 EXPECT_EQ(looked, elsewhere ? 0 : 1);
-                if (mode == 0777 || ::geteuid() != 0) {
-                    EXPECT_EQ(exchanged, looked);
-                }
+                // In a sticky folder another user may rename nothing of the user's.
+                EXPECT_EQ(exchanged, mode == 0777 || !ByAnotherUser() ? looked : 0);
                 // The next open and save sweep what was left, and still leave the user's files.
                 RealKindsFixture reader;
                 reader.Doc().OnOpenDocument(path);
@@ -215,15 +312,67 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithALeftoverTheSweepTake
             FinishInterruptedSave(f.files, path, {path, shared + "/page"});
             f.files.afterLook = nullptr;
             EXPECT_EQ(photos.FilesNow(shared), photos.files);
-            if (mode == 0777 || ::geteuid() != 0) {
-                EXPECT_EQ(exchanged, looks >= at ? 1 : 0);
-            }
+            EXPECT_EQ(exchanged, looks >= at && (mode == 0777 || !ByAnotherUser()) ? 1 : 0);
             // Without the other user the sweep takes the leftover.
             FinishInterruptedSave(f.files, path, {path, shared + "/page"});
             EXPECT_EQ(photos.FilesNow(shared), photos.files);
             EXPECT_EQ(ReadFileBytes(path), "the layout");
         }
     }
+}
+
+TEST(SaveFolderExchangeTest, AnOrdinaryUsersSavesKeepTheirFolderWhenAnotherUserExchangesIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may run programs as two other users";
+    if (OtherUser::Handed())
+        GTEST_SKIP() << "run by the superuser's test";
+    const ReachableFolder reachable;
+    ASSERT_FALSE(reachable.path.empty());
+    const std::string home = reachable.path + "/home";
+    fs::create_directories(home + "/tmp");
+    ASSERT_EQ(::chown(home.c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+    ASSERT_EQ(::chown((home + "/tmp").c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+    OtherUser other;
+    ASSERT_TRUE(other.Started());
+    // The tests above, in this program started afresh as the ordinary user.
+    std::vector<std::string> settings;
+    for (char** entry = environ; *entry; ++entry)
+        if (!std::string_view(*entry).starts_with("TMPDIR=") &&
+            !std::string_view(*entry).starts_with("HOME=") &&
+            !std::string_view(*entry).starts_with("XDG_CONFIG_HOME="))
+            settings.push_back(*entry);
+    if (!std::getenv("LSAN_OPTIONS"))
+        settings.push_back(std::string("LSAN_OPTIONS=suppressions=") + ZAV_SOURCE_DIR +
+                           "/tests/lsan.supp:print_suppressions=0");
+    settings.push_back("TMPDIR=" + home + "/tmp");
+    settings.push_back("HOME=" + home);
+    settings.push_back("XDG_CONFIG_HOME=" + home + "/config");
+    settings.push_back(std::string(kPipesVariable) + "=" + std::to_string(other.CommandPipe()) + "," +
+                       std::to_string(other.AckPipe()));
+    std::vector<char*> environment;
+    for (std::string& setting : settings)
+        environment.push_back(setting.data());
+    environment.push_back(nullptr);
+    std::string program = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = kOrdinaryFilter;
+    char* arguments[] = {program.data(), filter.data(), nullptr};
+    const int commands = other.CommandPipe();
+    const int acks = other.AckPipe();
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        // System calls alone until the new program runs.
+        ::fcntl(commands, F_SETFD, 0);
+        ::fcntl(acks, F_SETFD, 0);
+        if (::setgroups(0, nullptr) == 0 && ::setresgid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) == 0 &&
+            ::setresuid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) == 0)
+            ::execve(program.c_str(), arguments, environment.data());
+        ::_exit(127);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the saving program ended with " << status;
 }
 
 } // namespace
