@@ -8,9 +8,11 @@
 #include "App/SaveFileSystem.h"
 #include "App/SaveJournal.h"
 #include "Core/Path.h"
+#include "Layout/LayoutServices.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -197,16 +199,71 @@ struct UsersFolder
     ino_t inode = 0;
 };
 
+// The document being saved is the active one, as in the editor: a camera
+// set's text image measures the set through it.
+class ActiveDocumentShell : public ILayoutShell, public ILayoutDocument
+{
+public:
+    ActiveDocumentShell(CZAVEditorDoc& document, std::string localizeIni)
+        : m_document(document), m_localizeIni(std::move(localizeIni))
+    {
+        SetLayoutShell(this);
+    }
+    ~ActiveDocumentShell() override { SetLayoutShell(nullptr); }
+    ActiveDocumentShell(const ActiveDocumentShell&) = delete;
+    ActiveDocumentShell& operator=(const ActiveDocumentShell&) = delete;
+    ILayoutDocument* GetActiveEditorDoc() override { return this; }
+    std::string GetLocalizeIniPath() override { return m_localizeIni; }
+    bool IsDSCLayout() const override { return m_document.IsDSCLayout(); }
+    int GetPageOrientation() const override { return m_document.GetPageOrientation(); }
+    int GetEditMode() const override { return m_document.GetEditMode(); }
+    bool GetCurrentModeParams(std::array<int, 14>& params) const override
+    {
+        return m_document.GetCurrentModeParams(params);
+    }
+    bool GetModePageRect(int mode, RECT& rect) const override
+    {
+        return m_document.GetModePageRect(mode, rect);
+    }
+    long long GetUsmTotalFileSize(const std::string& path) const override
+    {
+        return m_document.GetUsmTotalFileSize(path);
+    }
+
+private:
+    CZAVEditorDoc& m_document;
+    std::string m_localizeIni;
+};
+
+// A kind of save: the layout it saves (`round` 0 the first, 1 the one that
+// replaces it) and its file's name in the shared folder.
 struct Kind
 {
-    const char* extension;
+    const char* what;
+    const char* file;
+    std::function<void(RealKindsFixture&, int round)> prepare;
     std::function<int(CZAVEditorDoc&, const std::string&)> save;
 };
 
+void PhotoPage(RealKindsFixture& f, int round)
+{
+    if (round == 0)
+        f.MakePhotoPage();
+    else
+        ChangeThePhoto(f);
+}
+
 const Kind kKinds[] = {
-    {".zvd", [](CZAVEditorDoc& d, const std::string& p) { return d.SaveZvdDocument(p); }},
-    {".usd", [](CZAVEditorDoc& d, const std::string& p) { return d.SaveUsdLayout(p, 0); }},
-    {".fdp", [](CZAVEditorDoc& d, const std::string& p) { return d.SaveFdpLayout(p); }},
+    {".zvd", "page.zvd", PhotoPage,
+     [](CZAVEditorDoc& d, const std::string& p) { return d.SaveZvdDocument(p); }},
+    {".usd", "page.usd", PhotoPage,
+     [](CZAVEditorDoc& d, const std::string& p) { return d.SaveUsdLayout(p, 0); }},
+    {".fdp", "page.fdp", PhotoPage,
+     [](CZAVEditorDoc& d, const std::string& p) { return d.SaveFdpLayout(p); }},
+    // Lying one way, then the other.
+    {"camera set", "ABCDEF_0.usm",
+     [](RealKindsFixture& f, int round) { ASSERT_TRUE(f.Doc().NewDSCLayout(round % 2)); },
+     [](CZAVEditorDoc& d, const std::string& p) { return d.SaveUsmLayout(p); }},
 };
 
 // Which folder a save makes is exchanged, by its name.
@@ -237,19 +294,20 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithEachFolderASaveMakesK
     for (const mode_t mode : kSharedModes) {
         for (const Kind& kind : kKinds) {
             for (const MadeFolder& made : kMadeFolders) {
-                SCOPED_TRACE(testing::Message()
-                             << ModeText(mode) << " " << kind.extension << ", " << made.what);
+                SCOPED_TRACE(testing::Message() << ModeText(mode) << " " << kind.what << ", " << made.what);
                 RealKindsFixture f;
-                f.MakePhotoPage();
+                const ActiveDocumentShell shell(f.Doc(), f.base.host.localizeIniPath);
                 const ReachableFolder reachable;
-                const std::string shared = reachable.path + "/shared";
+                // A card's set folder, or any folder of layouts.
+                const std::string shared = reachable.path + "/card/VLUDL";
                 fs::create_directories(shared);
                 fs::permissions(shared, static_cast<fs::perms>(mode));
                 const UsersFolder photos(shared + "/Photos");
-                const std::string path = shared + "/page" + kind.extension;
+                const std::string path = shared + "/" + kind.file;
                 // A save to replace, so that set-aside folders are made.
+                kind.prepare(f, 0);
                 ASSERT_EQ(kind.save(f.Doc(), path), 0);
-                ChangeThePhoto(f);
+                kind.prepare(f, 1);
                 int looked = 0;
                 int exchanged = 0;
                 f.files.afterMakeFolder = [&](const std::string& folder) {
@@ -267,7 +325,7 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithEachFolderASaveMakesK
                 // own) and, where the other user may rename the user's
                 // entries, exchanged.
                 const bool elsewhere =
-                    std::string(kind.extension) == ".fdp" && made.what != kMadeFolders[1].what;
+                    std::string(kind.file) == "page.fdp" && made.what != kMadeFolders[1].what;
                 EXPECT_EQ(looked, elsewhere ? 0 : 1);
                 // In a sticky folder another user may rename nothing of the user's.
                 EXPECT_EQ(exchanged, mode == 0777 || !ByAnotherUser() ? looked : 0);
@@ -275,6 +333,7 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithEachFolderASaveMakesK
                 RealKindsFixture reader;
                 reader.Doc().OnOpenDocument(path);
                 EXPECT_EQ(photos.FilesNow(shared), photos.files);
+                kind.prepare(f, 2);
                 EXPECT_EQ(kind.save(f.Doc(), path), 0);
                 EXPECT_EQ(photos.FilesNow(shared), photos.files);
             }
