@@ -492,19 +492,27 @@ bool IsMakingName(std::string_view name)
 
 bool RemoveCutOffFolder(ISaveFileSystem& files, const std::string& path)
 {
-    if (!IsMakingName(path))
-        return false;
     SaveFolder folder;
     folder.handle = OpenFolderNotFollowed(path, &files);
     if (!folder.IsOpen())
         return false;
-    // Marked for the name it was to have, or not yet marked and empty.
-    const std::string own = path.substr(0, path.size() - kMakingSuffix.size());
+    // Marked for the name it was to have; or holding nothing but marks,
+    // none at all when a save was cut off before it marked it, one for
+    // another name when another user exchanged it with another folder of
+    // the save's.
+    const std::string own = IsMakingName(path) ? path.substr(0, path.size() - kMakingSuffix.size()) : path;
     folder.token = MarkTokenAt(folder.handle.Get(), NameKey(own));
-    const auto names = NamesAt(folder.handle.Get());
-    if (!(folder.token.empty() ? names && names->empty()
-                               : HasOwnMarkAt(files, folder.handle.Get(), folder.token)))
-        return false;
+    if (folder.token.empty() || !HasOwnMarkAt(files, folder.handle.Get(), folder.token)) {
+        // An empty one under its own name may be one a journal set aside
+        // kept for the user.
+        const auto names = NamesAt(folder.handle.Get());
+        if (!names || (names->empty() && !IsMakingName(path)) ||
+            !std::all_of(names->begin(), names->end(), [&](const std::string& name) {
+                return name.starts_with(kMarkPrefix) &&
+                       HasOwnMarkAt(files, folder.handle.Get(), name.substr(kMarkPrefix.size()));
+            }))
+            return false;
+    }
     return RemoveSaveFolder(files, folder, path);
 }
 

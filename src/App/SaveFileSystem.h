@@ -101,9 +101,11 @@ bool RemoveSaveFolder(ISaveFileSystem& files, SaveFolder& folder, const std::str
 // Whether the name is one a folder a save makes has while it is made and
 // marked: its own name and "~".
 bool IsMakingName(std::string_view name);
-// A folder a save cut off while it made it left under its making name:
-// removed as a save's folder when it and its mark for its own name are the
-// user's, or when it is an empty folder of the user's. False when it stays.
+// A folder a save cut off while it made it left under its making name, or
+// one another user moved to a name of the save's: removed as a save's folder
+// when it and its mark for its own name are the user's, or when it is a
+// folder of the user's holding nothing but the program's marks (or nothing
+// at all). False when it stays.
 bool RemoveCutOffFolder(ISaveFileSystem& files, const std::string& path);
 
 // Makes `path` a new file holding `bytes`, whole or not at all where the

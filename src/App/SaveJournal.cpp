@@ -563,15 +563,18 @@ void RemoveLeftovers(ISaveFileSystem& files, const TargetNames& names)
         if (folder.IsOpen())
             RemoveSaveFolder(files, folder, path);
     }
-    // What a save cut off while it made a folder left under its making name.
+    // What a save cut off while it made a folder left under its making name,
+    // and folders of the save's that another user moved from name to name
+    // and that hold nothing but marks.
     for (const auto& [folder, targets] : names) {
         const auto entries = ListFolder(folder);
         if (!entries)
             continue;
         for (const FolderEntry& entry : *entries) {
-            if (!entry.isFolder || !IsMakingName(entry.name))
+            if (!entry.isFolder)
                 continue;
-            const std::string own = entry.name.substr(0, entry.name.size() - 1);
+            const std::string own =
+                IsMakingName(entry.name) ? entry.name.substr(0, entry.name.size() - 1) : entry.name;
             if (std::any_of(targets.begin(), targets.end(), [&](const std::string& target) {
                     return IsStagingName(own, target) || IsAsideName(own, target);
                 }))

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -378,6 +380,37 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithALeftoverTheSweepTake
             EXPECT_EQ(ReadFileBytes(path), "the layout");
         }
     }
+}
+
+TEST(SaveFolderExchangeTest, TheSavesFoldersLeftUnderOtherNamesAreSweptAndNothingElse)
+{
+    // What exchanges and cuts leave: a folder of the save's made and marked
+    // under one name and found under another, one cut off under its making
+    // name, before or after its mark; beside the user's own of those shapes.
+    const QTemporaryDir work;
+    const std::string folder = work.path().toStdString() + "/lay";
+    fs::create_directories(folder);
+    fs::permissions(folder, static_cast<fs::perms>(0777));
+    std::ofstream(folder + "/page.usd") << "the layout";
+    const auto marked = [&](const std::string& made, const std::string& now) {
+        fs::create_directories(folder + "/" + made);
+        EXPECT_FALSE(MarkSaveFolder(folder + "/" + made).empty());
+        fs::rename(folder + "/" + made, folder + "/" + now);
+    };
+    marked(".page.save-Ab12Cd", ".page.save-Zz99Yy");
+    marked(".page.old-Qq11Ww", ".page.old-Qq11Ww~");
+    marked(".page.old-Rr22Xx", ".page.old-Mm33Nn~");
+    fs::create_directories(folder + "/.page.save-Pp44Oo~");
+    // The user's: empty, or holding a file of theirs beside a mark.
+    fs::create_directories(folder + "/.page.save-Cd34Ef");
+    marked(".page.old-Ss55Tt", ".page.old-Uu66Vv");
+    std::ofstream(folder + "/.page.old-Uu66Vv/page.usd") << "the user's copy";
+    FailingSaveFileSystem files;
+    EXPECT_EQ(FinishInterruptedSave(files, folder + "/page.usd", {folder + "/page.usd", folder + "/page"}),
+              SaveRecovery::Nothing);
+    EXPECT_EQ(NamesIn(folder),
+              (std::vector<std::string>{".page.old-Uu66Vv", ".page.save-Cd34Ef", "page.usd"}));
+    EXPECT_EQ(ReadFileBytes(folder + "/.page.old-Uu66Vv/page.usd"), "the user's copy");
 }
 
 TEST(SaveFolderExchangeTest, AnOrdinaryUsersSavesKeepTheirFolderWhenAnotherUserExchangesIt)
