@@ -861,8 +861,16 @@ bool ClearSwap(ISaveFileSystem& files, const SaveJournal& journal, const std::st
     // is not named again.
     for (const SaveSwapEntry& swap : journal.swaps) {
         const std::string aside = swap.aside.empty() ? std::string() : GetFolderFromPath(swap.aside);
-        if (!aside.empty() && HasSaveMark(files, aside, swap.asideToken))
-            cleared = RemoveEntry(files, aside, swap.asideToken, held) && cleared;
+        if (aside.empty() || !HasSaveMark(files, aside, swap.asideToken))
+            continue;
+        // What was set aside is the previous entry, not one another user
+        // moved to the target's name just before it was set aside: that
+        // stays, and so does the save's record of it.
+        if (!Empty(files, swap.aside) && !Holds(files, swap.aside, swap.previousIdentity, {})) {
+            cleared = false;
+            continue;
+        }
+        cleared = RemoveEntry(files, aside, swap.asideToken, held) && cleared;
     }
     for (const SaveSwapEntry& swap : journal.swaps)
         if (Holds(files, swap.staged, swap.stagedIdentity, swap.stagedIdentity.token))

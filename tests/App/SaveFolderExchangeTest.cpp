@@ -186,13 +186,16 @@ struct UsersFolder
         EXPECT_EQ(::stat(path.c_str(), &st), 0);
         inode = st.st_ino;
     }
-    // Its files, wherever the exchanges left the folder in `shared`.
+    // Its files, wherever the exchanges and the save left the folder below
+    // `shared`.
     std::map<std::string, std::string> FilesNow(const std::string& shared) const
     {
-        for (const std::string& name : NamesIn(shared)) {
+        std::error_code error;
+        for (auto it = fs::recursive_directory_iterator(shared, error); !error && it != fs::end(it);
+             it.increment(error)) {
             struct stat st;
-            if (::lstat((shared + "/" + name).c_str(), &st) == 0 && st.st_ino == inode)
-                return ReadTree(shared + "/" + name);
+            if (::lstat(it->path().c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_ino == inode)
+                return ReadTree(it->path().string());
         }
         return {};
     }
@@ -378,6 +381,41 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithALeftoverTheSweepTake
             FinishInterruptedSave(f.files, path, {path, shared + "/page"});
             EXPECT_EQ(photos.FilesNow(shared), photos.files);
             EXPECT_EQ(ReadFileBytes(path), "the layout");
+        }
+    }
+}
+
+TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithTheLayoutsFolderAsItIsSetAsideKeepsEveryFile)
+{
+    // The previous layout's folder is moved aside by its name: the other
+    // user exchanges that name with the user's folder just before.
+    for (const mode_t mode : kSharedModes) {
+        for (const Kind& kind : {kKinds[0], kKinds[1]}) {
+            SCOPED_TRACE(testing::Message() << ModeText(mode) << " " << kind.what);
+            RealKindsFixture f;
+            const ReachableFolder reachable;
+            const std::string shared = reachable.path + "/shared";
+            fs::create_directories(shared);
+            fs::permissions(shared, static_cast<fs::perms>(mode));
+            const UsersFolder photos(shared + "/Photos");
+            const std::string path = shared + "/" + kind.file;
+            kind.prepare(f, 0);
+            ASSERT_EQ(kind.save(f.Doc(), path), 0);
+            kind.prepare(f, 1);
+            int exchanged = 0;
+            f.files.beforeRename = [&](const std::string& from, const std::string& to) {
+                if (exchanged == 0 && from == shared + "/page" && to.find(".old-") != std::string::npos)
+                    exchanged += ExchangeAsAnotherUser(from, photos.path) ? 1 : 0;
+            };
+            kind.save(f.Doc(), path);
+            f.files.beforeRename = nullptr;
+            EXPECT_EQ(photos.FilesNow(shared), photos.files);
+            EXPECT_EQ(exchanged, mode == 0777 || !ByAnotherUser() ? 1 : 0);
+            RealKindsFixture reader;
+            reader.Doc().OnOpenDocument(path);
+            kind.prepare(f, 2);
+            kind.save(f.Doc(), path);
+            EXPECT_EQ(photos.FilesNow(shared), photos.files);
         }
     }
 }

@@ -162,7 +162,11 @@ bool FailingSaveFileSystem::KeepsInodeNumbers(const std::string& path)
 
 bool FailingSaveFileSystem::Rename(const std::string& from, const std::string& to)
 {
-    return !Fails(RenameStep, "rename " + from + " " + to) && SystemSaveFileSystem().Rename(from, to);
+    if (Fails(RenameStep, "rename " + from + " " + to))
+        return false;
+    if (beforeRename)
+        beforeRename(from, to);
+    return SystemSaveFileSystem().Rename(from, to);
 }
 
 bool FailingSaveFileSystem::SyncFolder(const std::string& folder)

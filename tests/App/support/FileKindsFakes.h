@@ -121,6 +121,8 @@ public:
     // Called after each look at an entry of an open folder (or at the folder
     // itself), with the path the folder's handle has then.
     std::function<void(const std::string& path)> afterLook;
+    // Called right before each move (Rename) with its two paths.
+    std::function<void(const std::string& from, const std::string& to)> beforeRename;
 
 private:
     bool Fails(Step step, const std::string& what);
