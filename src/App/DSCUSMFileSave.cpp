@@ -284,11 +284,11 @@ int CDSCUSMFile::CopyPackageFiles()
         if (imageStaging)
             swap.RemoveWhenDone(imageStaging->Path());
         // The swap moves or removes every staging from here on.
-        staging.HandOver();
+        swap.Hold(staging.HandOver());
         if (imageStaging)
-            imageStaging->HandOver();
+            swap.Hold(imageStaging->HandOver());
         for (const auto& beside : besideLinks)
-            beside->HandOver();
+            swap.Hold(beside->HandOver());
         BoolCheck(swap.Swap(), 0);
         const bool asideRemoved = swap.Finish();
         staging.Keep();

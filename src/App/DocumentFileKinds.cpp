@@ -113,9 +113,9 @@ int SaveWithCompanion(CZAVEditorDoc& document, ISaveFileSystem& files, const std
         if (scriptStaging)
             swap.RemoveWhenDone(scriptStaging->Path());
         // The swap moves or removes the staging from here on.
-        staging.HandOver();
+        swap.Hold(staging.HandOver());
         if (scriptStaging)
-            scriptStaging->HandOver();
+            swap.Hold(scriptStaging->HandOver());
         BoolCheck(swap.Swap(), 0);
         const bool asideRemoved = swap.Finish();
         staging.Keep();
@@ -321,7 +321,7 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
         BoolCheck(swap.Add(encode, decode), 1);
         swap.RemoveWhenDone(staging.Path());
         // The swap removes the staging from here on.
-        staging.HandOver();
+        swap.Hold(staging.HandOver());
         BoolCheck(swap.Swap(), 1);
         BoolCheck(m_files.Rename(package, target), 1);
         m_files.SyncFolder(GetFolderFromPath(target));

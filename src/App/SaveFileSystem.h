@@ -1,5 +1,5 @@
-// Every file-system step a staged save takes beside its targets: making a
-// fresh staging or set-aside folder, syncing what was staged, writing and
+// Every file-system step a staged save takes beside its targets: making and
+// marking a fresh staging or set-aside folder, each removal from it, syncing what was staged, writing and
 // placing the save's journal, each move, each folder sync, each removal, and
 // what it reads of an entry to know it again. Tests hand the savers their own
 // to make a chosen step fail, to stop the save after a step as a crash would,
@@ -8,24 +8,42 @@
 #pragma once
 
 #include "Core/SameEntry.h"
+#include "Platform/FolderHandles.h"
 
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
 
+// A folder a save made, or took back as its own after a crash, known by the
+// handle it was checked through: it is emptied only through that handle and
+// its name is removed only as an empty folder, so that whatever another user
+// moves to its name meanwhile is never descended into.
+struct SaveFolder
+{
+    std::string path;
+    UniqueFd handle;
+    std::string token;
+    // The mode its making gave it under the umask: the owner's alone while the
+    // save works in it, it takes this mode again before it is swapped in.
+    mode_t madeMode = 0;
+    bool IsOpen() const { return handle.IsOpen(); }
+};
+
 class ISaveFileSystem
 {
 public:
     virtual ~ISaveFileSystem() = default;
-    // A new folder named `prefix` and six unique characters, with the mode a
-    // plain folder creation gives under the umask, since a staging folder
-    // becomes the saved folder, and holding only the program's mark (see
-    // MarkSaveFolder); false when none could be made.
-    virtual bool MakeUniqueFolder(const std::string& prefix, std::string& made) = 0;
+    // Creates the one folder `path` with the mode a plain folder creation
+    // gives under the umask, never over anything: 0, or the system's error.
+    virtual int MakeFolder(const std::string& path) = 0;
+    // Creates the empty mark file `name` in the open folder, the user's alone
+    // and never over anything.
+    virtual bool MarkFolder(int folder, const std::string& name) = 0;
     // Flushes the file, or every file and folder below the folder, to the disk.
     virtual bool SyncTree(const std::string& path) = 0;
-    // Makes `path` a new file holding `bytes`, flushed to the disk; never
-    // over anything already at that name (a link included, not followed).
+    // Makes `path` a new file holding `bytes`, the user's alone, flushed to
+    // the disk; never over anything already at that name (a link included,
+    // not followed).
     virtual bool WriteNew(const std::string& path, std::string_view bytes) = 0;
     // Moves `from` to `to` only when nothing is at `to`: 0, or the system's
     // error (EEXIST; EINVAL where the file system cannot refuse to replace).
@@ -38,13 +56,21 @@ public:
     virtual bool Rename(const std::string& from, const std::string& to) = 0;
     // Makes the moves into and out of the folder durable.
     virtual bool SyncFolder(const std::string& folder) = 0;
-    // Removes the folder with everything in it; false when anything is left.
+    // Removes the program's own work folder (never one beside a user's
+    // files) with everything in it; false when anything is left.
     virtual bool DeleteTree(const std::string& folder) = 0;
+    // Removes the entry `name` of the open folder: with `isFolder` only an
+    // empty folder (one with anything in it, or anything else, stays), else
+    // only a file or link. True when it is gone.
+    virtual bool RemoveAt(int folder, const std::string& name, bool isFolder) = 0;
     // Removes one file (or symbolic link); true when it is gone.
     virtual bool RemoveFile(const std::string& path) = 0;
     // What the system says of the entry (links not followed); false when
     // there is none. Device and inode numbers are the volume's of the moment.
     virtual bool Status(const std::string& path, struct stat& status) = 0;
+    // The same of the entry `name` of the open folder, or of the folder
+    // itself for an empty name.
+    virtual bool StatusAt(int folder, const std::string& name, struct stat& status) = 0;
     // Whether the volume holding the path gives its entries the same inode
     // numbers at the next mount (VolumeKeepsInodeNumbers); where it does not,
     // an entry is known again without its inode number.
@@ -53,6 +79,34 @@ public:
 
 // The system's own.
 ISaveFileSystem& SystemSaveFileSystem();
+
+// Makes a new folder named `prefix` and six unique characters: made under
+// its making name (IsMakingName) and opened; checked through that handle to
+// be the empty folder of the user's just made (another user may exchange the
+// name with a folder of the user's the instant it appears), made the user's
+// alone and marked (MarkSaveFolder), then moved to its own name. False when
+// none could be made; a folder found exchanged is left as it is.
+bool MakeSaveFolder(ISaveFileSystem& files, const std::string& prefix, SaveFolder& made);
+// The folder at `path` taken back as a save's own after a crash: opened
+// without following a link, it and its mark are the user's own (the one
+// check of IsOwnEntryAt), and the mark is the one of `token` (when empty, the
+// one mark made for its name). Not open otherwise.
+SaveFolder TakeSaveFolder(ISaveFileSystem& files, const std::string& path, const std::string& token);
+// Empties the folder through its handle, its mark last, then removes the
+// name `path` only as an empty folder; the handle is given up. A folder below
+// is descended into only when no other user could reach its name since the
+// save made the folder; otherwise it goes only when empty. False when
+// anything stays.
+bool RemoveSaveFolder(ISaveFileSystem& files, SaveFolder& folder, const std::string& path);
+// Whether the name is one a folder a save makes has while it is made and
+// marked: its own name and "~".
+bool IsMakingName(std::string_view name);
+// A folder a save cut off while it made it left under its making name, or
+// one another user moved to a name of the save's: removed as a save's folder
+// when it and its mark for its own name are the user's, or when it is a
+// folder of the user's holding nothing but the program's marks (or nothing
+// at all). False when it stays.
+bool RemoveCutOffFolder(ISaveFileSystem& files, const std::string& path);
 
 // Makes `path` a new file holding `bytes`, whole or not at all where the
 // file system allows, durable with its folder, and never over anything at

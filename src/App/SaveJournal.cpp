@@ -4,6 +4,7 @@
 #include "Core/Files.h"
 #include "Core/Path.h"
 #include "Platform/FileSystem.h"
+#include "Platform/FolderHandles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -396,12 +397,39 @@ bool PreviousKept(ISaveFileSystem& files, const SaveSwapEntry& swap)
     return (targetEmpty || targetNew || targetPrevious) && stagedOurs && previous;
 }
 
-bool RemoveEntry(ISaveFileSystem& files, const std::string& path)
+// The folder holding the path is the user's and no other user may write it:
+// the program's own work folder.
+bool InClosedFolder(const std::string& path)
+{
+    const auto entry = OpenFolderOfEntry(path);
+    struct stat st;
+    return entry && ::fstat(entry->folder.Get(), &st) == 0 && st.st_uid == ::geteuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Removes a file by its name, and a folder through the handle the save made
+// it with (`held`) or one checked to carry the mark of `token`; a folder
+// that is neither stays, unless it lies in a folder no other user may write.
+bool RemoveEntry(ISaveFileSystem& files, const std::string& path, const std::string& token, SaveFolders* held)
 {
     struct stat st;
     if (!files.Status(path, st))
         return true;
-    return S_ISDIR(st.st_mode) ? files.DeleteTree(path) : files.RemoveFile(path);
+    if (!S_ISDIR(st.st_mode))
+        return files.RemoveFile(path);
+    struct stat now;
+    if (held && ::lstat(path.c_str(), &now) == 0) {
+        for (auto& [made, folder] : *held) {
+            struct stat opened;
+            if (folder.IsOpen() && ::fstat(folder.handle.Get(), &opened) == 0 &&
+                opened.st_dev == now.st_dev && opened.st_ino == now.st_ino)
+                return RemoveSaveFolder(files, folder, path);
+        }
+    }
+    SaveFolder folder = TakeSaveFolder(files, path, token);
+    if (folder.IsOpen())
+        return RemoveSaveFolder(files, folder, path);
+    return InClosedFolder(path) && files.DeleteTree(path);
 }
 
 bool SyncFolders(ISaveFileSystem& files, const SaveJournal& journal)
@@ -523,8 +551,36 @@ std::vector<std::string> OwnLeftovers(ISaveFileSystem& files, const TargetNames&
 
 void RemoveLeftovers(ISaveFileSystem& files, const TargetNames& names)
 {
-    for (const std::string& path : OwnLeftovers(files, names))
-        RemoveEntry(files, path);
+    for (const std::string& path : OwnLeftovers(files, names)) {
+        struct stat st;
+        if (!files.Status(path, st))
+            continue;
+        if (!S_ISDIR(st.st_mode)) {
+            files.RemoveFile(path);
+            continue;
+        }
+        SaveFolder folder = TakeSaveFolder(files, path, {});
+        if (folder.IsOpen())
+            RemoveSaveFolder(files, folder, path);
+    }
+    // What a save cut off while it made a folder left under its making name,
+    // and folders of the save's that another user moved from name to name
+    // and that hold nothing but marks.
+    for (const auto& [folder, targets] : names) {
+        const auto entries = ListFolder(folder);
+        if (!entries)
+            continue;
+        for (const FolderEntry& entry : *entries) {
+            if (!entry.isFolder)
+                continue;
+            const std::string own =
+                IsMakingName(entry.name) ? entry.name.substr(0, entry.name.size() - 1) : entry.name;
+            if (std::any_of(targets.begin(), targets.end(), [&](const std::string& target) {
+                    return IsStagingName(own, target) || IsAsideName(own, target);
+                }))
+                RemoveCutOffFolder(files, CombinePath(folder, entry.name));
+        }
+    }
 }
 
 // No set-aside folder of the program's beside the targets holds anything
@@ -768,7 +824,7 @@ bool MoveIntoPlace(ISaveFileSystem& files, const SaveJournal& journal)
     return SyncFolders(files, journal);
 }
 
-bool PutBack(ISaveFileSystem& files, const SaveJournal& journal)
+bool PutBack(ISaveFileSystem& files, const SaveJournal& journal, SaveFolders* held)
 {
     bool back = true;
     for (auto it = journal.swaps.rbegin(); it != journal.swaps.rend(); ++it) {
@@ -783,7 +839,7 @@ bool PutBack(ISaveFileSystem& files, const SaveJournal& journal)
             // with the staging, or away when its staging folder is gone.
             const bool moved = IsDirectory(GetFolderFromPath(swap.staged)) && Empty(files, swap.staged)
                                    ? files.Rename(swap.target, swap.staged)
-                                   : RemoveEntry(files, swap.target);
+                                   : RemoveEntry(files, swap.target, token, held);
             if (!moved) {
                 back = false;
                 continue;
@@ -796,7 +852,7 @@ bool PutBack(ISaveFileSystem& files, const SaveJournal& journal)
 }
 
 bool ClearSwap(ISaveFileSystem& files, const SaveJournal& journal, const std::string& journalPath,
-               const EntryIdentity& journalIdentity)
+               const EntryIdentity& journalIdentity, SaveFolders* held)
 {
     bool cleared = true;
     // Only what is still the save's own goes: a set-aside folder with its
@@ -805,15 +861,23 @@ bool ClearSwap(ISaveFileSystem& files, const SaveJournal& journal, const std::st
     // is not named again.
     for (const SaveSwapEntry& swap : journal.swaps) {
         const std::string aside = swap.aside.empty() ? std::string() : GetFolderFromPath(swap.aside);
-        if (!aside.empty() && HasSaveMark(files, aside, swap.asideToken))
-            cleared = RemoveEntry(files, aside) && cleared;
+        if (aside.empty() || !HasSaveMark(files, aside, swap.asideToken))
+            continue;
+        // What was set aside is the previous entry, not one another user
+        // moved to the target's name just before it was set aside: that
+        // stays, and so does the save's record of it.
+        if (!Empty(files, swap.aside) && !Holds(files, swap.aside, swap.previousIdentity, {})) {
+            cleared = false;
+            continue;
+        }
+        cleared = RemoveEntry(files, aside, swap.asideToken, held) && cleared;
     }
     for (const SaveSwapEntry& swap : journal.swaps)
         if (Holds(files, swap.staged, swap.stagedIdentity, swap.stagedIdentity.token))
-            cleared = RemoveEntry(files, swap.staged) && cleared;
+            cleared = RemoveEntry(files, swap.staged, swap.stagedIdentity.token, held) && cleared;
     for (const SaveLeftover& leftover : journal.leftovers)
         if (Holds(files, leftover.path, leftover.identity, leftover.identity.token))
-            cleared = RemoveEntry(files, leftover.path) && cleared;
+            cleared = RemoveEntry(files, leftover.path, leftover.identity.token, held) && cleared;
     // The new folders in place lose the marks they were staged with.
     for (const SaveSwapEntry& swap : journal.swaps) {
         const std::string& token = swap.stagedIdentity.token;

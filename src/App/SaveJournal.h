@@ -16,12 +16,18 @@
 #include "Core/SameEntry.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class ISaveFileSystem;
+struct SaveFolder;
+
+// The folders a save in process made, by the path each was made at, with the
+// handles it made them with.
+using SaveFolders = std::map<std::string, SaveFolder>;
 
 // What is at a path, through the system's own seam (see IdentityOf in
 // SaveFileSystem.h); "the same entry" is IsSameEntry's.
@@ -86,14 +92,17 @@ bool IsSaveLeftoverName(std::string_view name, std::string_view target);
 bool MoveIntoPlace(ISaveFileSystem& files, const SaveJournal& journal);
 // Puts every previous entry back and the new ones under their staged names
 // (roll back); false when any could not be.
-bool PutBack(ISaveFileSystem& files, const SaveJournal& journal);
+bool PutBack(ISaveFileSystem& files, const SaveJournal& journal, SaveFolders* held = nullptr);
 // Removes what was set aside and staged (a staged entry put back included),
 // takes the marks off the new folders in place, syncs, then removes the
 // journal at `journalPath` while it is still the one of `journalIdentity`
 // (none when the path is empty); false when something of the save stays, and
 // then the journal stays too. Every name is acted on once.
+// A folder is emptied through the handle `held` has for it, else through one
+// opened on it and checked to carry the mark the journal names
+// (TakeSaveFolder); its name goes only as an empty folder.
 bool ClearSwap(ISaveFileSystem& files, const SaveJournal& journal, const std::string& journalPath,
-               const EntryIdentity& journalIdentity);
+               const EntryIdentity& journalIdentity, SaveFolders* held = nullptr);
 
 enum class SaveRecovery {
     Nothing,       // no journal: at most marked leftovers were removed

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -100,11 +101,23 @@ void SaveSwap::RemoveWhenDone(const std::string& path)
     m_journal.leftovers.push_back(SaveLeftover{path, IdentityOf(m_files, path, {})});
 }
 
+void SaveSwap::Hold(SaveFolder folder)
+{
+    if (folder.IsOpen()) {
+        std::string path = folder.path;
+        m_folders[std::move(path)] = std::move(folder);
+    }
+}
+
 bool SaveSwap::Swap()
 {
     m_started = true;
     std::set<std::string> folders;
     for (SaveSwapEntry& swap : m_journal.swaps) {
+        // A folder the save made takes the mode its making gave it.
+        if (const auto held = m_folders.find(swap.staged);
+            held != m_folders.end() && ::fchmod(held->second.handle.Get(), held->second.madeMode) != 0)
+            return Refused(swap.staged, errno);
         if (!m_files.SyncTree(swap.staged))
             return false;
         folders.insert(GetFolderFromPath(swap.staged));
@@ -112,13 +125,12 @@ bool SaveSwap::Swap()
         swap.previousIdentity = IdentityOf(m_files, swap.target, {});
         if (swap.previousIdentity.kind == EntryIdentity::None)
             continue;
-        std::string aside;
-        if (!m_files.MakeUniqueFolder(SiblingPrefix(swap.target, ".old-"), aside))
+        SaveFolder aside;
+        if (!MakeSaveFolder(m_files, SiblingPrefix(swap.target, ".old-"), aside))
             return false;
-        swap.asideToken = SaveMarkToken(m_files, aside);
-        swap.aside = CombinePath(aside, GetFileNameFromPath(swap.target, true));
-        if (swap.asideToken.empty())
-            return false;
+        swap.asideToken = aside.token;
+        swap.aside = CombinePath(aside.path, GetFileNameFromPath(swap.target, true));
+        Hold(std::move(aside));
     }
     // The staged entries and the set-aside folders are on the disk before
     // the journal names them.
@@ -141,7 +153,7 @@ bool SaveSwap::Swap()
 bool SaveSwap::Finish()
 {
     m_finished = true;
-    return ClearSwap(m_files, m_journal, m_journalPath, m_journalIdentity);
+    return ClearSwap(m_files, m_journal, m_journalPath, m_journalIdentity, &m_folders);
 }
 
 void SaveSwap::Undo()
@@ -151,8 +163,8 @@ void SaveSwap::Undo()
     // Before the first move only the staging and the set-aside folders are
     // there; what could not be put back stays with its journal for the next
     // open. A journal at the name that this save did not write stays anyway.
-    if (!m_moving || PutBack(m_files, m_journal))
-        ClearSwap(m_files, m_journal, m_journalPath, m_journalIdentity);
+    if (!m_moving || PutBack(m_files, m_journal, &m_folders))
+        ClearSwap(m_files, m_journal, m_journalPath, m_journalIdentity, &m_folders);
 }
 
 void NoteEntryInTheWay(const std::string& path)
@@ -178,10 +190,17 @@ StagingFolder::~StagingFolder()
     try {
         if (!m_file.empty() && PathExists(m_file))
             m_files.RemoveFile(m_file);
-        if (!m_path.empty() && IsDirectory(m_path))
-            m_files.DeleteTree(m_path);
-        if (!m_createdRoot.empty() && IsDirectory(m_createdRoot))
-            m_files.DeleteTree(m_createdRoot);
+        if (m_folder.IsOpen()) {
+            const std::string path = m_folder.path;
+            RemoveSaveFolder(m_files, m_folder, path);
+        }
+        // The parents made for the save, deepest first, each only while
+        // it is an empty folder.
+        if (!m_createdRoot.empty())
+            for (std::string parent = m_createdParent; parent.size() >= m_createdRoot.size();
+                 parent = GetFolderFromPath(parent))
+                if (!RemoveEmptyFolder(parent) || parent == m_createdRoot)
+                    break;
     } catch (...) {
         // Stopped as a crash would stop it: what stays is removed by the next
         // open or save of the target.
@@ -198,15 +217,16 @@ bool StagingFolder::Make(const std::string& target)
              up = GetFolderFromPath(missing))
             missing = up;
         m_createdRoot = missing;
+        m_createdParent = parent;
         if (!MayMakeMissingFolders(parent) || !CreateFolderPath(parent))
             return false;
     }
-    return m_files.MakeUniqueFolder(SiblingPrefix(target, ".save-"), m_path);
+    return MakeSaveFolder(m_files, SiblingPrefix(target, ".save-"), m_folder);
 }
 
 std::string StagingFolder::SiblingFile(const std::string& extension)
 {
-    const std::string path = m_path + extension;
+    const std::string path = m_folder.path + extension;
     // Made new here, never reached through a link or a pipe someone else put
     // at the name.
     const int fd =

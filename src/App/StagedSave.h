@@ -7,7 +7,9 @@
 #include "App/SaveFileSystem.h"
 #include "App/SaveJournal.h"
 
+#include <map>
 #include <string>
+#include <utility>
 
 // Whether the folder and everything in it can be removed by this user: no
 // read-only file or folder in it (the read-only attribute counts even where
@@ -40,6 +42,10 @@ public:
     // Staging of this save that is removed once everything is in place (or
     // back), while it is still what it is now.
     void RemoveWhenDone(const std::string& path);
+    // A folder this save made, handed over with the handle it was made with:
+    // emptied only through it, and given the mode of its making again
+    // before it is swapped in.
+    void Hold(SaveFolder folder);
     // Everything into place; false when a step failed, and the previous
     // entries are put back when the swap ends.
     bool Swap();
@@ -55,6 +61,8 @@ private:
     SaveJournal m_journal;
     // The journal this save wrote, the only one it may remove.
     EntryIdentity m_journalIdentity;
+    // The folders it made or was handed, by the path they were made at.
+    SaveFolders m_folders;
     bool m_started = false;
     bool m_moving = false;
     bool m_finished = false;
@@ -70,10 +78,11 @@ std::string TakeEntryInTheWay();
 // empty when it cannot be followed, and a link refused is noted as in the way.
 std::string FollowChosenPath(const std::string& path);
 
-// A fresh folder beside a target path, named after it, deleted when it goes
-// out of scope unless it was handed over (every removal through the save's
-// file-system steps). The target's missing parent folders are made first
-// and, unless Keep is called, removed again.
+// A fresh folder beside a target path, named after it, emptied through the
+// handle it was made with and removed when it goes out of scope unless it
+// was handed over (every removal through the save's file-system steps). The
+// target's missing parent folders are made first and, unless Keep is called,
+// removed again while they are empty.
 class StagingFolder
 {
 public:
@@ -83,7 +92,7 @@ public:
     StagingFolder& operator=(const StagingFolder&) = delete;
 
     bool Make(const std::string& target);
-    const std::string& Path() const { return m_path; }
+    const std::string& Path() const { return m_folder.path; }
     // A new empty file beside the folder, unique with it, removed with it;
     // empty when something is already at that name (then noted as in the way).
     std::string SiblingFile(const std::string& extension);
@@ -91,21 +100,23 @@ public:
     // sibling file: from now on their names are never acted on from here,
     // since once moved or removed someone else may hold them. The parents
     // made for it still go when the save fails.
-    void HandOver()
+    SaveFolder HandOver()
     {
         m_file.clear();
-        m_path.clear();
+        return std::exchange(m_folder, SaveFolder());
     }
     // The save is done: the parents made for it stay.
     void Keep()
     {
-        HandOver();
+        m_file.clear();
+        m_folder = SaveFolder();
         m_createdRoot.clear();
     }
 
 private:
     ISaveFileSystem& m_files;
-    std::string m_path;
+    SaveFolder m_folder;
     std::string m_createdRoot;
+    std::string m_createdParent;
     std::string m_file;
 };

@@ -80,11 +80,12 @@ std::string FollowSymbolicLinks(const std::string& path)
 
 bool IsTrustedSymbolicLink(const std::string& link)
 {
-    struct stat entry;
-    struct stat folder;
-    if (!StatNoFollow(link, entry) || ::stat(ParentOf(link).c_str(), &folder) != 0)
+    // Looked at through the folder it lies in, as every walk looks at it.
+    const auto entry = OpenFolderOfEntry(link);
+    struct stat st;
+    if (!entry || ::fstatat(entry->folder.Get(), entry->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    return !S_ISLNK(entry.st_mode) || IsTrustedInFolder(entry, folder);
+    return !S_ISLNK(st.st_mode) || IsTrustedEntryAt(entry->folder.Get(), st);
 }
 
 bool IsTrustedInFolder(const struct stat& entry, const struct stat& folder)

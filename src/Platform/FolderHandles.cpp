@@ -71,8 +71,7 @@ bool Synced(int fd)
 // What another user put in a sticky shared folder is theirs.
 bool MayActOn(int folder, const struct stat& entry)
 {
-    struct stat st;
-    return ::fstat(folder, &st) == 0 && IsTrustedInFolder(entry, st);
+    return IsTrustedEntryAt(folder, entry);
 }
 
 struct Walk
@@ -489,4 +488,24 @@ bool SyncResolvedPath(const std::string& path)
     const UniqueFd file(
         ::openat(walk.folder.Get(), walk.leaf.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     return noted(file.IsOpen() && Synced(file.Get()));
+}
+
+bool IsOwnEntryIn(const struct stat& folder, const struct stat& entry)
+{
+    if (!IsTrustedInFolder(entry, folder))
+        return false;
+    const bool sticky = (folder.st_mode & S_ISVTX) != 0;
+    return sticky || (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || entry.st_uid == ::geteuid();
+}
+
+bool IsTrustedEntryAt(int folder, const struct stat& entry)
+{
+    struct stat st;
+    return ::fstat(folder, &st) == 0 && IsTrustedInFolder(entry, st);
+}
+
+bool IsOwnEntryAt(int folder, const struct stat& entry)
+{
+    struct stat st;
+    return ::fstat(folder, &st) == 0 && IsOwnEntryIn(st, entry);
 }

@@ -120,3 +120,18 @@ bool RenameAtPath(const std::string& from, const std::string& to);
 bool AddOwnerWriteToSoleName(const std::string& path);
 // Flushes the file or folder the path leads to (its links resolved as above).
 bool SyncResolvedPath(const std::string& path);
+
+// The one trust rule, on an open folder.
+//
+// Whether the entry of the open folder may be followed (a link) or acted on:
+// everywhere but in a sticky folder every user may write, where only an
+// entry of the user's or of the folder's owner is (IsTrustedInFolder).
+bool IsTrustedEntryAt(int folder, const struct stat& entry);
+// Whether the program may take the entry of the open folder, whose status is
+// `entry`, for one it made (a journal, a marked folder): trusted there by the
+// rule of sticky shared folders (IsTrustedInFolder) and, in a folder others
+// may write that is not sticky, where anyone may have put or renamed it, the
+// user's own. A folder of the save's is then known by the handle checked.
+bool IsOwnEntryAt(int folder, const struct stat& entry);
+// The same on statuses already taken of the folder and the entry.
+bool IsOwnEntryIn(const struct stat& folder, const struct stat& entry);

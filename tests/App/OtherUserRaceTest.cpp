@@ -277,9 +277,18 @@ class FreedNamesGoToAnotherUser : public ISaveFileSystem
 {
 public:
     explicit FreedNamesGoToAnotherUser(OtherUser& other) : m_other(other) {}
-    bool MakeUniqueFolder(const std::string& prefix, std::string& made) override
+    int MakeFolder(const std::string& path) override { return System().MakeFolder(path); }
+    bool MarkFolder(int folder, const std::string& name) override
     {
-        return System().MakeUniqueFolder(prefix, made);
+        return System().MarkFolder(folder, name);
+    }
+    bool RemoveAt(int folder, const std::string& name, bool isFolder) override
+    {
+        return System().RemoveAt(folder, name, isFolder);
+    }
+    bool StatusAt(int folder, const std::string& name, struct stat& status) override
+    {
+        return System().StatusAt(folder, name, status);
     }
     bool SyncTree(const std::string& path) override { return System().SyncTree(path); }
     bool WriteNew(const std::string& path, std::string_view bytes) override

@@ -64,9 +64,23 @@ class CrashingFileSystem : public ISaveFileSystem
 {
 public:
     CrashingFileSystem(std::string kind, int count) : m_kind(std::move(kind)), m_count(count) {}
-    bool MakeUniqueFolder(const std::string& prefix, std::string& made) override
+    int MakeFolder(const std::string& path) override
     {
-        return Step("make", [&] { return System().MakeUniqueFolder(prefix, made); });
+        int error = EIO;
+        Step("make", [&] { return (error = System().MakeFolder(path)) == 0; });
+        return error;
+    }
+    bool MarkFolder(int folder, const std::string& name) override
+    {
+        return Step("mark", [&] { return System().MarkFolder(folder, name); });
+    }
+    bool RemoveAt(int folder, const std::string& name, bool isFolder) override
+    {
+        return Step("delete", [&] { return System().RemoveAt(folder, name, isFolder); });
+    }
+    bool StatusAt(int folder, const std::string& name, struct stat& status) override
+    {
+        return System().StatusAt(folder, name, status);
     }
     bool SyncTree(const std::string& path) override
     {
@@ -78,8 +92,10 @@ public:
     }
     int RenameNoReplace(const std::string& from, const std::string& to) override
     {
+        // The journal's placing, apart from a made folder's move to its name.
         int error = EIO;
-        Step("place", [&] { return (error = System().RenameNoReplace(from, to)) == 0; });
+        Step(to.ends_with(".journal") ? "place" : "name",
+             [&] { return (error = System().RenameNoReplace(from, to)) == 0; });
         return error;
     }
     int Link(const std::string& from, const std::string& to) override
@@ -146,12 +162,18 @@ public:
     // After a move or a removal, with the name it gave up.
     std::function<void(const std::string& givenUp)> afterGivingUp;
 
-    bool MakeUniqueFolder(const std::string& prefix, std::string& made) override
+    int MakeFolder(const std::string& path) override { return System().MakeFolder(path); }
+    bool MarkFolder(int folder, const std::string& name) override
     {
-        const bool ok = System().MakeUniqueFolder(prefix, made);
-        if (ok && afterStaging && prefix.ends_with(".save-"))
-            afterStaging(made);
-        return ok;
+        return System().MarkFolder(folder, name);
+    }
+    bool RemoveAt(int folder, const std::string& name, bool isFolder) override
+    {
+        return GaveUp(PathOfHandle(folder) + "/" + name, System().RemoveAt(folder, name, isFolder));
+    }
+    bool StatusAt(int folder, const std::string& name, struct stat& status) override
+    {
+        return System().StatusAt(folder, name, status);
     }
     bool SyncTree(const std::string& path) override { return System().SyncTree(path); }
     bool WriteNew(const std::string& path, std::string_view bytes) override
@@ -162,7 +184,13 @@ public:
     {
         if (beforeJournal && to.ends_with(".journal"))
             beforeJournal(to);
-        return System().RenameNoReplace(from, to);
+        const int error = System().RenameNoReplace(from, to);
+        // A folder the save made under its making name, now under its own.
+        const std::string name = GetFileNameFromPath(to, true);
+        if (error == 0 && afterStaging && from.ends_with("~") && name.find(".save-") != std::string::npos &&
+            !name.starts_with(".."))
+            afterStaging(to);
+        return error;
     }
     int Link(const std::string& from, const std::string& to) override { return System().Link(from, to); }
     bool Status(const std::string& path, struct stat& status) override
@@ -205,8 +233,9 @@ TEST(SaveTrustTest, ANameTheSaveGaveUpIsNeverActedOnAgain)
     PlantingFileSystem planting;
     std::vector<std::string> planted;
     planting.afterGivingUp = [&](const std::string& name) {
-        // Once each: a removal of what was planted must show.
-        if (!GetFileNameFromPath(name, true).starts_with(".") || fs::exists(fs::symlink_status(name)) ||
+        // Once each, beside the layout: a removal of what was planted must show.
+        if (GetFolderFromPath(name) != folder || !GetFileNameFromPath(name, true).starts_with(".") ||
+            fs::exists(fs::symlink_status(name)) ||
             std::find(planted.begin(), planted.end(), name) != planted.end())
             return;
         fs::create_directories(name + "/theirs");

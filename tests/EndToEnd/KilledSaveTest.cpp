@@ -29,6 +29,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kFolderVariable = "ZAV_KILLED_SAVE_FOLDER";
 constexpr const char* kStepVariable = "ZAV_KILLED_SAVE_STEP";
+// "usd" for a .usd layout; a .zvd layout otherwise.
+constexpr const char* kKindVariable = "ZAV_KILLED_SAVE_KIND";
 constexpr const char* kHeldMark = "held";
 
 using KilledSaveTest = ProgramTest;
@@ -42,9 +44,23 @@ public:
         : m_kind(std::move(kind)), m_count(count), m_mark(std::move(mark))
     {
     }
-    bool MakeUniqueFolder(const std::string& prefix, std::string& made) override
+    int MakeFolder(const std::string& path) override
     {
-        return After("make", System().MakeUniqueFolder(prefix, made));
+        const int error = System().MakeFolder(path);
+        After("make", error == 0);
+        return error;
+    }
+    bool MarkFolder(int folder, const std::string& name) override
+    {
+        return After("mark", System().MarkFolder(folder, name));
+    }
+    bool RemoveAt(int folder, const std::string& name, bool isFolder) override
+    {
+        return After("delete", System().RemoveAt(folder, name, isFolder));
+    }
+    bool StatusAt(int folder, const std::string& name, struct stat& status) override
+    {
+        return System().StatusAt(folder, name, status);
     }
     bool SyncTree(const std::string& path) override { return After("sync-tree", System().SyncTree(path)); }
     bool WriteNew(const std::string& path, std::string_view bytes) override
@@ -53,8 +69,9 @@ public:
     }
     int RenameNoReplace(const std::string& from, const std::string& to) override
     {
+        // The journal's placing, apart from a made folder's move to its name.
         const int error = System().RenameNoReplace(from, to);
-        After("place", error == 0);
+        After(to.ends_with(".journal") ? "place" : "name", error == 0);
         return error;
     }
     int Link(const std::string& from, const std::string& to) override
@@ -130,19 +147,25 @@ TEST_F(KilledSaveTest, ChildSavesAndHolds)
     if (!folder || !step)
         GTEST_SKIP() << "run by the killed-save test as its child";
     const std::string base = folder;
+    const char* saved = std::getenv(kKindVariable);
+    const bool usd = saved && std::string(saved) == "usd";
+    const std::string name = usd ? "/page.usd" : "/page.zvd";
+    const auto save = [&](DocumentFileKinds& kinds, const std::string& path) {
+        return usd ? kinds.SaveUsdLayout(Document(), path, 0) : kinds.SaveZvdDocument(Document(), path);
+    };
     StartProgram();
     NewPostcardLayout(*this);
     DrawLine(*this, 0.2, 0.2, 0.8, 0.2);
     DocumentFileKinds plain;
-    ASSERT_EQ(plain.SaveZvdDocument(Document(), base + "/lay/page.zvd"), 0);
+    ASSERT_EQ(save(plain, base + "/lay" + name), 0);
     fs::copy(base + "/lay", base + "/old", fs::copy_options::recursive);
     DrawLine(*this, 0.2, 0.6, 0.8, 0.6);
-    ASSERT_EQ(plain.SaveZvdDocument(Document(), base + "/new/page.zvd"), 0);
+    ASSERT_EQ(save(plain, base + "/new" + name), 0);
 
     const std::string kind(step, std::strchr(step, ' '));
     HoldingFileSystem holding(kind, std::atoi(std::strchr(step, ' ') + 1), base + "/" + kHeldMark);
     DocumentFileKinds held(MakeFramePackageKit, holding);
-    held.SaveZvdDocument(Document(), base + "/lay/page.zvd");
+    save(held, base + "/lay" + name);
     ADD_FAILURE() << "the save ran through without reaching " << step;
 }
 
@@ -154,6 +177,9 @@ TEST_F(KilledSaveTest, ASaveKilledMidwayOpensAsThePreviousOrTheNewLayout)
         const char* what;
         const char* expected;
     } cases[] = {
+        {"make 1", "the staging folder made, not yet marked", "old"},
+        {"mark 1", "the staging folder marked under its making name", "old"},
+        {"name 1", "the staging folder under its own name", "old"},
         {"sync-tree 1", "the new pictures staged", "old"},
         {"make 4", "the journal's scratch folder made", "old"},
         {"write 1", "the journal written in its scratch folder", "old"},
@@ -161,6 +187,8 @@ TEST_F(KilledSaveTest, ASaveKilledMidwayOpensAsThePreviousOrTheNewLayout)
         {"rename 1", "the previous picture folder set aside", "new"},
         {"rename 2", "the new picture folder in place", "new"},
         {"rename 3", "the previous script set aside", "new"},
+        {"delete 2", "the journal's scratch folder emptied but for its mark", "new"},
+        {"delete 5", "the previous picture folder half removed", "new"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,6 +241,43 @@ TEST_F(KilledSaveTest, ASaveKilledMidwayOpensAsThePreviousOrTheNewLayout)
         DrawLine(*this, 0.2, 0.4, 0.8, 0.4);
         ASSERT_EQ(DocumentFileKinds().SaveZvdDocument(Document(), base + "/lay/page.zvd"), 0);
         EXPECT_TRUE(Messages().empty());
+        EXPECT_EQ(HiddenNamesIn(base + "/lay"), std::vector<std::string>{});
+        FinishProgram();
+    }
+}
+
+TEST_F(KilledSaveTest, AUsdSaveKilledWhileItMakesOrEmptiesItsFoldersLeavesNothingOfThem)
+{
+    // Between a folder's making and its mark, marked under its making name,
+    // and in the middle of emptying the scratch and a set-aside folder.
+    for (const char* step : {"make 1", "mark 1", "name 1", "make 4", "delete 2", "delete 5"}) {
+        SCOPED_TRACE(step);
+        const std::string base =
+            ScratchFolder() + "killed-usd-" + std::string(step).replace(std::string(step).find(' '), 1, "-");
+        fs::create_directories(base);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kFolderVariable, QString::fromStdString(base));
+        environment.insert(kStepVariable, step);
+        environment.insert(kKindVariable, "usd");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QString::fromStdString(fs::read_symlink("/proc/self/exe").string()),
+                    {"--gtest_filter=KilledSaveTest.ChildSavesAndHolds"});
+        ASSERT_TRUE(child.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return fs::exists(base + "/" + kHeldMark) || child.state() == QProcess::NotRunning; },
+            120000));
+        ASSERT_TRUE(fs::exists(base + "/" + kHeldMark)) << "the child did not reach the step";
+        ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), SIGKILL), 0);
+        ASSERT_TRUE(child.waitForFinished());
+
+        StartProgram();
+        ASSERT_TRUE(Document().OnOpenDocument(base + "/lay/page.usd"));
+        EXPECT_TRUE(Messages().empty());
+        const auto files = FilesBelow(base + "/lay");
+        EXPECT_TRUE(files == FilesBelow(base + "/old") || files == FilesBelow(base + "/new"));
         EXPECT_EQ(HiddenNamesIn(base + "/lay"), std::vector<std::string>{});
         FinishProgram();
     }

@@ -89,9 +89,20 @@ void FailingSaveFileSystem::StopAfter(int steps)
     m_log.clear();
 }
 
-bool FailingSaveFileSystem::MakeUniqueFolder(const std::string& prefix, std::string& made)
+int FailingSaveFileSystem::MakeFolder(const std::string& path)
 {
-    return !Fails(MakeFolderStep, "make " + prefix) && SystemSaveFileSystem().MakeUniqueFolder(prefix, made);
+    if (Fails(MakeFolderStep, "make " + path))
+        return EIO;
+    const int made = SystemSaveFileSystem().MakeFolder(path);
+    if (made == 0 && afterMakeFolder)
+        afterMakeFolder(path);
+    return made;
+}
+
+bool FailingSaveFileSystem::MarkFolder(int folder, const std::string& name)
+{
+    return !Fails(MarkStep, "mark " + PathOfHandle(folder) + "/" + name) &&
+           SystemSaveFileSystem().MarkFolder(folder, name);
 }
 
 bool FailingSaveFileSystem::SyncTree(const std::string& path)
@@ -118,6 +129,18 @@ int FailingSaveFileSystem::Link(const std::string& from, const std::string& to)
     return refuseLinks ? EPERM : SystemSaveFileSystem().Link(from, to);
 }
 
+bool FailingSaveFileSystem::StatusAt(int folder, const std::string& name, struct stat& status)
+{
+    const std::string path = name.empty() ? PathOfHandle(folder) : PathOfHandle(folder) + "/" + name;
+    const bool found = SystemSaveFileSystem().StatusAt(folder, name, status);
+    if (found)
+        if (const auto owner = owners.find(path); owner != owners.end())
+            status.st_uid = owner->second;
+    if (afterLook)
+        afterLook(path);
+    return found;
+}
+
 bool FailingSaveFileSystem::Status(const std::string& path, struct stat& status)
 {
     if (!SystemSaveFileSystem().Status(path, status))
@@ -139,7 +162,11 @@ bool FailingSaveFileSystem::KeepsInodeNumbers(const std::string& path)
 
 bool FailingSaveFileSystem::Rename(const std::string& from, const std::string& to)
 {
-    return !Fails(RenameStep, "rename " + from + " " + to) && SystemSaveFileSystem().Rename(from, to);
+    if (Fails(RenameStep, "rename " + from + " " + to))
+        return false;
+    if (beforeRename)
+        beforeRename(from, to);
+    return SystemSaveFileSystem().Rename(from, to);
 }
 
 bool FailingSaveFileSystem::SyncFolder(const std::string& folder)
@@ -150,6 +177,12 @@ bool FailingSaveFileSystem::SyncFolder(const std::string& folder)
 bool FailingSaveFileSystem::DeleteTree(const std::string& folder)
 {
     return !Fails(DeleteStep, "delete " + folder) && SystemSaveFileSystem().DeleteTree(folder);
+}
+
+bool FailingSaveFileSystem::RemoveAt(int folder, const std::string& name, bool isFolder)
+{
+    return !Fails(DeleteStep, "delete " + PathOfHandle(folder) + "/" + name) &&
+           SystemSaveFileSystem().RemoveAt(folder, name, isFolder);
 }
 
 bool FailingSaveFileSystem::RemoveFile(const std::string& path)
@@ -327,6 +360,12 @@ std::map<std::string, std::string> ReadTree(const std::string& folder)
             entry.is_directory() ? std::string("<folder>") : ReadFileBytes(entry.path().string());
     }
     return tree;
+}
+
+std::string PathOfHandle(int folder)
+{
+    std::error_code error;
+    return fs::read_symlink("/proc/self/fd/" + std::to_string(folder), error).string();
 }
 
 std::vector<std::string> NamesIn(const std::string& folder)

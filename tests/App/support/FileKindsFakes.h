@@ -12,6 +12,7 @@
 #include "App/support/DocumentFakes.h"
 #include "Platform/AtomicFileWriter.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,8 +58,18 @@ struct SimulatedCrash
 class FailingSaveFileSystem : public ISaveFileSystem
 {
 public:
-    enum Step { None, MakeFolderStep, RenameStep, DeleteStep, SyncStep, JournalStep, RemoveFileStep };
-    bool MakeUniqueFolder(const std::string& prefix, std::string& made) override;
+    enum Step {
+        None,
+        MakeFolderStep,
+        RenameStep,
+        DeleteStep,
+        SyncStep,
+        JournalStep,
+        RemoveFileStep,
+        MarkStep
+    };
+    int MakeFolder(const std::string& path) override;
+    bool MarkFolder(int folder, const std::string& name) override;
     bool SyncTree(const std::string& path) override;
     // A step of the journal's kind, as are the placing moves and links.
     bool WriteNew(const std::string& path, std::string_view bytes) override;
@@ -66,11 +77,14 @@ public:
     int Link(const std::string& from, const std::string& to) override;
     bool Rename(const std::string& from, const std::string& to) override;
     bool SyncFolder(const std::string& folder) override;
-    // A failing removal deletes nothing.
+    // A failing removal deletes nothing. Removals in an open folder are
+    // removal steps too, logged with the folder's path.
     bool DeleteTree(const std::string& folder) override;
+    bool RemoveAt(int folder, const std::string& name, bool isFolder) override;
     bool RemoveFile(const std::string& path) override;
     // Not a step: reading changes nothing a crash could cut.
     bool Status(const std::string& path, struct stat& status) override;
+    bool StatusAt(int folder, const std::string& name, struct stat& status) override;
     bool KeepsInodeNumbers(const std::string& path) override;
     void FailAt(Step step, int n);
     // When set, only the calls whose "kind path" holds it count for FailAt.
@@ -101,6 +115,14 @@ public:
     bool refuseLinks = false;
     // The owner the system shows for a path, where set.
     std::map<std::string, uid_t> owners;
+    // Called right after each folder the save makes appears, with its path,
+    // before the save takes its next step: where another user acts on it.
+    std::function<void(const std::string& path)> afterMakeFolder;
+    // Called after each look at an entry of an open folder (or at the folder
+    // itself), with the path the folder's handle has then.
+    std::function<void(const std::string& path)> afterLook;
+    // Called right before each move (Rename) with its two paths.
+    std::function<void(const std::string& from, const std::string& to)> beforeRename;
 
 private:
     bool Fails(Step step, const std::string& what);
@@ -175,6 +197,8 @@ void ChangeThePhoto(RealKindsFixture& f, unsigned rgb = 0xff0000);
 
 // Every file below the folder with its bytes, by path relative to it.
 std::map<std::string, std::string> ReadTree(const std::string& folder);
+// The path an open folder has now (what the system shows for its handle).
+std::string PathOfHandle(int folder);
 // The names directly in the folder.
 std::vector<std::string> NamesIn(const std::string& folder);
 std::string ReadFileBytes(const std::string& path);

@@ -1,0 +1,508 @@
+// Another user who may rename entries in the layout's folder exchanges a
+// folder of the user's with a folder a save makes, the instant it appears,
+// and with a leftover the sweep takes, the instant the sweep looks at it:
+// through the save seam, so that no luck is needed. Whatever the save and the
+// sweep then remove, every file of the user's folder stays.
+#include "App/support/FileKindsFakes.h"
+
+#include "App/SaveFileSystem.h"
+#include "App/SaveJournal.h"
+#include "Core/Path.h"
+#include "Layout/LayoutServices.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <grp.h>
+#include <string>
+#include <string_view>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kOtherUser = 65534;
+constexpr int kUsersFiles = 20;
+
+constexpr uid_t kOrdinaryUser = 65533;
+constexpr std::size_t kPathSize = 1024;
+constexpr const char* kPipesVariable = "ZAV_EXCHANGE_PIPES";
+constexpr const char* kOrdinaryFilter = "--gtest_filter=SaveFolderExchangeTest.AFolderOfTheUsers*";
+
+// The other user: a process of its own with another uid that exchanges two
+// names when asked, with system calls alone (forked from a process with
+// threads). Started here, or handed over by the test that started this
+// program as an ordinary user.
+class OtherUser
+{
+public:
+    static OtherUser* Handed()
+    {
+        static OtherUser* handed = [] {
+            int commands = -1;
+            int acks = -1;
+            const char* pipes = std::getenv(kPipesVariable);
+            return pipes && std::sscanf(pipes, "%d,%d", &commands, &acks) == 2 ? new OtherUser(commands, acks)
+                                                                               : nullptr;
+        }();
+        return handed;
+    }
+    OtherUser()
+    {
+        int commands[2];
+        int acks[2];
+        if (::pipe2(commands, O_CLOEXEC) != 0 || ::pipe2(acks, O_CLOEXEC) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0)
+            Serve(commands[0], acks[1]);
+        ::close(commands[0]);
+        ::close(acks[1]);
+        m_commands = commands[1];
+        m_acks = acks[0];
+    }
+    ~OtherUser()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+            ::close(m_commands);
+            ::close(m_acks);
+        }
+    }
+    OtherUser(const OtherUser&) = delete;
+    OtherUser& operator=(const OtherUser&) = delete;
+
+    bool Started() const { return m_commands >= 0; }
+    int CommandPipe() const { return m_commands; }
+    int AckPipe() const { return m_acks; }
+    bool Exchange(const std::string& a, const std::string& b)
+    {
+        char message[2 * kPathSize] = {};
+        std::strncpy(message, a.c_str(), kPathSize - 1);
+        std::strncpy(message + kPathSize, b.c_str(), kPathSize - 1);
+        char ack = 0;
+        return ::write(m_commands, message, sizeof message) == static_cast<ssize_t>(sizeof message) &&
+               ::read(m_acks, &ack, 1) == 1 && ack == 'y';
+    }
+
+private:
+    OtherUser(int commands, int acks) : m_commands(commands), m_acks(acks) {}
+    [[noreturn]] static void Serve(int commands, int acks)
+    {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
+            ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0)
+            ::_exit(3);
+        for (;;) {
+            char message[2 * kPathSize];
+            std::size_t got = 0;
+            while (got < sizeof message) {
+                const ssize_t n = ::read(commands, message + got, sizeof message - got);
+                if (n <= 0)
+                    ::_exit(0);
+                got += static_cast<std::size_t>(n);
+            }
+            const bool done =
+                ::renameat2(AT_FDCWD, message, AT_FDCWD, message + kPathSize, RENAME_EXCHANGE) == 0;
+            const char ack = done ? 'y' : 'n';
+            if (::write(acks, &ack, 1) != 1)
+                ::_exit(4);
+        }
+    }
+    pid_t m_pid = -1;
+    int m_commands = -1;
+    int m_acks = -1;
+};
+
+// Exchanges the two names as the other user: the one handed to this program,
+// or one started for the exchange where the test may change its user, else
+// this user stands in.
+bool ExchangeAsAnotherUser(const std::string& a, const std::string& b)
+{
+    if (OtherUser* handed = OtherUser::Handed())
+        return handed->Exchange(a, b);
+    if (::geteuid() != 0)
+        return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+    OtherUser other;
+    return other.Started() && other.Exchange(a, b);
+}
+
+// Whether the exchanges were made by a user other than the saving one.
+bool ByAnotherUser()
+{
+    return OtherUser::Handed() || ::geteuid() == 0;
+}
+
+// A folder the other user can reach: not under the test's own temporary
+// folder, which is this user's alone.
+struct ReachableFolder
+{
+    ReachableFolder()
+    {
+        std::string pattern = "/tmp/zav-exchange-XXXXXX";
+        if (::mkdtemp(pattern.data())) {
+            path = pattern;
+            ::chmod(path.c_str(), 0755);
+        }
+    }
+    ~ReachableFolder()
+    {
+        std::error_code error;
+        fs::remove_all(path, error);
+    }
+    ReachableFolder(const ReachableFolder&) = delete;
+    ReachableFolder& operator=(const ReachableFolder&) = delete;
+    std::string path;
+};
+
+// The user's folder of 20 photos beside the layout.
+struct UsersFolder
+{
+    explicit UsersFolder(const std::string& path) : path(path)
+    {
+        fs::create_directories(path);
+        for (int i = 0; i < kUsersFiles; ++i)
+            std::ofstream(path + "/photo" + std::to_string(i) + ".jpg") << "the user's photo " << i;
+        files = ReadTree(path);
+        struct stat st;
+        EXPECT_EQ(::stat(path.c_str(), &st), 0);
+        inode = st.st_ino;
+    }
+    // Its files, wherever the exchanges and the save left the folder below
+    // `shared`.
+    std::map<std::string, std::string> FilesNow(const std::string& shared) const
+    {
+        std::error_code error;
+        for (auto it = fs::recursive_directory_iterator(shared, error); !error && it != fs::end(it);
+             it.increment(error)) {
+            struct stat st;
+            if (::lstat(it->path().c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_ino == inode)
+                return ReadTree(it->path().string());
+        }
+        return {};
+    }
+    std::string path;
+    std::map<std::string, std::string> files;
+    ino_t inode = 0;
+};
+
+// The document being saved is the active one, as in the editor: a camera
+// set's text image measures the set through it.
+class ActiveDocumentShell : public ILayoutShell, public ILayoutDocument
+{
+public:
+    ActiveDocumentShell(CZAVEditorDoc& document, std::string localizeIni)
+        : m_document(document), m_localizeIni(std::move(localizeIni))
+    {
+        SetLayoutShell(this);
+    }
+    ~ActiveDocumentShell() override { SetLayoutShell(nullptr); }
+    ActiveDocumentShell(const ActiveDocumentShell&) = delete;
+    ActiveDocumentShell& operator=(const ActiveDocumentShell&) = delete;
+    ILayoutDocument* GetActiveEditorDoc() override { return this; }
+    std::string GetLocalizeIniPath() override { return m_localizeIni; }
+    bool IsDSCLayout() const override { return m_document.IsDSCLayout(); }
+    int GetPageOrientation() const override { return m_document.GetPageOrientation(); }
+    int GetEditMode() const override { return m_document.GetEditMode(); }
+    bool GetCurrentModeParams(std::array<int, 14>& params) const override
+    {
+        return m_document.GetCurrentModeParams(params);
+    }
+    bool GetModePageRect(int mode, RECT& rect) const override
+    {
+        return m_document.GetModePageRect(mode, rect);
+    }
+    long long GetUsmTotalFileSize(const std::string& path) const override
+    {
+        return m_document.GetUsmTotalFileSize(path);
+    }
+
+private:
+    CZAVEditorDoc& m_document;
+    std::string m_localizeIni;
+};
+
+// A kind of save: the layout it saves (`round` 0 the first, 1 the one that
+// replaces it) and its file's name in the shared folder.
+struct Kind
+{
+    const char* what;
+    const char* file;
+    std::function<void(RealKindsFixture&, int round)> prepare;
+    std::function<int(CZAVEditorDoc&, const std::string&)> save;
+};
+
+void PhotoPage(RealKindsFixture& f, int round)
+{
+    if (round == 0)
+        f.MakePhotoPage();
+    else
+        ChangeThePhoto(f);
+}
+
+const Kind kKinds[] = {
+    {".zvd", "page.zvd", PhotoPage,
+     [](CZAVEditorDoc& d, const std::string& p) { return d.SaveZvdDocument(p); }},
+    {".usd", "page.usd", PhotoPage,
+     [](CZAVEditorDoc& d, const std::string& p) { return d.SaveUsdLayout(p, 0); }},
+    {".fdp", "page.fdp", PhotoPage,
+     [](CZAVEditorDoc& d, const std::string& p) { return d.SaveFdpLayout(p); }},
+    // Lying one way, then the other.
+    {"camera set", "ABCDEF_0.usm",
+     [](RealKindsFixture& f, int round) { ASSERT_TRUE(f.Doc().NewDSCLayout(round % 2)); },
+     [](CZAVEditorDoc& d, const std::string& p) { return d.SaveUsmLayout(p); }},
+};
+
+// Which folder a save makes is exchanged, by its name.
+struct MadeFolder
+{
+    const char* what;
+    std::function<bool(const std::string& name)> is;
+};
+
+const MadeFolder kMadeFolders[] = {
+    {"the journal's scratch folder", [](const std::string& name) { return name.starts_with(".."); }},
+    {"the staging folder",
+     [](const std::string& name) {
+         return name.find(".save-") != std::string::npos && !name.starts_with("..");
+     }},
+    {"a set-aside folder", [](const std::string& name) { return name.find(".old-") != std::string::npos; }},
+};
+
+const mode_t kSharedModes[] = {0777, 01777};
+
+std::string ModeText(mode_t mode)
+{
+    return mode == 0777 ? "0777" : "1777";
+}
+
+TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithEachFolderASaveMakesKeepsEveryFile)
+{
+    for (const mode_t mode : kSharedModes) {
+        for (const Kind& kind : kKinds) {
+            for (const MadeFolder& made : kMadeFolders) {
+                SCOPED_TRACE(testing::Message() << ModeText(mode) << " " << kind.what << ", " << made.what);
+                RealKindsFixture f;
+                const ActiveDocumentShell shell(f.Doc(), f.base.host.localizeIniPath);
+                const ReachableFolder reachable;
+                // A card's set folder, or any folder of layouts.
+                const std::string shared = reachable.path + "/card/VLUDL";
+                fs::create_directories(shared);
+                fs::permissions(shared, static_cast<fs::perms>(mode));
+                const UsersFolder photos(shared + "/Photos");
+                const std::string path = shared + "/" + kind.file;
+                // A save to replace, so that set-aside folders are made.
+                kind.prepare(f, 0);
+                ASSERT_EQ(kind.save(f.Doc(), path), 0);
+                kind.prepare(f, 1);
+                int looked = 0;
+                int exchanged = 0;
+                f.files.afterMakeFolder = [&](const std::string& folder) {
+                    if (looked > 0 || GetFolderFromPath(folder) != shared ||
+                        !made.is(GetFileNameFromPath(folder, true)))
+                        return;
+                    ++looked;
+                    exchanged += ExchangeAsAnotherUser(folder, photos.path) ? 1 : 0;
+                };
+                kind.save(f.Doc(), path);
+                f.files.afterMakeFolder = nullptr;
+                EXPECT_EQ(photos.FilesNow(shared), photos.files);
+                // The folder was made beside the layout (the package has no
+                // journal, and sets its work folder aside in the program's
+                // own) and, where the other user may rename the user's
+                // entries, exchanged.
+                const bool elsewhere =
+                    std::string(kind.file) == "page.fdp" && made.what != kMadeFolders[1].what;
+                EXPECT_EQ(looked, elsewhere ? 0 : 1);
+                // In a sticky folder another user may rename nothing of the user's.
+                EXPECT_EQ(exchanged, mode == 0777 || !ByAnotherUser() ? looked : 0);
+                // The next open and save sweep what was left, and still leave the user's files.
+                RealKindsFixture reader;
+                reader.Doc().OnOpenDocument(path);
+                EXPECT_EQ(photos.FilesNow(shared), photos.files);
+                kind.prepare(f, 2);
+                EXPECT_EQ(kind.save(f.Doc(), path), 0);
+                EXPECT_EQ(photos.FilesNow(shared), photos.files);
+            }
+        }
+    }
+}
+
+TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithALeftoverTheSweepTakesKeepsEveryFile)
+{
+    // The n-th look of the sweep at the leftover's name: before it opens the
+    // folder, between opening and checking it, and later.
+    for (const mode_t mode : kSharedModes) {
+        for (int at = 1; at <= 4; ++at) {
+            SCOPED_TRACE(testing::Message() << ModeText(mode) << ", look " << at);
+            RealKindsFixture f;
+            const ReachableFolder reachable;
+            const std::string shared = reachable.path + "/shared";
+            fs::create_directories(shared);
+            fs::permissions(shared, static_cast<fs::perms>(mode));
+            const UsersFolder photos(shared + "/Photos");
+            const std::string path = shared + "/page.usd";
+            std::ofstream(path) << "the layout";
+            // What a save cut off left: a marked staging folder with a picture.
+            const std::string leftover = shared + "/.page.save-Ab12Cd";
+            fs::create_directories(leftover + "/inner");
+            std::ofstream(leftover + "/a.jpg") << "staged picture";
+            std::ofstream(leftover + "/inner/b.jpg") << "staged picture";
+            ASSERT_FALSE(MarkSaveFolder(leftover).empty());
+            int looks = 0;
+            int exchanged = 0;
+            f.files.afterLook = [&](const std::string& looked) {
+                if (looked == leftover && ++looks == at)
+                    exchanged += ExchangeAsAnotherUser(leftover, photos.path) ? 1 : 0;
+            };
+            FinishInterruptedSave(f.files, path, {path, shared + "/page"});
+            f.files.afterLook = nullptr;
+            EXPECT_EQ(photos.FilesNow(shared), photos.files);
+            EXPECT_EQ(exchanged, looks >= at && (mode == 0777 || !ByAnotherUser()) ? 1 : 0);
+            // Without the other user the sweep takes the leftover.
+            FinishInterruptedSave(f.files, path, {path, shared + "/page"});
+            EXPECT_EQ(photos.FilesNow(shared), photos.files);
+            EXPECT_EQ(ReadFileBytes(path), "the layout");
+        }
+    }
+}
+
+TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithTheLayoutsFolderAsItIsSetAsideKeepsEveryFile)
+{
+    // The previous layout's folder is moved aside by its name: the other
+    // user exchanges that name with the user's folder just before.
+    for (const mode_t mode : kSharedModes) {
+        for (const Kind& kind : {kKinds[0], kKinds[1]}) {
+            SCOPED_TRACE(testing::Message() << ModeText(mode) << " " << kind.what);
+            RealKindsFixture f;
+            const ReachableFolder reachable;
+            const std::string shared = reachable.path + "/shared";
+            fs::create_directories(shared);
+            fs::permissions(shared, static_cast<fs::perms>(mode));
+            const UsersFolder photos(shared + "/Photos");
+            const std::string path = shared + "/" + kind.file;
+            kind.prepare(f, 0);
+            ASSERT_EQ(kind.save(f.Doc(), path), 0);
+            kind.prepare(f, 1);
+            int exchanged = 0;
+            f.files.beforeRename = [&](const std::string& from, const std::string& to) {
+                if (exchanged == 0 && from == shared + "/page" && to.find(".old-") != std::string::npos)
+                    exchanged += ExchangeAsAnotherUser(from, photos.path) ? 1 : 0;
+            };
+            kind.save(f.Doc(), path);
+            f.files.beforeRename = nullptr;
+            EXPECT_EQ(photos.FilesNow(shared), photos.files);
+            EXPECT_EQ(exchanged, mode == 0777 || !ByAnotherUser() ? 1 : 0);
+            RealKindsFixture reader;
+            reader.Doc().OnOpenDocument(path);
+            kind.prepare(f, 2);
+            kind.save(f.Doc(), path);
+            EXPECT_EQ(photos.FilesNow(shared), photos.files);
+        }
+    }
+}
+
+TEST(SaveFolderExchangeTest, TheSavesFoldersLeftUnderOtherNamesAreSweptAndNothingElse)
+{
+    // What exchanges and cuts leave: a folder of the save's made and marked
+    // under one name and found under another, one cut off under its making
+    // name, before or after its mark; beside the user's own of those shapes.
+    const QTemporaryDir work;
+    const std::string folder = work.path().toStdString() + "/lay";
+    fs::create_directories(folder);
+    fs::permissions(folder, static_cast<fs::perms>(0777));
+    std::ofstream(folder + "/page.usd") << "the layout";
+    const auto marked = [&](const std::string& made, const std::string& now) {
+        fs::create_directories(folder + "/" + made);
+        EXPECT_FALSE(MarkSaveFolder(folder + "/" + made).empty());
+        fs::rename(folder + "/" + made, folder + "/" + now);
+    };
+    marked(".page.save-Ab12Cd", ".page.save-Zz99Yy");
+    marked(".page.old-Qq11Ww", ".page.old-Qq11Ww~");
+    marked(".page.old-Rr22Xx", ".page.old-Mm33Nn~");
+    fs::create_directories(folder + "/.page.save-Pp44Oo~");
+    // The user's: empty, or holding a file of theirs beside a mark.
+    fs::create_directories(folder + "/.page.save-Cd34Ef");
+    marked(".page.old-Ss55Tt", ".page.old-Uu66Vv");
+    std::ofstream(folder + "/.page.old-Uu66Vv/page.usd") << "the user's copy";
+    FailingSaveFileSystem files;
+    EXPECT_EQ(FinishInterruptedSave(files, folder + "/page.usd", {folder + "/page.usd", folder + "/page"}),
+              SaveRecovery::Nothing);
+    EXPECT_EQ(NamesIn(folder),
+              (std::vector<std::string>{".page.old-Uu66Vv", ".page.save-Cd34Ef", "page.usd"}));
+    EXPECT_EQ(ReadFileBytes(folder + "/.page.old-Uu66Vv/page.usd"), "the user's copy");
+}
+
+TEST(SaveFolderExchangeTest, AnOrdinaryUsersSavesKeepTheirFolderWhenAnotherUserExchangesIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may run programs as two other users";
+    if (OtherUser::Handed())
+        GTEST_SKIP() << "run by the superuser's test";
+    const ReachableFolder reachable;
+    ASSERT_FALSE(reachable.path.empty());
+    const std::string home = reachable.path + "/home";
+    fs::create_directories(home + "/tmp");
+    ASSERT_EQ(::chown(home.c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+    ASSERT_EQ(::chown((home + "/tmp").c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+    OtherUser other;
+    ASSERT_TRUE(other.Started());
+    // The tests above, in this program started afresh as the ordinary user.
+    std::vector<std::string> settings;
+    for (char** entry = environ; *entry; ++entry)
+        if (!std::string_view(*entry).starts_with("TMPDIR=") &&
+            !std::string_view(*entry).starts_with("HOME=") &&
+            !std::string_view(*entry).starts_with("XDG_CONFIG_HOME="))
+            settings.push_back(*entry);
+    if (!std::getenv("LSAN_OPTIONS"))
+        settings.push_back(std::string("LSAN_OPTIONS=suppressions=") + ZAV_SOURCE_DIR +
+                           "/tests/lsan.supp:print_suppressions=0");
+    settings.push_back("TMPDIR=" + home + "/tmp");
+    settings.push_back("HOME=" + home);
+    settings.push_back("XDG_CONFIG_HOME=" + home + "/config");
+    settings.push_back(std::string(kPipesVariable) + "=" + std::to_string(other.CommandPipe()) + "," +
+                       std::to_string(other.AckPipe()));
+    std::vector<char*> environment;
+    for (std::string& setting : settings)
+        environment.push_back(setting.data());
+    environment.push_back(nullptr);
+    std::string program = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = kOrdinaryFilter;
+    char* arguments[] = {program.data(), filter.data(), nullptr};
+    const int commands = other.CommandPipe();
+    const int acks = other.AckPipe();
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        // System calls alone until the new program runs.
+        ::fcntl(commands, F_SETFD, 0);
+        ::fcntl(acks, F_SETFD, 0);
+        if (::setgroups(0, nullptr) == 0 && ::setresgid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) == 0 &&
+            ::setresuid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) == 0)
+            ::execve(program.c_str(), arguments, environment.data());
+        ::_exit(127);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the saving program ended with " << status;
+}
+
+} // namespace
