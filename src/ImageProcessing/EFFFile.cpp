@@ -155,7 +155,11 @@ int CEFFFile::ReadInto(std::string path, IPictureAllocator& allocator, const SIZ
         CMaximumAllocator limited(allocator, maximum, size);
         CStreamChunkSource source(stream.get());
         CPictureRowSink sink(limited, 4);
-        DecodeInChunks(source, sink);
+        // An answer the decoder cannot give decodes at full size, as a JPEG does.
+        DecodeInChunks(source, sink, [&](std::uint32_t width, std::uint32_t height) {
+            const int reduction = limited.Reduction(width, height);
+            return reduction == 2 || reduction == 4 || reduction == 8 ? reduction : 1;
+        });
         return ImageFileOk;
     });
 }

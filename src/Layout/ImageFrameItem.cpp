@@ -126,12 +126,47 @@ PictureRecipe CImageFrameItem::GetPictureRecipe(PictureReading reading) const
     return recipe;
 }
 
+std::string CImageFrameItem::GetImageFileName2() const
+{
+    const std::lock_guard lock(m_workingLock);
+    if (m_bitmapDeferred) {
+        CWorkingFile bitmap;
+        if (!MakeBitmapWorkingCopy(m_workingFile, bitmap))
+            return std::string();
+        // The bitmap holds the picture the stored copy held: what that carried, this carries.
+        m_carried = m_carried.CopiedTo(m_workingFile, bitmap);
+        m_workingFile = std::move(bitmap);
+        m_bitmapDeferred = false;
+    }
+    return m_workingFile.Path();
+}
+
+void CImageFrameItem::SetImageFileName2(const std::string& path)
+{
+    const std::lock_guard lock(m_workingLock);
+    m_workingFile.Assign(path);
+    m_bitmapDeferred = false;
+}
+
+bool CImageFrameItem::HasWorkingCopy() const
+{
+    const std::lock_guard lock(m_workingLock);
+    return IsFile(m_workingFile.Path());
+}
+
+CWorkingFile& CImageFrameItem::WorkingFile()
+{
+    const std::lock_guard lock(m_workingLock);
+    m_bitmapDeferred = false;
+    return m_workingFile;
+}
+
 int CImageFrameItem::LoadImage(const std::string& path, PictureReading reading)
 {
     if (!path.empty())
         return TakePreparedPicture(path, PreparePicture(GetPictureRecipe(reading), path));
     m_images[0].Release();
-    m_workingFile.Reset();
+    SetImageFileName2(std::string());
     m_carried.Forget();
     m_pictureWidth = 0;
     m_pictureHeight = 0;
@@ -150,7 +185,9 @@ int CImageFrameItem::TakePreparedPicture(const std::string& path, CPreparedPictu
     m_pictureWidth = picture.size.cx;
     m_pictureHeight = picture.size.cy;
     m_displayScale = picture.scale;
+    const std::lock_guard lock(m_workingLock);
     m_workingFile = std::move(picture.working);
+    m_bitmapDeferred = picture.bitmapDeferred;
     // The new working copy says for itself whether its file carries it.
     m_carried = std::move(picture.carried);
     m_fileName = path;
@@ -330,11 +367,11 @@ void CImageFrameItem::Serialize(CArchive& archive)
         archive.WriteString(m_fileName);
         archive.WriteString("\n");
         if (!m_fileName.empty()) {
-            // The working copy travels like the picture: a copy that cannot be
-            // written fails the archive rather than reaching the paste without it.
+            // The working copy travels like the picture, as a bitmap: a copy that
+            // cannot be written fails the archive rather than reaching the paste without it.
+            const std::string working = GetImageFileName2();
             const std::string clip = GetTempClipFileName(true);
-            if (clip.empty() ||
-                (!m_workingFile.Path().empty() && !CopyFileWritable(m_workingFile.Path(), clip)))
+            if (clip.empty() || m_bitmapDeferred || (!working.empty() && !CopyFileWritable(working, clip)))
                 throw CArchiveException("working copy not written");
             archive.WriteString(clip);
             archive.WriteString("\n");
@@ -364,7 +401,8 @@ void CImageFrameItem::Serialize(CArchive& archive)
             throw CArchiveException("clipboard file name missing");
         if (!clip.empty() && !IsFile(clip))
             throw CArchiveFileGone("working copy gone");
-        if (!clip.empty() && !(m_workingFile.MakeFresh() && CopyFileWritable(clip, m_workingFile.Path())))
+        CWorkingFile& working = WorkingFile();
+        if (!clip.empty() && !(working.MakeFresh() && CopyFileWritable(clip, working.Path())))
             throw CArchiveException("working copy not read");
         m_images[0].Serialize(archive);
         ReleaseTurnedImages();
@@ -374,7 +412,7 @@ void CImageFrameItem::Serialize(CArchive& archive)
         const std::uint64_t high = archive.ReadUInt32();
         m_displayScale = std::bit_cast<double>(low | (high << 32));
     } else {
-        m_workingFile.Reset();
+        SetImageFileName2(std::string());
         m_pictureWidth = 0;
         m_pictureHeight = 0;
         m_displayScale = 1.0;
@@ -394,13 +432,20 @@ CImageFrameItem* CImageFrameItem::CopyFrom(const CImageFrameItem& other)
     SetImagePlacement(other.GetImagePlacement());
     SetImageMode(other.GetImageMode());
     SetImageFileName(other.GetImageFileName());
-    const std::string otherWorking = other.GetImageFileName2();
-    m_carried.Forget();
-    if (!otherWorking.empty()) {
-        if (m_workingFile.MakeFresh() && CopyFileWritable(otherWorking, m_workingFile.Path()))
-            m_carried = other.m_carried.CopiedTo(other.m_workingFile, m_workingFile);
-    } else {
-        m_workingFile.Reset();
+    {
+        // A deferred copy is copied as it is, still deferred.
+        const std::scoped_lock lock(m_workingLock, other.m_workingLock);
+        m_carried.Forget();
+        m_bitmapDeferred = false;
+        if (!other.m_workingFile.Path().empty()) {
+            if (m_workingFile.MakeFresh() &&
+                CopyFileWritable(other.m_workingFile.Path(), m_workingFile.Path())) {
+                m_carried = other.m_carried.CopiedTo(other.m_workingFile, m_workingFile);
+                m_bitmapDeferred = other.m_bitmapDeferred;
+            }
+        } else {
+            m_workingFile.Reset();
+        }
     }
     for (int i = 0; i < 4; ++i) {
         if (other.m_images[i].IsValid())

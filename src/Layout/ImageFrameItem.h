@@ -13,6 +13,7 @@
 #include "Layout/WorkingFile.h"
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,9 +39,12 @@ public:
     virtual void SetImageMode(int mode);
     virtual std::string GetImageFileName() const { return m_fileName; }
     virtual void SetImageFileName(const std::string& path) { m_fileName = path; }
-    // The working copy in the temporary image folder.
-    virtual std::string GetImageFileName2() const { return m_workingFile.Path(); }
-    virtual void SetImageFileName2(const std::string& path) { m_workingFile.Assign(path); }
+    // The working copy in the temporary image folder; a deferred bitmap copy
+    // is made here first (empty when it cannot be made).
+    virtual std::string GetImageFileName2() const;
+    virtual void SetImageFileName2(const std::string& path);
+    // Whether the working copy's file is there, without making a deferred one.
+    bool HasWorkingCopy() const;
     virtual CImage* GetImageBuffer1() { return &m_images[0]; }
     virtual CImage* GetImageBuffer2() { return &m_images[1]; }
     virtual CImage* GetImageBuffer3() { return &m_images[2]; }
@@ -102,7 +106,8 @@ protected:
     void ReleaseTurnedImages();
     // The picture drawn into the frame; `masked` draws through image's mask where it has one.
     bool DrawPicture(CImage* canvas, float scale, const POINT* origin, int rotation, bool masked);
-    CWorkingFile& WorkingFile() { return m_workingFile; }
+    // For writing a new working copy into.
+    CWorkingFile& WorkingFile();
     CCarriedPicture& CarriedPicture() { return m_carried; }
     // The part of the display copy Draw shows: the range scaled, or all of it.
     RECT DisplaySourceRect() const;
@@ -113,8 +118,12 @@ private:
     int m_placement = 1;
     int m_mode = 4;
     std::string m_fileName;
-    CWorkingFile m_workingFile;
-    CCarriedPicture m_carried;
+    // The first reader of a deferred bitmap working copy makes it, also from
+    // a const item: the copy and what it carries change under the lock.
+    mutable std::mutex m_workingLock;
+    mutable CWorkingFile m_workingFile;
+    mutable CCarriedPicture m_carried;
+    mutable bool m_bitmapDeferred = false;
     CImage m_images[4];
     int m_pictureWidth = 0;
     int m_pictureHeight = 0;

@@ -287,7 +287,7 @@ bool CLayoutManager::CheckItemImageFiles() const
         const auto* frame = dynamic_cast<const CImageFrameItem*>(item.get());
         if (!frame || frame->GetImageFileName().empty())
             continue;
-        if (!IsFile(frame->GetImageFileName2()))
+        if (!frame->HasWorkingCopy())
             return false;
     }
     return true;

@@ -1,6 +1,8 @@
 #include "Layout/PreparedPicture.h"
 
+#include "Core/CarriedFile.h"
 #include "Core/PictureLimits.h"
+#include "Core/SameEntry.h"
 #include "ImageProcessing/BMPFile.h"
 #include "ImageProcessing/DecodedPicture.h"
 #include "ImageProcessing/FittedPicture.h"
@@ -53,7 +55,7 @@ void CarryStoredForm(const PictureRecipe& recipe, const std::string& path, const
         carried.Remember(working);
 }
 
-bool CopyJpegFile(const std::string& path, CWorkingFile& working)
+bool CopyPictureFile(const std::string& path, CWorkingFile& working)
 {
     if (!working.MakeFresh())
         return false;
@@ -147,6 +149,36 @@ private:
     bool m_copyOk = false;
 };
 
+// Every row of a full-size decode into a fresh bitmap working copy.
+class CBitmapRows : public IPictureRowsUser
+{
+public:
+    explicit CBitmapRows(CWorkingFile& working) : m_working(working) {}
+
+    void Begin(std::uint32_t width, std::uint32_t height) override
+    {
+        m_ok = m_working.MakeFresh() &&
+               m_writer.Open(m_working.Path(), static_cast<int>(width), static_cast<int>(height));
+    }
+
+    void Rows(const std::uint8_t* rows, std::uint32_t firstRow, std::uint32_t count) override
+    {
+        if (m_ok)
+            m_ok = m_writer.Rows(rows, static_cast<int>(firstRow), static_cast<int>(count));
+    }
+
+    bool Finish()
+    {
+        const bool closed = m_writer.Close();
+        return m_ok && closed;
+    }
+
+private:
+    CWorkingFile& m_working;
+    CBmp32RowWriter m_writer;
+    bool m_ok = false;
+};
+
 // Hands the part `part` (upright coordinates) of a picture held bottom row
 // first to `rows`, top row first.
 void FeedRows(const std::uint8_t* pixels, int width, int height, const RECT& part, IPictureRowsUser& rows)
@@ -210,7 +242,7 @@ bool WriteCopy(const PictureRecipe& recipe, const std::string& path, bool copies
         *kept = RECT{0, 0, width, height};
     if (recipe.copy == PictureRecipe::Copy::Jpeg) {
         if (copiesJpeg)
-            return CopyJpegFile(path, working);
+            return CopyPictureFile(path, working);
         if (!working.MakeFresh())
             return false;
         // Its blocks are turned, which loses nothing; only what cannot be
@@ -321,7 +353,10 @@ bool WriteWorkingCopy(const PictureRecipe& recipe, const std::string& path, cons
                      kept);
 }
 
-CPreparedPicture PreparePicture(const PictureRecipe& recipe, const std::string& path)
+namespace {
+
+// PreparePicture; `mayDefer` lets a stored picture's bitmap wait.
+CPreparedPicture Prepare(const PictureRecipe& recipe, const std::string& path, bool mayDefer)
 {
     // How a photo to be kept as a JPEG is kept depends on the turn its header
     // records: read once for all that follows.
@@ -342,7 +377,14 @@ CPreparedPicture PreparePicture(const PictureRecipe& recipe, const std::string& 
     const bool streams = kind && (*kind == ImageFileKind::Jpeg || *kind == ImageFileKind::Eff) &&
                          (recipe.copy == PictureRecipe::Copy::Bitmap || copiesJpeg);
     const bool writesBitmap = recipe.copy == PictureRecipe::Copy::Bitmap;
-    CPreparingRows rows(writesBitmap, out.working);
+    // A stored picture's full-size bitmap waits until something needs it: the
+    // display is decoded reduced, and the working copy is a copy of the file,
+    // taken only when the file was not written while it was read and copied,
+    // so that the bitmap made from it later holds exactly the picture shown.
+    const std::optional<FileStamp> unwritten =
+        mayDefer && writesBitmap && kind == ImageFileKind::Eff ? StampOfFile(path) : std::nullopt;
+    const bool defers = unwritten.has_value();
+    CPreparingRows rows(writesBitmap && !defers, out.working);
     PageBuffer pixels;
     SIZE size{};
     int code = ImageFileOk;
@@ -392,8 +434,15 @@ CPreparedPicture PreparePicture(const PictureRecipe& recipe, const std::string& 
         if (copied)
             rows.MakeDisplay(out.display, &out.scale);
         copied = copied && out.display.IsValid();
+        if (copied && defers) {
+            const std::optional<FileStamp> after =
+                CopyPictureFile(path, out.working) ? StampOfFile(path) : std::nullopt;
+            if (!after || !IsSameUnwrittenFile(*unwritten, *after))
+                return Prepare(recipe, path, false);
+            out.bitmapDeferred = true;
+        }
         if (copied && writesBitmap) {
-            copied = rows.FinishBitmap();
+            copied = defers || rows.FinishBitmap();
             if (copied)
                 CarryStoredForm(recipe, path, out.working, out.carried);
         } else if (copied && !copiesFirst) {
@@ -411,4 +460,32 @@ CPreparedPicture PreparePicture(const PictureRecipe& recipe, const std::string& 
         out.working.Reset();
     }
     return out;
+}
+
+} // namespace
+
+CPreparedPicture PreparePicture(const PictureRecipe& recipe, const std::string& path)
+{
+    return Prepare(recipe, path, true);
+}
+
+bool MakeBitmapWorkingCopy(const CWorkingFile& stored, CWorkingFile& bitmap)
+{
+    // Only a stored EFF picture is deferred; its copy has no name to tell its kind by.
+    CBitmapRows rows(bitmap);
+    CStreamingPictureAllocator streaming(rows);
+    const std::unique_ptr<CImageFile> reader = CreateImageFile(ImageFileKind::Eff);
+    SIZE size{};
+    bool made = reader->ReadInto(stored.Path(), streaming, nullptr, &size) == ImageFileOk;
+    try {
+        if (made)
+            streaming.Flush();
+        made = made && streaming.Height() > 0;
+    } catch (int) {
+        made = false;
+    }
+    made = rows.Finish() && made;
+    if (!made)
+        bitmap.Reset();
+    return made;
 }

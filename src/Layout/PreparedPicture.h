@@ -57,6 +57,9 @@ struct CPreparedPicture
     double scale = 1.0;
     CWorkingFile working;
     CCarriedPicture carried;
+    // The bitmap working copy is deferred: `working` holds a copy of the
+    // picture's stored file until MakeBitmapWorkingCopy makes the bitmap.
+    bool bitmapDeferred = false;
 };
 
 // Safe on any thread: it reads `path` and writes only a new working copy.
@@ -71,3 +74,8 @@ CPreparedPicture PreparePicture(const PictureRecipe& recipe, const std::string& 
 bool WriteWorkingCopy(const PictureRecipe& recipe, const std::string& path, const std::uint8_t* pixels,
                       int width, int height, CWorkingFile& working, CCarriedPicture& carried,
                       RECT* kept = nullptr);
+
+// The 32-bit BMP working copy of a deferred one (a copy of the stored file)
+// in `bitmap`: the very pixels and mask an open that wrote it at once would
+// have written. False, with `bitmap` let go, when it cannot be made.
+bool MakeBitmapWorkingCopy(const CWorkingFile& stored, CWorkingFile& bitmap);

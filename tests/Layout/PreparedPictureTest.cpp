@@ -2,6 +2,7 @@
 // picture gave: the same display copy, the same working copy byte for byte
 // and the same results; a refused picture changes nothing of the frame.
 #include "Layout/PreparedPicture.h"
+#include "Core/TempFolders.h"
 #include "Core/support/ScopedTmpDir.h"
 #include "Core/support/ScratchFolder.h"
 #include "ImageProcessing/BMPFile.h"
@@ -214,6 +215,87 @@ TEST_F(PreparedPictureTest, APhotoKeptAsItsFileShowsItsDisplayFromAReducedDecode
         EXPECT_GE(Psnr(display, whole.display), 40.0);
         // Nearest-pixel samples of the whole picture would match it exactly.
         EXPECT_FALSE(Bytes(display) == Bytes(whole.display));
+    }
+}
+
+// The files of the temporary image folder, where working copies lie.
+std::vector<std::vector<char>> WorkingFiles()
+{
+    std::vector<std::vector<char>> files;
+    const std::string folder = GetTempImageFolder(false);
+    if (!folder.empty() && std::filesystem::is_directory(folder))
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            files.push_back(FileBytes(entry.path().string()));
+    return files;
+}
+
+// A stored frame picture opens from a reduced decode, its working copy only a
+// copy of its file; the bitmap is made on first use, byte for byte the one an
+// open wrote at once, even once the stored file is gone or a copy of the
+// frame asks for it, and the file's bytes stay carried throughout.
+TEST_F(PreparedPictureTest, AStoredFramePictureOpensReducedAndMakesItsBitmapOnFirstUse)
+{
+    struct Case
+    {
+        int width, height;
+        int reduction; // of the display copy's decode
+        bool sourceGone;
+        bool fromCopy;
+    } cases[] = {
+        {1700, 1300, 2, false, false},
+        {3300, 2500, 4, true, false},
+        {1203, 1601, 2, false, true},
+        {1000, 700, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        const std::string path = scratch / "Image001.eff";
+        std::vector<std::uint8_t> pixels = Waves(c.width, c.height, 80.0 * c.reduction);
+        std::vector<std::uint8_t> plane(std::size_t(c.width) * c.height);
+        for (std::size_t i = 0; i < plane.size(); ++i) // a mask of every level, smooth as the picture
+            pixels[i * 4 + 3] = plane[i] = pixels[i * 4 + 1];
+        ASSERT_EQ(CEFFFile().WriteBuffer(path, pixels.data(), plane.data(), c.width, c.height), 0);
+        const std::vector<char> stored = FileBytes(path);
+        const WholePicture whole = LoadWhole(path, true, scratch / "whole.tmp");
+
+        CBackgroundImageFrameItem opened;
+        ASSERT_EQ(opened.LoadImage(path), ImageLoadOk);
+        EXPECT_EQ(opened.GetPictureSize().cx, c.width);
+        EXPECT_EQ(opened.GetPictureSize().cy, c.height);
+        EXPECT_EQ(opened.GetImageScale(), whole.scale);
+        const CImage& display = *opened.GetImageBuffer1();
+        ASSERT_EQ(display.GetWidth(), whole.display.GetWidth());
+        ASSERT_EQ(display.GetHeight(), whole.display.GetHeight());
+        EXPECT_GE(Psnr(display, whole.display), 40.0);
+        ASSERT_TRUE(display.HasMask());
+        EXPECT_GE(Psnr(*display.GetMask(), *whole.display.GetMask()), 40.0);
+        // Nearest-pixel samples of the whole picture match it exactly.
+        EXPECT_EQ(Bytes(display) == Bytes(whole.display), c.reduction == 1);
+        // No bitmap yet: the one working copy is the file itself.
+        EXPECT_TRUE(WorkingFiles() == std::vector<std::vector<char>>{stored});
+        ASSERT_TRUE(opened.GetCarriedPicture().IsSet());
+
+        if (c.sourceGone) {
+            // Carried no more, but the picture shown is still the one made.
+            ASSERT_TRUE(std::filesystem::remove(path));
+        }
+        CBackgroundImageFrameItem copy;
+        if (c.fromCopy)
+            copy.CopyFrom(opened);
+        CBackgroundImageFrameItem& user = c.fromCopy ? copy : opened;
+        const std::string working = user.GetImageFileName2();
+        ASSERT_FALSE(working.empty());
+        EXPECT_TRUE(FileBytes(working) == whole.working);
+        EXPECT_EQ(user.GetImageFileName2(), working) << "made once";
+        const auto carried = user.TakeCarriedPicture();
+        EXPECT_EQ(carried.has_value(), !c.sourceGone);
+        if (carried) {
+            EXPECT_TRUE(*carried == stored);
+        }
+        if (!c.fromCopy) {
+            // The stored copy made way for the bitmap.
+            EXPECT_TRUE(WorkingFiles() == std::vector<std::vector<char>>{whole.working});
+        }
     }
 }
 
