@@ -184,6 +184,26 @@ struct UsersFolder
     ino_t inode = 0;
 };
 
+// A folder of `mode` the other user can reach, with the user's photos in it.
+struct SharedFolder
+{
+    SharedFolder(const std::string& below, mode_t mode)
+        : path(Made(reachable.path + below, mode)), photos(path + "/Photos")
+    {
+    }
+    const ReachableFolder reachable{"exchange"};
+    const std::string path;
+    const UsersFolder photos;
+
+private:
+    static std::string Made(const std::string& path, mode_t mode)
+    {
+        fs::create_directories(path);
+        fs::permissions(path, static_cast<fs::perms>(mode));
+        return path;
+    }
+};
+
 // A kind of save: the layout it saves (`round` 0 the first, 1 the one that
 // replaces it) and its file's name in the shared folder.
 struct Kind
@@ -246,12 +266,10 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithEachFolderASaveMakesK
                 SCOPED_TRACE(testing::Message() << ModeText(mode) << " " << kind.what << ", " << made.what);
                 RealKindsFixture f;
                 const ActiveDocumentShell shell(f.Doc(), f.base.host.localizeIniPath);
-                const ReachableFolder reachable("exchange");
                 // A card's set folder, or any folder of layouts.
-                const std::string shared = reachable.path + "/card/VLUDL";
-                fs::create_directories(shared);
-                fs::permissions(shared, static_cast<fs::perms>(mode));
-                const UsersFolder photos(shared + "/Photos");
+                const SharedFolder folder("/card/VLUDL", mode);
+                const std::string& shared = folder.path;
+                const UsersFolder& photos = folder.photos;
                 const std::string path = shared + "/" + kind.file;
                 // A save to replace, so that set-aside folders are made.
                 kind.prepare(f, 0);
@@ -298,11 +316,9 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithALeftoverTheSweepTake
         for (int at = 1; at <= 4; ++at) {
             SCOPED_TRACE(testing::Message() << ModeText(mode) << ", look " << at);
             RealKindsFixture f;
-            const ReachableFolder reachable("exchange");
-            const std::string shared = reachable.path + "/shared";
-            fs::create_directories(shared);
-            fs::permissions(shared, static_cast<fs::perms>(mode));
-            const UsersFolder photos(shared + "/Photos");
+            const SharedFolder folder("/shared", mode);
+            const std::string& shared = folder.path;
+            const UsersFolder& photos = folder.photos;
             const std::string path = shared + "/page.usd";
             std::ofstream(path) << "the layout";
             // What a save cut off left: a marked staging folder with a picture.
@@ -337,11 +353,9 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithTheLayoutsFolderAsItI
         for (const Kind& kind : {kKinds[0], kKinds[1]}) {
             SCOPED_TRACE(testing::Message() << ModeText(mode) << " " << kind.what);
             RealKindsFixture f;
-            const ReachableFolder reachable("exchange");
-            const std::string shared = reachable.path + "/shared";
-            fs::create_directories(shared);
-            fs::permissions(shared, static_cast<fs::perms>(mode));
-            const UsersFolder photos(shared + "/Photos");
+            const SharedFolder folder("/shared", mode);
+            const std::string& shared = folder.path;
+            const UsersFolder& photos = folder.photos;
             const std::string path = shared + "/" + kind.file;
             kind.prepare(f, 0);
             ASSERT_EQ(kind.save(f.Doc(), path), 0);
