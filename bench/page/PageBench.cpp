@@ -22,6 +22,7 @@
 #include "support/JpegTestSupport.h"
 
 #include "BenchSupport.h"
+#include "DocumentBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -121,23 +122,6 @@ const Pictures& Sources()
     return pictures;
 }
 
-// One document over the editor's own readers and writers.
-struct Session
-{
-    DocumentFixture fixture;
-    DocumentFileKinds kinds;
-    CZAVEditorDoc& Document() { return *fixture.document; }
-    CLayoutManager& Layout() { return *Document().GetLayoutManager(); }
-    std::string Target(const char* name) const { return fixture.Work() + "/" + name + ".zvd"; }
-};
-
-template <class T> bool Put(CLayoutManager& layout, std::unique_ptr<T> item, RECT rect)
-{
-    item->SetRect(rect);
-    item->SetVisible(true);
-    return layout.AddItem(layout.GetItemCount(-1, -1, nullptr), std::move(item));
-}
-
 // A frame picture's mask edited as the transparency view does, so that the
 // first save must encode it.
 bool EditMask(CBackgroundImageFrameItem& item)
@@ -157,7 +141,7 @@ bool EditMask(CBackgroundImageFrameItem& item)
 }
 
 // Photo frames and frame pictures in a grid of 4 x 5 cells, lines between.
-bool BuildPage(Session& session)
+bool BuildPage(DocumentSession& session)
 {
     const Pictures& pictures = Sources();
     if (!session.Document().NewSingleLayout(kA4, 0, 0)) {
@@ -211,7 +195,7 @@ const SavedPage& Saved()
     static const SavedPage saved = [] {
         SavedPage s;
         s.path = BenchTempPath("-page-saved.zvd");
-        Session session;
+        DocumentSession session;
         if (!BuildPage(session))
             Fail("page not made");
         if (session.kinds.SaveZvdDocument(session.Document(), s.path) != 0)
@@ -248,7 +232,7 @@ long PeakKiB()
 [[noreturn]] void OpenAlone(const char* path)
 {
     {
-        Session session;
+        DocumentSession session;
         session.Document().ResetLayout();
         const long before = PeakKiB();
         const int loaded = session.kinds.LoadZvdDocument(session.Document(), path);
@@ -304,7 +288,7 @@ void OpenOurs(benchmark::State& state)
     const SavedPage& saved = Saved();
     state.SetLabel(OpenAlonePeak(saved.path));
     state.counters["threads"] = PicturePool().WorkerCount() + 1;
-    Session session;
+    DocumentSession session;
     for (auto _ : state) {
         session.Document().ResetLayout();
         if (session.kinds.LoadZvdDocument(session.Document(), saved.path) != 1 ||
@@ -332,7 +316,7 @@ void Save(benchmark::State& state, bool again)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        auto session = std::make_unique<Session>();
+        auto session = std::make_unique<DocumentSession>();
         if (!BuildPage(*session))
             state.SkipWithError("page not made");
         const std::string target = session->Target("page");

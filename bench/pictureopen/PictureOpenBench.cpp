@@ -21,6 +21,7 @@
 #include "support/JpegTestSupport.h"
 
 #include "BenchSupport.h"
+#include "DocumentBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -156,29 +157,13 @@ const Pictures& Sources()
     return pictures;
 }
 
-// One document over the editor's own readers and writers.
-struct Session
-{
-    DocumentFixture fixture;
-    DocumentFileKinds kinds;
-    CZAVEditorDoc& Document() { return *fixture.document; }
-    CLayoutManager& Layout() { return *Document().GetLayoutManager(); }
-};
-
-template <class T> bool Put(CLayoutManager& layout, std::unique_ptr<T> item, RECT rect)
-{
-    item->SetRect(rect);
-    item->SetVisible(true);
-    return layout.AddItem(layout.GetItemCount(-1, -1, nullptr), std::move(item));
-}
-
 // The frame picture over the whole page and, for a postcard, the second
 // photo in a photo frame on it; saved once, as the editor saves it.
 std::string SavedPage(bool postcard)
 {
     const Pictures& pictures = Sources();
     const std::string path = BenchTempPath(postcard ? "-postcard.zvd" : "-one.zvd");
-    Session session;
+    DocumentSession session;
     if (!session.Document().NewSingleLayout(kA4, 0, 0))
         Fail("no A4 page");
     CLayoutManager& layout = session.Layout();
@@ -215,7 +200,7 @@ const std::string& SavedPostcard()
 void Open(benchmark::State& state, const std::string& path, int items)
 {
     state.counters["threads"] = PicturePool().WorkerCount() + 1;
-    Session session;
+    DocumentSession session;
     for (auto _ : state) {
         session.Document().ResetLayout();
         if (session.kinds.LoadZvdDocument(session.Document(), path) != 1 ||
@@ -237,7 +222,7 @@ void OpenPostcard(benchmark::State& state)
 void Place(benchmark::State& state, const std::string& photo, int width)
 {
     state.counters["threads"] = PicturePool().WorkerCount() + 1;
-    Session session;
+    DocumentSession session;
     if (!session.Document().NewSingleLayout(kA4, 0, 0))
         state.SkipWithError("no A4 page");
     for (auto _ : state) {

@@ -1,3 +1,4 @@
+#include "App/support/ActiveDocumentShell.h"
 #include "App/support/FileKindsFakes.h"
 #include "App/support/InterruptedSave.h"
 #include "App/support/LayoutShape.h"
@@ -48,46 +49,6 @@ class FixedClock : public CEffClock
 {
 public:
     EffDateTime Now() const override { return EffDateTime{2024, 5, 6, 7, 8, 9}; }
-};
-
-// The document being saved is the active one, as in the editor: the text
-// image's size limit measures the set through it. `extraBytes` makes the card
-// look fuller than the set's own files.
-class ActiveDocumentShell : public ILayoutShell, public ILayoutDocument
-{
-public:
-    ActiveDocumentShell(CZAVEditorDoc& document, std::string localizeIni)
-        : m_document(document), m_localizeIni(std::move(localizeIni))
-    {
-        SetLayoutShell(this);
-    }
-    ~ActiveDocumentShell() override { SetLayoutShell(nullptr); }
-    ILayoutDocument* GetActiveEditorDoc() override { return this; }
-    std::string GetLocalizeIniPath() override { return m_localizeIni; }
-
-    bool IsDSCLayout() const override { return m_document.IsDSCLayout(); }
-    int GetPageOrientation() const override { return m_document.GetPageOrientation(); }
-    int GetEditMode() const override { return m_document.GetEditMode(); }
-    bool GetCurrentModeParams(std::array<int, 14>& params) const override
-    {
-        return m_document.GetCurrentModeParams(params);
-    }
-    bool GetModePageRect(int mode, RECT& rect) const override
-    {
-        return m_document.GetModePageRect(mode, rect);
-    }
-    long long GetUsmTotalFileSize(const std::string& path) const override
-    {
-        ++measures;
-        return m_document.GetUsmTotalFileSize(path) + extraBytes;
-    }
-
-    long long extraBytes = 0;
-    mutable int measures = 0;
-
-private:
-    CZAVEditorDoc& m_document;
-    std::string m_localizeIni;
 };
 
 std::uint64_t Size(const std::string& path)

@@ -123,6 +123,27 @@ const LayoutSaveCase kLayoutSaveCases[] = {
     {"usdInTheSharedLayoutFolder", kSaveKinds[1], true},
 };
 
+// The run of a layout save in `folder` by `f`, reopened by `reader`; the
+// `foreign` entries there are another's, no leftover of the save.
+InterruptedSave LayoutRun(RealKindsFixture& f, RealKindsFixture& reader, const TwoLayouts& layouts,
+                          const SaveKind& kind, const std::string& folder,
+                          const std::vector<std::string>& foreign = {})
+{
+    const std::string path = folder + "/page" + kind.extension;
+    return InterruptedSave{
+        [&f, &layouts, &kind, path] {
+            ASSERT_TRUE(f.Doc().OnOpenDocument(layouts.oldSource));
+            ASSERT_EQ(kind.save(f.Doc(), path), 0);
+            ASSERT_TRUE(f.Doc().OnOpenDocument(layouts.newSource));
+        },
+        [&f, &kind, path] { return kind.save(f.Doc(), path); },
+        [&reader, path] { return OpensWithoutMessage(reader, path); },
+        [folder] { return ReadTree(folder); },
+        [folder, foreign] { return Without(HiddenNamesIn(folder), foreign); },
+        WritesJournalOf(path),
+    };
+}
+
 // A save of each kind, and the part of its stops, in a test of its own.
 class InterruptedSaveStopTest : public ::testing::TestWithParam<std::tuple<int, StopRange>>
 {
@@ -142,20 +163,8 @@ TEST_P(LayoutSaveStopTest, ALayoutSaveStoppedAfterAnyStepReopensAsThePreviousOrT
     const std::string folder = f.Work() + (c.shared ? "/UDL" : "/lay");
     if (c.shared)
         MakeSharedFolder(folder);
-    const std::string path = folder + "/page" + c.kind.extension;
     const std::vector<std::string> foreign = c.shared ? kForeign : std::vector<std::string>{};
-    const InterruptedSave run{
-        [&] {
-            ASSERT_TRUE(f.Doc().OnOpenDocument(layouts.oldSource));
-            ASSERT_EQ(c.kind.save(f.Doc(), path), 0);
-            ASSERT_TRUE(f.Doc().OnOpenDocument(layouts.newSource));
-        },
-        [&] { return c.kind.save(f.Doc(), path); },
-        [&] { return OpensWithoutMessage(reader, path); },
-        [&] { return ReadTree(folder); },
-        [&] { return Without(HiddenNamesIn(folder), foreign); },
-        WritesJournalOf(path),
-    };
+    const InterruptedSave run = LayoutRun(f, reader, layouts, c.kind, folder, foreign);
     EXPECT_GT(ExpectOldOrNewAfterEveryStop(f.files, run, {}, Range()), 10);
     // Nothing of another's was touched.
     for (const std::string& name : foreign)
@@ -171,25 +180,6 @@ INSTANTIATE_TEST_SUITE_P(Stops, LayoutSaveStopTest,
                              return PartName(kLayoutSaveCases[std::get<0>(info.param)].name,
                                              std::get<1>(info.param));
                          });
-
-// The run of a layout save in `folder` by `f`, reopened by `reader`.
-InterruptedSave LayoutRun(RealKindsFixture& f, RealKindsFixture& reader, const TwoLayouts& layouts,
-                          const SaveKind& kind, const std::string& folder)
-{
-    const std::string path = folder + "/page" + kind.extension;
-    return InterruptedSave{
-        [&f, &layouts, &kind, path] {
-            ASSERT_TRUE(f.Doc().OnOpenDocument(layouts.oldSource));
-            ASSERT_EQ(kind.save(f.Doc(), path), 0);
-            ASSERT_TRUE(f.Doc().OnOpenDocument(layouts.newSource));
-        },
-        [&f, &kind, path] { return kind.save(f.Doc(), path); },
-        [&reader, path] { return OpensWithoutMessage(reader, path); },
-        [folder] { return ReadTree(folder); },
-        [folder] { return HiddenNamesIn(folder); },
-        WritesJournalOf(path),
-    };
-}
 
 using CardSaveStopTest = InterruptedSaveStopTest;
 

@@ -3,6 +3,7 @@
 // the save makes or frees holds a subfolder it keeps swapping with a link to
 // a folder of the user's. Whatever the save or the sweep removes, it must
 // never reach through that link.
+#include "App/support/AnotherUid.h"
 #include "App/support/FileKindsFakes.h"
 
 #include "App/SaveFileSystem.h"
@@ -66,26 +67,6 @@ struct VictimFolder
 
 private:
     VictimFolder() = default;
-};
-
-// A folder outside the test's own private work folder, so that the other
-// user can reach it.
-struct ReachableFolder
-{
-    ReachableFolder()
-    {
-        // Not under the test's own temporary folder, which only this user may enter.
-        std::string pattern = "/tmp/zav-race-XXXXXX";
-        if (::mkdtemp(pattern.data()))
-            path = pattern;
-        ::chmod(path.c_str(), 0755);
-    }
-    ~ReachableFolder()
-    {
-        std::error_code error;
-        fs::remove_all(path, error);
-    }
-    std::string path;
 };
 
 std::uint64_t MonotonicMilliseconds()
@@ -358,7 +339,7 @@ TEST(OtherUserRaceTest, NamesFreedBySavesInAStickyFolderNeverLeadTheSaveIntoTheU
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only the superuser may run a process as another user";
-    const ReachableFolder reachable;
+    const ReachableFolder reachable("race");
     ASSERT_FALSE(reachable.path.empty());
     const VictimFolder victim(reachable.path + "/private");
     const std::string shared = reachable.path + "/UDL";
@@ -394,7 +375,7 @@ TEST(OtherUserRaceTest, AnOrdinaryUsersSavesInAStickyFolderNeverReachTheirOwnFol
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only the superuser may run programs as two other users";
-    const ReachableFolder reachable;
+    const ReachableFolder reachable("race");
     ASSERT_FALSE(reachable.path.empty());
     const std::string home = reachable.path + "/home";
     const VictimFolder victim(home + "/private");
@@ -406,44 +387,13 @@ TEST(OtherUserRaceTest, AnOrdinaryUsersSavesInAStickyFolderNeverReachTheirOwnFol
 
     OtherUser other(shared, victim.folder, false);
     ASSERT_TRUE(other.Started());
-    // The saves run in this test program started afresh as the ordinary user
-    // (a fork of this one, which has threads, might wait on a lock for good).
-    std::vector<std::string> settings;
-    for (char** entry = environ; *entry; ++entry)
-        if (!std::string_view(*entry).starts_with("TMPDIR=") &&
-            !std::string_view(*entry).starts_with("HOME="))
-            settings.push_back(*entry);
-    // Leaks of the system's libraries are suppressed there as CTest does here.
-    if (!std::getenv("LSAN_OPTIONS"))
-        settings.push_back(std::string("LSAN_OPTIONS=suppressions=") + ZAV_SOURCE_DIR +
-                           "/tests/lsan.supp:print_suppressions=0");
-    settings.push_back("TMPDIR=" + home + "/tmp");
-    settings.push_back("HOME=" + home);
-    settings.push_back("ZAV_RACE_SHARED=" + shared);
-    settings.push_back("ZAV_RACE_VICTIM=" + victim.folder);
-    settings.push_back("ZAV_RACE_PIPES=" + std::to_string(other.CommandPipe()) + "," +
-                       std::to_string(other.AckPipe()));
-    std::vector<char*> environment;
-    for (std::string& setting : settings)
-        environment.push_back(setting.data());
-    environment.push_back(nullptr);
-    std::string program = fs::read_symlink("/proc/self/exe").string();
-    std::string filter = std::string("--gtest_filter=") + kRacedSaverFilter;
-    char* arguments[] = {program.data(), filter.data(), nullptr};
-    const int commands = other.CommandPipe();
-    const int acks = other.AckPipe();
-
-    const pid_t saver = ::fork();
+    // The saves run in this test program started afresh as the ordinary user.
+    const pid_t saver = StartThisProgramAs(
+        kOrdinaryUser, home, kRacedSaverFilter,
+        {"ZAV_RACE_SHARED=" + shared, "ZAV_RACE_VICTIM=" + victim.folder,
+         "ZAV_RACE_PIPES=" + std::to_string(other.CommandPipe()) + "," + std::to_string(other.AckPipe())},
+        {other.CommandPipe(), other.AckPipe()});
     ASSERT_GE(saver, 0);
-    if (saver == 0) {
-        // System calls alone until the new program runs.
-        ::fcntl(commands, F_SETFD, 0);
-        ::fcntl(acks, F_SETFD, 0);
-        if (::setgroups(0, nullptr) == 0 && ::setresgid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) == 0 &&
-            ::setresuid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) == 0)
-            ::execve(program.c_str(), arguments, environment.data());
-        ::_exit(127);
-    }
     // Reaped whatever happens, after at most the loops' own time.
     int status = -1;
     const auto end = std::chrono::steady_clock::now() + kMostTime + std::chrono::seconds(60);
@@ -466,7 +416,7 @@ TEST(OtherUserRaceTest, AForgedMarkInAWritableFolderNeverLeadsTheSweepIntoTheUse
     RealKindsFixture f;
     f.MakePhotoPage();
     const VictimFolder victim(f.Work() + "/private");
-    const ReachableFolder reachable;
+    const ReachableFolder reachable("race");
     ASSERT_FALSE(reachable.path.empty());
     // Open to every user and not sticky: anyone may remove what anyone made.
     const std::string shared = reachable.path + "/open";

@@ -3,6 +3,8 @@
 // and with a leftover the sweep takes, the instant the sweep looks at it:
 // through the save seam, so that no luck is needed. Whatever the save and the
 // sweep then remove, every file of the user's folder stays.
+#include "App/support/ActiveDocumentShell.h"
+#include "App/support/AnotherUid.h"
 #include "App/support/FileKindsFakes.h"
 
 #include "App/SaveFileSystem.h"
@@ -43,7 +45,7 @@ constexpr int kUsersFiles = 20;
 constexpr uid_t kOrdinaryUser = 65533;
 constexpr std::size_t kPathSize = 1024;
 constexpr const char* kPipesVariable = "ZAV_EXCHANGE_PIPES";
-constexpr const char* kOrdinaryFilter = "--gtest_filter=SaveFolderExchangeTest.AFolderOfTheUsers*";
+constexpr const char* kOrdinaryFilter = "SaveFolderExchangeTest.AFolderOfTheUsers*";
 
 // The other user: a process of its own with another uid that exchanges two
 // names when asked, with system calls alone (forked from a process with
@@ -151,28 +153,6 @@ bool ByAnotherUser()
     return OtherUser::Handed() || ::geteuid() == 0;
 }
 
-// A folder the other user can reach: not under the test's own temporary
-// folder, which is this user's alone.
-struct ReachableFolder
-{
-    ReachableFolder()
-    {
-        std::string pattern = "/tmp/zav-exchange-XXXXXX";
-        if (::mkdtemp(pattern.data())) {
-            path = pattern;
-            ::chmod(path.c_str(), 0755);
-        }
-    }
-    ~ReachableFolder()
-    {
-        std::error_code error;
-        fs::remove_all(path, error);
-    }
-    ReachableFolder(const ReachableFolder&) = delete;
-    ReachableFolder& operator=(const ReachableFolder&) = delete;
-    std::string path;
-};
-
 // The user's folder of 20 photos beside the layout.
 struct UsersFolder
 {
@@ -204,40 +184,24 @@ struct UsersFolder
     ino_t inode = 0;
 };
 
-// The document being saved is the active one, as in the editor: a camera
-// set's text image measures the set through it.
-class ActiveDocumentShell : public ILayoutShell, public ILayoutDocument
+// A folder of `mode` the other user can reach, with the user's photos in it.
+struct SharedFolder
 {
-public:
-    ActiveDocumentShell(CZAVEditorDoc& document, std::string localizeIni)
-        : m_document(document), m_localizeIni(std::move(localizeIni))
+    SharedFolder(const std::string& below, mode_t mode)
+        : path(Made(reachable.path + below, mode)), photos(path + "/Photos")
     {
-        SetLayoutShell(this);
     }
-    ~ActiveDocumentShell() override { SetLayoutShell(nullptr); }
-    ActiveDocumentShell(const ActiveDocumentShell&) = delete;
-    ActiveDocumentShell& operator=(const ActiveDocumentShell&) = delete;
-    ILayoutDocument* GetActiveEditorDoc() override { return this; }
-    std::string GetLocalizeIniPath() override { return m_localizeIni; }
-    bool IsDSCLayout() const override { return m_document.IsDSCLayout(); }
-    int GetPageOrientation() const override { return m_document.GetPageOrientation(); }
-    int GetEditMode() const override { return m_document.GetEditMode(); }
-    bool GetCurrentModeParams(std::array<int, 14>& params) const override
-    {
-        return m_document.GetCurrentModeParams(params);
-    }
-    bool GetModePageRect(int mode, RECT& rect) const override
-    {
-        return m_document.GetModePageRect(mode, rect);
-    }
-    long long GetUsmTotalFileSize(const std::string& path) const override
-    {
-        return m_document.GetUsmTotalFileSize(path);
-    }
+    const ReachableFolder reachable{"exchange"};
+    const std::string path;
+    const UsersFolder photos;
 
 private:
-    CZAVEditorDoc& m_document;
-    std::string m_localizeIni;
+    static std::string Made(const std::string& path, mode_t mode)
+    {
+        fs::create_directories(path);
+        fs::permissions(path, static_cast<fs::perms>(mode));
+        return path;
+    }
 };
 
 // A kind of save: the layout it saves (`round` 0 the first, 1 the one that
@@ -302,12 +266,10 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithEachFolderASaveMakesK
                 SCOPED_TRACE(testing::Message() << ModeText(mode) << " " << kind.what << ", " << made.what);
                 RealKindsFixture f;
                 const ActiveDocumentShell shell(f.Doc(), f.base.host.localizeIniPath);
-                const ReachableFolder reachable;
                 // A card's set folder, or any folder of layouts.
-                const std::string shared = reachable.path + "/card/VLUDL";
-                fs::create_directories(shared);
-                fs::permissions(shared, static_cast<fs::perms>(mode));
-                const UsersFolder photos(shared + "/Photos");
+                const SharedFolder folder("/card/VLUDL", mode);
+                const std::string& shared = folder.path;
+                const UsersFolder& photos = folder.photos;
                 const std::string path = shared + "/" + kind.file;
                 // A save to replace, so that set-aside folders are made.
                 kind.prepare(f, 0);
@@ -354,11 +316,9 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithALeftoverTheSweepTake
         for (int at = 1; at <= 4; ++at) {
             SCOPED_TRACE(testing::Message() << ModeText(mode) << ", look " << at);
             RealKindsFixture f;
-            const ReachableFolder reachable;
-            const std::string shared = reachable.path + "/shared";
-            fs::create_directories(shared);
-            fs::permissions(shared, static_cast<fs::perms>(mode));
-            const UsersFolder photos(shared + "/Photos");
+            const SharedFolder folder("/shared", mode);
+            const std::string& shared = folder.path;
+            const UsersFolder& photos = folder.photos;
             const std::string path = shared + "/page.usd";
             std::ofstream(path) << "the layout";
             // What a save cut off left: a marked staging folder with a picture.
@@ -393,11 +353,9 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithTheLayoutsFolderAsItI
         for (const Kind& kind : {kKinds[0], kKinds[1]}) {
             SCOPED_TRACE(testing::Message() << ModeText(mode) << " " << kind.what);
             RealKindsFixture f;
-            const ReachableFolder reachable;
-            const std::string shared = reachable.path + "/shared";
-            fs::create_directories(shared);
-            fs::permissions(shared, static_cast<fs::perms>(mode));
-            const UsersFolder photos(shared + "/Photos");
+            const SharedFolder folder("/shared", mode);
+            const std::string& shared = folder.path;
+            const UsersFolder& photos = folder.photos;
             const std::string path = shared + "/" + kind.file;
             kind.prepare(f, 0);
             ASSERT_EQ(kind.save(f.Doc(), path), 0);
@@ -457,7 +415,7 @@ TEST(SaveFolderExchangeTest, AnOrdinaryUsersSavesKeepTheirFolderWhenAnotherUserE
         GTEST_SKIP() << "only the superuser may run programs as two other users";
     if (OtherUser::Handed())
         GTEST_SKIP() << "run by the superuser's test";
-    const ReachableFolder reachable;
+    const ReachableFolder reachable("exchange");
     ASSERT_FALSE(reachable.path.empty());
     const std::string home = reachable.path + "/home";
     fs::create_directories(home + "/tmp");
@@ -466,40 +424,13 @@ TEST(SaveFolderExchangeTest, AnOrdinaryUsersSavesKeepTheirFolderWhenAnotherUserE
     OtherUser other;
     ASSERT_TRUE(other.Started());
     // The tests above, in this program started afresh as the ordinary user.
-    std::vector<std::string> settings;
-    for (char** entry = environ; *entry; ++entry)
-        if (!std::string_view(*entry).starts_with("TMPDIR=") &&
-            !std::string_view(*entry).starts_with("HOME=") &&
-            !std::string_view(*entry).starts_with("XDG_CONFIG_HOME="))
-            settings.push_back(*entry);
-    if (!std::getenv("LSAN_OPTIONS"))
-        settings.push_back(std::string("LSAN_OPTIONS=suppressions=") + ZAV_SOURCE_DIR +
-                           "/tests/lsan.supp:print_suppressions=0");
-    settings.push_back("TMPDIR=" + home + "/tmp");
-    settings.push_back("HOME=" + home);
-    settings.push_back("XDG_CONFIG_HOME=" + home + "/config");
-    settings.push_back(std::string(kPipesVariable) + "=" + std::to_string(other.CommandPipe()) + "," +
-                       std::to_string(other.AckPipe()));
-    std::vector<char*> environment;
-    for (std::string& setting : settings)
-        environment.push_back(setting.data());
-    environment.push_back(nullptr);
-    std::string program = fs::read_symlink("/proc/self/exe").string();
-    std::string filter = kOrdinaryFilter;
-    char* arguments[] = {program.data(), filter.data(), nullptr};
-    const int commands = other.CommandPipe();
-    const int acks = other.AckPipe();
-    const pid_t saver = ::fork();
+    const pid_t saver =
+        StartThisProgramAs(kOrdinaryUser, home, kOrdinaryFilter,
+                           {"XDG_CONFIG_HOME=" + home + "/config", std::string(kPipesVariable) + "=" +
+                                                                       std::to_string(other.CommandPipe()) +
+                                                                       "," + std::to_string(other.AckPipe())},
+                           {other.CommandPipe(), other.AckPipe()});
     ASSERT_GE(saver, 0);
-    if (saver == 0) {
-        // System calls alone until the new program runs.
-        ::fcntl(commands, F_SETFD, 0);
-        ::fcntl(acks, F_SETFD, 0);
-        if (::setgroups(0, nullptr) == 0 && ::setresgid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) == 0 &&
-            ::setresuid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) == 0)
-            ::execve(program.c_str(), arguments, environment.data());
-        ::_exit(127);
-    }
     int status = -1;
     ASSERT_EQ(::waitpid(saver, &status, 0), saver);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the saving program ended with " << status;

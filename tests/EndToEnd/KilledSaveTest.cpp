@@ -137,6 +137,35 @@ std::map<std::string, std::string> FilesBelow(const std::string& folder)
     return files;
 }
 
+// This program's child part, to save in `base` and hold at `step`.
+QProcessEnvironment ChildEnvironment(const std::string& base, const char* step)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kFolderVariable, QString::fromStdString(base));
+    environment.insert(kStepVariable, step);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    return environment;
+}
+
+// Starts the child part and kills it where it holds, as a crash would stop
+// the save there; `ended` is how it ended.
+void KillChildWhereItHolds(const std::string& base, const QProcessEnvironment& environment,
+                           QProcess::ExitStatus& ended)
+{
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QString::fromStdString(fs::read_symlink("/proc/self/exe").string()),
+                {"--gtest_filter=KilledSaveTest.ChildSavesAndHolds"});
+    ASSERT_TRUE(child.waitForStarted());
+    const bool held = QTest::qWaitFor(
+        [&] { return fs::exists(base + "/" + kHeldMark) || child.state() == QProcess::NotRunning; }, 120000);
+    ASSERT_TRUE(held && fs::exists(base + "/" + kHeldMark)) << "the child did not reach the step";
+    ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), SIGKILL), 0);
+    ASSERT_TRUE(child.waitForFinished());
+    ended = child.exitStatus();
+}
+
 // The child's part, run only when the parent starts this program with the
 // folder and the step: the previous save, a copy of it, the new save whole
 // elsewhere, then the new save over the previous one, held at the step.
@@ -195,23 +224,10 @@ TEST_F(KilledSaveTest, ASaveKilledMidwayOpensAsThePreviousOrTheNewLayout)
         const std::string base =
             ScratchFolder() + "killed-" + std::string(c.step).replace(std::string(c.step).find(' '), 1, "-");
         fs::create_directories(base);
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kFolderVariable, QString::fromStdString(base));
-        environment.insert(kStepVariable, c.step);
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QString::fromStdString(fs::read_symlink("/proc/self/exe").string()),
-                    {"--gtest_filter=KilledSaveTest.ChildSavesAndHolds"});
-        ASSERT_TRUE(child.waitForStarted());
-        const bool held = QTest::qWaitFor(
-            [&] { return fs::exists(base + "/" + kHeldMark) || child.state() == QProcess::NotRunning; },
-            120000);
-        ASSERT_TRUE(held && fs::exists(base + "/" + kHeldMark)) << "the child did not reach the step";
-        ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), SIGKILL), 0);
-        ASSERT_TRUE(child.waitForFinished());
-        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+        const QProcessEnvironment environment = ChildEnvironment(base, c.step);
+        QProcess::ExitStatus ended = QProcess::NormalExit;
+        ASSERT_NO_FATAL_FAILURE(KillChildWhereItHolds(base, environment, ended));
+        EXPECT_EQ(ended, QProcess::CrashExit);
 
         StartProgram();
         ASSERT_TRUE(Document().OnOpenDocument(base + "/lay/page.zvd"));
@@ -224,18 +240,7 @@ TEST_F(KilledSaveTest, ASaveKilledMidwayOpensAsThePreviousOrTheNewLayout)
         // the save finishes what the killed one left and leaves nothing.
         fs::remove_all(base);
         fs::create_directories(base);
-        QProcess again;
-        again.setProcessEnvironment(environment);
-        again.setProcessChannelMode(QProcess::ForwardedChannels);
-        again.start(QString::fromStdString(fs::read_symlink("/proc/self/exe").string()),
-                    {"--gtest_filter=KilledSaveTest.ChildSavesAndHolds"});
-        ASSERT_TRUE(again.waitForStarted());
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return fs::exists(base + "/" + kHeldMark) || again.state() == QProcess::NotRunning; },
-            120000));
-        ASSERT_TRUE(fs::exists(base + "/" + kHeldMark));
-        ASSERT_EQ(::kill(static_cast<pid_t>(again.processId()), SIGKILL), 0);
-        ASSERT_TRUE(again.waitForFinished());
+        ASSERT_NO_FATAL_FAILURE(KillChildWhereItHolds(base, environment, ended));
         StartProgram();
         NewPostcardLayout(*this);
         DrawLine(*this, 0.2, 0.4, 0.8, 0.4);
@@ -255,23 +260,10 @@ TEST_F(KilledSaveTest, AUsdSaveKilledWhileItMakesOrEmptiesItsFoldersLeavesNothin
         const std::string base =
             ScratchFolder() + "killed-usd-" + std::string(step).replace(std::string(step).find(' '), 1, "-");
         fs::create_directories(base);
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kFolderVariable, QString::fromStdString(base));
-        environment.insert(kStepVariable, step);
+        QProcessEnvironment environment = ChildEnvironment(base, step);
         environment.insert(kKindVariable, "usd");
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QString::fromStdString(fs::read_symlink("/proc/self/exe").string()),
-                    {"--gtest_filter=KilledSaveTest.ChildSavesAndHolds"});
-        ASSERT_TRUE(child.waitForStarted());
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return fs::exists(base + "/" + kHeldMark) || child.state() == QProcess::NotRunning; },
-            120000));
-        ASSERT_TRUE(fs::exists(base + "/" + kHeldMark)) << "the child did not reach the step";
-        ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), SIGKILL), 0);
-        ASSERT_TRUE(child.waitForFinished());
+        QProcess::ExitStatus ended = QProcess::NormalExit;
+        ASSERT_NO_FATAL_FAILURE(KillChildWhereItHolds(base, environment, ended));
 
         StartProgram();
         ASSERT_TRUE(Document().OnOpenDocument(base + "/lay/page.usd"));
