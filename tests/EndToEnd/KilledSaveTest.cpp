@@ -284,19 +284,24 @@ struct KilledStep
     const char* expected;
 };
 
+// The moments of one kind's save, in a test of their own: a camera set's
+// in two, each well under a minute under the sanitizers.
 struct KilledCases
 {
+    const char* name;
     const char* kind;
     std::vector<KilledStep> steps;
 };
 
 const KilledCases kKilledCases[] = {
     {"zvd",
+     "zvd",
      {
          {"make 1", "the staging folder made, not yet marked", "old"},
          {"mark 1", "the staging folder marked under its making name", "old"},
          {"name 1", "the staging folder under its own name", "old"},
          {"sync-tree 1", "the new pictures staged", "old"},
+         {"mark 3", "the previous picture folder marked, no journal yet", "old"},
          {"make 4", "the journal's scratch folder made", "old"},
          {"write 1", "the journal written in its scratch folder", "old"},
          {"place 1", "the journal placed", "new"},
@@ -304,11 +309,13 @@ const KilledCases kKilledCases[] = {
          {"rename 2", "the new picture folder in place", "new"},
          {"rename 3", "the previous script set aside", "new"},
          {"delete 2", "the journal's scratch folder emptied but for its mark", "new"},
-         {"delete 5", "the previous picture folder half removed", "new"},
+         {"delete 4", "the previous picture folder emptied but for its mark", "new"},
+         {"delete 5", "the previous picture folder removed, its set-aside folder not yet", "new"},
      }},
     // Between a folder's making and its mark, marked under its making name,
     // and in the middle of emptying the scratch and a set-aside folder.
     {"usd",
+     "usd",
      {
          {"make 1", "the staging folder made, not yet marked", nullptr},
          {"mark 1", "the staging folder marked under its making name", nullptr},
@@ -320,31 +327,38 @@ const KilledCases kKilledCases[] = {
     // The package is replaced in one rename; its staging folder is the only
     // one beside it.
     {"fdp",
+     "fdp",
      {
          {"make 1", "the staging folder made, not yet marked", "old"},
          {"mark 1", "the staging folder marked under its making name", "old"},
          {"sync-tree 1", "the new package staged", "old"},
          {"rename 3", "the new package in place", "new"},
          {"name 4", "the emptied staging folder back under its making name", "new"},
-         {"delete 6", "the staging folder's mark removed, the folder not yet", "new"},
+         {"delete 8", "the staging folder's mark removed, the folder not yet", "new"},
      }},
     // A camera set on a card: the set's staging folder, a set-aside folder
     // for the companion folder and for each member, the journal's scratch
     // folder.
-    {"usm",
+    {"usmMaking",
+     "usm",
      {
          {"make 1", "the set's staging folder made, not yet marked", "old"},
          {"make 3", "a member's set-aside folder made, not yet marked", "old"},
-         {"mark 3", "a member's set-aside folder marked under its making name", "old"},
+         {"mark 3", "the previous companion folder marked, no journal yet", "old"},
+         {"mark 4", "a member's set-aside folder marked under its making name", "old"},
          {"make 12", "the journal's scratch folder made", "old"},
          {"place 1", "the journal placed", "new"},
+     }},
+    {"usmSwappingAndEmptying",
+     "usm",
+     {
          {"rename 1", "the previous companion folder set aside", "new"},
          {"rename 11", "half the members swapped", "new"},
          {"delete 4", "the previous companion folder half removed", "new"},
          {"name 14", "the companion's set-aside folder back under its making name", "new"},
-         {"delete 9", "a member's set-aside folder holding only its mark", "new"},
-         {"delete 10", "a member's set-aside folder without its mark", "new"},
-         {"delete 36", "the set's staging folder without its mark", "new"},
+         {"delete 10", "a member's set-aside folder holding only its mark", "new"},
+         {"delete 11", "a member's set-aside folder without its mark", "new"},
+         {"delete 37", "the set's staging folder without its mark", "new"},
      }},
 };
 
@@ -402,6 +416,6 @@ TEST_P(KilledSaveKindTest, ASaveKilledMidwayOpensAsThePreviousOrTheNewLayoutAndL
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KilledSaveKindTest, ::testing::ValuesIn(kKilledCases),
-                         [](const auto& info) { return std::string(info.param.kind); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
