@@ -179,10 +179,14 @@ constexpr int kDeepestSaveTree = 64;
 // last.
 bool EmptyThrough(ISaveFileSystem& files, int folder, int depth, bool closed, std::vector<std::string>& marks)
 {
-    const auto names = NamesAt(folder);
+    auto names = NamesAt(folder);
     struct stat self;
     if (!names || ::fstat(folder, &self) != 0)
         return false;
+    // A marked folder below (a previous folder set aside) loses its marks
+    // after everything else in it: cut off meanwhile, it is still known.
+    std::stable_partition(names->begin(), names->end(),
+                          [](const std::string& name) { return !name.starts_with(kMarkPrefix); });
     bool all = true;
     for (const std::string& name : *names) {
         if (depth == 0 && name.starts_with(kMarkPrefix)) {

@@ -343,6 +343,18 @@ bool Empty(ISaveFileSystem& files, const std::string& path)
     return path.empty() || !files.Status(path, st);
 }
 
+// Nothing at the path, or an empty folder: what is left of a previous folder
+// whose set-aside folder was being emptied once its mark went, and nothing
+// of anyone's.
+bool Bare(ISaveFileSystem& files, const std::string& path)
+{
+    struct stat st;
+    if (path.empty() || !files.Status(path, st))
+        return true;
+    const auto entries = S_ISDIR(st.st_mode) ? ListFolder(path) : std::nullopt;
+    return entries && entries->empty();
+}
+
 enum class EntryState { Pending, Moved, Other };
 
 // What the disk shows of one entry: the staged entry and the previous one
@@ -362,7 +374,7 @@ EntryState StateOf(ISaveFileSystem& files, const SaveSwapEntry& swap)
     }
     // The set-aside copy may already be cleared away once everything was in place.
     if (Empty(files, swap.staged) && Holds(files, swap.target, swap.stagedIdentity, token) &&
-        (!previous || Empty(files, swap.aside) || Holds(files, swap.aside, swap.previousIdentity, token)))
+        (!previous || Bare(files, swap.aside) || Holds(files, swap.aside, swap.previousIdentity, token)))
         return EntryState::Moved;
     return EntryState::Other;
 }
@@ -549,6 +561,22 @@ std::vector<std::string> OwnLeftovers(ISaveFileSystem& files, const TargetNames&
     return found;
 }
 
+// A save cut off before its journal named the set-aside folder at `aside`
+// left the previous folder at its target carrying that folder's mark.
+void UnmarkPreviousFolder(ISaveFileSystem& files, const TargetNames& names, const std::string& aside,
+                          const std::string& token)
+{
+    const std::string folder = GetFolderFromPath(aside);
+    const auto targets = names.find(folder);
+    if (token.empty() || targets == names.end())
+        return;
+    for (const std::string& target : targets->second) {
+        const std::string path = CombinePath(folder, target);
+        if (IsAsideName(GetFileNameFromPath(aside, true), target) && HasSaveMark(files, path, token))
+            files.RemoveFile(SaveMarkPath(path, token));
+    }
+}
+
 void RemoveLeftovers(ISaveFileSystem& files, const TargetNames& names)
 {
     for (const std::string& path : OwnLeftovers(files, names)) {
@@ -560,8 +588,10 @@ void RemoveLeftovers(ISaveFileSystem& files, const TargetNames& names)
             continue;
         }
         SaveFolder folder = TakeSaveFolder(files, path, {});
-        if (folder.IsOpen())
-            RemoveSaveFolder(files, folder, path);
+        if (!folder.IsOpen())
+            continue;
+        UnmarkPreviousFolder(files, names, path, folder.token);
+        RemoveSaveFolder(files, folder, path);
     }
     // What a save cut off while it made a folder left under its making name,
     // and folders of the save's that another user moved from name to name
@@ -666,8 +696,12 @@ void Unmark(ISaveFileSystem& files, const SaveJournal& journal)
     for (const SaveSwapEntry& swap : journal.swaps) {
         unmark(swap.staged, swap.stagedIdentity.token);
         unmark(swap.target, swap.stagedIdentity.token);
-        if (!swap.aside.empty())
+        if (!swap.aside.empty()) {
             unmark(GetFolderFromPath(swap.aside), swap.asideToken);
+            // The previous folder, wherever the save left it.
+            unmark(swap.target, swap.asideToken);
+            unmark(swap.aside, swap.asideToken);
+        }
     }
     for (const SaveLeftover& leftover : journal.leftovers)
         unmark(leftover.path, leftover.identity.token);
@@ -855,6 +889,11 @@ bool ClearSwap(ISaveFileSystem& files, const SaveJournal& journal, const std::st
                const EntryIdentity& journalIdentity, SaveFolders* held)
 {
     bool cleared = true;
+    // A previous folder put back, or never set aside, loses the mark it
+    // carried for the save while the journal still names it.
+    for (const SaveSwapEntry& swap : journal.swaps)
+        if (!swap.asideToken.empty() && HasSaveMark(files, swap.target, swap.asideToken))
+            cleared = files.RemoveFile(SaveMarkPath(swap.target, swap.asideToken)) && cleared;
     // Only what is still the save's own goes: a set-aside folder with its
     // mark, a staged entry put back under its name, the staging as it was
     // made. Anything else at those names is left, and a name once cleared
@@ -866,7 +905,7 @@ bool ClearSwap(ISaveFileSystem& files, const SaveJournal& journal, const std::st
         // What was set aside is the previous entry, not one another user
         // moved to the target's name just before it was set aside: that
         // stays, and so does the save's record of it.
-        if (!Empty(files, swap.aside) && !Holds(files, swap.aside, swap.previousIdentity, {})) {
+        if (!Bare(files, swap.aside) && !Holds(files, swap.aside, swap.previousIdentity, {})) {
             cleared = false;
             continue;
         }

@@ -24,6 +24,29 @@ std::string SiblingPrefix(const std::string& target, const char* kind)
     return CombinePath(GetFolderFromPath(target), "." + name + kind);
 }
 
+// The previous folder at the target carries the set-aside folder's mark from
+// before the journal names it until it is removed with that folder or put
+// back: a volume without inode numbers tells one folder from another by
+// nothing else. Marked through a handle of it, and taken as the previous
+// entry only while the folder at the target carries that mark; one exchanged
+// in between is unmarked again and known as before.
+void MarkPreviousFolder(ISaveFileSystem& files, SaveSwapEntry& swap)
+{
+    const auto entry = OpenFolderOfEntry(swap.target);
+    if (!entry)
+        return;
+    const UniqueFd previous(
+        ::openat(entry->folder.Get(), entry->name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const std::string mark = GetFileNameFromPath(SaveMarkPath(swap.target, swap.asideToken), true);
+    if (!previous.IsOpen() || !files.MarkFolder(previous.Get(), mark))
+        return;
+    const EntryIdentity marked = IdentityOf(files, swap.target, swap.asideToken);
+    if (marked.kind == EntryIdentity::Folder && marked.token == swap.asideToken)
+        swap.previousIdentity = marked;
+    else
+        files.RemoveAt(previous.Get(), mark, false);
+}
+
 bool Refused(const std::string& path, int error)
 {
     NoteSystemRefusal(path, error);
@@ -130,6 +153,8 @@ bool SaveSwap::Swap()
             return false;
         swap.asideToken = aside.token;
         swap.aside = CombinePath(aside.path, GetFileNameFromPath(swap.target, true));
+        if (swap.previousIdentity.kind == EntryIdentity::Folder)
+            MarkPreviousFolder(m_files, swap);
         Hold(std::move(aside));
     }
     // The staged entries and the set-aside folders are on the disk before

@@ -28,9 +28,10 @@ bool IsSameEntry(const EntryIdentity& recorded, const EntryIdentity& now)
     if (recorded.device != now.device)
         return true;
     // Recorded and seen without numbers: the volume renumbers its entries,
-    // and the rest decides as on another device.
+    // and the rest decides as on another device; an unmarked folder has no
+    // rest to decide by.
     if (recorded.inode == 0 && now.inode == 0)
-        return true;
+        return recorded.kind != EntryIdentity::Folder;
     return IsSameInode(recorded.device, recorded.inode, now.device, now.inode);
 }
 

@@ -37,8 +37,9 @@ struct EntryIdentity
 // - an inode number of 0 is no number and never matches one (IsSameInode):
 //   an entry seen with a number where it was recorded without one, or the
 //   other way round, is another; recorded and seen without one (a volume
-//   that renumbers its entries, whose numbers the save does not record), the
-//   rest decides as on another device.
+//   that renumbers its entries, whose numbers the save does not record, or
+//   one that gives every entry 0), a file's size and time decide, and an
+//   unmarked folder is never known again: any folder there would pass.
 // The change time is no part of it, since every rename moves it.
 bool IsSameEntry(const EntryIdentity& recorded, const EntryIdentity& now);
 

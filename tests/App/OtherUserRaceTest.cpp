@@ -21,9 +21,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <grp.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -134,122 +132,52 @@ void Swap(int planted, const char* victim)
     ::symlinkat(victim, planted, "lnk");
 }
 
-[[noreturn]] void Run(int commands, int acks, const char* sharedPath, const char* victim, bool forgeMark)
+void Run(int commands, int acks, const char* sharedPath, const char* victim, bool forgeMark)
 {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     ::umask(0);
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
-        ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0)
-        ::_exit(3);
     const int shared = ::open(sharedPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (shared < 0)
-        ::_exit(4);
+        return;
     int planted = -1;
     const std::uint64_t end = MonotonicMilliseconds() + 1000u * kMostTime.count();
     for (long round = 0; round < 200000000L && MonotonicMilliseconds() < end; ++round) {
         pollfd wait{commands, POLLIN, 0};
         if (::poll(&wait, 1, planted < 0 ? 100 : 0) > 0) {
             char name[kNameSize];
-            std::size_t got = 0;
-            while (got < kNameSize) {
-                const ssize_t n = ::read(commands, name + got, kNameSize - got);
-                if (n <= 0)
-                    ::_exit(0);
-                got += static_cast<std::size_t>(n);
-            }
-            if (name[0] == '\0')
-                ::_exit(0);
+            if (!OtherUserProcess::ReadRequest(commands, name, kNameSize) || name[0] == '\0')
+                return;
             if (planted >= 0)
                 ::close(planted);
             planted = Plant(shared, name, victim, forgeMark);
-            const char ack = planted >= 0 ? 'y' : 'n';
-            if (::write(acks, &ack, 1) != 1)
-                ::_exit(5);
+            if (!OtherUserProcess::Answer(acks, planted >= 0))
+                return;
         }
         if (planted >= 0)
             Swap(planted, victim);
     }
-    ::_exit(0);
 }
 
 } // namespace other
 
-// The other user's process: killed and reaped whatever the test does.
-class OtherUser
+// The other user's process, or the pipes of one another program started.
+class OtherUser : public OtherUserProcess
 {
 public:
     OtherUser(const std::string& shared, const std::string& victim, bool forgeMark)
+        : OtherUserProcess(kOtherUser, [&shared, &victim, forgeMark](int commands, int acks) {
+              other::Run(commands, acks, shared.c_str(), victim.c_str(), forgeMark);
+          })
     {
-        // A process that ended early is noticed by its missing answer.
-        struct sigaction ignore
-        {
-        };
-        ignore.sa_handler = SIG_IGN;
-        ::sigaction(SIGPIPE, &ignore, &m_pipeAction);
-        int commands[2];
-        int acks[2];
-        if (::pipe2(commands, O_CLOEXEC) != 0 || ::pipe2(acks, O_CLOEXEC) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(commands[1]);
-            ::close(acks[0]);
-            other::Run(commands[0], acks[1], shared.c_str(), victim.c_str(), forgeMark);
-        }
-        ::close(commands[0]);
-        ::close(acks[1]);
-        m_commands = commands[1];
-        m_acks = acks[0];
     }
-    ~OtherUser()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            int status = 0;
-            while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }
-        if (m_commands >= 0)
-            ::close(m_commands);
-        if (m_acks >= 0)
-            ::close(m_acks);
-        ::sigaction(SIGPIPE, &m_pipeAction, nullptr);
-    }
-    OtherUser(const OtherUser&) = delete;
-    OtherUser& operator=(const OtherUser&) = delete;
-
-    // The pipes of one started by another program, which stops it.
-    OtherUser(int commands, int acks) : m_commands(commands), m_acks(acks)
-    {
-        struct sigaction ignore
-        {
-        };
-        ignore.sa_handler = SIG_IGN;
-        ::sigaction(SIGPIPE, &ignore, &m_pipeAction);
-    }
-    bool Started() const { return m_pid > 0; }
-    int CommandPipe() const { return m_commands; }
-    int AckPipe() const { return m_acks; }
+    OtherUser(int commands, int acks) : OtherUserProcess(commands, acks) {}
     // Has the other user take the name in the shared folder; true once it
     // holds it and swaps.
     bool Take(const std::string& name)
     {
         char message[kNameSize] = {};
         std::strncpy(message, name.c_str(), kNameSize - 1);
-        if (::write(m_commands, message, kNameSize) != static_cast<ssize_t>(kNameSize))
-            return false;
-        pollfd wait{m_acks, POLLIN, 0};
-        char ack = 0;
-        return ::poll(&wait, 1, kAckMilliseconds) > 0 && ::read(m_acks, &ack, 1) == 1 && ack == 'y';
+        return Ask(message, kNameSize, kAckMilliseconds);
     }
-
-private:
-    struct sigaction m_pipeAction
-    {
-    };
-    pid_t m_pid = -1;
-    int m_commands = -1;
-    int m_acks = -1;
 };
 
 // The system's steps; a rename that frees a staging folder's name hands that
@@ -352,6 +280,7 @@ TEST(OtherUserRaceTest, NamesFreedBySavesInAStickyFolderNeverLeadTheSaveIntoTheU
 }
 
 constexpr const char* kRacedSaverFilter = "OtherUserRaceTest.SavesOfTheOrdinaryUserStartedByTheTestBelow";
+constexpr const char* kRacePipesVariable = "ZAV_RACE_PIPES";
 
 // Run only by the test below, in a program of its own started as the
 // ordinary user, with the shared folder, the victim's folder and the other
@@ -360,12 +289,10 @@ TEST(OtherUserRaceTest, SavesOfTheOrdinaryUserStartedByTheTestBelow)
 {
     const char* shared = std::getenv("ZAV_RACE_SHARED");
     const char* victim = std::getenv("ZAV_RACE_VICTIM");
-    const char* pipes = std::getenv("ZAV_RACE_PIPES");
-    if (!shared || !victim || !pipes)
-        GTEST_SKIP() << "started only as another user by the ordinary user's race";
     int commands = -1;
     int acks = -1;
-    ASSERT_EQ(std::sscanf(pipes, "%d,%d", &commands, &acks), 2);
+    if (!shared || !victim || !OtherUserProcess::HandedPipes(kRacePipesVariable, commands, acks))
+        GTEST_SKIP() << "started only as another user by the ordinary user's race";
     ASSERT_NE(::geteuid(), 0u);
     OtherUser other(commands, acks);
     RaceSaves(other, shared, VictimFolder::Existing(victim));
@@ -388,11 +315,10 @@ TEST(OtherUserRaceTest, AnOrdinaryUsersSavesInAStickyFolderNeverReachTheirOwnFol
     OtherUser other(shared, victim.folder, false);
     ASSERT_TRUE(other.Started());
     // The saves run in this test program started afresh as the ordinary user.
-    const pid_t saver = StartThisProgramAs(
-        kOrdinaryUser, home, kRacedSaverFilter,
-        {"ZAV_RACE_SHARED=" + shared, "ZAV_RACE_VICTIM=" + victim.folder,
-         "ZAV_RACE_PIPES=" + std::to_string(other.CommandPipe()) + "," + std::to_string(other.AckPipe())},
-        {other.CommandPipe(), other.AckPipe()});
+    const pid_t saver = StartThisProgramAs(kOrdinaryUser, home, kRacedSaverFilter,
+                                           {"ZAV_RACE_SHARED=" + shared, "ZAV_RACE_VICTIM=" + victim.folder,
+                                            other.PipesSetting(kRacePipesVariable)},
+                                           other.Pipes());
     ASSERT_GE(saver, 0);
     // Reaped whatever happens, after at most the loops' own time.
     int status = -1;

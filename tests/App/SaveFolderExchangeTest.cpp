@@ -18,18 +18,14 @@
 
 #include <array>
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <grp.h>
 #include <string>
 #include <string_view>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,11 +43,10 @@ constexpr std::size_t kPathSize = 1024;
 constexpr const char* kPipesVariable = "ZAV_EXCHANGE_PIPES";
 constexpr const char* kOrdinaryFilter = "SaveFolderExchangeTest.AFolderOfTheUsers*";
 
-// The other user: a process of its own with another uid that exchanges two
-// names when asked, with system calls alone (forked from a process with
-// threads). Started here, or handed over by the test that started this
-// program as an ordinary user.
-class OtherUser
+// The other user: a process with another uid that exchanges two names when
+// asked. Started here, or handed over by the test that started this program
+// as an ordinary user.
+class OtherUser : public OtherUserProcess
 {
 public:
     static OtherUser* Handed()
@@ -59,79 +54,30 @@ public:
         static OtherUser* handed = [] {
             int commands = -1;
             int acks = -1;
-            const char* pipes = std::getenv(kPipesVariable);
-            return pipes && std::sscanf(pipes, "%d,%d", &commands, &acks) == 2 ? new OtherUser(commands, acks)
-                                                                               : nullptr;
+            return HandedPipes(kPipesVariable, commands, acks) ? new OtherUser(commands, acks) : nullptr;
         }();
         return handed;
     }
-    OtherUser()
-    {
-        int commands[2];
-        int acks[2];
-        if (::pipe2(commands, O_CLOEXEC) != 0 || ::pipe2(acks, O_CLOEXEC) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0)
-            Serve(commands[0], acks[1]);
-        ::close(commands[0]);
-        ::close(acks[1]);
-        m_commands = commands[1];
-        m_acks = acks[0];
-    }
-    ~OtherUser()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-            ::close(m_commands);
-            ::close(m_acks);
-        }
-    }
-    OtherUser(const OtherUser&) = delete;
-    OtherUser& operator=(const OtherUser&) = delete;
+    OtherUser() : OtherUserProcess(kOtherUser, Serve) {}
 
-    bool Started() const { return m_commands >= 0; }
-    int CommandPipe() const { return m_commands; }
-    int AckPipe() const { return m_acks; }
     bool Exchange(const std::string& a, const std::string& b)
     {
         char message[2 * kPathSize] = {};
         std::strncpy(message, a.c_str(), kPathSize - 1);
         std::strncpy(message + kPathSize, b.c_str(), kPathSize - 1);
-        char ack = 0;
-        return ::write(m_commands, message, sizeof message) == static_cast<ssize_t>(sizeof message) &&
-               ::read(m_acks, &ack, 1) == 1 && ack == 'y';
+        return Ask(message, sizeof message);
     }
 
 private:
-    OtherUser(int commands, int acks) : m_commands(commands), m_acks(acks) {}
-    [[noreturn]] static void Serve(int commands, int acks)
+    OtherUser(int commands, int acks) : OtherUserProcess(commands, acks) {}
+    static void Serve(int commands, int acks)
     {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
-            ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0)
-            ::_exit(3);
-        for (;;) {
-            char message[2 * kPathSize];
-            std::size_t got = 0;
-            while (got < sizeof message) {
-                const ssize_t n = ::read(commands, message + got, sizeof message - got);
-                if (n <= 0)
-                    ::_exit(0);
-                got += static_cast<std::size_t>(n);
-            }
-            const bool done =
-                ::renameat2(AT_FDCWD, message, AT_FDCWD, message + kPathSize, RENAME_EXCHANGE) == 0;
-            const char ack = done ? 'y' : 'n';
-            if (::write(acks, &ack, 1) != 1)
-                ::_exit(4);
-        }
+        char message[2 * kPathSize];
+        while (ReadRequest(commands, message, sizeof message))
+            if (!Answer(acks,
+                        ::renameat2(AT_FDCWD, message, AT_FDCWD, message + kPathSize, RENAME_EXCHANGE) == 0))
+                return;
     }
-    pid_t m_pid = -1;
-    int m_commands = -1;
-    int m_acks = -1;
 };
 
 // Exchanges the two names as the other user: the one handed to this program,
@@ -424,12 +370,9 @@ TEST(SaveFolderExchangeTest, AnOrdinaryUsersSavesKeepTheirFolderWhenAnotherUserE
     OtherUser other;
     ASSERT_TRUE(other.Started());
     // The tests above, in this program started afresh as the ordinary user.
-    const pid_t saver =
-        StartThisProgramAs(kOrdinaryUser, home, kOrdinaryFilter,
-                           {"XDG_CONFIG_HOME=" + home + "/config", std::string(kPipesVariable) + "=" +
-                                                                       std::to_string(other.CommandPipe()) +
-                                                                       "," + std::to_string(other.AckPipe())},
-                           {other.CommandPipe(), other.AckPipe()});
+    const pid_t saver = StartThisProgramAs(
+        kOrdinaryUser, home, kOrdinaryFilter,
+        {"XDG_CONFIG_HOME=" + home + "/config", other.PipesSetting(kPipesVariable)}, other.Pipes());
     ASSERT_GE(saver, 0);
     int status = -1;
     ASSERT_EQ(::waitpid(saver, &status, 0), saver);

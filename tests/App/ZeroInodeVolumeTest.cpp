@@ -3,7 +3,9 @@
 // known by its token, a file by its size and time, and an entry recorded
 // with a number is never taken for one the volume now shows without.
 #include "App/support/FileKindsFakes.h"
+#include "App/support/InterruptedSave.h"
 
+#include "App/DocumentFileKinds.h"
 #include "App/SaveFileSystem.h"
 #include "Core/SameEntry.h"
 
@@ -11,6 +13,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -61,6 +64,90 @@ TEST(ZeroInodeVolumeTest, AnEntryIsKnownByItsMarkOrItsSizeAndTimeAndNeverByAnIno
         EXPECT_FALSE(IsSameEntry(id(numbered, name), id(zero, name))) << name;
         EXPECT_FALSE(IsSameEntry(id(zero, name), id(numbered, name))) << name;
     }
+}
+
+// A layout saved on such a volume, and its save cut off right after the
+// previous companion folder went into its set-aside folder.
+class ZeroInodeSaveTest : public ::testing::Test
+{
+protected:
+    ZeroInodeSaveTest() : kinds(MakeFramePackageKit, files)
+    {
+        f.MakePhotoPage();
+        EXPECT_EQ(kinds.SaveZvdDocument(f.Doc(), path), 0);
+        previous = ReadTree(folder);
+        fs::copy(folder, pristine, fs::copy_options::recursive);
+        ChangeThePhoto(f);
+        // The whole save once, for its steps and what it leaves.
+        files.StopAfter(-1);
+        EXPECT_EQ(kinds.SaveZvdDocument(f.Doc(), path), 0);
+        const std::vector<std::string> steps = files.Steps();
+        saved = ReadTree(folder);
+        const auto setAside = std::find_if(steps.begin(), steps.end(), [&](const std::string& step) {
+            return step.starts_with("rename " + folder + "/page " + folder + "/.page.old-");
+        });
+        EXPECT_NE(setAside, steps.end());
+        m_setAside = static_cast<int>(setAside - steps.begin()) + 1;
+    }
+
+    // The previous save back on the volume, and the new one cut off after
+    // the previous companion folder was set aside: the set-aside folder.
+    std::string CutOffAfterTheSetAside()
+    {
+        fs::remove_all(folder);
+        fs::copy(pristine, folder, fs::copy_options::recursive);
+        files.StopAfter(m_setAside);
+        EXPECT_THROW(kinds.SaveZvdDocument(f.Doc(), path), SimulatedCrash);
+        files.StopAfter(-1);
+        for (const std::string& name : NamesIn(folder))
+            if (name.starts_with(".page.old-") && fs::is_directory(folder + "/" + name + "/page"))
+                return folder + "/" + name;
+        ADD_FAILURE() << "no previous companion folder set aside";
+        return {};
+    }
+
+    RealKindsFixture f;
+    ZeroInodeFiles files;
+    DocumentFileKinds kinds;
+    const std::string folder = f.Work() + "/card";
+    const std::string path = folder + "/page.zvd";
+    const std::string pristine = f.Work() + "/pristine";
+    SavedContent previous;
+    SavedContent saved;
+
+private:
+    int m_setAside = 0;
+};
+
+TEST_F(ZeroInodeSaveTest, ASaveCutOffAfterThePreviousFolderWasSetAsideOpensAsThePreviousOrTheNewOne)
+{
+    ASSERT_FALSE(CutOffAfterTheSetAside().empty());
+    kinds.RecoverInterruptedSave(path);
+    const SavedContent content = ReadTree(folder);
+    EXPECT_TRUE(content == previous || content == saved);
+    EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string>{});
+    RealKindsFixture reader;
+    EXPECT_TRUE(reader.Doc().OnOpenDocument(path));
+    EXPECT_TRUE(reader.base.recorder.messages.empty());
+}
+
+TEST_F(ZeroInodeSaveTest, AnUnmarkedFolderOfTheUsersWhereThePreviousFolderWasSetAsideIsNeverTakenForIt)
+{
+    // The user cleared the save's hidden folders away and keeps a folder of
+    // their own under the set-aside folder's name, holding one of the same
+    // name as the previous folder: nothing tells it from that on this volume
+    // but the mark it lacks.
+    const std::string aside = CutOffAfterTheSetAside();
+    ASSERT_FALSE(aside.empty());
+    for (const std::string& name : NamesIn(folder))
+        if (name.starts_with(".page.save-") || name.starts_with(".page.old-"))
+            fs::remove_all(folder + "/" + name);
+    fs::create_directories(aside + "/page");
+    std::ofstream(aside + "/page/photo.jpg") << "the user's photo";
+
+    kinds.RecoverInterruptedSave(path);
+    EXPECT_EQ(ReadFileBytes(aside + "/page/photo.jpg"), "the user's photo");
+    EXPECT_FALSE(fs::exists(folder + "/page"));
 }
 
 } // namespace

@@ -59,6 +59,9 @@ TEST(SameEntryTest, AnEntryIsKnownAgainByItsTokenOrItsNumbersAndAnInodeOfZeroMat
          Entry(EntryIdentity::Folder, 7, 0), false},
         {"a file seen without a number", file, Entry(EntryIdentity::File, 7, 0), false},
         {"a file recorded without a number", Entry(EntryIdentity::File, 7, 0), file, false},
+        // Nothing tells two unmarked folders apart where no entry has a number.
+        {"an unmarked folder without inode numbers", Entry(EntryIdentity::Folder, 7, 0),
+         Entry(EntryIdentity::Folder, 7, 0), false},
         {"a marked folder with inode 0", Entry(EntryIdentity::Folder, 7, 0, "t-1"),
          Entry(EntryIdentity::Folder, 7, 0, "t-1"), true},
         {"a marked folder on another device", Entry(EntryIdentity::Folder, 7, 12, "t-1"),

@@ -137,12 +137,89 @@ std::map<std::string, std::string> FilesBelow(const std::string& folder)
     return files;
 }
 
-// This program's child part, to save in `base` and hold at `step`.
-QProcessEnvironment ChildEnvironment(const std::string& base, const char* step)
+// A layout kind a save is killed in: the file the save writes below the
+// layout folder, and whether it is a camera layout set on a card.
+struct KilledKind
+{
+    const char* name;
+    const char* target;
+    bool camera;
+};
+
+const KilledKind kKilledKinds[] = {
+    {"zvd", "page.zvd", false},
+    {"usd", "page.usd", false},
+    {"fdp", "page.fdp", false},
+    {"usm", "VLUDL/ABCDEF_0.usm", true},
+};
+
+const KilledKind& KindNamed(const std::string& name)
+{
+    for (const KilledKind& kind : kKilledKinds)
+        if (name == kind.name)
+            return kind;
+    return kKilledKinds[0];
+}
+
+// The folder the kind's save works in: where its leftovers would lie.
+std::string SaveFolderOf(const KilledKind& kind, const std::string& layoutFolder)
+{
+    return fs::path(layoutFolder + "/" + kind.target).parent_path().string();
+}
+
+// Three layouts told apart at a glance: the previous one (0) made anew with
+// a line, the new one (1) the previous with a second line, and one made
+// anew with another line (2) to save over a killed save.
+void MakeLayout(ProgramTest& test, const KilledKind& kind, int which)
+{
+    if (which != 1) {
+        if (kind.camera)
+            ASSERT_TRUE(test.Document().NewDSCLayout(0));
+        else
+            NewPostcardLayout(test);
+    }
+    const double y = which == 0 ? 0.2 : which == 1 ? 0.6 : 0.4;
+    DrawLine(test, 0.2, y, 0.8, y);
+}
+
+int Save(DocumentFileKinds& kinds, const KilledKind& kind, CZAVEditorDoc& document, const std::string& path)
+{
+    const std::string name = kind.name;
+    if (name == "usd")
+        return kinds.SaveUsdLayout(document, path, 0);
+    if (name == "fdp")
+        return kinds.SaveFdpLayout(document, path);
+    if (name == "usm")
+        return kinds.SaveUsmLayout(document, path);
+    return kinds.SaveZvdDocument(document, path);
+}
+
+// The user's own files beside the layout, which no save may touch: a folder
+// of photos and a note.
+void PutUsersFiles(const std::string& folder)
+{
+    fs::create_directories(folder + "/Photos");
+    for (const char* photo : {"a.jpg", "b.jpg", "c.jpg"})
+        std::ofstream(folder + "/Photos/" + photo) << "the user's photo " << photo;
+    std::ofstream(folder + "/notes.txt") << "the user's note";
+}
+
+std::map<std::string, std::string> UsersFilesIn(const std::string& folder)
+{
+    std::map<std::string, std::string> users = FilesBelow(folder);
+    std::erase_if(users, [](const auto& entry) {
+        return entry.first != "notes.txt" && !entry.first.starts_with("Photos");
+    });
+    return users;
+}
+
+// This program's child part, to save a layout of `kind` in `base` and hold at `step`.
+QProcessEnvironment ChildEnvironment(const std::string& base, const KilledKind& kind, const char* step)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(kFolderVariable, QString::fromStdString(base));
     environment.insert(kStepVariable, step);
+    environment.insert(kKindVariable, kind.name);
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     return environment;
 }
@@ -167,8 +244,9 @@ void KillChildWhereItHolds(const std::string& base, const QProcessEnvironment& e
 }
 
 // The child's part, run only when the parent starts this program with the
-// folder and the step: the previous save, a copy of it, the new save whole
-// elsewhere, then the new save over the previous one, held at the step.
+// folder and the step: the previous save among the user's files, a copy of
+// the folder, the new save whole elsewhere, then the new save over the
+// previous one, held at the step.
 TEST_F(KilledSaveTest, ChildSavesAndHolds)
 {
     const char* folder = std::getenv(kFolderVariable);
@@ -176,64 +254,146 @@ TEST_F(KilledSaveTest, ChildSavesAndHolds)
     if (!folder || !step)
         GTEST_SKIP() << "run by the killed-save test as its child";
     const std::string base = folder;
-    const char* saved = std::getenv(kKindVariable);
-    const bool usd = saved && std::string(saved) == "usd";
-    const std::string name = usd ? "/page.usd" : "/page.zvd";
-    const auto save = [&](DocumentFileKinds& kinds, const std::string& path) {
-        return usd ? kinds.SaveUsdLayout(Document(), path, 0) : kinds.SaveZvdDocument(Document(), path);
-    };
+    const char* named = std::getenv(kKindVariable);
+    const KilledKind& kind = KindNamed(named ? named : "");
+    const std::string target = std::string("/") + kind.target;
     StartProgram();
-    NewPostcardLayout(*this);
-    DrawLine(*this, 0.2, 0.2, 0.8, 0.2);
     DocumentFileKinds plain;
-    ASSERT_EQ(save(plain, base + "/lay" + name), 0);
+    PutUsersFiles(SaveFolderOf(kind, base + "/lay"));
+    ASSERT_NO_FATAL_FAILURE(MakeLayout(*this, kind, 0));
+    ASSERT_EQ(Save(plain, kind, Document(), base + "/lay" + target), 0);
     fs::copy(base + "/lay", base + "/old", fs::copy_options::recursive);
-    DrawLine(*this, 0.2, 0.6, 0.8, 0.6);
-    ASSERT_EQ(save(plain, base + "/new" + name), 0);
+    PutUsersFiles(SaveFolderOf(kind, base + "/new"));
+    ASSERT_NO_FATAL_FAILURE(MakeLayout(*this, kind, 1));
+    ASSERT_EQ(Save(plain, kind, Document(), base + "/new" + target), 0);
 
-    const std::string kind(step, std::strchr(step, ' '));
-    HoldingFileSystem holding(kind, std::atoi(std::strchr(step, ' ') + 1), base + "/" + kHeldMark);
+    const std::string stepKind(step, std::strchr(step, ' '));
+    HoldingFileSystem holding(stepKind, std::atoi(std::strchr(step, ' ') + 1), base + "/" + kHeldMark);
     DocumentFileKinds held(MakeFramePackageKit, holding);
-    save(held, base + "/lay" + name);
+    Save(held, kind, Document(), base + "/lay" + target);
     ADD_FAILURE() << "the save ran through without reaching " << step;
 }
 
-TEST_F(KilledSaveTest, ASaveKilledMidwayOpensAsThePreviousOrTheNewLayout)
+// A moment of a save: the child holds after the n-th step of a kind ("rename
+// 2"); the reopened layout is the previous one ("old"), the new one ("new"),
+// or either (nullptr) where the moment alone does not tell.
+struct KilledStep
 {
-    struct Case
-    {
-        const char* step;
-        const char* what;
-        const char* expected;
-    } cases[] = {
-        {"make 1", "the staging folder made, not yet marked", "old"},
-        {"mark 1", "the staging folder marked under its making name", "old"},
-        {"name 1", "the staging folder under its own name", "old"},
-        {"sync-tree 1", "the new pictures staged", "old"},
-        {"make 4", "the journal's scratch folder made", "old"},
-        {"write 1", "the journal written in its scratch folder", "old"},
-        {"place 1", "the journal placed", "new"},
-        {"rename 1", "the previous picture folder set aside", "new"},
-        {"rename 2", "the new picture folder in place", "new"},
-        {"rename 3", "the previous script set aside", "new"},
-        {"delete 2", "the journal's scratch folder emptied but for its mark", "new"},
-        {"delete 5", "the previous picture folder half removed", "new"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string base =
-            ScratchFolder() + "killed-" + std::string(c.step).replace(std::string(c.step).find(' '), 1, "-");
+    const char* step;
+    const char* what;
+    const char* expected;
+};
+
+// The moments of one kind's save, in a test of their own: a camera set's
+// in two, each well under a minute under the sanitizers.
+struct KilledCases
+{
+    const char* name;
+    const char* kind;
+    std::vector<KilledStep> steps;
+};
+
+const KilledCases kKilledCases[] = {
+    {"zvd",
+     "zvd",
+     {
+         {"make 1", "the staging folder made, not yet marked", "old"},
+         {"mark 1", "the staging folder marked under its making name", "old"},
+         {"name 1", "the staging folder under its own name", "old"},
+         {"sync-tree 1", "the new pictures staged", "old"},
+         {"mark 3", "the previous picture folder marked, no journal yet", "old"},
+         {"make 4", "the journal's scratch folder made", "old"},
+         {"write 1", "the journal written in its scratch folder", "old"},
+         {"place 1", "the journal placed", "new"},
+         {"rename 1", "the previous picture folder set aside", "new"},
+         {"rename 2", "the new picture folder in place", "new"},
+         {"rename 3", "the previous script set aside", "new"},
+         {"delete 2", "the journal's scratch folder emptied but for its mark", "new"},
+         {"delete 4", "the previous picture folder emptied but for its mark", "new"},
+         {"delete 5", "the previous picture folder removed, its set-aside folder not yet", "new"},
+     }},
+    // Between a folder's making and its mark, marked under its making name,
+    // and in the middle of emptying the scratch and a set-aside folder.
+    {"usd",
+     "usd",
+     {
+         {"make 1", "the staging folder made, not yet marked", nullptr},
+         {"mark 1", "the staging folder marked under its making name", nullptr},
+         {"name 1", "the staging folder under its own name", nullptr},
+         {"make 4", "the journal's scratch folder made", nullptr},
+         {"delete 2", "the journal's scratch folder emptied but for its mark", nullptr},
+         {"delete 5", "a set-aside folder half removed", nullptr},
+     }},
+    // The package is replaced in one rename; its staging folder is the only
+    // one beside it.
+    {"fdp",
+     "fdp",
+     {
+         {"make 1", "the staging folder made, not yet marked", "old"},
+         {"mark 1", "the staging folder marked under its making name", "old"},
+         {"sync-tree 1", "the new package staged", "old"},
+         {"rename 3", "the new package in place", "new"},
+         {"name 4", "the emptied staging folder back under its making name", "new"},
+         {"delete 8", "the staging folder's mark removed, the folder not yet", "new"},
+     }},
+    // A camera set on a card: the set's staging folder, a set-aside folder
+    // for the companion folder and for each member, the journal's scratch
+    // folder.
+    {"usmMaking",
+     "usm",
+     {
+         {"make 1", "the set's staging folder made, not yet marked", "old"},
+         {"make 3", "a member's set-aside folder made, not yet marked", "old"},
+         {"mark 3", "the previous companion folder marked, no journal yet", "old"},
+         {"mark 4", "a member's set-aside folder marked under its making name", "old"},
+         {"make 12", "the journal's scratch folder made", "old"},
+         {"place 1", "the journal placed", "new"},
+     }},
+    {"usmSwappingAndEmptying",
+     "usm",
+     {
+         {"rename 1", "the previous companion folder set aside", "new"},
+         {"rename 11", "half the members swapped", "new"},
+         {"delete 4", "the previous companion folder half removed", "new"},
+         {"name 14", "the companion's set-aside folder back under its making name", "new"},
+         {"delete 10", "a member's set-aside folder holding only its mark", "new"},
+         {"delete 11", "a member's set-aside folder without its mark", "new"},
+         {"delete 37", "the set's staging folder without its mark", "new"},
+     }},
+};
+
+class KilledSaveKindTest : public ProgramTest, public ::testing::WithParamInterface<KilledCases>
+{
+};
+
+TEST_P(KilledSaveKindTest, ASaveKilledMidwayOpensAsThePreviousOrTheNewLayoutAndLeavesNothingOfItself)
+{
+    const KilledKind& kind = KindNamed(GetParam().kind);
+    const std::string target = std::string("/") + kind.target;
+    for (const KilledStep& c : GetParam().steps) {
+        SCOPED_TRACE(std::string(c.step) + ": " + c.what);
+        const std::string base = ScratchFolder() + "killed-" + kind.name + "-" +
+                                 std::string(c.step).replace(std::string(c.step).find(' '), 1, "-");
         fs::create_directories(base);
-        const QProcessEnvironment environment = ChildEnvironment(base, c.step);
+        const QProcessEnvironment environment = ChildEnvironment(base, kind, c.step);
         QProcess::ExitStatus ended = QProcess::NormalExit;
         ASSERT_NO_FATAL_FAILURE(KillChildWhereItHolds(base, environment, ended));
         EXPECT_EQ(ended, QProcess::CrashExit);
+        EXPECT_NE(HiddenNamesIn(SaveFolderOf(kind, base + "/lay")), std::vector<std::string>{})
+            << "the save was killed with nothing of it to clean up";
 
+        // Opened: exactly the previous or the new layout beside the user's
+        // untouched files, and nothing of the save.
         StartProgram();
-        ASSERT_TRUE(Document().OnOpenDocument(base + "/lay/page.zvd"));
+        ASSERT_TRUE(Document().OnOpenDocument(base + "/lay" + target));
         EXPECT_TRUE(Messages().empty());
-        EXPECT_EQ(FilesBelow(base + "/lay"), FilesBelow(base + "/" + c.expected));
+        const auto files = FilesBelow(base + "/lay");
+        if (c.expected)
+            EXPECT_EQ(files, FilesBelow(base + "/" + c.expected));
+        else
+            EXPECT_TRUE(files == FilesBelow(base + "/old") || files == FilesBelow(base + "/new"));
         EXPECT_EQ(HiddenNamesIn(base + "/lay"), std::vector<std::string>{});
+        EXPECT_EQ(HiddenNamesIn(SaveFolderOf(kind, base + "/lay")), std::vector<std::string>{});
         FinishProgram();
 
         // Killed the same way, then saved again without an open between:
@@ -241,38 +401,21 @@ TEST_F(KilledSaveTest, ASaveKilledMidwayOpensAsThePreviousOrTheNewLayout)
         fs::remove_all(base);
         fs::create_directories(base);
         ASSERT_NO_FATAL_FAILURE(KillChildWhereItHolds(base, environment, ended));
+        const auto users = UsersFilesIn(SaveFolderOf(kind, base + "/old"));
+        EXPECT_EQ(users.size(), 5u);
         StartProgram();
-        NewPostcardLayout(*this);
-        DrawLine(*this, 0.2, 0.4, 0.8, 0.4);
-        ASSERT_EQ(DocumentFileKinds().SaveZvdDocument(Document(), base + "/lay/page.zvd"), 0);
+        ASSERT_NO_FATAL_FAILURE(MakeLayout(*this, kind, 2));
+        DocumentFileKinds plain;
+        ASSERT_EQ(Save(plain, kind, Document(), base + "/lay" + target), 0);
         EXPECT_TRUE(Messages().empty());
         EXPECT_EQ(HiddenNamesIn(base + "/lay"), std::vector<std::string>{});
+        EXPECT_EQ(HiddenNamesIn(SaveFolderOf(kind, base + "/lay")), std::vector<std::string>{});
+        EXPECT_EQ(UsersFilesIn(SaveFolderOf(kind, base + "/lay")), users);
         FinishProgram();
     }
 }
 
-TEST_F(KilledSaveTest, AUsdSaveKilledWhileItMakesOrEmptiesItsFoldersLeavesNothingOfThem)
-{
-    // Between a folder's making and its mark, marked under its making name,
-    // and in the middle of emptying the scratch and a set-aside folder.
-    for (const char* step : {"make 1", "mark 1", "name 1", "make 4", "delete 2", "delete 5"}) {
-        SCOPED_TRACE(step);
-        const std::string base =
-            ScratchFolder() + "killed-usd-" + std::string(step).replace(std::string(step).find(' '), 1, "-");
-        fs::create_directories(base);
-        QProcessEnvironment environment = ChildEnvironment(base, step);
-        environment.insert(kKindVariable, "usd");
-        QProcess::ExitStatus ended = QProcess::NormalExit;
-        ASSERT_NO_FATAL_FAILURE(KillChildWhereItHolds(base, environment, ended));
-
-        StartProgram();
-        ASSERT_TRUE(Document().OnOpenDocument(base + "/lay/page.usd"));
-        EXPECT_TRUE(Messages().empty());
-        const auto files = FilesBelow(base + "/lay");
-        EXPECT_TRUE(files == FilesBelow(base + "/old") || files == FilesBelow(base + "/new"));
-        EXPECT_EQ(HiddenNamesIn(base + "/lay"), std::vector<std::string>{});
-        FinishProgram();
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Kinds, KilledSaveKindTest, ::testing::ValuesIn(kKilledCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
