@@ -36,7 +36,7 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::TryBecomeOnlyInstance()
 {
-    if (m_server)
+    if (m_lock)
         return true;
     if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
         return false;
@@ -45,15 +45,18 @@ bool SingleInstance::TryBecomeOnlyInstance()
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0))
         return false;
+    m_lock = std::move(lock);
     auto server = std::make_unique<QLocalServer>();
     server->setSocketOptions(QLocalServer::UserAccessOption);
     // The lock is ours, so a socket file left there belongs to a dead holder.
     QLocalServer::removeServer(SocketPath(m_folder));
-    if (!server->listen(SocketPath(m_folder)))
-        return false;
-    connect(server.get(), &QLocalServer::newConnection, this, &SingleInstance::OnNewConnection);
-    m_lock = std::move(lock);
-    m_server = std::move(server);
+    // The lock alone makes this the only instance: where no socket can be
+    // made (a folder too deep for a socket's name) later starts cannot hand
+    // over their files, but this one still runs.
+    if (server->listen(SocketPath(m_folder))) {
+        connect(server.get(), &QLocalServer::newConnection, this, &SingleInstance::OnNewConnection);
+        m_server = std::move(server);
+    }
     return true;
 }
 

@@ -19,9 +19,10 @@ public:
     explicit SingleInstance(QString folder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process took the lock and listens for later starts.
+    // True when this process took the lock; it then listens for later starts
+    // where a socket can be made in the folder.
     bool TryBecomeOnlyInstance();
-    bool IsOnlyInstance() const { return m_server != nullptr; }
+    bool IsOnlyInstance() const { return m_lock != nullptr; }
 
     // A later start's request: the path whole and length-prefixed; an empty
     // path only asks to raise the running window. False when nobody listens.

@@ -64,6 +64,21 @@ TEST_F(StartUpTest, AStartShowsTheWindowAndBothBarsAndSavesAtExit)
     EXPECT_TRUE(store.contains(QStringLiteral("RecentUsedFile/RecentUsedFile10")));
 }
 
+TEST_F(StartUpTest, AFolderTooDeepForTheSocketStillLetsOneStartRunAndNoSecond)
+{
+    // A socket's name holds at most 107 bytes; the lock file has no such limit.
+    const QString deep = tmp.filePath(QString(120, QLatin1Char('d')));
+    ASSERT_GT(QDir(deep).filePath(QStringLiteral("instance.socket")).toUtf8().size(), 108);
+    SingleInstance first(deep);
+    EXPECT_TRUE(first.TryBecomeOnlyInstance());
+    EXPECT_TRUE(first.IsOnlyInstance());
+    EXPECT_TRUE(first.TryBecomeOnlyInstance()) << "asked again, it still holds the lock";
+    SingleInstance second(deep);
+    EXPECT_FALSE(second.TryBecomeOnlyInstance());
+    EXPECT_FALSE(second.IsOnlyInstance());
+    EXPECT_FALSE(SingleInstance::SendToRunningInstance(deep, "/a/page.zvd", 200));
+}
+
 TEST_F(StartUpTest, ASecondStartWritesNoSettingsAndLeavesTheTemporaryFolder)
 {
     AppFolders folders;
