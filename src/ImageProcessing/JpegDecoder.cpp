@@ -65,6 +65,7 @@ void CJpegDecoder::StartStream()
     m_restartInterval = 0;
     m_scanReady = false;
     m_mcuRow = m_mcuInRow = 0;
+    m_rowsApart = 0;
     m_acc = 0;
     m_bits = 0;
     m_predictors.fill(0);

@@ -44,6 +44,8 @@ public:
     // The frame's full size, once its header has been read.
     std::uint32_t FrameWidth() const { return m_width; }
     std::uint32_t FrameHeight() const { return m_height; }
+    // Rows of MCUs of the last stream decoded apart, between restart markers.
+    std::uint32_t RowsDecodedApart() const { return m_rowsApart; }
 
 private:
     enum class Phase { Idle, StartOfImage, Markers, Scan };
@@ -172,7 +174,8 @@ private:
     int m_blocksPerMcu = 0;
     std::vector<int32_t> m_rowCoefficients; // 64 a block, in MCU order, slot after slot
     std::vector<uint8_t> m_rowNonZero;      // per block: its coefficient rows that hold anything
-    std::vector<uint8_t> m_batchSamples;    // a row of samples for each part of a batch of rows
+    uint32_t m_rowsApart = 0;
+    std::vector<uint8_t> m_batchSamples; // a row of samples for each part of a batch of rows
     uint64_t m_acc = 0;
     int m_bits = 0;
     std::array<int32_t, 4> m_predictors{};

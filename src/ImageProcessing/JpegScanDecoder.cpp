@@ -367,6 +367,7 @@ int CJpegDecoder::DecodeRowBatch(const uint8_t* data, size_t size, BitReader& r,
     written = static_cast<uint32_t>(firstByte[count]);
     rowsWritten += static_cast<uint32_t>((firstByte[count] - firstByte[0]) / rowBytes);
     m_mcuRow += count;
+    m_rowsApart += count;
     r = BitReader{starts[count] - 2, end, 0, 0, 0, 0};
     m_predictors.fill(0);
     return static_cast<int>(count);
