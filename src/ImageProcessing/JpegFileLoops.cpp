@@ -5,9 +5,11 @@
 #include "ImageProcessing/JpegAvx2.h"
 #include "ImageProcessing/JpegDecoder.h"
 #include "ImageProcessing/PixelConversion.h"
+#include "Platform/PageAllocator.h"
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -54,6 +56,17 @@ PageBuffer AllocOrThrow(std::uint64_t size)
     return block;
 }
 
+// For the chunk and the output block, whose bytes are written before any is read.
+PageBuffer AllocUnclearedOrThrow(std::uint64_t size)
+{
+    PageBuffer block(size > 0 && size <= std::numeric_limits<std::size_t>::max()
+                         ? static_cast<std::uint8_t*>(PageAllocUncleared(static_cast<std::size_t>(size)))
+                         : nullptr);
+    if (!block)
+        throw static_cast<int>(ImageFileNoMemory);
+    return block;
+}
+
 } // namespace
 
 bool IsPlausiblePictureSize(std::uint64_t width, std::uint64_t height, std::uint64_t streamLength)
@@ -94,7 +107,7 @@ void DecodeWith(CJpegDecoder& decoder, IJpegChunkSource& source, IJpegRowSink& s
     const std::uint64_t total = source.TotalLength();
     const std::size_t chunkSize =
         total > 0 && total < kChunkSize ? static_cast<std::size_t>(total) : kChunkSize;
-    PageBuffer chunk = AllocOrThrow(chunkSize);
+    PageBuffer chunk = AllocUnclearedOrThrow(chunkSize);
     std::size_t length = source.Next(chunk.get(), chunkSize);
     if (length == 0)
         throw static_cast<int>(ImageFileReadFailed);
@@ -106,7 +119,7 @@ void DecodeWith(CJpegDecoder& decoder, IJpegChunkSource& source, IJpegRowSink& s
         width = 0xFFFF;
     const std::uint64_t rows = width == 0xFFFF ? kMaxMcuRows : kBlockMcuRows * kMaxMcuRows;
     const std::uint64_t blockSize = std::max(kDecoderBlockSize, rows * kMaxPixelBytes * width);
-    PageBuffer block = AllocOrThrow(blockSize);
+    PageBuffer block = AllocUnclearedOrThrow(blockSize);
 
     JpegDecodeReset(decoder);
     bool sized = false;
