@@ -15,7 +15,7 @@ namespace {
 
 // Chunks large enough to hold many rows of MCUs whole, which the decoder
 // then decodes at once where restart markers part them.
-constexpr std::size_t kChunkSize = std::size_t(1) << 19;
+constexpr std::size_t kChunkSize = std::size_t(1) << 21;
 constexpr std::uint64_t kDecoderBlockSize = 307200;
 // The tallest MCU a baseline frame can have (sampling factor 4) and the widest
 // pixel; the block takes several such rows for those decoded at once.

@@ -332,15 +332,14 @@ int CJpegDecoder::DecodeRowBatch(const uint8_t* data, size_t size, BitReader& r,
     for (uint32_t i = 0; i < count; ++i)
         firstByte[i + 1] = firstByte[i] + OutputRowsOf(m_mcuRow + i) * rowBytes;
     std::atomic<bool> refused{false};
+    std::atomic<uint32_t> next{0}; // rows go to the parts as they come free
     ForEachOnPicturePool(parts, [&](size_t part) {
         uint8_t* base = m_batchSamples.data() + part * rowSamples;
         uint8_t* const samples[4] = {base + offsets[0], base + offsets[1], base + offsets[2],
                                      base + offsets[3]};
         alignas(32) int32_t block[64];
         std::memset(block, 0, sizeof block);
-        const uint32_t first = static_cast<uint32_t>(part * count / parts);
-        const uint32_t last = static_cast<uint32_t>((part + 1) * count / parts);
-        for (uint32_t i = first; i < last && !refused.load(std::memory_order_relaxed); ++i) {
+        for (uint32_t i = next++; i < count && !refused.load(std::memory_order_relaxed); i = next++) {
             BitReader reader{starts[i], end, 0, 0, 0, 0};
             std::array<int32_t, 4> predictors{};
             bool ok = true;
