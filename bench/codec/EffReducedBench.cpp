@@ -1,8 +1,8 @@
 // The own decoder on a 4000 x 3000 EFF picture with its mask, decoded at full
 // size and reduced by 2, 4 and 8, each against one-thread libjpeg-turbo
-// decoding the same picture, stored as a 4:2:0 JPEG, at full size. The full
-// size, which the decoder transforms and converts in bands on the picture
-// pool, also on one thread.
+// decoding the same picture, stored as a 4:2:0 JPEG, at full size. The
+// decoder takes the rows between the picture's restart markers apart on the
+// picture pool; the full size and the quarter also on one thread.
 #include "ImageProcessing/JpegFileLoops.h"
 #include "ImageProcessing/PicturePool.h"
 #include "ImageProcessing/PixelConversion.h"
@@ -76,9 +76,7 @@ void DecodeEff(benchmark::State& state, uint32_t reduction, bool oneThread)
     CPictureSink sink;
     if (oneThread)
         SetPicturePoolWorkers(0);
-    // Reduced decodes stay on one thread.
-    const bool banded = !oneThread && reduction == 1;
-    state.counters["threads"] = banded ? PicturePool().WorkerCount() + 1 : 1;
+    state.counters["threads"] = oneThread ? 1 : PicturePool().WorkerCount() + 1;
     for (auto _ : state) {
         ResetCancel();
         CMemoryChunkSource source(stream);
@@ -136,6 +134,14 @@ BENCHMARK_CAPTURE(DecodeEff, quarter, 4u, false)
     ->UseRealTime();
 BENCHMARK(DecodeReference)
     ->Name("eff-decode-quarter/libjpeg-turbo")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(DecodeEff, quarterOneThread, 4u, true)
+    ->Name("eff-decode-quarter-one-thread/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(DecodeReference)
+    ->Name("eff-decode-quarter-one-thread/libjpeg-turbo")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(DecodeEff, eighth, 8u, false)

@@ -41,6 +41,7 @@ void CJpegDecoder::Reset()
     }
     m_rowCoefficients = {};
     m_rowNonZero = {};
+    m_batchSamples = {};
     m_bands = m_slots = m_heldRows = 0;
 }
 
@@ -65,6 +66,7 @@ void CJpegDecoder::StartStream()
     m_restartInterval = 0;
     m_scanReady = false;
     m_mcuRow = m_mcuInRow = 0;
+    m_rowsApart = 0;
     m_acc = 0;
     m_bits = 0;
     m_predictors.fill(0);
@@ -426,7 +428,8 @@ bool CJpegDecoder::PrepareScan()
     // Bands of at least 8 MCUs, where a row is wide enough to be worth it;
     // several rows a time, so that the pool is woken seldom. Only at full
     // size: a reduced decode's transforms cost too little beside its serial
-    // entropy-coded data to pay for waking the pool.
+    // entropy-coded data to pay for waking the pool. (Rows parted by restart
+    // markers go to the pool whole, at any size, and need no bands.)
     const bool banded = m_reduction == 1 && m_outWidth >= kBandedMinWidth;
     const uint32_t workers = banded ? PicturePool().WorkerCount() : 0;
     m_bands = std::min(workers + 1, m_mcusPerRow / 8);

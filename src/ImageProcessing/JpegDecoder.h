@@ -44,6 +44,8 @@ public:
     // The frame's full size, once its header has been read.
     std::uint32_t FrameWidth() const { return m_width; }
     std::uint32_t FrameHeight() const { return m_height; }
+    // Rows of MCUs of the last stream decoded apart, between restart markers.
+    std::uint32_t RowsDecodedApart() const { return m_rowsApart; }
 
 private:
     enum class Phase { Idle, StartOfImage, Markers, Scan };
@@ -104,8 +106,21 @@ private:
                      unsigned& nonZeroRows);
     bool DecodeBlockOf(BitReader& reader, Component& component, int32_t& predictor, int32_t* block,
                        unsigned& nonZeroRows);
+    // MCU `mcu` of a row, transformed into the components' samples of that
+    // row (one pointer a component, laid out as Component::samples).
+    bool DecodeMcu(BitReader& reader, std::array<int32_t, 4>& predictors, uint8_t* const samples[4],
+                   uint32_t mcu, int32_t* block);
+    // With a restart marker before every row of MCUs, the rows from m_mcuRow
+    // on whose data the chunk holds whole, each decoded apart on the picture
+    // pool, as far as the output block takes them; the reader then stands at
+    // the last one's closing marker. Rows it took, or -1 for a refused
+    // stream; 0 where the rows go on one by one.
+    int DecodeRowBatch(const uint8_t* data, size_t size, BitReader& reader, uint8_t* out, uint32_t outSize,
+                       uint32_t& written, uint32_t& rowsWritten);
     // Output columns x0 .. x1 - 1 of the MCU row's first `rows` picture rows.
     void WriteRows(uint8_t* out, uint32_t rows, uint32_t x0, uint32_t x1) const;
+    void WriteRows(uint8_t* out, uint32_t rows, uint32_t x0, uint32_t x1,
+                   const uint8_t* const samples[4]) const;
     // Transforms the held coefficients of MCUs first .. end - 1 of held row
     // `slot` into the components' samples, and clears them.
     void TransformColumns(uint32_t slot, uint32_t first, uint32_t end);
@@ -159,6 +174,8 @@ private:
     int m_blocksPerMcu = 0;
     std::vector<int32_t> m_rowCoefficients; // 64 a block, in MCU order, slot after slot
     std::vector<uint8_t> m_rowNonZero;      // per block: its coefficient rows that hold anything
+    uint32_t m_rowsApart = 0;
+    std::vector<uint8_t> m_batchSamples; // a row of samples for each part of a batch of rows
     uint64_t m_acc = 0;
     int m_bits = 0;
     std::array<int32_t, 4> m_predictors{};

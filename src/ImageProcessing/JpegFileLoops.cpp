@@ -5,17 +5,23 @@
 #include "ImageProcessing/JpegAvx2.h"
 #include "ImageProcessing/JpegDecoder.h"
 #include "ImageProcessing/PixelConversion.h"
+#include "Platform/PageAllocator.h"
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
-constexpr std::size_t kChunkSize = 5000;
+// Chunks large enough to hold many rows of MCUs whole, which the decoder
+// then decodes at once where restart markers part them.
+constexpr std::size_t kChunkSize = std::size_t(1) << 21;
 constexpr std::uint64_t kDecoderBlockSize = 307200;
-// The tallest MCU a baseline frame can have (sampling factor 4) and the widest pixel.
+// The tallest MCU a baseline frame can have (sampling factor 4) and the widest
+// pixel; the block takes several such rows for those decoded at once.
 constexpr std::uint64_t kMaxMcuRows = 32;
 constexpr std::uint64_t kMaxPixelBytes = 4;
+constexpr std::uint64_t kBlockMcuRows = 8;
 
 // The frame width from the SOF0 segment, when it lies in these bytes; else 0.
 std::uint32_t FrameWidthIn(const std::uint8_t* data, std::size_t size)
@@ -45,6 +51,17 @@ std::uint32_t FrameWidthIn(const std::uint8_t* data, std::size_t size)
 PageBuffer AllocOrThrow(std::uint64_t size)
 {
     PageBuffer block = AllocPageBuffer(size);
+    if (!block)
+        throw static_cast<int>(ImageFileNoMemory);
+    return block;
+}
+
+// For the chunk and the output block, whose bytes are written before any is read.
+PageBuffer AllocUnclearedOrThrow(std::uint64_t size)
+{
+    PageBuffer block(size > 0 && size <= std::numeric_limits<std::size_t>::max()
+                         ? static_cast<std::uint8_t*>(PageAllocUncleared(static_cast<std::size_t>(size)))
+                         : nullptr);
     if (!block)
         throw static_cast<int>(ImageFileNoMemory);
     return block;
@@ -87,8 +104,11 @@ namespace {
 
 void DecodeWith(CJpegDecoder& decoder, IJpegChunkSource& source, IJpegRowSink& sink, std::uint32_t widthHint)
 {
-    PageBuffer chunk = AllocOrThrow(kChunkSize);
-    std::size_t length = source.Next(chunk.get(), kChunkSize);
+    const std::uint64_t total = source.TotalLength();
+    const std::size_t chunkSize =
+        total > 0 && total < kChunkSize ? static_cast<std::size_t>(total) : kChunkSize;
+    PageBuffer chunk = AllocUnclearedOrThrow(chunkSize);
+    std::size_t length = source.Next(chunk.get(), chunkSize);
     if (length == 0)
         throw static_cast<int>(ImageFileReadFailed);
 
@@ -97,8 +117,9 @@ void DecodeWith(CJpegDecoder& decoder, IJpegChunkSource& source, IJpegRowSink& s
     std::uint32_t width = widthHint ? widthHint : FrameWidthIn(chunk.get(), length);
     if (width == 0)
         width = 0xFFFF;
-    const std::uint64_t blockSize = std::max(kDecoderBlockSize, kMaxMcuRows * kMaxPixelBytes * width);
-    PageBuffer block = AllocOrThrow(blockSize);
+    const std::uint64_t rows = width == 0xFFFF ? kMaxMcuRows : kBlockMcuRows * kMaxMcuRows;
+    const std::uint64_t blockSize = std::max(kDecoderBlockSize, rows * kMaxPixelBytes * width);
+    PageBuffer block = AllocUnclearedOrThrow(blockSize);
 
     JpegDecodeReset(decoder);
     bool sized = false;
@@ -138,7 +159,7 @@ void DecodeWith(CJpegDecoder& decoder, IJpegChunkSource& source, IJpegRowSink& s
         case JpegDecodeBlockFull:
             break; // the same input goes on
         default:   // the chunk is used up
-            length = source.Next(chunk.get(), kChunkSize);
+            length = source.Next(chunk.get(), chunkSize);
             if (length == 0) // the stream ended before the picture did
                 throw static_cast<int>(ImageFileReadFailed);
             break;

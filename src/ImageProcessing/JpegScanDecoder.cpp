@@ -7,6 +7,7 @@
 #include "ImageProcessing/PicturePool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -236,6 +237,141 @@ bool CJpegDecoder::DecodeBlockOf(BitReader& r, Component& comp, int32_t& predict
                                        : DecodeBlock<true>(r, comp, predictor, block, nonZeroRows);
 }
 
+bool CJpegDecoder::DecodeMcu(BitReader& r, std::array<int32_t, 4>& predictors, uint8_t* const samples[4],
+                             uint32_t mcu, int32_t* block)
+{
+    bool ok = true;
+    for (int s = 0; s < m_componentCount && ok; ++s) {
+        const int c = m_scanOrder[s];
+        Component& comp = m_components[c];
+        const int bw = comp.blockWidth, bh = comp.blockHeight;
+        uint8_t* base = samples[c] + size_t(mcu) * comp.h * bw;
+        for (int by = 0; by < comp.v && ok; ++by)
+            for (int bx = 0; bx < comp.h && ok; ++bx) {
+                unsigned nonZeroRows = 0;
+                ok = DecodeBlockOf(r, comp, predictors[c], block, nonZeroRows);
+                uint8_t* at = base + by * bh * comp.stride + bx * bw;
+                if (!ok)
+                    nonZeroRows = 0xFF;
+                else if (bw == 8 && bh == 8)
+                    JpegDct::Inverse(block, nonZeroRows, at, static_cast<int>(comp.stride));
+                else
+                    JpegDct::InverseReduced(block, bw, bh, at, static_cast<int>(comp.stride));
+                // A whole clear costs less than a mispredicted choice of rows.
+                std::memset(block, 0, nonZeroRows == 1 ? 8 * sizeof(int32_t) : 64 * sizeof(int32_t));
+            }
+    }
+    return ok;
+}
+
+int CJpegDecoder::DecodeRowBatch(const uint8_t* data, size_t size, BitReader& r, uint8_t* out,
+                                 uint32_t outSize, uint32_t& written, uint32_t& rowsWritten)
+{
+    // Each row is one restart interval, so it starts with zeroed predictors
+    // and no bits carried from the row before. The picture's last row stays
+    // with the one-by-one decoding, which reads what follows the scan.
+    if (m_restartInterval != m_mcusPerRow || m_mcuRows < 2 || m_mcuRow + 2 > m_mcuRows)
+        return 0;
+    const uint8_t* end = data + size;
+    const uint8_t* start;
+    if (m_mcuRow == 0) {
+        if (r.bits != 0)
+            return 0;
+        start = r.p;
+    } else {
+        // The row before left at most its padding bits, then its marker.
+        if (r.bits - r.zeros >= 8 || end - r.p < 2 || r.p[0] != 0xFF || r.p[1] < 0xD0 || r.p[1] > 0xD7)
+            return 0;
+        start = r.p + 2;
+    }
+    const uint64_t rowBytes = uint64_t(m_outWidth) * m_componentCount;
+    uint64_t room = outSize - written - HeldBytes();
+    // The rows' data, each up to the restart marker after it.
+    constexpr uint32_t kMostRows = 256;
+    std::array<const uint8_t*, kMostRows + 1> starts;
+    uint32_t count = 0;
+    starts[0] = start;
+    for (const uint8_t* q = start; count < kMostRows && m_mcuRow + count + 1 < m_mcuRows;) {
+        const uint64_t bytes = OutputRowsOf(m_mcuRow + count) * rowBytes;
+        if (bytes > room)
+            break;
+        const auto* f = static_cast<const uint8_t*>(std::memchr(q, 0xFF, static_cast<size_t>(end - q)));
+        if (f == nullptr || end - f < 2)
+            break;
+        if (f[1] == 0x00) {
+            q = f + 2;
+            continue;
+        }
+        if (f[1] < 0xD0 || f[1] > 0xD7)
+            break;
+        room -= bytes;
+        starts[++count] = f + 2;
+        q = f + 2;
+    }
+    if (count < 2)
+        return 0;
+    if (m_heldRows > 0) {
+        const uint64_t held = HeldBytes();
+        WriteHeldRows(out + written);
+        written += static_cast<uint32_t>(held);
+        rowsWritten += static_cast<uint32_t>(held / rowBytes);
+        m_heldRows = 0;
+    }
+
+    size_t rowSamples = 0;
+    std::array<size_t, 4> offsets{};
+    for (int c = 0; c < m_componentCount; ++c) {
+        offsets[c] = rowSamples;
+        rowSamples += m_components[c].samples.size();
+    }
+    const uint32_t parts = std::min<uint32_t>(count, PicturePool().WorkerCount() + 1);
+    if (m_batchSamples.size() < rowSamples * parts)
+        m_batchSamples.assign(rowSamples * parts, 0);
+    std::array<uint64_t, kMostRows + 1> firstByte;
+    firstByte[0] = written;
+    for (uint32_t i = 0; i < count; ++i)
+        firstByte[i + 1] = firstByte[i] + OutputRowsOf(m_mcuRow + i) * rowBytes;
+    std::atomic<bool> refused{false};
+    std::atomic<uint32_t> next{0}; // rows go to the parts as they come free
+    ForEachOnPicturePool(parts, [&](size_t part) {
+        uint8_t* base = m_batchSamples.data() + part * rowSamples;
+        uint8_t* const samples[4] = {base + offsets[0], base + offsets[1], base + offsets[2],
+                                     base + offsets[3]};
+        alignas(32) int32_t block[64];
+        std::memset(block, 0, sizeof block);
+        for (uint32_t i = next++; i < count && !refused.load(std::memory_order_relaxed); i = next++) {
+            BitReader reader{starts[i], end, 0, 0, 0, 0};
+            std::array<int32_t, 4> predictors{};
+            bool ok = true;
+            for (uint32_t mcu = 0; mcu < m_mcusPerRow && ok; ++mcu) {
+                reader.bits -= reader.zeros;
+                reader.zeros = 0;
+                reader.stop = 0;
+                ok = DecodeMcu(reader, predictors, samples, mcu, block) && !reader.UsedPadding();
+            }
+            // Nothing but padding may stand between the row's data and its marker.
+            if (ok) {
+                reader.Fill();
+                ok = reader.bits - reader.zeros < 8 && reader.stop == 2 && reader.p == starts[i + 1] - 2;
+            }
+            if (!ok) {
+                refused = true;
+                break;
+            }
+            WriteRows(out + firstByte[i], OutputRowsOf(m_mcuRow + i), 0, m_outWidth, samples);
+        }
+    });
+    if (refused)
+        return -1;
+    written = static_cast<uint32_t>(firstByte[count]);
+    rowsWritten += static_cast<uint32_t>((firstByte[count] - firstByte[0]) / rowBytes);
+    m_mcuRow += count;
+    m_rowsApart += count;
+    r = BitReader{starts[count] - 2, end, 0, 0, 0, 0};
+    m_predictors.fill(0);
+    return static_cast<int>(count);
+}
+
 CJpegDecoder::Step CJpegDecoder::DecodeScan(const uint8_t* data, size_t size, size_t& pos, uint8_t* out,
                                             uint32_t outSize, uint32_t& written, uint32_t& rowsWritten)
 {
@@ -267,6 +403,13 @@ CJpegDecoder::Step CJpegDecoder::DecodeScan(const uint8_t* data, size_t size, si
             m_acc = r.acc;
             m_bits = r.bits - r.zeros;
             return Step::Full;
+        }
+        if (m_mcuInRow == 0) {
+            const int batch = DecodeRowBatch(data, size, r, out, outSize, written, rowsWritten);
+            if (batch < 0)
+                return Step::Error;
+            if (batch > 0)
+                continue;
         }
         for (; m_mcuInRow < m_mcusPerRow; ++m_mcuInRow) {
             // Take the snapshot from which an MCU cut by the chunk's end restarts.
@@ -321,25 +464,10 @@ CJpegDecoder::Step CJpegDecoder::DecodeScan(const uint8_t* data, size_t size, si
                 if (r.UsedPadding() || !ok) // decoded again from the snapshot, or not at all
                     std::memset(coefficients, 0, size_t(m_blocksPerMcu) * 64 * sizeof(int32_t));
             }
-            for (int s = 0; s < m_componentCount && ok && m_bands == 0; ++s) {
-                const int c = m_scanOrder[s];
-                Component& comp = m_components[c];
-                const int bw = comp.blockWidth, bh = comp.blockHeight;
-                uint8_t* base = comp.samples.data() + size_t(m_mcuInRow) * comp.h * bw;
-                for (int by = 0; by < comp.v && ok; ++by)
-                    for (int bx = 0; bx < comp.h && ok; ++bx) {
-                        unsigned nonZeroRows = 0;
-                        ok = DecodeBlockOf(r, comp, m_predictors[c], block, nonZeroRows);
-                        uint8_t* at = base + by * bh * comp.stride + bx * bw;
-                        if (!ok)
-                            nonZeroRows = 0xFF;
-                        else if (bw == 8 && bh == 8)
-                            JpegDct::Inverse(block, nonZeroRows, at, static_cast<int>(comp.stride));
-                        else
-                            JpegDct::InverseReduced(block, bw, bh, at, static_cast<int>(comp.stride));
-                        // A whole clear costs less than a mispredicted choice of rows.
-                        std::memset(block, 0, nonZeroRows == 1 ? 8 * sizeof(int32_t) : sizeof block);
-                    }
+            if (m_bands == 0) {
+                uint8_t* const samples[4] = {m_components[0].samples.data(), m_components[1].samples.data(),
+                                             m_components[2].samples.data(), m_components[3].samples.data()};
+                ok = DecodeMcu(r, m_predictors, samples, m_mcuInRow, block);
             }
             if (r.UsedPadding()) {
                 if (r.stop == 2)
@@ -428,7 +556,15 @@ bool CJpegDecoder::ComponentsAreRgb() const
     return m_app0Kind == 2 || (m_componentCount == 3 && !m_jfif && m_adobeTransform == 0);
 }
 
-JPEG_VECTOR_CLONES void CJpegDecoder::WriteRows(uint8_t* out, uint32_t rows, uint32_t x0, uint32_t x1) const
+void CJpegDecoder::WriteRows(uint8_t* out, uint32_t rows, uint32_t x0, uint32_t x1) const
+{
+    const uint8_t* const samples[4] = {m_components[0].samples.data(), m_components[1].samples.data(),
+                                       m_components[2].samples.data(), m_components[3].samples.data()};
+    WriteRows(out, rows, x0, x1, samples);
+}
+
+JPEG_VECTOR_CLONES void CJpegDecoder::WriteRows(uint8_t* out, uint32_t rows, uint32_t x0, uint32_t x1,
+                                                const uint8_t* const samples[4]) const
 {
     const int n = m_componentCount;
     const uint32_t width = m_outWidth;
@@ -444,7 +580,7 @@ JPEG_VECTOR_CLONES void CJpegDecoder::WriteRows(uint8_t* out, uint32_t rows, uin
         uint8_t* o = out + y * rowBytes;
         const uint8_t* src[4] = {nullptr, nullptr, nullptr, nullptr};
         for (int c = 0; c < n; ++c)
-            src[c] = m_components[c].samples.data() + (y / m_components[c].vRep) * m_components[c].stride;
+            src[c] = samples[c] + (y / m_components[c].vRep) * m_components[c].stride;
         if (colour && fullLuma && chromaStep == 1) {
             n == 4 ? ConvertRow<4, 1>(o, src[0], src[1], src[2], x1, x0)
                    : ConvertRow<3, 1>(o, src[0], src[1], src[2], x1, x0);

@@ -389,27 +389,41 @@ CPreparedPicture Prepare(const PictureRecipe& recipe, const std::string& path, b
     SIZE size{};
     int code = ImageFileOk;
     bool read = false;
-    if (streams) {
-        CStreamingPictureAllocator streaming(rows);
-        const std::unique_ptr<CImageFile> reader = CreateImageFile(*kind);
-        reader->SetPictureReading(recipe.reading);
-        code = reader->ReadInto(path, streaming, limited ? &maximum : nullptr, &size);
-        if (code == ImageFileOk) {
-            try {
-                streaming.Flush();
-                read = streaming.Height() > 0;
-                size = streaming.PictureSize();
-            } catch (int) {
-                code = ImageFileReadFailed;
+    auto decode = [&] {
+        if (streams) {
+            CStreamingPictureAllocator streaming(rows);
+            const std::unique_ptr<CImageFile> reader = CreateImageFile(*kind);
+            reader->SetPictureReading(recipe.reading);
+            code = reader->ReadInto(path, streaming, limited ? &maximum : nullptr, &size);
+            if (code == ImageFileOk) {
+                try {
+                    streaming.Flush();
+                    read = streaming.Height() > 0;
+                    size = streaming.PictureSize();
+                } catch (int) {
+                    code = ImageFileReadFailed;
+                }
             }
+        } else {
+            std::uint8_t* raw = nullptr;
+            code = LoadImageFileToBuffer(path, &raw, nullptr, &size, limited ? &maximum : nullptr,
+                                         recipe.reading);
+            pixels.reset(raw);
+            read = pixels != nullptr;
         }
-    } else {
-        std::uint8_t* raw = nullptr;
-        code =
-            LoadImageFileToBuffer(path, &raw, nullptr, &size, limited ? &maximum : nullptr, recipe.reading);
-        pixels.reset(raw);
-        read = pixels != nullptr;
-    }
+    };
+    // A deferred bitmap's copy of the file is taken beside the decode, which
+    // leaves the working copy alone; the stamps before and after span both.
+    bool fileCopied = false;
+    if (defers)
+        ForEachOnPicturePool(2, [&](std::size_t part) {
+            if (part == 0)
+                decode();
+            else
+                fileCopied = CopyPictureFile(path, out.working);
+        });
+    else
+        decode();
     out.size = size;
 
     // The size limit is judged on the size the reader reports, even when it refused the picture for it.
@@ -435,8 +449,7 @@ CPreparedPicture Prepare(const PictureRecipe& recipe, const std::string& path, b
             rows.MakeDisplay(out.display, &out.scale);
         copied = copied && out.display.IsValid();
         if (copied && defers) {
-            const std::optional<FileStamp> after =
-                CopyPictureFile(path, out.working) ? StampOfFile(path) : std::nullopt;
+            const std::optional<FileStamp> after = fileCopied ? StampOfFile(path) : std::nullopt;
             if (!after || !IsSameUnwrittenFile(*unwritten, *after))
                 return Prepare(recipe, path, false);
             out.bitmapDeferred = true;

@@ -1,7 +1,9 @@
 // A wide picture's rows of MCUs are transformed and converted in bands on the
-// picture pool, several rows at a time, when it is decoded at full size: the
-// picture is the one a single thread makes, whatever the sampling, restart
-// markers, chunking and output block.
+// picture pool, several rows at a time, when it is decoded at full size, and
+// rows that restart markers part are decoded whole on the pool at any size:
+// the picture is the one a single thread makes MCU by MCU, whatever the
+// sampling, restart markers, chunking and output block, and a faulty row ends
+// the stream as it does there.
 #include "ImageProcessing/JpegDecoder.h"
 #include "ImageProcessing/PicturePool.h"
 #include "support/JpegReference.h"
@@ -25,7 +27,7 @@ struct Decoded
 };
 
 Decoded DecodeInPieces(const std::vector<uint8_t>& stream, int reduction, size_t chunk,
-                       size_t blockSize = 307200)
+                       size_t blockSize = 307200, uint32_t* rowsApart = nullptr)
 {
     CJpegDecoder decoder;
     decoder.SetReduction(reduction);
@@ -48,7 +50,21 @@ Decoded DecodeInPieces(const std::vector<uint8_t>& stream, int reduction, size_t
         if (result.status != JpegDecodeBlockFull)
             offset += length;
     }
+    if (rowsApart)
+        *rowsApart = decoder.RowsDecodedApart();
     return result;
+}
+
+// Where the restart markers of the entropy-coded data stand.
+std::vector<size_t> RestartMarkers(const std::vector<uint8_t>& stream)
+{
+    size_t scanStart = 0;
+    JpegSegments(stream, &scanStart);
+    std::vector<size_t> at;
+    for (size_t i = scanStart; i + 1 < stream.size(); ++i)
+        if (stream[i] == 0xFF && stream[i + 1] >= 0xD0 && stream[i + 1] <= 0xD7)
+            at.push_back(i);
+    return at;
 }
 
 // The pool as the program has it, and no workers at all (one thread).
@@ -120,4 +136,134 @@ TEST_F(JpegBandedDecodeTest, ACorruptMcuInABandedRowEndsTheStream)
     stream[at] = 0xFF;
     stream[at + 1] = 0xC4;
     EXPECT_EQ(DecodeInPieces(stream, 1, 5000).status, JpegDecodeError);
+}
+
+TEST_F(JpegBandedDecodeTest, RowsBetweenRestartMarkersDecodedApartGiveTheMcuByMcuPicture)
+{
+    constexpr uint32_t kWidth = 1000, kHeight = 120;
+    const auto rgb = JpegTestPhoto(kWidth, kHeight, 5);
+    const auto plane = JpegTestPlane(kWidth, kHeight);
+    struct Stream
+    {
+        std::string name;
+        std::vector<uint8_t> bytes;
+        bool apart; // a marker before every row of MCUs
+    };
+    std::vector<Stream> streams;
+    for (const uint32_t mode : {0u, 1u, 2u})
+        streams.push_back({"eff mode " + std::to_string(mode),
+                           JpegEncodeOurs(rgb, plane.data(), kWidth, kHeight, mode, 90, true).stream, true});
+    streams.push_back(
+        {"jpeg mode 1", JpegEncodeOurs(rgb, nullptr, kWidth, kHeight, 1, 90, false).stream, true});
+    const int mcusPerRow = int((kWidth + 15) / 16);
+    for (const int interval : {0, mcusPerRow, 2 * mcusPerRow, mcusPerRow / 2}) {
+        JpegReferenceEncodeOptions options;
+        options.hSampling = 2;
+        options.vSampling = 2;
+        options.restartInterval = interval;
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(JpegReferenceEncode(rgb.data(), kWidth, kHeight, options, bytes));
+        streams.push_back({"jpeg 2x2 restart " + std::to_string(interval), bytes, interval == mcusPerRow});
+    }
+    for (const Stream& stream : streams)
+        for (const int reduction : {1, 2, 4, 8}) {
+            SCOPED_TRACE(stream.name + " /" + std::to_string(reduction));
+            // Chunks far shorter than a row never hold one whole: MCU by MCU.
+            SetPicturePoolWorkers(0);
+            uint32_t apart = 0;
+            const Decoded serial = DecodeInPieces(stream.bytes, reduction, 61, 307200, &apart);
+            ASSERT_EQ(serial.status, JpegDecodeComplete);
+            ASSERT_EQ(serial.width, (kWidth + reduction - 1) / reduction);
+            ASSERT_EQ(serial.height, (kHeight + reduction - 1) / reduction);
+            ASSERT_EQ(apart, 0u);
+            // The whole stream at once, and chunks that cut rows; a block
+            // that takes a few rows of MCUs, and one that takes them all.
+            for (const unsigned workers : {0u, 4u})
+                for (const size_t chunk : {stream.bytes.size(), stream.bytes.size() / 3 + 1})
+                    for (const size_t blockSize : {size_t(2 * 16 * 4 * kWidth), size_t(4) << 20}) {
+                        SetPicturePoolWorkers(workers);
+                        const Decoded batched =
+                            DecodeInPieces(stream.bytes, reduction, chunk, blockSize, &apart);
+                        ASSERT_EQ(batched.status, JpegDecodeComplete)
+                            << workers << " " << chunk << " " << blockSize;
+                        EXPECT_EQ(batched.pixels, serial.pixels)
+                            << workers << " " << chunk << " " << blockSize;
+                        if (!stream.apart)
+                            EXPECT_EQ(apart, 0u);
+                        else if (chunk == stream.bytes.size() && blockSize == size_t(4) << 20)
+                            EXPECT_EQ(apart, RestartMarkers(stream.bytes).size()); // all but the last row
+                        else
+                            EXPECT_GT(apart, 0u);
+                    }
+        }
+}
+
+TEST_F(JpegBandedDecodeTest, AFaultyRowAmongThoseDecodedApartEndsTheStream)
+{
+    constexpr uint32_t kWidth = 1000, kHeight = 96;
+    const auto rgb = JpegTestPhoto(kWidth, kHeight, 6);
+    const auto plane = JpegTestPlane(kWidth, kHeight);
+    const auto good = JpegEncodeOurs(rgb, plane.data(), kWidth, kHeight, 2, 90, true).stream;
+    const std::vector<size_t> markers = RestartMarkers(good);
+    ASSERT_EQ(markers.size(), (kHeight + 15) / 16 - 1);
+    // A place inside the third row not right after a 0xFF byte, so that a
+    // change there keeps the bytes before it as they were.
+    auto inside = [&](size_t from) {
+        size_t at = from;
+        while (good[at - 1] == 0xFF || good[at] == 0xFF)
+            ++at;
+        return at;
+    };
+    const size_t third = markers[1] + 2, thirdEnd = markers[2];
+    struct Fault
+    {
+        std::string name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Fault> faults;
+    {
+        auto bytes = good; // data the row does not read before its marker
+        bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(thirdEnd), {0x12, 0x34});
+        faults.push_back({"bytes after the row", bytes});
+    }
+    {
+        auto bytes = good; // the row's last bytes lost
+        const size_t at = inside(thirdEnd - 40);
+        bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(thirdEnd));
+        faults.push_back({"row cut short", bytes});
+    }
+    {
+        auto bytes = good; // a restart marker halfway through the row
+        const size_t at = inside((third + thirdEnd) / 2);
+        bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), {0xFF, 0xD5});
+        faults.push_back({"marker inside the row", bytes});
+    }
+    {
+        auto bytes = good; // another marker where the restart stands
+        bytes[thirdEnd + 1] = 0xC4;
+        faults.push_back({"no restart marker", bytes});
+    }
+    {
+        auto bytes = good; // no marker at all between two rows
+        bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(thirdEnd),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(thirdEnd) + 2);
+        faults.push_back({"marker dropped", bytes});
+    }
+    SetPicturePoolWorkers(4);
+    uint32_t apart = 0;
+    ASSERT_EQ(DecodeInPieces(good, 4, good.size(), size_t(4) << 20, &apart).status, JpegDecodeComplete);
+    ASSERT_GT(apart, 2u);
+    for (const Fault& fault : faults)
+        for (const int reduction : {1, 4}) {
+            SCOPED_TRACE(fault.name + " /" + std::to_string(reduction));
+            SetPicturePoolWorkers(0);
+            EXPECT_EQ(DecodeInPieces(fault.bytes, reduction, 61).status, JpegDecodeError);
+            for (const unsigned workers : {0u, 4u}) {
+                SetPicturePoolWorkers(workers);
+                EXPECT_EQ(DecodeInPieces(fault.bytes, reduction, fault.bytes.size(), size_t(4) << 20).status,
+                          JpegDecodeError)
+                    << workers;
+            }
+        }
 }
