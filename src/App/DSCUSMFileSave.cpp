@@ -227,7 +227,9 @@ int CDSCUSMFile::CopyPackageFiles()
 
         // Everything is copied under staging names first: a card that fills
         // up or is pulled out meanwhile costs only the staging.
-        StagingFolder staging(files);
+        // Every step from here on acts in the folders opened now.
+        SavePlace place(files, GetFolderFromPath(SaveJournalPath(m_indexPath)));
+        StagingFolder staging(place);
         BoolCheck(staging.Make(m_indexPath), 0);
         // An image folder reached through a symbolic link is replaced where
         // the link leads, staged beside it on its own file system.
@@ -236,7 +238,7 @@ int CDSCUSMFile::CopyPackageFiles()
         std::optional<StagingFolder> imageStaging;
         std::string imageBase = staging.Path();
         if (GetFolderFromPath(imageTarget) != GetFolderFromPath(imageFolder)) {
-            imageStaging.emplace(files);
+            imageStaging.emplace(place);
             BoolCheck(imageStaging->Make(imageTarget), 0);
             imageBase = imageStaging->Path();
         }
@@ -263,7 +265,7 @@ int CDSCUSMFile::CopyPackageFiles()
         // reached through a symbolic link is replaced where the link leads,
         // from a copy staged beside it on its own file system.
         std::vector<std::unique_ptr<StagingFolder>> besideLinks;
-        SaveSwap swap(files, SaveJournalPath(m_indexPath));
+        SaveSwap swap(place, SaveJournalPath(m_indexPath));
         BoolCheck(swap.Add(stagedImages, imageTarget), 0);
         for (const std::string& name : setFiles) {
             const std::string target = InFolder(destination, name);
@@ -271,7 +273,7 @@ int CDSCUSMFile::CopyPackageFiles()
             BoolCheck(!real.empty(), 0);
             std::string staged = CombinePath(staging.Path(), name);
             if (real != target) {
-                auto& beside = besideLinks.emplace_back(std::make_unique<StagingFolder>(files));
+                auto& beside = besideLinks.emplace_back(std::make_unique<StagingFolder>(place));
                 BoolCheck(beside->Make(real), 0);
                 const std::string copy = CombinePath(beside->Path(), GetFileNameFromPath(real, true));
                 BoolCheck(CopyWholeFile(staged, copy), 0);

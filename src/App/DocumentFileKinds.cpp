@@ -59,9 +59,12 @@ int SaveWithCompanion(CZAVEditorDoc& document, ISaveFileSystem& files, const std
         // A journal that stays at the name (another's, or one that could not
         // be applied) is in the way before anything is staged.
         const std::string journal = SaveJournalPath(path);
-        if (PathExists(journal))
+        // Every step from here on acts in the folder opened now.
+        SavePlace place(files, GetFolderFromPath(journal));
+        struct stat inTheWay;
+        if (place.Status(journal, inTheWay))
             NoteEntryInTheWay(journal);
-        BoolCheck(!PathExists(journal), 0);
+        BoolCheck(!place.Status(journal, inTheWay), 0);
         const CLayoutManager* layout = document.GetLayoutManager();
         NullCheck(layout, 0);
         BoolCheck(layout->CheckItemImageFiles(), 0);
@@ -74,12 +77,12 @@ int SaveWithCompanion(CZAVEditorDoc& document, ISaveFileSystem& files, const std
         const std::string fileTarget = FollowChosenPath(path);
         BoolCheck(!companionTarget.empty() && !fileTarget.empty(), 0);
 
-        StagingFolder staging(files);
+        StagingFolder staging(place);
         BoolCheck(staging.Make(companionTarget), 0);
         std::optional<StagingFolder> scriptStaging;
         StagingFolder* scriptBeside = &staging;
         if (GetFolderFromPath(fileTarget) != GetFolderFromPath(companionTarget)) {
-            scriptStaging.emplace(files);
+            scriptStaging.emplace(place);
             BoolCheck(scriptStaging->Make(fileTarget), 0);
             scriptBeside = &*scriptStaging;
         }
@@ -106,7 +109,7 @@ int SaveWithCompanion(CZAVEditorDoc& document, ISaveFileSystem& files, const std
 
         // The folder first and the script last, both recorded beside the
         // layout before either moves.
-        SaveSwap swap(files, journal);
+        SaveSwap swap(place, journal);
         BoolCheck(swap.Add(staging.Path(), companionTarget), 0);
         BoolCheck(swap.Add(stagedScript, fileTarget), 0);
         swap.RemoveWhenDone(staging.Path());
@@ -301,7 +304,8 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
         // Through a symbolic link the link's target is replaced and the link stays.
         const std::string target = FollowChosenPath(path);
         BoolCheck(!target.empty(), 1);
-        StagingFolder staging(m_files);
+        SavePlace place(m_files, GetFolderFromPath(target));
+        StagingFolder staging(place);
         BoolCheck(staging.Make(target), 1);
         const std::string package = CombinePath(staging.Path(), GetFileNameFromPath(path, true));
         const std::unique_ptr<IPackageKit> kit = m_kits();
@@ -317,14 +321,14 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
         // anew: its swap needs no journal. The package replaces the previous
         // one in a single rename.
         const std::string decode = document.GetDecodeFolder();
-        SaveSwap swap(m_files, std::string());
+        SaveSwap swap(place, std::string());
         BoolCheck(swap.Add(encode, decode), 1);
         swap.RemoveWhenDone(staging.Path());
         // The swap removes the staging from here on.
         swap.Hold(staging.HandOver());
         BoolCheck(swap.Swap(), 1);
-        BoolCheck(m_files.Rename(package, target), 1);
-        m_files.SyncFolder(GetFolderFromPath(target));
+        BoolCheck(place.Rename(package, target), 1);
+        place.SyncFolder(GetFolderFromPath(target));
         const bool asideRemoved = swap.Finish();
         staging.Keep();
         // The files the layout was opened with lay in the folder just
@@ -356,7 +360,8 @@ int DocumentFileKinds::LoadFdpLayout(CZAVEditorDoc& document, const std::string&
     // The unpack keeps a member file it finds there: what an earlier package
     // left would stand in for this one's, so an open that cannot empty the
     // folder is refused.
-    if (IsDirectory(decode) && !m_files.DeleteTree(decode))
+    SavePlace work(m_files, GetFolderFromPath(decode));
+    if (IsDirectory(decode) && !work.DeleteTree(decode))
         return 0;
     CreateFolderPath(decode);
 

@@ -330,14 +330,19 @@ bool MatchesTargets(const SaveJournal& journal, const TargetNames& names)
 
 // The entry at `path` is the one recorded. A folder is looked at for the
 // mark of `token` (the staged entry's, for a target that may hold it).
-bool Holds(ISaveFileSystem& files, const std::string& path, const EntryIdentity& expected,
-           const std::string& token)
+bool Holds(SavePlace& files, const std::string& path, const EntryIdentity& expected, const std::string& token)
 {
     return expected.kind != EntryIdentity::None &&
            IsSameEntry(expected, IdentityOf(files, path, expected.token.empty() ? token : expected.token));
 }
 
-bool Empty(ISaveFileSystem& files, const std::string& path)
+bool IsFolderIn(SavePlace& files, const std::string& path)
+{
+    struct stat st;
+    return files.Status(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool Empty(SavePlace& files, const std::string& path)
 {
     struct stat st;
     return path.empty() || !files.Status(path, st);
@@ -347,7 +352,7 @@ enum class EntryState { Pending, Moved, Other };
 
 // What the disk shows of one entry: the staged entry and the previous one
 // each where the save leaves them, or not the save's at all.
-EntryState StateOf(ISaveFileSystem& files, const SaveSwapEntry& swap)
+EntryState StateOf(SavePlace& files, const SaveSwapEntry& swap)
 {
     const std::string& token = swap.stagedIdentity.token;
     const bool previous = swap.previousIdentity.kind != EntryIdentity::None;
@@ -371,7 +376,7 @@ EntryState StateOf(ISaveFileSystem& files, const SaveSwapEntry& swap)
 // entry and no staging left, every target there. On a card mounted again a
 // new folder that already lost its mark is known by nothing else, and
 // nothing is left to move.
-bool OnlyTheJournalLeft(ISaveFileSystem& files, const SaveJournal& journal)
+bool OnlyTheJournalLeft(SavePlace& files, const SaveJournal& journal)
 {
     for (const SaveSwapEntry& swap : journal.swaps)
         if (!Empty(files, swap.staged) ||
@@ -384,7 +389,7 @@ bool OnlyTheJournalLeft(ISaveFileSystem& files, const SaveJournal& journal)
 
 // Whether the previous entry can still be put back, with nothing at its
 // names but what the save made.
-bool PreviousKept(ISaveFileSystem& files, const SaveSwapEntry& swap)
+bool PreviousKept(SavePlace& files, const SaveSwapEntry& swap)
 {
     const std::string& token = swap.stagedIdentity.token;
     const bool targetEmpty = Empty(files, swap.target);
@@ -399,18 +404,18 @@ bool PreviousKept(ISaveFileSystem& files, const SaveSwapEntry& swap)
 
 // The folder holding the path is the user's and no other user may write it:
 // the program's own work folder.
-bool InClosedFolder(const std::string& path)
+bool InClosedFolder(SavePlace& files, const std::string& path)
 {
-    const auto entry = OpenFolderOfEntry(path);
+    const auto entry = files.Entry(path);
     struct stat st;
-    return entry && ::fstat(entry->folder.Get(), &st) == 0 && st.st_uid == ::geteuid() &&
+    return entry && ::fstat(entry->entry.folder, &st) == 0 && st.st_uid == ::geteuid() &&
            (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 // Removes a file by its name, and a folder through the handle the save made
 // it with (`held`) or one checked to carry the mark of `token`; a folder
 // that is neither stays, unless it lies in a folder no other user may write.
-bool RemoveEntry(ISaveFileSystem& files, const std::string& path, const std::string& token, SaveFolders* held)
+bool RemoveEntry(SavePlace& files, const std::string& path, const std::string& token, SaveFolders* held)
 {
     struct stat st;
     if (!files.Status(path, st))
@@ -418,7 +423,8 @@ bool RemoveEntry(ISaveFileSystem& files, const std::string& path, const std::str
     if (!S_ISDIR(st.st_mode))
         return files.RemoveFile(path);
     struct stat now;
-    if (held && ::lstat(path.c_str(), &now) == 0) {
+    const auto entry = held ? files.Entry(path) : std::nullopt;
+    if (entry && ::fstatat(entry->entry.folder, entry->entry.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0) {
         for (auto& [made, folder] : *held) {
             struct stat opened;
             if (folder.IsOpen() && ::fstat(folder.handle.Get(), &opened) == 0 &&
@@ -429,10 +435,10 @@ bool RemoveEntry(ISaveFileSystem& files, const std::string& path, const std::str
     SaveFolder folder = TakeSaveFolder(files, path, token);
     if (folder.IsOpen())
         return RemoveSaveFolder(files, folder, path);
-    return InClosedFolder(path) && files.DeleteTree(path);
+    return InClosedFolder(files, path) && files.DeleteTree(path);
 }
 
-bool SyncFolders(ISaveFileSystem& files, const SaveJournal& journal)
+bool SyncFolders(SavePlace& files, const SaveJournal& journal)
 {
     std::set<std::string> folders;
     for (const SaveSwapEntry& swap : journal.swaps) {
@@ -442,7 +448,7 @@ bool SyncFolders(ISaveFileSystem& files, const SaveJournal& journal)
     }
     bool synced = true;
     for (const std::string& folder : folders)
-        if (IsDirectory(folder))
+        if (IsFolderIn(files, folder))
             synced = files.SyncFolder(folder) && synced;
     return synced;
 }
@@ -461,13 +467,17 @@ struct JournalFile
 // The journal's bytes, read without following a link or waiting on a pipe;
 // nothing for anything but a regular file of a journal's size, or for one
 // that changed while it was read.
-std::optional<JournalFile> ReadJournalFile(ISaveFileSystem& files, const std::string& path)
+std::optional<JournalFile> ReadJournalFile(SavePlace& files, const std::string& path)
 {
     JournalFile file;
     file.identity = IdentityOf(files, path, {});
     if (file.identity.kind != EntryIdentity::File || file.identity.size > kMostJournalBytes)
         return std::nullopt;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // In the folder the save opened, whatever another user renamed on the way.
+    const auto entry = files.Entry(path);
+    const int fd = entry ? ::openat(entry->entry.folder, entry->entry.name.c_str(),
+                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                         : -1;
     if (fd < 0)
         return std::nullopt;
     struct stat st;
@@ -508,7 +518,7 @@ std::optional<std::string> StagingFolderOf(std::string_view name, std::string_vi
 // such a folder under its name: files first. No journal says which save made
 // them, so a mark counts only as the user's own in its folder
 // (IsUsersOwnInFolder).
-std::vector<std::string> OwnLeftovers(ISaveFileSystem& files, const TargetNames& names)
+std::vector<std::string> OwnLeftovers(SavePlace& files, const TargetNames& names)
 {
     std::vector<std::string> found;
     std::vector<std::string> folders;
@@ -516,7 +526,7 @@ std::vector<std::string> OwnLeftovers(ISaveFileSystem& files, const TargetNames&
         // Named, not bound: lambdas below take them.
         const std::string& folder = byFolder.first;
         const std::set<std::string>& targets = byFolder.second;
-        const auto entries = ListFolder(folder);
+        const auto entries = files.List(folder);
         if (!entries)
             continue;
         const auto ours = [&](const std::string& name) {
@@ -549,7 +559,7 @@ std::vector<std::string> OwnLeftovers(ISaveFileSystem& files, const TargetNames&
     return found;
 }
 
-void RemoveLeftovers(ISaveFileSystem& files, const TargetNames& names)
+void RemoveLeftovers(SavePlace& files, const TargetNames& names)
 {
     for (const std::string& path : OwnLeftovers(files, names)) {
         struct stat st;
@@ -567,7 +577,7 @@ void RemoveLeftovers(ISaveFileSystem& files, const TargetNames& names)
     // and folders of the save's that another user moved from name to name
     // and that hold nothing but marks.
     for (const auto& [folder, targets] : names) {
-        const auto entries = ListFolder(folder);
+        const auto entries = files.List(folder);
         if (!entries)
             continue;
         for (const FolderEntry& entry : *entries) {
@@ -585,7 +595,7 @@ void RemoveLeftovers(ISaveFileSystem& files, const TargetNames& names)
 
 // No set-aside folder of the program's beside the targets holds anything
 // but its mark: no previous entry was moved, so no swap began.
-bool NothingSetAside(ISaveFileSystem& files, const TargetNames& names)
+bool NothingSetAside(SavePlace& files, const TargetNames& names)
 {
     for (const std::string& path : OwnLeftovers(files, names)) {
         const std::string name = GetFileNameFromPath(path, true);
@@ -594,7 +604,7 @@ bool NothingSetAside(ISaveFileSystem& files, const TargetNames& names)
             std::none_of(targets->second.begin(), targets->second.end(),
                          [&](const std::string& target) { return IsAsideName(name, target); }))
             continue;
-        const auto entries = ListFolder(path);
+        const auto entries = files.List(path);
         if (!entries || std::any_of(entries->begin(), entries->end(), [](const FolderEntry& entry) {
                 return !entry.name.starts_with(".zav-save-");
             }))
@@ -604,7 +614,7 @@ bool NothingSetAside(ISaveFileSystem& files, const TargetNames& names)
 }
 
 // The journal and what it names that is on the disk: what the user is told was kept.
-std::vector<std::string> NamedOnDisk(ISaveFileSystem& files, const std::string& journalPath,
+std::vector<std::string> NamedOnDisk(SavePlace& files, const std::string& journalPath,
                                      const std::optional<SaveJournal>& journal)
 {
     std::vector<std::string> kept{journalPath};
@@ -629,7 +639,7 @@ std::vector<std::string> NamedOnDisk(ISaveFileSystem& files, const std::string& 
 
 // Moves the journal to a name of its own beside it, never over anything:
 // the new path, or empty when it could not be moved.
-std::string SetJournalAside(ISaveFileSystem& files, const std::string& journalPath)
+std::string SetJournalAside(SavePlace& files, const std::string& journalPath)
 {
     std::random_device random;
     for (int attempt = 0; attempt < 20; ++attempt) {
@@ -657,7 +667,7 @@ std::string SetJournalAside(ISaveFileSystem& files, const std::string& journalPa
 
 // The marks of the folders a journal that cannot be applied names: gone, so
 // that they stay for the user as they are, never taken for leftovers.
-void Unmark(ISaveFileSystem& files, const SaveJournal& journal)
+void Unmark(SavePlace& files, const SaveJournal& journal)
 {
     const auto unmark = [&](const std::string& folder, const std::string& token) {
         if (!folder.empty() && !token.empty() && HasSaveMark(files, folder, token))
@@ -803,7 +813,7 @@ bool IsCutOffJournal(std::string_view text)
            line.substr(kEnd.size()) != std::to_string(body.size()) + "\t" + Checksum(body);
 }
 
-bool MoveIntoPlace(ISaveFileSystem& files, const SaveJournal& journal)
+bool MoveIntoPlace(SavePlace& files, const SaveJournal& journal)
 {
     for (const SaveSwapEntry& swap : journal.swaps) {
         const EntryState state = StateOf(files, swap);
@@ -824,7 +834,7 @@ bool MoveIntoPlace(ISaveFileSystem& files, const SaveJournal& journal)
     return SyncFolders(files, journal);
 }
 
-bool PutBack(ISaveFileSystem& files, const SaveJournal& journal, SaveFolders* held)
+bool PutBack(SavePlace& files, const SaveJournal& journal, SaveFolders* held)
 {
     bool back = true;
     for (auto it = journal.swaps.rbegin(); it != journal.swaps.rend(); ++it) {
@@ -837,7 +847,7 @@ bool PutBack(ISaveFileSystem& files, const SaveJournal& journal, SaveFolders* he
         if (Holds(files, swap.target, swap.stagedIdentity, token)) {
             // The new entry goes back under its staged name to be cleared
             // with the staging, or away when its staging folder is gone.
-            const bool moved = IsDirectory(GetFolderFromPath(swap.staged)) && Empty(files, swap.staged)
+            const bool moved = IsFolderIn(files, GetFolderFromPath(swap.staged)) && Empty(files, swap.staged)
                                    ? files.Rename(swap.target, swap.staged)
                                    : RemoveEntry(files, swap.target, token, held);
             if (!moved) {
@@ -851,7 +861,7 @@ bool PutBack(ISaveFileSystem& files, const SaveJournal& journal, SaveFolders* he
     return SyncFolders(files, journal) && back;
 }
 
-bool ClearSwap(ISaveFileSystem& files, const SaveJournal& journal, const std::string& journalPath,
+bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& journalPath,
                const EntryIdentity& journalIdentity, SaveFolders* held)
 {
     bool cleared = true;
@@ -896,10 +906,13 @@ bool ClearSwap(ISaveFileSystem& files, const SaveJournal& journal, const std::st
     return true;
 }
 
-SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& savedPath,
+SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPath,
                                    const std::vector<std::string>& targets, std::vector<std::string>* kept)
 {
     const std::string journalPath = SaveJournalPath(savedPath);
+    files.Keep(GetFolderFromPath(journalPath));
+    for (const std::string& target : targets)
+        files.Keep(GetFolderFromPath(target));
     const TargetNames names = NamesByFolder(targets);
     // The journal's scratch folders lie beside it under its name.
     TargetNames swept = names;
@@ -947,7 +960,7 @@ SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& sa
                             files.RemoveFile(SaveMarkPath(path, token));
                     }
                     for (const auto& [folder, targets] : names)
-                        if (const auto entries = ListFolder(folder))
+                        if (const auto entries = files.List(folder))
                             for (const FolderEntry& entry : *entries)
                                 for (const std::string& target : targets)
                                     if (IsSaveLeftoverName(entry.name, target) &&
@@ -997,4 +1010,11 @@ SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& sa
     }
     RemoveLeftovers(files, swept);
     return outcome;
+}
+
+SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& savedPath,
+                                   const std::vector<std::string>& targets, std::vector<std::string>* kept)
+{
+    SavePlace place(files, GetFolderFromPath(SaveJournalPath(savedPath)));
+    return FinishInterruptedSave(place, savedPath, targets, kept);
 }

@@ -509,3 +509,32 @@ bool IsOwnEntryAt(int folder, const struct stat& entry)
     struct stat st;
     return ::fstat(folder, &st) == 0 && IsOwnEntryIn(st, entry);
 }
+
+UniqueFd OpenTrustedFolderPath(const std::string& folder)
+{
+    Walk walk = WalkPath(folder);
+    if (walk.resolved.path.empty() || !walk.folderIsWhole)
+        return {};
+    UniqueFd readable = Reopened(walk.folder.Get());
+    return readable.IsOpen() ? std::move(readable) : std::move(walk.folder);
+}
+
+UniqueFd OpenTrustedSubfolder(int folder, const std::string& name)
+{
+    struct stat looked;
+    if (!IsPlainName(name) || ::fstatat(folder, name.c_str(), &looked, AT_SYMLINK_NOFOLLOW) != 0)
+        return {};
+    if (!S_ISDIR(looked.st_mode) || !IsTrustedEntryAt(folder, looked)) {
+        errno = S_ISLNK(looked.st_mode) ? ELOOP : S_ISDIR(looked.st_mode) ? EPERM : ENOTDIR;
+        return {};
+    }
+    UniqueFd sub(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!sub.IsOpen() && errno == EACCES)
+        sub = OpenPathHandle(folder, name.c_str());
+    struct stat opened;
+    if (!sub.IsOpen() || ::fstat(sub.Get(), &opened) != 0 || !IsEntryLookedAt(looked, opened)) {
+        errno = ESTALE;
+        return {};
+    }
+    return sub;
+}

@@ -16,6 +16,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -407,6 +408,157 @@ TEST(SaveFolderExchangeTest, TheSavesFoldersLeftUnderOtherNamesAreSweptAndNothin
     EXPECT_EQ(NamesIn(folder),
               (std::vector<std::string>{".page.old-Uu66Vv", ".page.save-Cd34Ef", "page.usd"}));
     EXPECT_EQ(ReadFileBytes(folder + "/.page.old-Uu66Vv/page.usd"), "the user's copy");
+}
+
+// The folder below `shared` that is the entry of `inode`, wherever renames left it.
+std::string FolderOfInode(const std::string& shared, ino_t inode)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(shared, error)) {
+        struct stat st;
+        if (::lstat(entry.path().c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_ino == inode)
+            return entry.path().string();
+    }
+    return {};
+}
+
+ino_t InodeOf(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The names the program makes beside a layout begin with a dot.
+std::vector<std::string> HiddenNames(const std::string& folder)
+{
+    std::vector<std::string> hidden;
+    for (const std::string& name : NamesIn(folder))
+        if (name.starts_with("."))
+            hidden.push_back(name);
+    return hidden;
+}
+
+// The layout's folder and another of the same shape, side by side in a
+// shared folder every user may write that is not sticky, where another user
+// may exchange their names.
+struct TwoLayoutFolders
+{
+    explicit TwoLayoutFolders(const std::string& file)
+        : mine(shared.path + "/mine"), other(shared.path + "/other"), path(mine + "/" + file)
+    {
+        fs::create_directories(mine);
+        fs::create_directories(other + "/page");
+        std::ofstream(other + "/" + file) << "the other layout";
+        std::ofstream(other + "/page/a.jpg") << "the other layout's picture";
+        otherFiles = ReadTree(other);
+        otherInode = InodeOf(other);
+    }
+    const SharedFolder shared{"/shared", 0777};
+    const std::string mine;
+    const std::string other;
+    const std::string path;
+    std::map<std::string, std::string> otherFiles;
+    ino_t otherInode = 0;
+};
+
+TEST(SaveFolderExchangeTest, ALayoutsFolderExchangedOnTheWayLeavesTheSaveInTheFolderItOpened)
+{
+    // Between the save's walk to its folder and its moves, another user
+    // exchanges the layout's folder with another of the same shape: as the
+    // journal's scratch folder appears, or just before the first move.
+    struct Moment
+    {
+        const char* what;
+        bool atScratch;
+    };
+    for (const Moment moment : {Moment{"at the journal", true}, Moment{"at the first move", false}}) {
+        for (const Kind& kind : {kKinds[0], kKinds[1]}) {
+            SCOPED_TRACE(testing::Message() << kind.what << ", " << moment.what);
+            RealKindsFixture f;
+            TwoLayoutFolders folders(kind.file);
+            const ino_t mine = InodeOf(folders.mine);
+            kind.prepare(f, 0);
+            ASSERT_EQ(kind.save(f.Doc(), folders.path), 0);
+            const auto previous = ReadTree(folders.mine);
+            kind.prepare(f, 1);
+            int exchanged = 0;
+            const auto exchange = [&] {
+                if (exchanged == 0)
+                    exchanged += ExchangeAsAnotherUser(folders.mine, folders.other) ? 1 : 0;
+            };
+            if (moment.atScratch)
+                f.files.afterMakeFolder = [&](const std::string& made) {
+                    if (GetFileNameFromPath(made, true).starts_with(".."))
+                        exchange();
+                };
+            else
+                f.files.beforeRename = [&](const std::string&, const std::string&) { exchange(); };
+            const int saved = kind.save(f.Doc(), folders.path);
+            f.files.afterMakeFolder = nullptr;
+            f.files.beforeRename = nullptr;
+            ASSERT_EQ(exchanged, 1);
+            // The other folder, now at the layout's name, is as it was; the
+            // save was made whole in the folder it opened, under its new name.
+            EXPECT_EQ(ReadTree(FolderOfInode(folders.shared.path, folders.otherInode)), folders.otherFiles);
+            const std::string opened = FolderOfInode(folders.shared.path, mine);
+            ASSERT_EQ(opened, folders.other);
+            EXPECT_EQ(saved, 0);
+            EXPECT_NE(ReadTree(opened), previous);
+            EXPECT_EQ(HiddenNames(opened), std::vector<std::string>{});
+            EXPECT_EQ(folders.shared.photos.FilesNow(folders.shared.path), folders.shared.photos.files);
+        }
+    }
+}
+
+TEST(SaveFolderExchangeTest, AJournalUnderAFolderExchangedOnTheWayIsNotTaken)
+{
+    // A save of the layout cut off right after it wrote its journal. The
+    // recovery opens the layout's folder; as it first looks at the journal,
+    // another user puts another folder of the same shape, holding a journal
+    // at the layout's journal name, at the folder's name. The recovery
+    // completes the cut-off save in the folder it opened, and the other
+    // folder's journal is neither read, nor set aside, nor removed.
+    for (const char* planted : {"ZAV save journal 3\nswap\tx\n", "not a journal\n"}) {
+        SCOPED_TRACE(planted);
+        RealKindsFixture f;
+        TwoLayoutFolders folders("page.usd");
+        f.MakePhotoPage();
+        ASSERT_EQ(f.Doc().SaveUsdLayout(folders.path, 0), 0);
+        // The steps of a whole save, to stop the next one before its first move.
+        ChangeThePhoto(f, 0x00ff00);
+        f.files.StopAfter(-1);
+        ASSERT_EQ(f.Doc().SaveUsdLayout(folders.path, 0), 0);
+        const std::vector<std::string> steps = f.files.Steps();
+        const auto firstMove = std::find_if(
+            steps.begin(), steps.end(), [](const std::string& step) { return step.starts_with("rename "); });
+        ASSERT_NE(firstMove, steps.end());
+        const auto previous = ReadTree(folders.mine);
+        ChangeThePhoto(f, 0x0000ff);
+        f.files.StopAfter(static_cast<int>(firstMove - steps.begin()));
+        DocumentFileKinds kinds(MakeFramePackageKit, f.files);
+        EXPECT_THROW(kinds.SaveUsdLayout(f.Doc(), folders.path, 0), SimulatedCrash);
+        const std::string journal = SaveJournalPath(folders.path);
+        ASSERT_TRUE(fs::exists(journal));
+
+        std::ofstream(folders.other + "/.page.usd.journal") << planted;
+        const auto otherFiles = ReadTree(folders.other);
+        FailingSaveFileSystem files;
+        int exchanged = 0;
+        files.beforeStatus = [&](const std::string& looked) {
+            if (looked == journal && exchanged == 0)
+                exchanged += ExchangeAsAnotherUser(folders.mine, folders.other) ? 1 : 0;
+        };
+        EXPECT_EQ(FinishInterruptedSave(files, folders.path, {folders.path, folders.mine + "/page"}),
+                  SaveRecovery::RolledForward);
+        files.beforeStatus = nullptr;
+        ASSERT_EQ(exchanged, 1);
+        EXPECT_EQ(ReadTree(FolderOfInode(folders.shared.path, folders.otherInode)), otherFiles);
+        // The layout's own folder holds the new save alone (its bytes are
+        // long: compared, not printed).
+        EXPECT_EQ(HiddenNames(folders.other), std::vector<std::string>{});
+        EXPECT_TRUE(ReadTree(folders.other) != previous);
+        EXPECT_EQ(NamesIn(folders.other), (std::vector<std::string>{"page", "page.usd"}));
+    }
 }
 
 TEST(SaveFolderExchangeTest, AnOrdinaryUsersSavesKeepTheirFolderWhenAnotherUserExchangesIt)
