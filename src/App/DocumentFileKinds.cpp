@@ -51,16 +51,14 @@ public:
 // script are made under fresh names beside them and swapped in together, so a
 // failure at any step leaves the previous save as it was. 0 saved, 1 failed.
 template <class Script, class Export, class Build>
-int SaveWithCompanion(CZAVEditorDoc& document, ISaveFileSystem& files, const std::string& path,
-                      Export exportImages, Build buildRecords)
+int SaveWithCompanion(CZAVEditorDoc& document, SavePlace& place, const std::string& path, Export exportImages,
+                      Build buildRecords)
 {
     const SaveImageCleanup cleanup;
     try {
         // A journal that stays at the name (another's, or one that could not
         // be applied) is in the way before anything is staged.
         const std::string journal = SaveJournalPath(path);
-        // Every step from here on acts in the folder opened now.
-        SavePlace place(files, GetFolderFromPath(journal));
         struct stat inTheWay;
         if (place.Status(journal, inTheWay))
             NoteEntryInTheWay(journal);
@@ -89,17 +87,20 @@ int SaveWithCompanion(CZAVEditorDoc& document, ISaveFileSystem& files, const std
         // The pictures are made inside the staging folder, on the target's
         // file system, so that placing one is a rename and an unchanged one
         // can be a link to the file it replaces.
-        const std::string work = CombinePath(staging.Path(), kPictureWorkFolder);
+        // Written through the staging folder's handle: a name another user
+        // exchanged meanwhile never leads the writers into another folder.
+        const std::string written = staging.WritePath();
+        const std::string work = CombinePath(written, kPictureWorkFolder);
         BoolCheck(CreateFolderPath(work), 0);
         std::vector<std::string> images;
         BoolCheck(exportImages(companion, images, work) == 1, 0);
         Script script;
         std::vector<FrameImageRename> renames;
-        BoolCheck(buildRecords(script, images, staging.Path(), renames) == 1, 0);
+        BoolCheck(buildRecords(script, images, written, renames) == 1, 0);
         DeleteFolderTree(work);
         BoolCheck(!PathExists(work), 0);
-        BoolCheck(document.WriteLayoutThumbnail(CombinePath(staging.Path(), kThumbnailName)) == 1, 0);
-        const std::uint64_t capacity = GetFolderFilesSize(staging.Path());
+        BoolCheck(document.WriteLayoutThumbnail(CombinePath(written, kThumbnailName)) == 1, 0);
+        const std::uint64_t capacity = GetFolderFilesSize(written);
         BoolCheck(capacity <= INT32_MAX, 0);
         script.SetCapacity(static_cast<std::int32_t>(capacity));
         script.SetThumbnail(CombinePath(companion, kThumbnailName));
@@ -170,7 +171,7 @@ bool IsPlainFileName(const std::string& name)
 }
 
 // Completes or undoes a cut-off save of the path before it is opened or saved.
-SaveRecovery RecoverSave(ISaveFileSystem& files, const std::string& path, std::vector<std::string>* kept)
+SaveRecovery RecoverSave(SavePlace& files, const std::string& path, std::vector<std::string>* kept)
 {
     const std::string extension = AsciiLower(GetFileExtension(path));
     std::vector<std::string> targets{path};
@@ -198,8 +199,14 @@ DocumentFileKinds::DocumentFileKinds(PackageKitFactory kits, ISaveFileSystem& fi
 
 void DocumentFileKinds::RecoverInterruptedSave(const std::string& path)
 {
+    SavePlace place(m_files, GetFolderFromPath(SaveJournalPath(path)));
+    RecoverInterruptedSave(place, path);
+}
+
+void DocumentFileKinds::RecoverInterruptedSave(SavePlace& place, const std::string& path)
+{
     std::vector<std::string> kept;
-    const SaveRecovery outcome = RecoverSave(m_files, path, &kept);
+    const SaveRecovery outcome = RecoverSave(place, path, &kept);
     if (outcome != SaveRecovery::Ignored && outcome != SaveRecovery::Unfinished)
         return;
     // An earlier save of this layout was cut off and its record does not
@@ -213,9 +220,11 @@ void DocumentFileKinds::RecoverInterruptedSave(const std::string& path)
 
 int DocumentFileKinds::SaveZvdDocument(CZAVEditorDoc& document, const std::string& path)
 {
-    RecoverInterruptedSave(path);
+    // The recovery and the save act in the folders opened now.
+    SavePlace place(m_files, GetFolderFromPath(SaveJournalPath(path)));
+    RecoverInterruptedSave(place, path);
     return SaveWithCompanion<CZAVScript>(
-        document, m_files, path,
+        document, place, path,
         [&](const std::string& companion, std::vector<std::string>& images, const std::string& work) {
             return document.ExportZvdFrameImages(companion, &images, work);
         },
@@ -227,9 +236,11 @@ int DocumentFileKinds::SaveZvdDocument(CZAVEditorDoc& document, const std::strin
 
 int DocumentFileKinds::SaveUsdLayout(CZAVEditorDoc& document, const std::string& path, int printHandOver)
 {
-    RecoverInterruptedSave(path);
+    // The recovery and the save act in the folders opened now.
+    SavePlace place(m_files, GetFolderFromPath(SaveJournalPath(path)));
+    RecoverInterruptedSave(place, path);
     return SaveWithCompanion<CUDLScript>(
-        document, m_files, path,
+        document, place, path,
         [&](const std::string& companion, std::vector<std::string>& images, const std::string& work) {
             return document.ExportUsdFrameImages(companion, &images, printHandOver, work);
         },
@@ -308,14 +319,16 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
         StagingFolder staging(place);
         BoolCheck(staging.Make(target), 1);
         const std::string package = CombinePath(staging.Path(), GetFileNameFromPath(path, true));
+        // Made through the staging folder's handle, moved by its name.
+        const std::string packageWritten = CombinePath(staging.WritePath(), GetFileNameFromPath(path, true));
         const std::unique_ptr<IPackageKit> kit = m_kits();
         NullCheck(kit.get(), 1);
         // A camera set's index is named "_0" whatever the digit of the
         // package's name; the kit reads the index that was written.
-        const int packed = camera ? kit->PackageDSC(CameraSetIndexPath(layoutPath), package)
-                                  : kit->Package({layoutPath}, package);
+        const int packed = camera ? kit->PackageDSC(CameraSetIndexPath(layoutPath), packageWritten)
+                                  : kit->Package({layoutPath}, packageWritten);
         BoolCheck(packed == 0, 1);
-        BoolCheck(IsFile(package), 1);
+        BoolCheck(IsFile(packageWritten), 1);
 
         // The work folder is the program's own and every open builds it
         // anew: its swap needs no journal. The package replaces the previous

@@ -615,6 +615,18 @@ UniqueFd SavePlace::OpenFolder(const std::string& path, bool own)
     return folder;
 }
 
+std::string SavePlace::ThroughHandle(const std::string& path)
+{
+    const std::string normal = NormalPath(path);
+    Kept* kept = KeptFor(normal);
+    if (!kept)
+        return path;
+    std::string through = "/proc/self/fd/" + std::to_string(kept->handle.Get());
+    if (normal.size() > kept->path.size())
+        through += normal.substr(kept->path == "/" ? 0 : kept->path.size());
+    return through;
+}
+
 std::optional<std::vector<FolderEntry>> SavePlace::List(const std::string& folder)
 {
     const UniqueFd handle = OpenFolder(folder);

@@ -141,10 +141,12 @@ public:
     // The folder at the path opened for reading without following it; with
     // `own`, only when it is the user's own in its folder (IsOwnEntryAt).
     UniqueFd OpenFolder(const std::string& path, bool own = false);
+    // The path as the system resolves it through the handle of the kept
+    // folder holding it (/proc/self/fd/N/REST), for writers that take paths;
+    // as it is when no kept folder holds it. Good while the place lives.
+    std::string ThroughHandle(const std::string& path);
     // The entries of the folder, sorted by name; nothing when it cannot be read.
     std::optional<std::vector<FolderEntry>> List(const std::string& folder);
-    // The folder holding the path is open, or can be.
-    bool HasFolderOf(const std::string& path);
 
     // The seam's steps on entries named by paths.
     int MakeFolder(const std::string& path);

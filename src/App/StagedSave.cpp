@@ -129,10 +129,16 @@ bool SaveSwap::Swap()
     m_started = true;
     std::set<std::string> folders;
     for (SaveSwapEntry& swap : m_journal.swaps) {
-        // A folder the save made takes the mode its making gave it.
-        if (const auto held = m_folders.find(swap.staged);
-            held != m_folders.end() && ::fchmod(held->second.handle.Get(), held->second.madeMode) != 0)
-            return Refused(swap.staged, errno);
+        if (const auto held = m_folders.find(swap.staged); held != m_folders.end()) {
+            // What the save recorded at the staged name is the folder it
+            // made, by the mark only that folder carries: another user may
+            // have exchanged the name with a folder of the user's meanwhile.
+            if (swap.stagedIdentity.token != held->second.token)
+                return Refused(swap.staged, EEXIST);
+            // A folder the save made takes the mode its making gave it.
+            if (::fchmod(held->second.handle.Get(), held->second.madeMode) != 0)
+                return Refused(swap.staged, errno);
+        }
         if (!m_files.SyncTree(swap.staged))
             return false;
         folders.insert(GetFolderFromPath(swap.staged));

@@ -510,6 +510,47 @@ TEST(SaveFolderExchangeTest, ALayoutsFolderExchangedOnTheWayLeavesTheSaveInTheFo
     }
 }
 
+TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithTheNamedStagingFolderIsNeverPutInPlace)
+{
+    // Once the staging folder has its own name and the save has filled it
+    // through its handle, another user exchanges that name with the user's
+    // folder as the save first looks at it: the save must not take the
+    // user's folder for the one it staged and move it into the layout's place.
+    for (const Kind& kind : {kKinds[0], kKinds[1]}) {
+        SCOPED_TRACE(kind.what);
+        RealKindsFixture f;
+        const SharedFolder folder("/shared", 0777);
+        const std::string& shared = folder.path;
+        const UsersFolder& photos = folder.photos;
+        const std::string path = shared + "/" + kind.file;
+        kind.prepare(f, 0);
+        ASSERT_EQ(kind.save(f.Doc(), path), 0);
+        kind.prepare(f, 1);
+        std::string staging;
+        f.files.afterPlace = [&](const std::string& from, const std::string& to) {
+            if (staging.empty() && from.ends_with("~") &&
+                GetFileNameFromPath(to, true).starts_with(".page.save-") && GetFolderFromPath(to) == shared)
+                staging = to;
+        };
+        int exchanged = 0;
+        f.files.beforeStatus = [&](const std::string& looked) {
+            if (exchanged == 0 && !staging.empty() && looked == staging)
+                exchanged += ExchangeAsAnotherUser(staging, photos.path) ? 1 : 0;
+        };
+        EXPECT_NE(kind.save(f.Doc(), path), 0);
+        f.files.afterPlace = nullptr;
+        f.files.beforeStatus = nullptr;
+        ASSERT_EQ(exchanged, 1);
+        EXPECT_NE(InodeOf(shared + "/page"), photos.inode);
+        EXPECT_EQ(photos.FilesNow(shared), photos.files);
+        // The next save leaves the user's folder where the exchange put it.
+        kind.prepare(f, 2);
+        EXPECT_EQ(kind.save(f.Doc(), path), 0);
+        EXPECT_NE(InodeOf(shared + "/page"), photos.inode);
+        EXPECT_EQ(photos.FilesNow(shared), photos.files);
+    }
+}
+
 TEST(SaveFolderExchangeTest, AJournalUnderAFolderExchangedOnTheWayIsNotTaken)
 {
     // A save of the layout cut off right after it wrote its journal. The

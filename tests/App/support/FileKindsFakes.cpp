@@ -119,7 +119,12 @@ int FailingSaveFileSystem::RenameNoReplaceAt(const SaveEntry& from, const SaveEn
 {
     if (Fails(JournalStep, "place " + from.path + " " + to.path))
         return EIO;
-    return refuseNoReplace ? EINVAL : SystemSaveFileSystem().RenameNoReplaceAt(from, to);
+    if (refuseNoReplace)
+        return EINVAL;
+    const int placed = SystemSaveFileSystem().RenameNoReplaceAt(from, to);
+    if (placed == 0 && afterPlace)
+        afterPlace(from.path, to.path);
+    return placed;
 }
 
 int FailingSaveFileSystem::LinkAt(const SaveEntry& from, const SaveEntry& to)

@@ -121,6 +121,9 @@ public:
     // Called after each look at an entry of an open folder (or at the folder
     // itself), with the path the folder's handle has then.
     std::function<void(const std::string& path)> afterLook;
+    // Called right after each move that refuses to replace, with its two
+    // paths: a folder the save made is under its own name from then on.
+    std::function<void(const std::string& from, const std::string& to)> afterPlace;
     // Called right before each look at an entry by its path (StatusOf):
     // where another user renames a folder on the way to it.
     std::function<void(const std::string& path)> beforeStatus;
