@@ -103,9 +103,21 @@ int SaveWithCompanion(CZAVEditorDoc& document, SavePlace& place, const std::stri
         const std::uint64_t capacity = GetFolderFilesSize(written);
         BoolCheck(capacity <= INT32_MAX, 0);
         script.SetCapacity(static_cast<std::int32_t>(capacity));
-        script.SetThumbnail(CombinePath(companion, kThumbnailName));
         const std::string stagedScript = scriptBeside->SiblingFile(GetFileExtension(path));
-        BoolCheck(!stagedScript.empty() && script.Write(stagedScript) == 1, 0);
+        BoolCheck(!stagedScript.empty(), 0);
+        // Written through the handle of the folder the save opened, so that
+        // a folder exchanged meanwhile never takes the script while the empty
+        // file the save made is swapped in. The script names its thumbnail
+        // relative to its own folder: through the same handle, where one
+        // folder holds both (else both by their paths).
+        std::string scriptWritten = place.ThroughHandle(stagedScript);
+        std::string thumbnail = place.ThroughHandle(CombinePath(companion, kThumbnailName));
+        if (GetFolderFromPath(scriptWritten) != GetFolderFromPath(GetFolderFromPath(thumbnail))) {
+            scriptWritten = stagedScript;
+            thumbnail = CombinePath(companion, kThumbnailName);
+        }
+        script.SetThumbnail(thumbnail);
+        BoolCheck(script.Write(scriptWritten) == 1, 0);
         script.Clear();
 
         // The folder first and the script last, both recorded beside the

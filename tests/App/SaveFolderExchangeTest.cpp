@@ -438,6 +438,40 @@ std::vector<std::string> HiddenNames(const std::string& folder)
     return hidden;
 }
 
+// The staged writes of this thread as the system makes them, with `committed`
+// told each name a write puts in place.
+class ExchangingWrites : public IFileWriteCalls
+{
+public:
+    explicit ExchangingWrites(std::function<void(const std::string& name)> committed)
+        : m_committed(std::move(committed)), m_previous(SetFileWriteCallsForThread(this))
+    {
+    }
+    ~ExchangingWrites() override { SetFileWriteCallsForThread(m_previous); }
+    ExchangingWrites(const ExchangingWrites&) = delete;
+    ExchangingWrites& operator=(const ExchangingWrites&) = delete;
+    int Open(int folder, const char* name, int flags, mode_t mode) override
+    {
+        return ::openat(folder, name, flags, mode);
+    }
+    ssize_t Write(int fd, const void* buffer, std::size_t count) override
+    {
+        return ::write(fd, buffer, count);
+    }
+    int Sync(int fd) override { return ::fsync(fd); }
+    int Rename(int folder, const char* from, const char* to) override
+    {
+        const int renamed = ::renameat(folder, from, folder, to);
+        if (renamed == 0)
+            m_committed(to);
+        return renamed;
+    }
+
+private:
+    std::function<void(const std::string&)> m_committed;
+    IFileWriteCalls* m_previous;
+};
+
 // The layout's folder and another of the same shape, side by side in a
 // shared folder every user may write that is not sticky, where another user
 // may exchange their names.
@@ -465,15 +499,12 @@ TEST(SaveFolderExchangeTest, ALayoutsFolderExchangedOnTheWayLeavesTheSaveInTheFo
 {
     // Between the save's walk to its folder and its moves, another user
     // exchanges the layout's folder with another of the same shape: as the
-    // journal's scratch folder appears, or just before the first move.
-    struct Moment
-    {
-        const char* what;
-        bool atScratch;
-    };
-    for (const Moment moment : {Moment{"at the journal", true}, Moment{"at the first move", false}}) {
+    // thumbnail is written (before the layout script), as the journal's
+    // scratch folder appears, or just before the first move.
+    enum class Moment { Thumbnail, Journal, FirstMove };
+    for (const Moment moment : {Moment::Thumbnail, Moment::Journal, Moment::FirstMove}) {
         for (const Kind& kind : {kKinds[0], kKinds[1]}) {
-            SCOPED_TRACE(testing::Message() << kind.what << ", " << moment.what);
+            SCOPED_TRACE(testing::Message() << kind.what << ", moment " << static_cast<int>(moment));
             RealKindsFixture f;
             TwoLayoutFolders folders(kind.file);
             const ino_t mine = InodeOf(folders.mine);
@@ -486,12 +517,16 @@ TEST(SaveFolderExchangeTest, ALayoutsFolderExchangedOnTheWayLeavesTheSaveInTheFo
                 if (exchanged == 0)
                     exchanged += ExchangeAsAnotherUser(folders.mine, folders.other) ? 1 : 0;
             };
-            if (moment.atScratch)
+            ExchangingWrites writes([&](const std::string& written) {
+                if (moment == Moment::Thumbnail && written == "THUMB.USF")
+                    exchange();
+            });
+            if (moment == Moment::Journal)
                 f.files.afterMakeFolder = [&](const std::string& made) {
                     if (GetFileNameFromPath(made, true).starts_with(".."))
                         exchange();
                 };
-            else
+            if (moment == Moment::FirstMove)
                 f.files.beforeRename = [&](const std::string&, const std::string&) { exchange(); };
             const int saved = kind.save(f.Doc(), folders.path);
             f.files.afterMakeFolder = nullptr;
@@ -503,8 +538,10 @@ TEST(SaveFolderExchangeTest, ALayoutsFolderExchangedOnTheWayLeavesTheSaveInTheFo
             const std::string opened = FolderOfInode(folders.shared.path, mine);
             ASSERT_EQ(opened, folders.other);
             EXPECT_EQ(saved, 0);
-            EXPECT_NE(ReadTree(opened), previous);
+            EXPECT_TRUE(ReadTree(opened) != previous);
             EXPECT_EQ(HiddenNames(opened), std::vector<std::string>{});
+            // The layout script is the one written, naming its thumbnail.
+            EXPECT_NE(ReadFileBytes(opened + "/" + kind.file).find("THUMB.USF"), std::string::npos);
             EXPECT_EQ(folders.shared.photos.FilesNow(folders.shared.path), folders.shared.photos.files);
         }
     }
