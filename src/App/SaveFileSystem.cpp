@@ -556,6 +556,13 @@ SavePlace::Kept* SavePlace::KeptFor(const std::string& path)
     return found && found->handle.IsOpen() ? found : nullptr;
 }
 
+SavePlace::Kept* SavePlace::KeptAt(const std::string& path)
+{
+    const std::string normal = NormalPath(path);
+    Kept* kept = KeptFor(normal);
+    return kept && kept->path == normal ? kept : nullptr;
+}
+
 std::optional<PlacedEntry> SavePlace::Entry(const std::string& path)
 {
     const std::string normal = NormalPath(path);
@@ -603,6 +610,10 @@ std::optional<PlacedEntry> SavePlace::Entry(const std::string& path)
 
 UniqueFd SavePlace::OpenFolder(const std::string& path, bool own)
 {
+    // A folder the save keeps open is the one it opened, whatever is at its
+    // name by now.
+    if (Kept* kept = own ? nullptr : KeptAt(path))
+        return UniqueFd(::openat(kept->handle.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const auto entry = Entry(path);
     if (!entry)
         return {};
@@ -699,10 +710,8 @@ bool SavePlace::Rename(const std::string& from, const std::string& to)
 
 bool SavePlace::SyncFolder(const std::string& folder)
 {
-    const std::string normal = NormalPath(folder);
-    for (const Kept& kept : m_kept)
-        if (kept.path == normal && kept.handle.IsOpen())
-            return m_files.SyncFolderAt(SaveEntry{kept.handle.Get(), {}, folder});
+    if (Kept* kept = KeptAt(folder))
+        return m_files.SyncFolderAt(SaveEntry{kept->handle.Get(), {}, folder});
     const auto entry = Entry(folder);
     if (!entry) {
         NoteSystemRefusal(folder, Cause());
@@ -725,6 +734,8 @@ bool SavePlace::RemoveFile(const std::string& path)
 
 bool SavePlace::Status(const std::string& path, struct stat& status)
 {
+    if (Kept* kept = KeptAt(path))
+        return m_files.StatusOf(SaveEntry{kept->handle.Get(), {}, path}, status);
     const auto entry = Entry(path);
     return entry && m_files.StatusOf(entry->entry, status);
 }

@@ -179,6 +179,8 @@ private:
     };
     // The kept folder holding the normal path, opened when first needed.
     Kept* KeptFor(const std::string& path);
+    // The kept folder at the path itself, open; null for any other.
+    Kept* KeptAt(const std::string& path);
     ISaveFileSystem& m_files;
     std::vector<Kept> m_kept;
 };
