@@ -227,26 +227,33 @@ int CDSCUSMFile::CopyPackageFiles()
 
         // Everything is copied under staging names first: a card that fills
         // up or is pulled out meanwhile costs only the staging.
-        StagingFolder staging(files);
+        // Every step from here on acts in the folders opened now.
+        SavePlace place(files, GetFolderFromPath(SaveJournalPath(m_indexPath)));
+        StagingFolder staging(place);
         BoolCheck(staging.Make(m_indexPath), 0);
         // An image folder reached through a symbolic link is replaced where
         // the link leads, staged beside it on its own file system.
         const std::string imageTarget = FollowChosenPath(imageFolder);
         BoolCheck(!imageTarget.empty(), 0);
         std::optional<StagingFolder> imageStaging;
-        std::string imageBase = staging.Path();
+        StagingFolder* imageBeside = &staging;
         if (GetFolderFromPath(imageTarget) != GetFolderFromPath(imageFolder)) {
-            imageStaging.emplace(files);
+            imageStaging.emplace(place);
             BoolCheck(imageStaging->Make(imageTarget), 0);
-            imageBase = imageStaging->Path();
+            imageBeside = &*imageStaging;
         }
-        const std::string stagedImages = CombinePath(imageBase, GetFileNameFromPath(imageFolder, true));
-        BoolCheck(CreateFolderPath(stagedImages), 0);
+        // Named by its path in the journal, and written through the staging
+        // folder's handle: a name another user exchanged meanwhile never
+        // leads the copies into another folder.
+        const std::string imagesName = GetFileNameFromPath(imageFolder, true);
+        const std::string stagedImages = CombinePath(imageBeside->Path(), imagesName);
+        const std::string imagesWritten = CombinePath(imageBeside->WritePath(), imagesName);
+        BoolCheck(CreateFolderPath(imagesWritten), 0);
         // Marked as the save's own, so that on a card mounted again the new
         // image folder is told from the previous one.
-        BoolCheck(!MarkSaveFolder(stagedImages).empty(), 0);
+        BoolCheck(!MarkSaveFolder(imagesWritten).empty(), 0);
         for (const std::string& name : FileNamesIn(temp, IsSetImageFile))
-            BoolCheck(CopyWholeFile(CombinePath(temp, name), CombinePath(stagedImages, name)), 0);
+            BoolCheck(CopyWholeFile(CombinePath(temp, name), CombinePath(imagesWritten, name)), 0);
         // The members, then the index: only what this set wrote goes to the card.
         std::vector<std::string> setFiles;
         for (const std::string& member : m_header.fileNames)
@@ -254,7 +261,7 @@ int CDSCUSMFile::CopyPackageFiles()
         setFiles.push_back(GetFileNameFromPath(m_tempIndexPath, true));
         const std::string exportFolder = GetFolderFromPath(m_tempIndexPath);
         for (const std::string& name : setFiles)
-            BoolCheck(CopyWholeFile(InFolder(exportFolder, name), CombinePath(staging.Path(), name)), 0);
+            BoolCheck(CopyWholeFile(InFolder(exportFolder, name), CombinePath(staging.WritePath(), name)), 0);
 
         // Into place: the image folder first and the index last, so that no
         // index names files that are not there yet; all recorded beside the
@@ -263,7 +270,7 @@ int CDSCUSMFile::CopyPackageFiles()
         // reached through a symbolic link is replaced where the link leads,
         // from a copy staged beside it on its own file system.
         std::vector<std::unique_ptr<StagingFolder>> besideLinks;
-        SaveSwap swap(files, SaveJournalPath(m_indexPath));
+        SaveSwap swap(place, SaveJournalPath(m_indexPath));
         BoolCheck(swap.Add(stagedImages, imageTarget), 0);
         for (const std::string& name : setFiles) {
             const std::string target = InFolder(destination, name);
@@ -271,10 +278,12 @@ int CDSCUSMFile::CopyPackageFiles()
             BoolCheck(!real.empty(), 0);
             std::string staged = CombinePath(staging.Path(), name);
             if (real != target) {
-                auto& beside = besideLinks.emplace_back(std::make_unique<StagingFolder>(files));
+                auto& beside = besideLinks.emplace_back(std::make_unique<StagingFolder>(place));
                 BoolCheck(beside->Make(real), 0);
                 const std::string copy = CombinePath(beside->Path(), GetFileNameFromPath(real, true));
-                BoolCheck(CopyWholeFile(staged, copy), 0);
+                BoolCheck(CopyWholeFile(CombinePath(staging.WritePath(), name),
+                                        CombinePath(beside->WritePath(), GetFileNameFromPath(real, true))),
+                          0);
                 swap.RemoveWhenDone(beside->Path());
                 staged = copy;
             }

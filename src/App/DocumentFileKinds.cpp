@@ -51,17 +51,18 @@ public:
 // script are made under fresh names beside them and swapped in together, so a
 // failure at any step leaves the previous save as it was. 0 saved, 1 failed.
 template <class Script, class Export, class Build>
-int SaveWithCompanion(CZAVEditorDoc& document, ISaveFileSystem& files, const std::string& path,
-                      Export exportImages, Build buildRecords)
+int SaveWithCompanion(CZAVEditorDoc& document, SavePlace& place, const std::string& path, Export exportImages,
+                      Build buildRecords)
 {
     const SaveImageCleanup cleanup;
     try {
         // A journal that stays at the name (another's, or one that could not
         // be applied) is in the way before anything is staged.
         const std::string journal = SaveJournalPath(path);
-        if (PathExists(journal))
+        struct stat inTheWay;
+        if (place.Status(journal, inTheWay))
             NoteEntryInTheWay(journal);
-        BoolCheck(!PathExists(journal), 0);
+        BoolCheck(!place.Status(journal, inTheWay), 0);
         const CLayoutManager* layout = document.GetLayoutManager();
         NullCheck(layout, 0);
         BoolCheck(layout->CheckItemImageFiles(), 0);
@@ -74,39 +75,54 @@ int SaveWithCompanion(CZAVEditorDoc& document, ISaveFileSystem& files, const std
         const std::string fileTarget = FollowChosenPath(path);
         BoolCheck(!companionTarget.empty() && !fileTarget.empty(), 0);
 
-        StagingFolder staging(files);
+        StagingFolder staging(place);
         BoolCheck(staging.Make(companionTarget), 0);
         std::optional<StagingFolder> scriptStaging;
         StagingFolder* scriptBeside = &staging;
         if (GetFolderFromPath(fileTarget) != GetFolderFromPath(companionTarget)) {
-            scriptStaging.emplace(files);
+            scriptStaging.emplace(place);
             BoolCheck(scriptStaging->Make(fileTarget), 0);
             scriptBeside = &*scriptStaging;
         }
         // The pictures are made inside the staging folder, on the target's
         // file system, so that placing one is a rename and an unchanged one
         // can be a link to the file it replaces.
-        const std::string work = CombinePath(staging.Path(), kPictureWorkFolder);
+        // Written through the staging folder's handle: a name another user
+        // exchanged meanwhile never leads the writers into another folder.
+        const std::string written = staging.WritePath();
+        const std::string work = CombinePath(written, kPictureWorkFolder);
         BoolCheck(CreateFolderPath(work), 0);
         std::vector<std::string> images;
         BoolCheck(exportImages(companion, images, work) == 1, 0);
         Script script;
         std::vector<FrameImageRename> renames;
-        BoolCheck(buildRecords(script, images, staging.Path(), renames) == 1, 0);
+        BoolCheck(buildRecords(script, images, written, renames) == 1, 0);
         DeleteFolderTree(work);
         BoolCheck(!PathExists(work), 0);
-        BoolCheck(document.WriteLayoutThumbnail(CombinePath(staging.Path(), kThumbnailName)) == 1, 0);
-        const std::uint64_t capacity = GetFolderFilesSize(staging.Path());
+        BoolCheck(document.WriteLayoutThumbnail(CombinePath(written, kThumbnailName)) == 1, 0);
+        const std::uint64_t capacity = GetFolderFilesSize(written);
         BoolCheck(capacity <= INT32_MAX, 0);
         script.SetCapacity(static_cast<std::int32_t>(capacity));
-        script.SetThumbnail(CombinePath(companion, kThumbnailName));
         const std::string stagedScript = scriptBeside->SiblingFile(GetFileExtension(path));
-        BoolCheck(!stagedScript.empty() && script.Write(stagedScript) == 1, 0);
+        BoolCheck(!stagedScript.empty(), 0);
+        // Written through the handle of the folder the save opened, so that
+        // a folder exchanged meanwhile never takes the script while the empty
+        // file the save made is swapped in. The script names its thumbnail
+        // relative to its own folder: through the same handle, where one
+        // folder holds both (else both by their paths).
+        std::string scriptWritten = place.ThroughHandle(stagedScript);
+        std::string thumbnail = place.ThroughHandle(CombinePath(companion, kThumbnailName));
+        if (GetFolderFromPath(scriptWritten) != GetFolderFromPath(GetFolderFromPath(thumbnail))) {
+            scriptWritten = stagedScript;
+            thumbnail = CombinePath(companion, kThumbnailName);
+        }
+        script.SetThumbnail(thumbnail);
+        BoolCheck(script.Write(scriptWritten) == 1, 0);
         script.Clear();
 
         // The folder first and the script last, both recorded beside the
         // layout before either moves.
-        SaveSwap swap(files, journal);
+        SaveSwap swap(place, journal);
         BoolCheck(swap.Add(staging.Path(), companionTarget), 0);
         BoolCheck(swap.Add(stagedScript, fileTarget), 0);
         swap.RemoveWhenDone(staging.Path());
@@ -167,7 +183,7 @@ bool IsPlainFileName(const std::string& name)
 }
 
 // Completes or undoes a cut-off save of the path before it is opened or saved.
-SaveRecovery RecoverSave(ISaveFileSystem& files, const std::string& path, std::vector<std::string>* kept)
+SaveRecovery RecoverSave(SavePlace& files, const std::string& path, std::vector<std::string>* kept)
 {
     const std::string extension = AsciiLower(GetFileExtension(path));
     std::vector<std::string> targets{path};
@@ -195,8 +211,14 @@ DocumentFileKinds::DocumentFileKinds(PackageKitFactory kits, ISaveFileSystem& fi
 
 void DocumentFileKinds::RecoverInterruptedSave(const std::string& path)
 {
+    SavePlace place(m_files, GetFolderFromPath(SaveJournalPath(path)));
+    RecoverInterruptedSave(place, path);
+}
+
+void DocumentFileKinds::RecoverInterruptedSave(SavePlace& place, const std::string& path)
+{
     std::vector<std::string> kept;
-    const SaveRecovery outcome = RecoverSave(m_files, path, &kept);
+    const SaveRecovery outcome = RecoverSave(place, path, &kept);
     if (outcome != SaveRecovery::Ignored && outcome != SaveRecovery::Unfinished)
         return;
     // An earlier save of this layout was cut off and its record does not
@@ -210,9 +232,11 @@ void DocumentFileKinds::RecoverInterruptedSave(const std::string& path)
 
 int DocumentFileKinds::SaveZvdDocument(CZAVEditorDoc& document, const std::string& path)
 {
-    RecoverInterruptedSave(path);
+    // The recovery and the save act in the folders opened now.
+    SavePlace place(m_files, GetFolderFromPath(SaveJournalPath(path)));
+    RecoverInterruptedSave(place, path);
     return SaveWithCompanion<CZAVScript>(
-        document, m_files, path,
+        document, place, path,
         [&](const std::string& companion, std::vector<std::string>& images, const std::string& work) {
             return document.ExportZvdFrameImages(companion, &images, work);
         },
@@ -224,9 +248,11 @@ int DocumentFileKinds::SaveZvdDocument(CZAVEditorDoc& document, const std::strin
 
 int DocumentFileKinds::SaveUsdLayout(CZAVEditorDoc& document, const std::string& path, int printHandOver)
 {
-    RecoverInterruptedSave(path);
+    // The recovery and the save act in the folders opened now.
+    SavePlace place(m_files, GetFolderFromPath(SaveJournalPath(path)));
+    RecoverInterruptedSave(place, path);
     return SaveWithCompanion<CUDLScript>(
-        document, m_files, path,
+        document, place, path,
         [&](const std::string& companion, std::vector<std::string>& images, const std::string& work) {
             return document.ExportUsdFrameImages(companion, &images, printHandOver, work);
         },
@@ -301,30 +327,33 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
         // Through a symbolic link the link's target is replaced and the link stays.
         const std::string target = FollowChosenPath(path);
         BoolCheck(!target.empty(), 1);
-        StagingFolder staging(m_files);
+        SavePlace place(m_files, GetFolderFromPath(target));
+        StagingFolder staging(place);
         BoolCheck(staging.Make(target), 1);
         const std::string package = CombinePath(staging.Path(), GetFileNameFromPath(path, true));
+        // Made through the staging folder's handle, moved by its name.
+        const std::string packageWritten = CombinePath(staging.WritePath(), GetFileNameFromPath(path, true));
         const std::unique_ptr<IPackageKit> kit = m_kits();
         NullCheck(kit.get(), 1);
         // A camera set's index is named "_0" whatever the digit of the
         // package's name; the kit reads the index that was written.
-        const int packed = camera ? kit->PackageDSC(CameraSetIndexPath(layoutPath), package)
-                                  : kit->Package({layoutPath}, package);
+        const int packed = camera ? kit->PackageDSC(CameraSetIndexPath(layoutPath), packageWritten)
+                                  : kit->Package({layoutPath}, packageWritten);
         BoolCheck(packed == 0, 1);
-        BoolCheck(IsFile(package), 1);
+        BoolCheck(IsFile(packageWritten), 1);
 
         // The work folder is the program's own and every open builds it
         // anew: its swap needs no journal. The package replaces the previous
         // one in a single rename.
         const std::string decode = document.GetDecodeFolder();
-        SaveSwap swap(m_files, std::string());
+        SaveSwap swap(place, std::string());
         BoolCheck(swap.Add(encode, decode), 1);
         swap.RemoveWhenDone(staging.Path());
         // The swap removes the staging from here on.
         swap.Hold(staging.HandOver());
         BoolCheck(swap.Swap(), 1);
-        BoolCheck(m_files.Rename(package, target), 1);
-        m_files.SyncFolder(GetFolderFromPath(target));
+        BoolCheck(place.Rename(package, target), 1);
+        place.SyncFolder(GetFolderFromPath(target));
         const bool asideRemoved = swap.Finish();
         staging.Keep();
         // The files the layout was opened with lay in the folder just
@@ -356,7 +385,8 @@ int DocumentFileKinds::LoadFdpLayout(CZAVEditorDoc& document, const std::string&
     // The unpack keeps a member file it finds there: what an earlier package
     // left would stand in for this one's, so an open that cannot empty the
     // folder is refused.
-    if (IsDirectory(decode) && !m_files.DeleteTree(decode))
+    SavePlace work(m_files, GetFolderFromPath(decode));
+    if (IsDirectory(decode) && !work.DeleteTree(decode))
         return 0;
     CreateFolderPath(decode);
 

@@ -8,6 +8,7 @@
 #include "App/PackageKit.h"
 
 class ISaveFileSystem;
+class SavePlace;
 
 class DocumentFileKinds : public ILayoutFileKinds
 {
@@ -27,6 +28,9 @@ public:
     void RecoverInterruptedSave(const std::string& path) override;
 
 private:
+    // In the folders `place` opened, which the save that follows acts in.
+    void RecoverInterruptedSave(SavePlace& place, const std::string& path);
+
     PackageKitFactory m_kits;
     ISaveFileSystem& m_files;
 };

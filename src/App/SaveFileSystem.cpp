@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <optional>
 #include <random>
 #include <sys/stat.h>
@@ -82,19 +83,20 @@ bool IsMarkToken(std::string_view token)
 // Gives `from` the name `to` when nothing is at `to`: a rename that refuses
 // to replace, or where the file system lacks it, a new link (the old name
 // goes with its folder). EPERM (or the like) when the volume offers neither.
-int PlaceWithoutReplacing(ISaveFileSystem& files, const std::string& from, const std::string& to)
+int PlaceWithoutReplacing(ISaveFileSystem& files, const SaveEntry& from, const SaveEntry& to)
 {
-    const int renamed = files.RenameNoReplace(from, to);
+    const int renamed = files.RenameNoReplaceAt(from, to);
     if (renamed != EINVAL && renamed != ENOSYS && renamed != EOPNOTSUPP)
         return renamed;
-    return files.Link(from, to);
+    return files.LinkAt(from, to);
 }
 
-// The entry `name` of the open folder as a path the system resolves through
-// the handle, whatever name the folder has meanwhile.
-std::string ThroughHandle(int folder, const std::string& name)
+// The entry of the open folder as a path the system resolves through the
+// handle, whatever name the folder has meanwhile.
+std::string ThroughHandle(const SaveEntry& entry)
 {
-    return "/proc/self/fd/" + std::to_string(folder) + "/" + name;
+    std::string path = "/proc/self/fd/" + std::to_string(entry.folder);
+    return entry.name.empty() ? path : path + "/" + entry.name;
 }
 
 std::string MarkName(const std::string& token)
@@ -145,29 +147,13 @@ std::string MarkTokenAt(int folder, const std::string& key)
 
 // The mark of `token` in the open folder: a plain empty file with the
 // folder's owner.
-bool HasOwnMarkAt(ISaveFileSystem& files, int folder, const std::string& token)
+bool HasOwnMarkAt(SavePlace& files, int folder, const std::string& token)
 {
     struct stat st;
     struct stat mark;
     return IsMarkToken(token) && files.StatusAt(folder, "", st) && S_ISDIR(st.st_mode) &&
            files.StatusAt(folder, MarkName(token), mark) && S_ISREG(mark.st_mode) && mark.st_size == 0 &&
            mark.st_uid == st.st_uid;
-}
-
-// The folder at the path opened for reading, without following it; with
-// `own`, only when it is the user's own in its folder (IsOwnEntryAt).
-UniqueFd OpenFolderNotFollowed(const std::string& path, ISaveFileSystem* own = nullptr)
-{
-    const auto entry = OpenFolderOfEntry(path);
-    if (!entry)
-        return {};
-    UniqueFd folder(
-        ::openat(entry->folder.Get(), entry->name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st;
-    if (own && folder.IsOpen() &&
-        (!own->StatusAt(folder.Get(), "", st) || !IsOwnEntryAt(entry->folder.Get(), st)))
-        return {};
-    return folder;
 }
 
 constexpr int kDeepestSaveTree = 64;
@@ -177,7 +163,7 @@ constexpr int kDeepestSaveTree = 64;
 // is the save's to descend into; otherwise it goes only when empty. The
 // marks of the outermost folder stay, in `marks`, for its caller to remove
 // last.
-bool EmptyThrough(ISaveFileSystem& files, int folder, int depth, bool closed, std::vector<std::string>& marks)
+bool EmptyThrough(SavePlace& files, int folder, int depth, bool closed, std::vector<std::string>& marks)
 {
     auto names = NamesAt(folder);
     struct stat self;
@@ -226,17 +212,18 @@ bool EmptyThrough(ISaveFileSystem& files, int folder, int depth, bool closed, st
 }
 
 // The entry at the path is the open folder.
-bool NamesFolder(const std::string& path, int folder)
+bool NamesFolder(SavePlace& files, const std::string& path, int folder)
 {
-    const auto entry = OpenFolderOfEntry(path);
+    const auto entry = files.Entry(path);
     struct stat named;
     struct stat st;
-    return entry && ::fstatat(entry->folder.Get(), entry->name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+    return entry &&
+           ::fstatat(entry->entry.folder, entry->entry.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
            ::fstat(folder, &st) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino;
 }
 
 // Moves `from` to `to` when nothing is at `to`: 0, or the system's error.
-int MoveToFreeName(ISaveFileSystem& files, const std::string& from, const std::string& to)
+int MoveToFreeName(SavePlace& files, const std::string& from, const std::string& to)
 {
     const int moved = files.RenameNoReplace(from, to);
     if (moved != EINVAL && moved != ENOSYS && moved != EOPNOTSUPP)
@@ -251,23 +238,122 @@ bool NoLinksHere(int error)
     return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK || error == EINVAL;
 }
 
+bool WriteAll(int fd, std::string_view bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done == bytes.size();
+}
+
 class SystemFileSystem : public ISaveFileSystem
 {
 public:
-    int MakeFolder(const std::string& path) override
+    int MakeFolderAt(const SaveEntry& entry) override
     {
         // Not mkdtemp, whose folder is the owner's alone: the umask (and a
         // default access list of the parent) decides the mode the folder
         // takes when it is swapped in, as for any new folder.
-        if (::MakeFolder(path, 0777))
+        if (::mkdirat(entry.folder, entry.name.c_str(), 0777) == 0)
             return 0;
-        return errno != 0 ? errno : EIO;
+        const int error = errno != 0 ? errno : EIO;
+        // A name taken is the caller's to handle; anything else is the folder's refusal.
+        if (error != EEXIST)
+            NoteSystemRefusal(GetFolderFromPath(entry.path), error);
+        return error;
     }
     bool MarkFolder(int folder, const std::string& name) override
     {
         const int fd =
             ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         return fd >= 0 && ::close(fd) == 0;
+    }
+    bool SyncTreeAt(const SaveEntry& entry) override { return ::SyncTreeAt(entry.folder, entry.name); }
+    bool WriteNewAt(const SaveEntry& entry, std::string_view bytes) override
+    {
+        const int fd = ::openat(entry.folder, entry.name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            NoteSystemRefusal(entry.path, errno);
+            return false;
+        }
+        const bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+        const bool closed = ::close(fd) == 0;
+        if (!ok || !closed)
+            NoteSystemRefusal(entry.path, errno != 0 ? errno : ENOSPC);
+        return closed && ok;
+    }
+    int RenameNoReplaceAt(const SaveEntry& from, const SaveEntry& to) override
+    {
+        return ::renameat2(from.folder, from.name.c_str(), to.folder, to.name.c_str(), RENAME_NOREPLACE) == 0
+                   ? 0
+                   : errno;
+    }
+    int LinkAt(const SaveEntry& from, const SaveEntry& to) override
+    {
+        return ::linkat(from.folder, from.name.c_str(), to.folder, to.name.c_str(), 0) == 0 ? 0 : errno;
+    }
+    bool RenameAt(const SaveEntry& from, const SaveEntry& to) override
+    {
+        if (::renameat(from.folder, from.name.c_str(), to.folder, to.name.c_str()) == 0)
+            return true;
+        NoteSystemRefusal(to.path, errno);
+        return false;
+    }
+    bool SyncFolderAt(const SaveEntry& folder) override
+    {
+        // A folder the user may write but not read (mode 0333) cannot be
+        // opened to be synced: the save that needs it ends naming it.
+        const UniqueFd fd(folder.name.empty()
+                              ? ::openat(folder.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                              : ::openat(folder.folder, folder.name.c_str(),
+                                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (fd.IsOpen() && (::fsync(fd.Get()) == 0 || errno == EINVAL || errno == EROFS))
+            return true;
+        NoteSystemRefusal(folder.path, errno);
+        return false;
+    }
+    bool DeleteTreeAt(const SaveEntry& folder) override
+    {
+        struct stat st;
+        return RemoveEntryAt(folder.folder, folder.name, ReadOnlyFiles::Go) ||
+               (::fstatat(folder.folder, folder.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+                errno == ENOENT);
+    }
+    bool RemoveAt(int folder, const std::string& name, bool isFolder) override
+    {
+        return ::unlinkat(folder, name.c_str(), isFolder ? AT_REMOVEDIR : 0) == 0 || errno == ENOENT;
+    }
+    bool RemoveFileAt(const SaveEntry& entry) override
+    {
+        struct stat st;
+        return RemoveNonFolderAt(entry.folder, entry.name, ReadOnlyFiles::Go) ||
+               (::fstatat(entry.folder, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+                errno == ENOENT);
+    }
+    bool StatusOf(const SaveEntry& entry, struct stat& status) override
+    {
+        return StatusAt(entry.folder, entry.name, status);
+    }
+    bool StatusAt(int folder, const std::string& name, struct stat& status) override
+    {
+        return ::fstatat(folder, name.c_str(), &status,
+                         AT_SYMLINK_NOFOLLOW | (name.empty() ? AT_EMPTY_PATH : 0)) == 0;
+    }
+
+    // By path: for the seams of tests written before the steps took folders,
+    // which hand these the entries through their folders' handles.
+    int MakeFolder(const std::string& path) override
+    {
+        if (::MakeFolder(path, 0777))
+            return 0;
+        return errno != 0 ? errno : EIO;
     }
     bool SyncTree(const std::string& path) override { return SyncTreeAtPath(path); }
     bool WriteNew(const std::string& path, std::string_view bytes) override
@@ -278,16 +364,7 @@ public:
             NoteSystemRefusal(path, errno);
             return false;
         }
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        const bool ok = done == bytes.size() && ::fsync(fd) == 0;
+        const bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
         const bool closed = ::close(fd) == 0;
         if (!ok || !closed)
             NoteSystemRefusal(path, errno != 0 ? errno : ENOSPC);
@@ -314,10 +391,6 @@ public:
         RemoveTreeAtPath(folder, ReadOnlyFiles::Go);
         return !PathExists(folder);
     }
-    bool RemoveAt(int folder, const std::string& name, bool isFolder) override
-    {
-        return ::unlinkat(folder, name.c_str(), isFolder ? AT_REMOVEDIR : 0) == 0 || errno == ENOENT;
-    }
     bool RemoveFile(const std::string& path) override
     {
         return RemoveNonFolderAtPath(path, ReadOnlyFiles::Go) || !PathExists(path);
@@ -326,18 +399,349 @@ public:
     {
         return !path.empty() && ::lstat(path.c_str(), &status) == 0;
     }
-    bool StatusAt(int folder, const std::string& name, struct stat& status) override
-    {
-        return ::fstatat(folder, name.c_str(), &status,
-                         AT_SYMLINK_NOFOLLOW | (name.empty() ? AT_EMPTY_PATH : 0)) == 0;
-    }
 };
 
+// Absolute, in its normal form, without a trailing slash.
+std::string NormalPath(const std::string& path)
+{
+    if (path.empty())
+        return {};
+    std::error_code error;
+    std::filesystem::path given(path);
+    if (given.is_relative())
+        given = std::filesystem::absolute(given, error);
+    std::string normal = given.lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal;
+}
+
+// The folder `folder` holds `path` or is it (both normal).
+bool Encloses(const std::string& folder, const std::string& path)
+{
+    if (path.size() < folder.size() || path.compare(0, folder.size(), folder) != 0)
+        return false;
+    return path.size() == folder.size() || folder == "/" || path[folder.size()] == '/';
+}
+
 } // namespace
+
+int ISaveFileSystem::MakeFolderAt(const SaveEntry& entry)
+{
+    return MakeFolder(ThroughHandle(entry));
+}
+
+bool ISaveFileSystem::SyncTreeAt(const SaveEntry& entry)
+{
+    return SyncTree(ThroughHandle(entry));
+}
+
+bool ISaveFileSystem::WriteNewAt(const SaveEntry& entry, std::string_view bytes)
+{
+    return WriteNew(ThroughHandle(entry), bytes);
+}
+
+int ISaveFileSystem::RenameNoReplaceAt(const SaveEntry& from, const SaveEntry& to)
+{
+    return RenameNoReplace(ThroughHandle(from), ThroughHandle(to));
+}
+
+int ISaveFileSystem::LinkAt(const SaveEntry& from, const SaveEntry& to)
+{
+    return Link(ThroughHandle(from), ThroughHandle(to));
+}
+
+bool ISaveFileSystem::RenameAt(const SaveEntry& from, const SaveEntry& to)
+{
+    return Rename(ThroughHandle(from), ThroughHandle(to));
+}
+
+bool ISaveFileSystem::SyncFolderAt(const SaveEntry& folder)
+{
+    return SyncFolder(ThroughHandle(folder));
+}
+
+bool ISaveFileSystem::DeleteTreeAt(const SaveEntry& folder)
+{
+    return DeleteTree(ThroughHandle(folder));
+}
+
+bool ISaveFileSystem::RemoveFileAt(const SaveEntry& entry)
+{
+    return RemoveFile(ThroughHandle(entry));
+}
+
+bool ISaveFileSystem::StatusOf(const SaveEntry& entry, struct stat& status)
+{
+    return Status(ThroughHandle(entry), status);
+}
+
+int ISaveFileSystem::MakeFolder(const std::string& path)
+{
+    return SystemSaveFileSystem().MakeFolder(path);
+}
+
+bool ISaveFileSystem::SyncTree(const std::string& path)
+{
+    return SystemSaveFileSystem().SyncTree(path);
+}
+
+bool ISaveFileSystem::WriteNew(const std::string& path, std::string_view bytes)
+{
+    return SystemSaveFileSystem().WriteNew(path, bytes);
+}
+
+int ISaveFileSystem::RenameNoReplace(const std::string& from, const std::string& to)
+{
+    return SystemSaveFileSystem().RenameNoReplace(from, to);
+}
+
+int ISaveFileSystem::Link(const std::string& from, const std::string& to)
+{
+    return SystemSaveFileSystem().Link(from, to);
+}
+
+bool ISaveFileSystem::Rename(const std::string& from, const std::string& to)
+{
+    return SystemSaveFileSystem().Rename(from, to);
+}
+
+bool ISaveFileSystem::SyncFolder(const std::string& folder)
+{
+    return SystemSaveFileSystem().SyncFolder(folder);
+}
+
+bool ISaveFileSystem::DeleteTree(const std::string& folder)
+{
+    return SystemSaveFileSystem().DeleteTree(folder);
+}
+
+bool ISaveFileSystem::RemoveFile(const std::string& path)
+{
+    return SystemSaveFileSystem().RemoveFile(path);
+}
+
+bool ISaveFileSystem::Status(const std::string& path, struct stat& status)
+{
+    return SystemSaveFileSystem().Status(path, status);
+}
 
 bool ISaveFileSystem::KeepsInodeNumbers(const std::string& path)
 {
     return VolumeKeepsInodeNumbers(path);
+}
+
+SavePlace::SavePlace(ISaveFileSystem& files, const std::string& folder) : m_files(files)
+{
+    if (!folder.empty())
+        Keep(folder);
+}
+
+void SavePlace::Keep(const std::string& folder)
+{
+    const std::string normal = NormalPath(folder);
+    if (normal.empty())
+        return;
+    for (const Kept& kept : m_kept)
+        if (Encloses(kept.path, normal))
+            return;
+    m_kept.push_back(Kept{normal, OpenTrustedFolderPath(normal)});
+}
+
+SavePlace::Kept* SavePlace::KeptFor(const std::string& path)
+{
+    Kept* found = nullptr;
+    for (Kept& kept : m_kept)
+        if (Encloses(kept.path, path) && (!found || kept.path.size() > found->path.size()))
+            found = &kept;
+    // Kept before it was made (a folder a save makes on the way): opened now.
+    if (found && !found->handle.IsOpen())
+        found->handle = OpenTrustedFolderPath(found->path);
+    return found && found->handle.IsOpen() ? found : nullptr;
+}
+
+SavePlace::Kept* SavePlace::KeptAt(const std::string& path)
+{
+    const std::string normal = NormalPath(path);
+    Kept* kept = KeptFor(normal);
+    return kept && kept->path == normal ? kept : nullptr;
+}
+
+std::optional<PlacedEntry> SavePlace::Entry(const std::string& path)
+{
+    const std::string normal = NormalPath(path);
+    const std::size_t slash = normal.rfind('/');
+    if (slash == std::string::npos || normal == "/")
+        return std::nullopt;
+    const std::string folder = slash == 0 ? std::string("/") : normal.substr(0, slash);
+    PlacedEntry placed;
+    placed.entry.name = normal.substr(slash + 1);
+    placed.entry.path = path;
+    Kept* kept = KeptFor(folder);
+    if (!kept) {
+        // Outside every folder the save opened: found by a walk of its own.
+        auto walked = OpenFolderOfEntry(normal);
+        if (!walked)
+            return std::nullopt;
+        placed.held = std::move(walked->folder);
+        placed.entry.folder = placed.held.Get();
+        return placed;
+    }
+    placed.entry.folder = kept->handle.Get();
+    if (folder.size() == kept->path.size())
+        return placed;
+    const std::string rest = folder.substr(kept->path == "/" ? 1 : kept->path.size() + 1);
+    for (std::size_t start = 0; start < rest.size();) {
+        const std::size_t end = std::min(rest.find('/', start), rest.size());
+        UniqueFd sub = OpenTrustedSubfolder(placed.entry.folder, rest.substr(start, end - start));
+        if (!sub.IsOpen()) {
+            if (errno != ELOOP)
+                return std::nullopt;
+            // A link of the user's on the way: followed as the walk follows it.
+            auto walked = OpenFolderOfEntry(normal);
+            if (!walked)
+                return std::nullopt;
+            placed.held = std::move(walked->folder);
+            placed.entry.folder = placed.held.Get();
+            return placed;
+        }
+        placed.held = std::move(sub);
+        placed.entry.folder = placed.held.Get();
+        start = end + 1;
+    }
+    return placed;
+}
+
+UniqueFd SavePlace::OpenFolder(const std::string& path, bool own)
+{
+    // A folder the save keeps open is the one it opened, whatever is at its
+    // name by now.
+    if (Kept* kept = own ? nullptr : KeptAt(path))
+        return UniqueFd(::openat(kept->handle.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const auto entry = Entry(path);
+    if (!entry)
+        return {};
+    UniqueFd folder(::openat(entry->entry.folder, entry->entry.name.c_str(),
+                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (own && folder.IsOpen() &&
+        (!m_files.StatusAt(folder.Get(), "", st) || !IsOwnEntryAt(entry->entry.folder, st)))
+        return {};
+    return folder;
+}
+
+std::string SavePlace::ThroughHandle(const std::string& path)
+{
+    const std::string normal = NormalPath(path);
+    Kept* kept = KeptFor(normal);
+    if (!kept)
+        return path;
+    std::string through = "/proc/self/fd/" + std::to_string(kept->handle.Get());
+    if (normal.size() > kept->path.size())
+        through += normal.substr(kept->path == "/" ? 0 : kept->path.size());
+    return through;
+}
+
+std::optional<std::vector<FolderEntry>> SavePlace::List(const std::string& folder)
+{
+    const UniqueFd handle = OpenFolder(folder);
+    const auto names = handle.IsOpen() ? NamesAt(handle.Get()) : std::nullopt;
+    if (!names)
+        return std::nullopt;
+    std::vector<FolderEntry> entries;
+    for (const std::string& name : *names) {
+        struct stat st;
+        // A link counts as a file: it is never followed.
+        const bool isFolder =
+            ::fstatat(handle.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        entries.push_back(FolderEntry{name, isFolder});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+namespace {
+
+int Cause()
+{
+    return errno != 0 ? errno : ENOENT;
+}
+
+} // namespace
+
+int SavePlace::MakeFolder(const std::string& path)
+{
+    errno = 0;
+    const auto entry = Entry(path);
+    return entry ? m_files.MakeFolderAt(entry->entry) : Cause();
+}
+
+bool SavePlace::SyncTree(const std::string& path)
+{
+    const auto entry = Entry(path);
+    return entry && m_files.SyncTreeAt(entry->entry);
+}
+
+bool SavePlace::WriteNew(const std::string& path, std::string_view bytes)
+{
+    const auto entry = Entry(path);
+    return entry && m_files.WriteNewAt(entry->entry, bytes);
+}
+
+int SavePlace::RenameNoReplace(const std::string& from, const std::string& to)
+{
+    errno = 0;
+    const auto source = Entry(from);
+    const auto target = source ? Entry(to) : std::nullopt;
+    return target ? m_files.RenameNoReplaceAt(source->entry, target->entry) : Cause();
+}
+
+int SavePlace::Link(const std::string& from, const std::string& to)
+{
+    errno = 0;
+    const auto source = Entry(from);
+    const auto target = source ? Entry(to) : std::nullopt;
+    return target ? m_files.LinkAt(source->entry, target->entry) : Cause();
+}
+
+bool SavePlace::Rename(const std::string& from, const std::string& to)
+{
+    const auto source = Entry(from);
+    const auto target = source ? Entry(to) : std::nullopt;
+    return target && m_files.RenameAt(source->entry, target->entry);
+}
+
+bool SavePlace::SyncFolder(const std::string& folder)
+{
+    if (Kept* kept = KeptAt(folder))
+        return m_files.SyncFolderAt(SaveEntry{kept->handle.Get(), {}, folder});
+    const auto entry = Entry(folder);
+    if (!entry) {
+        NoteSystemRefusal(folder, Cause());
+        return false;
+    }
+    return m_files.SyncFolderAt(entry->entry);
+}
+
+bool SavePlace::DeleteTree(const std::string& folder)
+{
+    const auto entry = Entry(folder);
+    return entry ? m_files.DeleteTreeAt(entry->entry) : errno == ENOENT;
+}
+
+bool SavePlace::RemoveFile(const std::string& path)
+{
+    const auto entry = Entry(path);
+    return entry ? m_files.RemoveFileAt(entry->entry) : errno == ENOENT;
+}
+
+bool SavePlace::Status(const std::string& path, struct stat& status)
+{
+    if (Kept* kept = KeptAt(path))
+        return m_files.StatusOf(SaveEntry{kept->handle.Get(), {}, path}, status);
+    const auto entry = Entry(path);
+    return entry && m_files.StatusOf(entry->entry, status);
 }
 
 ISaveFileSystem& SystemSaveFileSystem()
@@ -346,22 +750,24 @@ ISaveFileSystem& SystemSaveFileSystem()
     return system;
 }
 
-bool WriteDurably(ISaveFileSystem& files, const std::string& path, std::string_view bytes)
+bool WriteDurably(SavePlace& files, const std::string& path, std::string_view bytes)
 {
     const std::string folder = GetFolderFromPath(path);
     std::string prefix = ".";
     prefix += GetFileNameFromPath(path, true);
     prefix += ".save-";
     SaveFolder scratch;
-    if (!MakeSaveFolder(files, CombinePath(folder, prefix), scratch))
+    const auto target = files.Entry(path);
+    if (!target || !MakeSaveFolder(files, CombinePath(folder, prefix), scratch))
         return false;
     // Written through the folder's handle: its name may be another's by now.
-    const std::string written = ThroughHandle(scratch.handle.Get(), "new");
-    int placed = files.WriteNew(written, bytes) ? PlaceWithoutReplacing(files, written, path) : EIO;
+    const SaveEntry written{scratch.handle.Get(), "new", CombinePath(scratch.path, "new")};
+    ISaveFileSystem& seam = files.Seam();
+    int placed = seam.WriteNewAt(written, bytes) ? PlaceWithoutReplacing(seam, written, target->entry) : EIO;
     // Neither a move that refuses to replace nor a link: made exclusively
     // at the name itself; a cut leaves a file its reader refuses.
     if (NoLinksHere(placed))
-        placed = files.WriteNew(path, bytes) ? 0 : EEXIST;
+        placed = seam.WriteNewAt(target->entry, bytes) ? 0 : EEXIST;
     const int error = placed;
     const std::string made = scratch.path;
     RemoveSaveFolder(files, scratch, made);
@@ -369,7 +775,7 @@ bool WriteDurably(ISaveFileSystem& files, const std::string& path, std::string_v
     return placed == 0 && files.SyncFolder(folder);
 }
 
-EntryIdentity IdentityOf(ISaveFileSystem& files, const std::string& path, const std::string& token)
+EntryIdentity IdentityOf(SavePlace& files, const std::string& path, const std::string& token)
 {
     struct stat st;
     if (!files.Status(path, st))
@@ -395,10 +801,17 @@ EntryIdentity IdentityOf(ISaveFileSystem& files, const std::string& path, const 
     return id;
 }
 
+EntryIdentity IdentityOf(ISaveFileSystem& files, const std::string& path, const std::string& token)
+{
+    SavePlace place(files, GetFolderFromPath(path));
+    return IdentityOf(place, path, token);
+}
+
 std::string MarkSaveFolder(const std::string& folder)
 {
     const std::string key = NameKey(folder);
-    const UniqueFd handle = OpenFolderNotFollowed(folder);
+    SavePlace place(SystemSaveFileSystem(), GetFolderFromPath(folder));
+    const UniqueFd handle = place.OpenFolder(folder);
     if (key.empty() || !handle.IsOpen())
         return {};
     const std::string token = key + "-" + RandomDigits();
@@ -410,22 +823,28 @@ std::string SaveMarkPath(const std::string& folder, const std::string& token)
     return CombinePath(folder, MarkName(token));
 }
 
-bool HasSaveMark(ISaveFileSystem& files, const std::string& folder, const std::string& token)
+bool HasSaveMark(SavePlace& files, const std::string& folder, const std::string& token)
 {
-    const UniqueFd handle = OpenFolderNotFollowed(folder);
+    const UniqueFd handle = files.OpenFolder(folder);
     return handle.IsOpen() && HasOwnMarkAt(files, handle.Get(), token);
 }
 
-std::string SaveMarkToken(ISaveFileSystem& files, const std::string& folder)
+std::string SaveMarkToken(SavePlace& files, const std::string& folder)
 {
-    const UniqueFd handle = OpenFolderNotFollowed(folder);
+    const UniqueFd handle = files.OpenFolder(folder);
     if (!handle.IsOpen())
         return {};
     const std::string found = MarkTokenAt(handle.Get(), NameKey(folder));
     return !found.empty() && HasOwnMarkAt(files, handle.Get(), found) ? found : std::string();
 }
 
-bool MakeSaveFolder(ISaveFileSystem& files, const std::string& prefix, SaveFolder& made)
+std::string SaveMarkToken(ISaveFileSystem& files, const std::string& folder)
+{
+    SavePlace place(files, GetFolderFromPath(folder));
+    return SaveMarkToken(place, folder);
+}
+
+bool MakeSaveFolder(SavePlace& files, const std::string& prefix, SaveFolder& made)
 {
     if (NameKey(prefix + "XXXXXX").empty())
         return false;
@@ -443,7 +862,7 @@ bool MakeSaveFolder(ISaveFileSystem& files, const std::string& prefix, SaveFolde
             return false;
         }
         SaveFolder folder;
-        folder.handle = OpenFolderNotFollowed(making);
+        folder.handle = files.OpenFolder(making);
         struct stat st;
         if (!folder.IsOpen() || !files.StatusAt(folder.handle.Get(), "", st) || !S_ISDIR(st.st_mode) ||
             st.st_uid != ::geteuid()) {
@@ -476,7 +895,7 @@ bool MakeSaveFolder(ISaveFileSystem& files, const std::string& prefix, SaveFolde
             continue;
         }
         // Under its own name only while that name is this folder.
-        if (placed != 0 || !NamesFolder(path, folder.handle.Get())) {
+        if (placed != 0 || !NamesFolder(files, path, folder.handle.Get())) {
             NoteSystemRefusal(path, placed != 0 ? placed : EEXIST);
             errno = placed != 0 ? placed : EEXIST;
             return false;
@@ -494,10 +913,10 @@ bool IsMakingName(std::string_view name)
     return name.ends_with(kMakingSuffix);
 }
 
-bool RemoveCutOffFolder(ISaveFileSystem& files, const std::string& path)
+bool RemoveCutOffFolder(SavePlace& files, const std::string& path)
 {
     SaveFolder folder;
-    folder.handle = OpenFolderNotFollowed(path, &files);
+    folder.handle = files.OpenFolder(path, true);
     if (!folder.IsOpen())
         return false;
     // Marked for the name it was to have; or holding nothing but marks,
@@ -520,10 +939,10 @@ bool RemoveCutOffFolder(ISaveFileSystem& files, const std::string& path)
     return RemoveSaveFolder(files, folder, path);
 }
 
-SaveFolder TakeSaveFolder(ISaveFileSystem& files, const std::string& path, const std::string& token)
+SaveFolder TakeSaveFolder(SavePlace& files, const std::string& path, const std::string& token)
 {
     SaveFolder folder;
-    folder.handle = OpenFolderNotFollowed(path, &files);
+    folder.handle = files.OpenFolder(path, true);
     struct stat st;
     if (!folder.IsOpen() || !files.StatusAt(folder.handle.Get(), "", st))
         return {};
@@ -535,7 +954,7 @@ SaveFolder TakeSaveFolder(ISaveFileSystem& files, const std::string& path, const
     return folder;
 }
 
-bool RemoveSaveFolder(ISaveFileSystem& files, SaveFolder& folder, const std::string& path)
+bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& path)
 {
     if (!folder.IsOpen())
         return false;
@@ -556,31 +975,28 @@ bool RemoveSaveFolder(ISaveFileSystem& files, SaveFolder& folder, const std::str
     // leaves a folder the next save knows (RemoveCutOffFolder).
     std::string name = path;
     if (!IsMakingName(name)) {
-        if (!NamesFolder(name, handle.Get()))
+        if (!NamesFolder(files, name, handle.Get()))
             return false;
         const std::string making = name + std::string(kMakingSuffix);
         if (MoveToFreeName(files, name, making) != 0)
             return false;
         name = making;
     }
-    if (!NamesFolder(name, handle.Get()))
+    if (!NamesFolder(files, name, handle.Get()))
         return false;
     bool unmarked = true;
     for (const std::string& mark : marks)
         unmarked = files.RemoveAt(handle.Get(), mark, false) && unmarked;
-    const auto entry = OpenFolderOfEntry(name);
-    return unmarked && entry && files.RemoveAt(entry->folder.Get(), entry->name, true);
+    const auto entry = files.Entry(name);
+    return unmarked && entry && files.RemoveAt(entry->entry.folder, entry->entry.name, true);
 }
 
-bool IsUsersOwnInFolder(ISaveFileSystem& files, const std::string& path)
+bool IsUsersOwnInFolder(SavePlace& files, const std::string& path)
 {
-    struct stat entry;
+    const auto entry = files.Entry(path);
+    struct stat st;
     struct stat folder;
-    const std::string parent = GetFolderFromPath(path);
-    if (!files.Status(path, entry) || !files.Status(parent, folder))
-        return false;
-    // The folder may be reached through a link of the user's.
-    if (S_ISLNK(folder.st_mode) && ::stat(parent.c_str(), &folder) != 0)
-        return false;
-    return IsOwnEntryIn(folder, entry);
+    return entry && files.Seam().StatusOf(entry->entry, st) &&
+           files.Seam().StatusOf(SaveEntry{entry->entry.folder, {}, GetFolderFromPath(path)}, folder) &&
+           IsOwnEntryIn(folder, st);
 }

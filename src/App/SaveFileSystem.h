@@ -8,11 +8,25 @@
 #pragma once
 
 #include "Core/SameEntry.h"
+#include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <vector>
+
+// An entry of an open folder, as a save acts on it: relative to the handle,
+// never by the path, which another user may by now have led elsewhere by
+// renaming a folder on the way. The path is for messages, and for a test's
+// seam to know the entry by. An empty name is the folder itself.
+struct SaveEntry
+{
+    int folder = -1;
+    std::string name;
+    std::string path;
+};
 
 // A folder a save made, or took back as its own after a crash, known by the
 // handle it was checked through: it is emptied only through that handle and
@@ -33,48 +47,142 @@ class ISaveFileSystem
 {
 public:
     virtual ~ISaveFileSystem() = default;
-    // Creates the one folder `path` with the mode a plain folder creation
-    // gives under the umask, never over anything: 0, or the system's error.
-    virtual int MakeFolder(const std::string& path) = 0;
+    // Creates the one folder with the mode a plain folder creation gives
+    // under the umask, never over anything: 0, or the system's error.
+    virtual int MakeFolderAt(const SaveEntry& entry);
     // Creates the empty mark file `name` in the open folder, the user's alone
     // and never over anything.
     virtual bool MarkFolder(int folder, const std::string& name) = 0;
     // Flushes the file, or every file and folder below the folder, to the disk.
-    virtual bool SyncTree(const std::string& path) = 0;
-    // Makes `path` a new file holding `bytes`, the user's alone, flushed to
-    // the disk; never over anything already at that name (a link included,
-    // not followed).
-    virtual bool WriteNew(const std::string& path, std::string_view bytes) = 0;
+    virtual bool SyncTreeAt(const SaveEntry& entry);
+    // Makes the entry a new file holding `bytes`, the user's alone, flushed
+    // to the disk; never over anything already at that name (a link
+    // included, not followed).
+    virtual bool WriteNewAt(const SaveEntry& entry, std::string_view bytes);
     // Moves `from` to `to` only when nothing is at `to`: 0, or the system's
     // error (EEXIST; EINVAL where the file system cannot refuse to replace).
-    virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
+    virtual int RenameNoReplaceAt(const SaveEntry& from, const SaveEntry& to);
     // A second name `to` for the file `from`: 0, or the system's error
     // (EEXIST; EPERM where the file system has no links).
-    virtual int Link(const std::string& from, const std::string& to) = 0;
+    virtual int LinkAt(const SaveEntry& from, const SaveEntry& to);
     // Moves a file or folder on the same file system; an empty folder at `to`
     // is replaced.
-    virtual bool Rename(const std::string& from, const std::string& to) = 0;
+    virtual bool RenameAt(const SaveEntry& from, const SaveEntry& to);
     // Makes the moves into and out of the folder durable.
-    virtual bool SyncFolder(const std::string& folder) = 0;
+    virtual bool SyncFolderAt(const SaveEntry& folder);
     // Removes the program's own work folder (never one beside a user's
     // files) with everything in it; false when anything is left.
-    virtual bool DeleteTree(const std::string& folder) = 0;
+    virtual bool DeleteTreeAt(const SaveEntry& folder);
     // Removes the entry `name` of the open folder: with `isFolder` only an
     // empty folder (one with anything in it, or anything else, stays), else
     // only a file or link. True when it is gone.
     virtual bool RemoveAt(int folder, const std::string& name, bool isFolder) = 0;
     // Removes one file (or symbolic link); true when it is gone.
-    virtual bool RemoveFile(const std::string& path) = 0;
+    virtual bool RemoveFileAt(const SaveEntry& entry);
     // What the system says of the entry (links not followed); false when
     // there is none. Device and inode numbers are the volume's of the moment.
-    virtual bool Status(const std::string& path, struct stat& status) = 0;
-    // The same of the entry `name` of the open folder, or of the folder
-    // itself for an empty name.
+    virtual bool StatusOf(const SaveEntry& entry, struct stat& status);
+    // The same of the entry `name` of a folder the save made or took (or of
+    // the folder itself for an empty name).
     virtual bool StatusAt(int folder, const std::string& name, struct stat& status) = 0;
     // Whether the volume holding the path gives its entries the same inode
     // numbers at the next mount (VolumeKeepsInodeNumbers); where it does not,
     // an entry is known again without its inode number.
     virtual bool KeepsInodeNumbers(const std::string& path);
+
+    // The same steps named by paths, for seams written before the steps
+    // took open folders: the steps above hand them the entry as the path the
+    // system resolves through the folder's handle (/proc/self/fd/N/NAME), so
+    // that they still act in the folder the save opened. No save calls them.
+    virtual int MakeFolder(const std::string& path);
+    virtual bool SyncTree(const std::string& path);
+    virtual bool WriteNew(const std::string& path, std::string_view bytes);
+    virtual int RenameNoReplace(const std::string& from, const std::string& to);
+    virtual int Link(const std::string& from, const std::string& to);
+    virtual bool Rename(const std::string& from, const std::string& to);
+    virtual bool SyncFolder(const std::string& folder);
+    virtual bool DeleteTree(const std::string& folder);
+    virtual bool RemoveFile(const std::string& path);
+    virtual bool Status(const std::string& path, struct stat& status);
+};
+
+// An entry found for a save: `entry.folder` is `held` when the folder was
+// opened for this entry alone, else a folder the place keeps open.
+struct PlacedEntry
+{
+    UniqueFd held;
+    SaveEntry entry;
+};
+
+// The folders a save works in, each opened once by the trusted walk
+// (OpenTrustedFolderPath) when the save starts or first reaches it: the
+// journal's folder beside the saved path, and the folders of the entries it
+// replaces elsewhere (through a link). Every path the save names is found
+// relative to the open folder that holds it, each folder below opened
+// without following a link and checked by the one trust check
+// (OpenTrustedSubfolder), so that what the save checked and what it acts on
+// are the same folder whatever another user renames on the way meanwhile.
+// Only the kept folders stay open: a folder below one, which the save itself
+// may move, is opened afresh for each step.
+class SavePlace
+{
+public:
+    // `folder`: the journal's; empty for none yet.
+    SavePlace(ISaveFileSystem& files, const std::string& folder);
+    SavePlace(const SavePlace&) = delete;
+    SavePlace& operator=(const SavePlace&) = delete;
+
+    ISaveFileSystem& Seam() { return m_files; }
+    // Keeps the folder open from now on, unless one kept holds it.
+    void Keep(const std::string& folder);
+    // The entry at the path; nothing when a folder on the way is missing or
+    // refused (then noted, NoteSystemRefusal, where the system said why).
+    std::optional<PlacedEntry> Entry(const std::string& path);
+    // The folder at the path opened for reading without following it; with
+    // `own`, only when it is the user's own in its folder (IsOwnEntryAt).
+    UniqueFd OpenFolder(const std::string& path, bool own = false);
+    // The path as the system resolves it through the handle of the kept
+    // folder holding it (/proc/self/fd/N/REST), for writers that take paths;
+    // as it is when no kept folder holds it. Good while the place lives.
+    std::string ThroughHandle(const std::string& path);
+    // The entries of the folder, sorted by name; nothing when it cannot be read.
+    std::optional<std::vector<FolderEntry>> List(const std::string& folder);
+
+    // The seam's steps on entries named by paths.
+    int MakeFolder(const std::string& path);
+    bool SyncTree(const std::string& path);
+    bool WriteNew(const std::string& path, std::string_view bytes);
+    int RenameNoReplace(const std::string& from, const std::string& to);
+    int Link(const std::string& from, const std::string& to);
+    bool Rename(const std::string& from, const std::string& to);
+    bool SyncFolder(const std::string& folder);
+    bool DeleteTree(const std::string& folder);
+    bool RemoveFile(const std::string& path);
+    bool Status(const std::string& path, struct stat& status);
+    // The seam's steps on open folders, as they are.
+    bool MarkFolder(int folder, const std::string& name) { return m_files.MarkFolder(folder, name); }
+    bool RemoveAt(int folder, const std::string& name, bool isFolder)
+    {
+        return m_files.RemoveAt(folder, name, isFolder);
+    }
+    bool StatusAt(int folder, const std::string& name, struct stat& status)
+    {
+        return m_files.StatusAt(folder, name, status);
+    }
+    bool KeepsInodeNumbers(const std::string& path) { return m_files.KeepsInodeNumbers(path); }
+
+private:
+    struct Kept
+    {
+        std::string path;
+        UniqueFd handle;
+    };
+    // The kept folder holding the normal path, opened when first needed.
+    Kept* KeptFor(const std::string& path);
+    // The kept folder at the path itself, open; null for any other.
+    Kept* KeptAt(const std::string& path);
+    ISaveFileSystem& m_files;
+    std::vector<Kept> m_kept;
 };
 
 // The system's own.
@@ -86,18 +194,18 @@ ISaveFileSystem& SystemSaveFileSystem();
 // name with a folder of the user's the instant it appears), made the user's
 // alone and marked (MarkSaveFolder), then moved to its own name. False when
 // none could be made; a folder found exchanged is left as it is.
-bool MakeSaveFolder(ISaveFileSystem& files, const std::string& prefix, SaveFolder& made);
+bool MakeSaveFolder(SavePlace& files, const std::string& prefix, SaveFolder& made);
 // The folder at `path` taken back as a save's own after a crash: opened
 // without following a link, it and its mark are the user's own (the one
 // check of IsOwnEntryAt), and the mark is the one of `token` (when empty, the
 // one mark made for its name). Not open otherwise.
-SaveFolder TakeSaveFolder(ISaveFileSystem& files, const std::string& path, const std::string& token);
+SaveFolder TakeSaveFolder(SavePlace& files, const std::string& path, const std::string& token);
 // Empties the folder through its handle, its mark last, then removes the
 // name `path` only as an empty folder; the handle is given up. A folder below
 // is descended into only when no other user could reach its name since the
 // save made the folder; otherwise it goes only when empty. False when
 // anything stays.
-bool RemoveSaveFolder(ISaveFileSystem& files, SaveFolder& folder, const std::string& path);
+bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& path);
 // Whether the name is one a folder a save makes has while it is made and
 // marked: its own name and "~".
 bool IsMakingName(std::string_view name);
@@ -106,7 +214,7 @@ bool IsMakingName(std::string_view name);
 // when it and its mark for its own name are the user's, or when it is a
 // folder of the user's holding nothing but the program's marks (or nothing
 // at all). False when it stays.
-bool RemoveCutOffFolder(ISaveFileSystem& files, const std::string& path);
+bool RemoveCutOffFolder(SavePlace& files, const std::string& path);
 
 // Makes `path` a new file holding `bytes`, whole or not at all where the
 // file system allows, durable with its folder, and never over anything at
@@ -115,11 +223,13 @@ bool RemoveCutOffFolder(ISaveFileSystem& files, const std::string& path);
 // has neither, created exclusively and written in place, so that a reader
 // must refuse what is not whole (the journal ends with its length and
 // checksum).
-bool WriteDurably(ISaveFileSystem& files, const std::string& path, std::string_view bytes);
+bool WriteDurably(SavePlace& files, const std::string& path, std::string_view bytes);
 
 // What is at the path through the seam. A folder's token is filled in only
 // when it carries the mark of `token` (empty: looked for by name, see
 // SaveMarkToken).
+EntryIdentity IdentityOf(SavePlace& files, const std::string& path, const std::string& token);
+// The same through a place of its own opened on the path's folder.
 EntryIdentity IdentityOf(ISaveFileSystem& files, const std::string& path, const std::string& token);
 
 // The mark a folder a save makes gets: an empty file ".zav-save-TOKEN", where
@@ -131,12 +241,13 @@ std::string MarkSaveFolder(const std::string& folder);
 std::string SaveMarkPath(const std::string& folder, const std::string& token);
 // The folder carries the mark of `token`: a plain empty file with the
 // folder's owner.
-bool HasSaveMark(ISaveFileSystem& files, const std::string& folder, const std::string& token);
+bool HasSaveMark(SavePlace& files, const std::string& folder, const std::string& token);
 // The token of the one mark made for this folder under its own name; empty
 // when there is none, or more than one.
+std::string SaveMarkToken(SavePlace& files, const std::string& folder);
 std::string SaveMarkToken(ISaveFileSystem& files, const std::string& folder);
 // Whether an entry the program would take for its own (its journal, a
 // marked folder) may be the user's: trusted in its folder by the one owner
 // rule of sticky shared folders (IsTrustedInFolder) and, in a folder other
 // users may write, the user's own, since anyone could have made it there.
-bool IsUsersOwnInFolder(ISaveFileSystem& files, const std::string& path);
+bool IsUsersOwnInFolder(SavePlace& files, const std::string& path);

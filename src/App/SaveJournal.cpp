@@ -330,14 +330,19 @@ bool MatchesTargets(const SaveJournal& journal, const TargetNames& names)
 
 // The entry at `path` is the one recorded. A folder is looked at for the
 // mark of `token` (the staged entry's, for a target that may hold it).
-bool Holds(ISaveFileSystem& files, const std::string& path, const EntryIdentity& expected,
-           const std::string& token)
+bool Holds(SavePlace& files, const std::string& path, const EntryIdentity& expected, const std::string& token)
 {
     return expected.kind != EntryIdentity::None &&
            IsSameEntry(expected, IdentityOf(files, path, expected.token.empty() ? token : expected.token));
 }
 
-bool Empty(ISaveFileSystem& files, const std::string& path)
+bool IsFolderIn(SavePlace& files, const std::string& path)
+{
+    struct stat st;
+    return files.Status(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool Empty(SavePlace& files, const std::string& path)
 {
     struct stat st;
     return path.empty() || !files.Status(path, st);
@@ -346,12 +351,12 @@ bool Empty(ISaveFileSystem& files, const std::string& path)
 // Nothing at the path, or an empty folder: what is left of a previous folder
 // whose set-aside folder was being emptied once its mark went, and nothing
 // of anyone's.
-bool Bare(ISaveFileSystem& files, const std::string& path)
+bool Bare(SavePlace& files, const std::string& path)
 {
     struct stat st;
     if (path.empty() || !files.Status(path, st))
         return true;
-    const auto entries = S_ISDIR(st.st_mode) ? ListFolder(path) : std::nullopt;
+    const auto entries = S_ISDIR(st.st_mode) ? files.List(path) : std::nullopt;
     return entries && entries->empty();
 }
 
@@ -359,7 +364,7 @@ enum class EntryState { Pending, Moved, Other };
 
 // What the disk shows of one entry: the staged entry and the previous one
 // each where the save leaves them, or not the save's at all.
-EntryState StateOf(ISaveFileSystem& files, const SaveSwapEntry& swap)
+EntryState StateOf(SavePlace& files, const SaveSwapEntry& swap)
 {
     const std::string& token = swap.stagedIdentity.token;
     const bool previous = swap.previousIdentity.kind != EntryIdentity::None;
@@ -383,7 +388,7 @@ EntryState StateOf(ISaveFileSystem& files, const SaveSwapEntry& swap)
 // entry and no staging left, every target there. On a card mounted again a
 // new folder that already lost its mark is known by nothing else, and
 // nothing is left to move.
-bool OnlyTheJournalLeft(ISaveFileSystem& files, const SaveJournal& journal)
+bool OnlyTheJournalLeft(SavePlace& files, const SaveJournal& journal)
 {
     for (const SaveSwapEntry& swap : journal.swaps)
         if (!Empty(files, swap.staged) ||
@@ -396,7 +401,7 @@ bool OnlyTheJournalLeft(ISaveFileSystem& files, const SaveJournal& journal)
 
 // Whether the previous entry can still be put back, with nothing at its
 // names but what the save made.
-bool PreviousKept(ISaveFileSystem& files, const SaveSwapEntry& swap)
+bool PreviousKept(SavePlace& files, const SaveSwapEntry& swap)
 {
     const std::string& token = swap.stagedIdentity.token;
     const bool targetEmpty = Empty(files, swap.target);
@@ -411,18 +416,18 @@ bool PreviousKept(ISaveFileSystem& files, const SaveSwapEntry& swap)
 
 // The folder holding the path is the user's and no other user may write it:
 // the program's own work folder.
-bool InClosedFolder(const std::string& path)
+bool InClosedFolder(SavePlace& files, const std::string& path)
 {
-    const auto entry = OpenFolderOfEntry(path);
+    const auto entry = files.Entry(path);
     struct stat st;
-    return entry && ::fstat(entry->folder.Get(), &st) == 0 && st.st_uid == ::geteuid() &&
+    return entry && ::fstat(entry->entry.folder, &st) == 0 && st.st_uid == ::geteuid() &&
            (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 // Removes a file by its name, and a folder through the handle the save made
 // it with (`held`) or one checked to carry the mark of `token`; a folder
 // that is neither stays, unless it lies in a folder no other user may write.
-bool RemoveEntry(ISaveFileSystem& files, const std::string& path, const std::string& token, SaveFolders* held)
+bool RemoveEntry(SavePlace& files, const std::string& path, const std::string& token, SaveFolders* held)
 {
     struct stat st;
     if (!files.Status(path, st))
@@ -430,7 +435,8 @@ bool RemoveEntry(ISaveFileSystem& files, const std::string& path, const std::str
     if (!S_ISDIR(st.st_mode))
         return files.RemoveFile(path);
     struct stat now;
-    if (held && ::lstat(path.c_str(), &now) == 0) {
+    const auto entry = held ? files.Entry(path) : std::nullopt;
+    if (entry && ::fstatat(entry->entry.folder, entry->entry.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0) {
         for (auto& [made, folder] : *held) {
             struct stat opened;
             if (folder.IsOpen() && ::fstat(folder.handle.Get(), &opened) == 0 &&
@@ -441,10 +447,10 @@ bool RemoveEntry(ISaveFileSystem& files, const std::string& path, const std::str
     SaveFolder folder = TakeSaveFolder(files, path, token);
     if (folder.IsOpen())
         return RemoveSaveFolder(files, folder, path);
-    return InClosedFolder(path) && files.DeleteTree(path);
+    return InClosedFolder(files, path) && files.DeleteTree(path);
 }
 
-bool SyncFolders(ISaveFileSystem& files, const SaveJournal& journal)
+bool SyncFolders(SavePlace& files, const SaveJournal& journal)
 {
     std::set<std::string> folders;
     for (const SaveSwapEntry& swap : journal.swaps) {
@@ -454,7 +460,7 @@ bool SyncFolders(ISaveFileSystem& files, const SaveJournal& journal)
     }
     bool synced = true;
     for (const std::string& folder : folders)
-        if (IsDirectory(folder))
+        if (IsFolderIn(files, folder))
             synced = files.SyncFolder(folder) && synced;
     return synced;
 }
@@ -473,13 +479,17 @@ struct JournalFile
 // The journal's bytes, read without following a link or waiting on a pipe;
 // nothing for anything but a regular file of a journal's size, or for one
 // that changed while it was read.
-std::optional<JournalFile> ReadJournalFile(ISaveFileSystem& files, const std::string& path)
+std::optional<JournalFile> ReadJournalFile(SavePlace& files, const std::string& path)
 {
     JournalFile file;
     file.identity = IdentityOf(files, path, {});
     if (file.identity.kind != EntryIdentity::File || file.identity.size > kMostJournalBytes)
         return std::nullopt;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // In the folder the save opened, whatever another user renamed on the way.
+    const auto entry = files.Entry(path);
+    const int fd = entry ? ::openat(entry->entry.folder, entry->entry.name.c_str(),
+                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                         : -1;
     if (fd < 0)
         return std::nullopt;
     struct stat st;
@@ -520,7 +530,7 @@ std::optional<std::string> StagingFolderOf(std::string_view name, std::string_vi
 // such a folder under its name: files first. No journal says which save made
 // them, so a mark counts only as the user's own in its folder
 // (IsUsersOwnInFolder).
-std::vector<std::string> OwnLeftovers(ISaveFileSystem& files, const TargetNames& names)
+std::vector<std::string> OwnLeftovers(SavePlace& files, const TargetNames& names)
 {
     std::vector<std::string> found;
     std::vector<std::string> folders;
@@ -528,7 +538,7 @@ std::vector<std::string> OwnLeftovers(ISaveFileSystem& files, const TargetNames&
         // Named, not bound: lambdas below take them.
         const std::string& folder = byFolder.first;
         const std::set<std::string>& targets = byFolder.second;
-        const auto entries = ListFolder(folder);
+        const auto entries = files.List(folder);
         if (!entries)
             continue;
         const auto ours = [&](const std::string& name) {
@@ -563,7 +573,7 @@ std::vector<std::string> OwnLeftovers(ISaveFileSystem& files, const TargetNames&
 
 // A save cut off before its journal named the set-aside folder at `aside`
 // left the previous folder at its target carrying that folder's mark.
-void UnmarkPreviousFolder(ISaveFileSystem& files, const TargetNames& names, const std::string& aside,
+void UnmarkPreviousFolder(SavePlace& files, const TargetNames& names, const std::string& aside,
                           const std::string& token)
 {
     const std::string folder = GetFolderFromPath(aside);
@@ -577,7 +587,7 @@ void UnmarkPreviousFolder(ISaveFileSystem& files, const TargetNames& names, cons
     }
 }
 
-void RemoveLeftovers(ISaveFileSystem& files, const TargetNames& names)
+void RemoveLeftovers(SavePlace& files, const TargetNames& names)
 {
     for (const std::string& path : OwnLeftovers(files, names)) {
         struct stat st;
@@ -597,7 +607,7 @@ void RemoveLeftovers(ISaveFileSystem& files, const TargetNames& names)
     // and folders of the save's that another user moved from name to name
     // and that hold nothing but marks.
     for (const auto& [folder, targets] : names) {
-        const auto entries = ListFolder(folder);
+        const auto entries = files.List(folder);
         if (!entries)
             continue;
         for (const FolderEntry& entry : *entries) {
@@ -615,7 +625,7 @@ void RemoveLeftovers(ISaveFileSystem& files, const TargetNames& names)
 
 // No set-aside folder of the program's beside the targets holds anything
 // but its mark: no previous entry was moved, so no swap began.
-bool NothingSetAside(ISaveFileSystem& files, const TargetNames& names)
+bool NothingSetAside(SavePlace& files, const TargetNames& names)
 {
     for (const std::string& path : OwnLeftovers(files, names)) {
         const std::string name = GetFileNameFromPath(path, true);
@@ -624,7 +634,7 @@ bool NothingSetAside(ISaveFileSystem& files, const TargetNames& names)
             std::none_of(targets->second.begin(), targets->second.end(),
                          [&](const std::string& target) { return IsAsideName(name, target); }))
             continue;
-        const auto entries = ListFolder(path);
+        const auto entries = files.List(path);
         if (!entries || std::any_of(entries->begin(), entries->end(), [](const FolderEntry& entry) {
                 return !entry.name.starts_with(".zav-save-");
             }))
@@ -634,7 +644,7 @@ bool NothingSetAside(ISaveFileSystem& files, const TargetNames& names)
 }
 
 // The journal and what it names that is on the disk: what the user is told was kept.
-std::vector<std::string> NamedOnDisk(ISaveFileSystem& files, const std::string& journalPath,
+std::vector<std::string> NamedOnDisk(SavePlace& files, const std::string& journalPath,
                                      const std::optional<SaveJournal>& journal)
 {
     std::vector<std::string> kept{journalPath};
@@ -659,7 +669,7 @@ std::vector<std::string> NamedOnDisk(ISaveFileSystem& files, const std::string& 
 
 // Moves the journal to a name of its own beside it, never over anything:
 // the new path, or empty when it could not be moved.
-std::string SetJournalAside(ISaveFileSystem& files, const std::string& journalPath)
+std::string SetJournalAside(SavePlace& files, const std::string& journalPath)
 {
     std::random_device random;
     for (int attempt = 0; attempt < 20; ++attempt) {
@@ -687,7 +697,7 @@ std::string SetJournalAside(ISaveFileSystem& files, const std::string& journalPa
 
 // The marks of the folders a journal that cannot be applied names: gone, so
 // that they stay for the user as they are, never taken for leftovers.
-void Unmark(ISaveFileSystem& files, const SaveJournal& journal)
+void Unmark(SavePlace& files, const SaveJournal& journal)
 {
     const auto unmark = [&](const std::string& folder, const std::string& token) {
         if (!folder.empty() && !token.empty() && HasSaveMark(files, folder, token))
@@ -837,7 +847,7 @@ bool IsCutOffJournal(std::string_view text)
            line.substr(kEnd.size()) != std::to_string(body.size()) + "\t" + Checksum(body);
 }
 
-bool MoveIntoPlace(ISaveFileSystem& files, const SaveJournal& journal)
+bool MoveIntoPlace(SavePlace& files, const SaveJournal& journal)
 {
     for (const SaveSwapEntry& swap : journal.swaps) {
         const EntryState state = StateOf(files, swap);
@@ -858,7 +868,7 @@ bool MoveIntoPlace(ISaveFileSystem& files, const SaveJournal& journal)
     return SyncFolders(files, journal);
 }
 
-bool PutBack(ISaveFileSystem& files, const SaveJournal& journal, SaveFolders* held)
+bool PutBack(SavePlace& files, const SaveJournal& journal, SaveFolders* held)
 {
     bool back = true;
     for (auto it = journal.swaps.rbegin(); it != journal.swaps.rend(); ++it) {
@@ -871,7 +881,7 @@ bool PutBack(ISaveFileSystem& files, const SaveJournal& journal, SaveFolders* he
         if (Holds(files, swap.target, swap.stagedIdentity, token)) {
             // The new entry goes back under its staged name to be cleared
             // with the staging, or away when its staging folder is gone.
-            const bool moved = IsDirectory(GetFolderFromPath(swap.staged)) && Empty(files, swap.staged)
+            const bool moved = IsFolderIn(files, GetFolderFromPath(swap.staged)) && Empty(files, swap.staged)
                                    ? files.Rename(swap.target, swap.staged)
                                    : RemoveEntry(files, swap.target, token, held);
             if (!moved) {
@@ -885,7 +895,7 @@ bool PutBack(ISaveFileSystem& files, const SaveJournal& journal, SaveFolders* he
     return SyncFolders(files, journal) && back;
 }
 
-bool ClearSwap(ISaveFileSystem& files, const SaveJournal& journal, const std::string& journalPath,
+bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& journalPath,
                const EntryIdentity& journalIdentity, SaveFolders* held)
 {
     bool cleared = true;
@@ -935,10 +945,13 @@ bool ClearSwap(ISaveFileSystem& files, const SaveJournal& journal, const std::st
     return true;
 }
 
-SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& savedPath,
+SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPath,
                                    const std::vector<std::string>& targets, std::vector<std::string>* kept)
 {
     const std::string journalPath = SaveJournalPath(savedPath);
+    files.Keep(GetFolderFromPath(journalPath));
+    for (const std::string& target : targets)
+        files.Keep(GetFolderFromPath(target));
     const TargetNames names = NamesByFolder(targets);
     // The journal's scratch folders lie beside it under its name.
     TargetNames swept = names;
@@ -986,7 +999,7 @@ SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& sa
                             files.RemoveFile(SaveMarkPath(path, token));
                     }
                     for (const auto& [folder, targets] : names)
-                        if (const auto entries = ListFolder(folder))
+                        if (const auto entries = files.List(folder))
                             for (const FolderEntry& entry : *entries)
                                 for (const std::string& target : targets)
                                     if (IsSaveLeftoverName(entry.name, target) &&
@@ -1036,4 +1049,11 @@ SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& sa
     }
     RemoveLeftovers(files, swept);
     return outcome;
+}
+
+SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& savedPath,
+                                   const std::vector<std::string>& targets, std::vector<std::string>* kept)
+{
+    SavePlace place(files, GetFolderFromPath(SaveJournalPath(savedPath)));
+    return FinishInterruptedSave(place, savedPath, targets, kept);
 }

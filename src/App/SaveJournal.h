@@ -23,6 +23,7 @@
 #include <vector>
 
 class ISaveFileSystem;
+class SavePlace;
 struct SaveFolder;
 
 // The folders a save in process made, by the path each was made at, with the
@@ -89,10 +90,10 @@ bool IsSaveLeftoverName(std::string_view name, std::string_view target);
 
 // Moves every entry not yet in place into place (roll forward); false at the
 // first step that fails or when an entry is in no state a save leaves.
-bool MoveIntoPlace(ISaveFileSystem& files, const SaveJournal& journal);
+bool MoveIntoPlace(SavePlace& files, const SaveJournal& journal);
 // Puts every previous entry back and the new ones under their staged names
 // (roll back); false when any could not be.
-bool PutBack(ISaveFileSystem& files, const SaveJournal& journal, SaveFolders* held = nullptr);
+bool PutBack(SavePlace& files, const SaveJournal& journal, SaveFolders* held = nullptr);
 // Removes what was set aside and staged (a staged entry put back included),
 // takes the marks off the new folders in place, syncs, then removes the
 // journal at `journalPath` while it is still the one of `journalIdentity`
@@ -101,7 +102,7 @@ bool PutBack(ISaveFileSystem& files, const SaveJournal& journal, SaveFolders* he
 // A folder is emptied through the handle `held` has for it, else through one
 // opened on it and checked to carry the mark the journal names
 // (TakeSaveFolder); its name goes only as an empty folder.
-bool ClearSwap(ISaveFileSystem& files, const SaveJournal& journal, const std::string& journalPath,
+bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& journalPath,
                const EntryIdentity& journalIdentity, SaveFolders* held = nullptr);
 
 enum class SaveRecovery {
@@ -121,5 +122,9 @@ enum class SaveRecovery {
 // folders it names lose their marks so that no sweep takes them, and `kept`
 // gets the journal's new path and every entry it names that is on the disk.
 SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& savedPath,
+                                   const std::vector<std::string>& targets,
+                                   std::vector<std::string>* kept = nullptr);
+// The same in the folders a save opened (SavePlace), the journal's among them.
+SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPath,
                                    const std::vector<std::string>& targets,
                                    std::vector<std::string>* kept = nullptr);

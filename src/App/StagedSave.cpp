@@ -30,13 +30,9 @@ std::string SiblingPrefix(const std::string& target, const char* kind)
 // nothing else. Marked through a handle of it, and taken as the previous
 // entry only while the folder at the target carries that mark; one exchanged
 // in between is unmarked again and known as before.
-void MarkPreviousFolder(ISaveFileSystem& files, SaveSwapEntry& swap)
+void MarkPreviousFolder(SavePlace& files, SaveSwapEntry& swap)
 {
-    const auto entry = OpenFolderOfEntry(swap.target);
-    if (!entry)
-        return;
-    const UniqueFd previous(
-        ::openat(entry->folder.Get(), entry->name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const UniqueFd previous = files.OpenFolder(swap.target);
     const std::string mark = GetFileNameFromPath(SaveMarkPath(swap.target, swap.asideToken), true);
     if (!previous.IsOpen() || !files.MarkFolder(previous.Get(), mark))
         return;
@@ -62,6 +58,18 @@ bool DeletableFromItsFolder(const std::string& path)
     errno = EACCES;
     HasEffectiveAccess(folder, W_OK | X_OK);
     return Refused(folder, errno);
+}
+
+// A folder made for the save on the way to its target, removed through the
+// save's folders only while it is an empty folder this user may act on.
+bool RemoveEmptyFolderIn(SavePlace& files, const std::string& path)
+{
+    const auto entry = files.Entry(path);
+    struct stat st;
+    return entry &&
+           ::fstatat(entry->entry.folder, entry->entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(st.st_mode) && IsTrustedEntryAt(entry->entry.folder, st) &&
+           ::unlinkat(entry->entry.folder, entry->entry.name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 } // namespace
@@ -93,9 +101,11 @@ bool FolderTreeMayBeRemoved(const std::string& folder)
     return true;
 }
 
-SaveSwap::SaveSwap(ISaveFileSystem& files, std::string journalPath)
-    : m_files(files), m_journalPath(std::move(journalPath))
+SaveSwap::SaveSwap(SavePlace& place, std::string journalPath)
+    : m_files(place), m_journalPath(std::move(journalPath))
 {
+    if (!m_journalPath.empty())
+        m_files.Keep(GetFolderFromPath(m_journalPath));
 }
 
 SaveSwap::~SaveSwap()
@@ -113,6 +123,7 @@ bool SaveSwap::Add(const std::string& staged, const std::string& target)
 {
     if (IsDirectory(target) && !IsSymbolicLink(target) && !FolderTreeMayBeRemoved(target))
         return false;
+    m_files.Keep(GetFolderFromPath(target));
     // Known from now on by what it is, so that an undo removes it only while
     // it is still what the save staged.
     m_journal.swaps.push_back(SaveSwapEntry{staged, target, {}, IdentityOf(m_files, staged, {}), {}, {}});
@@ -137,10 +148,16 @@ bool SaveSwap::Swap()
     m_started = true;
     std::set<std::string> folders;
     for (SaveSwapEntry& swap : m_journal.swaps) {
-        // A folder the save made takes the mode its making gave it.
-        if (const auto held = m_folders.find(swap.staged);
-            held != m_folders.end() && ::fchmod(held->second.handle.Get(), held->second.madeMode) != 0)
-            return Refused(swap.staged, errno);
+        if (const auto held = m_folders.find(swap.staged); held != m_folders.end()) {
+            // What the save recorded at the staged name is the folder it
+            // made, by the mark only that folder carries: another user may
+            // have exchanged the name with a folder of the user's meanwhile.
+            if (swap.stagedIdentity.token != held->second.token)
+                return Refused(swap.staged, EEXIST);
+            // A folder the save made takes the mode its making gave it.
+            if (::fchmod(held->second.handle.Get(), held->second.madeMode) != 0)
+                return Refused(swap.staged, errno);
+        }
         if (!m_files.SyncTree(swap.staged))
             return false;
         folders.insert(GetFolderFromPath(swap.staged));
@@ -165,7 +182,7 @@ bool SaveSwap::Swap()
     if (!m_journalPath.empty()) {
         if (!WriteDurably(m_files, m_journalPath,
                           FormatSaveJournal(m_journal, GetFolderFromPath(m_journalPath)))) {
-            if (PathExists(m_journalPath) || IsSymbolicLink(m_journalPath))
+            if (struct stat st; m_files.Status(m_journalPath, st))
                 NoteEntryInTheWay(m_journalPath);
             return false;
         }
@@ -213,7 +230,7 @@ std::string FollowChosenPath(const std::string& path)
 StagingFolder::~StagingFolder()
 {
     try {
-        if (!m_file.empty() && PathExists(m_file))
+        if (!m_file.empty())
             m_files.RemoveFile(m_file);
         if (m_folder.IsOpen()) {
             const std::string path = m_folder.path;
@@ -224,7 +241,7 @@ StagingFolder::~StagingFolder()
         if (!m_createdRoot.empty())
             for (std::string parent = m_createdParent; parent.size() >= m_createdRoot.size();
                  parent = GetFolderFromPath(parent))
-                if (!RemoveEmptyFolder(parent) || parent == m_createdRoot)
+                if (!RemoveEmptyFolderIn(m_files, parent) || parent == m_createdRoot)
                     break;
     } catch (...) {
         // Stopped as a crash would stop it: what stays is removed by the next
@@ -246,7 +263,13 @@ bool StagingFolder::Make(const std::string& target)
         if (!MayMakeMissingFolders(parent) || !CreateFolderPath(parent))
             return false;
     }
+    m_files.Keep(parent);
     return MakeSaveFolder(m_files, SiblingPrefix(target, ".save-"), m_folder);
+}
+
+std::string StagingFolder::WritePath() const
+{
+    return m_folder.IsOpen() ? "/proc/self/fd/" + std::to_string(m_folder.handle.Get()) : std::string();
 }
 
 std::string StagingFolder::SiblingFile(const std::string& extension)
@@ -254,8 +277,10 @@ std::string StagingFolder::SiblingFile(const std::string& extension)
     const std::string path = m_folder.path + extension;
     // Made new here, never reached through a link or a pipe someone else put
     // at the name.
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    const auto entry = m_files.Entry(path);
+    const int fd = entry ? ::openat(entry->entry.folder, entry->entry.name.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666)
+                         : -1;
     if (fd < 0) {
         if (errno == EEXIST)
             NoteEntryInTheWay(path);

@@ -29,8 +29,9 @@ class SaveSwap
 {
 public:
     // Without a journal path the swap is undone in process only: for the
-    // program's own work folders, which every open builds anew.
-    SaveSwap(ISaveFileSystem& files, std::string journalPath);
+    // program's own work folders, which every open builds anew. Every step
+    // acts in the folders `place` opened.
+    SaveSwap(SavePlace& place, std::string journalPath);
     ~SaveSwap();
     SaveSwap(const SaveSwap&) = delete;
     SaveSwap& operator=(const SaveSwap&) = delete;
@@ -56,7 +57,7 @@ public:
 private:
     void Undo();
 
-    ISaveFileSystem& m_files;
+    SavePlace& m_files;
     std::string m_journalPath;
     SaveJournal m_journal;
     // The journal this save wrote, the only one it may remove.
@@ -86,7 +87,7 @@ std::string FollowChosenPath(const std::string& path);
 class StagingFolder
 {
 public:
-    explicit StagingFolder(ISaveFileSystem& files) : m_files(files) {}
+    explicit StagingFolder(SavePlace& place) : m_files(place) {}
     ~StagingFolder();
     StagingFolder(const StagingFolder&) = delete;
     StagingFolder& operator=(const StagingFolder&) = delete;
@@ -113,8 +114,12 @@ public:
         m_createdRoot.clear();
     }
 
+    // The path through the folder's handle, for the writers that fill it: a
+    // name exchanged meanwhile never leads them into another folder.
+    std::string WritePath() const;
+
 private:
-    ISaveFileSystem& m_files;
+    SavePlace& m_files;
     SaveFolder m_folder;
     std::string m_createdRoot;
     std::string m_createdParent;

@@ -9,6 +9,8 @@
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -66,6 +68,15 @@ UniqueFd Reopened(int folder)
 bool Synced(int fd)
 {
     return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+}
+
+// The folder is the system's view of processes (/proc), where a link of a
+// process's handle (/proc/self/fd/N) leads to the open entry itself, not to
+// the name the link shows.
+bool IsProcessView(int folder)
+{
+    struct statfs fs;
+    return ::fstatfs(folder, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
 
 // What another user put in a sticky shared folder is theirs.
@@ -130,6 +141,17 @@ Walk WalkPath(const std::string& path)
             // Missing (or out of reach): a write makes it, as it is named.
             keepRest(std::move(name));
             break;
+        }
+        if (S_ISLNK(st.st_mode) && IsProcessView(walk.folder.Get())) {
+            // A folder's handle, as a save hands its writers the folder it
+            // made: followed by the system to that folder whatever its name
+            // is by now, and named as the handle.
+            UniqueFd held(::openat(walk.folder.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (held.IsOpen()) {
+                walk.folder = std::move(held);
+                real.push_back(std::move(name));
+                continue;
+            }
         }
         if (S_ISLNK(st.st_mode)) {
             if (!MayActOn(walk.folder.Get(), st)) {
@@ -508,4 +530,33 @@ bool IsOwnEntryAt(int folder, const struct stat& entry)
 {
     struct stat st;
     return ::fstat(folder, &st) == 0 && IsOwnEntryIn(st, entry);
+}
+
+UniqueFd OpenTrustedFolderPath(const std::string& folder)
+{
+    Walk walk = WalkPath(folder);
+    if (walk.resolved.path.empty() || !walk.folderIsWhole)
+        return {};
+    UniqueFd readable = Reopened(walk.folder.Get());
+    return readable.IsOpen() ? std::move(readable) : std::move(walk.folder);
+}
+
+UniqueFd OpenTrustedSubfolder(int folder, const std::string& name)
+{
+    struct stat looked;
+    if (!IsPlainName(name) || ::fstatat(folder, name.c_str(), &looked, AT_SYMLINK_NOFOLLOW) != 0)
+        return {};
+    if (!S_ISDIR(looked.st_mode) || !IsTrustedEntryAt(folder, looked)) {
+        errno = S_ISLNK(looked.st_mode) ? ELOOP : S_ISDIR(looked.st_mode) ? EPERM : ENOTDIR;
+        return {};
+    }
+    UniqueFd sub(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!sub.IsOpen() && errno == EACCES)
+        sub = OpenPathHandle(folder, name.c_str());
+    struct stat opened;
+    if (!sub.IsOpen() || ::fstat(sub.Get(), &opened) != 0 || !IsEntryLookedAt(looked, opened)) {
+        errno = ESTALE;
+        return {};
+    }
+    return sub;
 }

@@ -135,3 +135,13 @@ bool IsTrustedEntryAt(int folder, const struct stat& entry);
 bool IsOwnEntryAt(int folder, const struct stat& entry);
 // The same on statuses already taken of the folder and the entry.
 bool IsOwnEntryIn(const struct stat& folder, const struct stat& entry);
+
+// The folder at the path, resolved as ResolveTrustedPath does, as a handle
+// that acts relative to it (openat, unlinkat, renameat) even where the user
+// may not read the folder; closed as OpenTrustedFolder is.
+UniqueFd OpenTrustedFolderPath(const std::string& folder);
+// The entry `name` of the open folder, itself a folder, opened without
+// following a link: readable where it may be read, else a handle to act
+// relative to it; closed when it is no folder, was swapped between the look
+// and the open, or is not to be trusted there (IsTrustedEntryAt).
+UniqueFd OpenTrustedSubfolder(int folder, const std::string& name);

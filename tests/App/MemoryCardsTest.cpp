@@ -166,7 +166,8 @@ TEST(MissingFoldersOfASave, AreNotMadeWhereACardWasMounted)
     const std::string target = gone + "/CARD/VLUDL/PARTY1_0.usm";
     bool made = false;
     {
-        StagingFolder staging(SystemSaveFileSystem());
+        SavePlace place(SystemSaveFileSystem(), {});
+        StagingFolder staging(place);
         made = staging.Make(target);
     }
     const bool left = fs::exists(gone);

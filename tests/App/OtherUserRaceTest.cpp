@@ -186,7 +186,7 @@ class FreedNamesGoToAnotherUser : public ISaveFileSystem
 {
 public:
     explicit FreedNamesGoToAnotherUser(OtherUser& other) : m_other(other) {}
-    int MakeFolder(const std::string& path) override { return System().MakeFolder(path); }
+    int MakeFolderAt(const SaveEntry& entry) override { return System().MakeFolderAt(entry); }
     bool MarkFolder(int folder, const std::string& name) override
     {
         return System().MarkFolder(folder, name);
@@ -199,30 +199,30 @@ public:
     {
         return System().StatusAt(folder, name, status);
     }
-    bool SyncTree(const std::string& path) override { return System().SyncTree(path); }
-    bool WriteNew(const std::string& path, std::string_view bytes) override
+    bool SyncTreeAt(const SaveEntry& entry) override { return System().SyncTreeAt(entry); }
+    bool WriteNewAt(const SaveEntry& entry, std::string_view bytes) override
     {
-        return System().WriteNew(path, bytes);
+        return System().WriteNewAt(entry, bytes);
     }
-    int RenameNoReplace(const std::string& from, const std::string& to) override
+    int RenameNoReplaceAt(const SaveEntry& from, const SaveEntry& to) override
     {
-        return System().RenameNoReplace(from, to);
+        return System().RenameNoReplaceAt(from, to);
     }
-    int Link(const std::string& from, const std::string& to) override { return System().Link(from, to); }
-    bool Rename(const std::string& from, const std::string& to) override
+    int LinkAt(const SaveEntry& from, const SaveEntry& to) override { return System().LinkAt(from, to); }
+    bool RenameAt(const SaveEntry& from, const SaveEntry& to) override
     {
-        const bool renamed = System().Rename(from, to);
-        const std::string name = GetFileNameFromPath(from, true);
+        const bool renamed = System().RenameAt(from, to);
+        const std::string name = GetFileNameFromPath(from.path, true);
         if (renamed && name.starts_with(".page.save-") && name.size() == 17)
             taken += m_other.Take(name) ? 1 : 0;
         return renamed;
     }
-    bool SyncFolder(const std::string& folder) override { return System().SyncFolder(folder); }
-    bool DeleteTree(const std::string& folder) override { return System().DeleteTree(folder); }
-    bool RemoveFile(const std::string& path) override { return System().RemoveFile(path); }
-    bool Status(const std::string& path, struct stat& status) override
+    bool SyncFolderAt(const SaveEntry& folder) override { return System().SyncFolderAt(folder); }
+    bool DeleteTreeAt(const SaveEntry& folder) override { return System().DeleteTreeAt(folder); }
+    bool RemoveFileAt(const SaveEntry& entry) override { return System().RemoveFileAt(entry); }
+    bool StatusOf(const SaveEntry& entry, struct stat& status) override
     {
-        return System().Status(path, status);
+        return System().StatusOf(entry, status);
     }
 
     int taken = 0;

@@ -16,6 +16,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -353,6 +354,235 @@ TEST(SaveFolderExchangeTest, TheSavesFoldersLeftUnderOtherNamesAreSweptAndNothin
     EXPECT_EQ(NamesIn(folder),
               (std::vector<std::string>{".page.old-Uu66Vv", ".page.save-Cd34Ef", "page.usd"}));
     EXPECT_EQ(ReadFileBytes(folder + "/.page.old-Uu66Vv/page.usd"), "the user's copy");
+}
+
+// The folder below `shared` that is the entry of `inode`, wherever renames left it.
+std::string FolderOfInode(const std::string& shared, ino_t inode)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(shared, error)) {
+        struct stat st;
+        if (::lstat(entry.path().c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_ino == inode)
+            return entry.path().string();
+    }
+    return {};
+}
+
+ino_t InodeOf(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The names the program makes beside a layout begin with a dot.
+std::vector<std::string> HiddenNames(const std::string& folder)
+{
+    std::vector<std::string> hidden;
+    for (const std::string& name : NamesIn(folder))
+        if (name.starts_with("."))
+            hidden.push_back(name);
+    return hidden;
+}
+
+// The staged writes of this thread as the system makes them, with `committed`
+// told each name a write puts in place.
+class ExchangingWrites : public IFileWriteCalls
+{
+public:
+    explicit ExchangingWrites(std::function<void(const std::string& name)> committed)
+        : m_committed(std::move(committed)), m_previous(SetFileWriteCallsForThread(this))
+    {
+    }
+    ~ExchangingWrites() override { SetFileWriteCallsForThread(m_previous); }
+    ExchangingWrites(const ExchangingWrites&) = delete;
+    ExchangingWrites& operator=(const ExchangingWrites&) = delete;
+    int Open(int folder, const char* name, int flags, mode_t mode) override
+    {
+        return ::openat(folder, name, flags, mode);
+    }
+    ssize_t Write(int fd, const void* buffer, std::size_t count) override
+    {
+        return ::write(fd, buffer, count);
+    }
+    int Sync(int fd) override { return ::fsync(fd); }
+    int Rename(int folder, const char* from, const char* to) override
+    {
+        const int renamed = ::renameat(folder, from, folder, to);
+        if (renamed == 0)
+            m_committed(to);
+        return renamed;
+    }
+
+private:
+    std::function<void(const std::string&)> m_committed;
+    IFileWriteCalls* m_previous;
+};
+
+// The layout's folder and another of the same shape, side by side in a
+// shared folder every user may write that is not sticky, where another user
+// may exchange their names.
+struct TwoLayoutFolders
+{
+    explicit TwoLayoutFolders(const std::string& file)
+        : mine(shared.path + "/mine"), other(shared.path + "/other"), path(mine + "/" + file)
+    {
+        fs::create_directories(mine);
+        fs::create_directories(other + "/page");
+        std::ofstream(other + "/" + file) << "the other layout";
+        std::ofstream(other + "/page/a.jpg") << "the other layout's picture";
+        otherFiles = ReadTree(other);
+        otherInode = InodeOf(other);
+    }
+    const SharedFolder shared{"/shared", 0777};
+    const std::string mine;
+    const std::string other;
+    const std::string path;
+    std::map<std::string, std::string> otherFiles;
+    ino_t otherInode = 0;
+};
+
+TEST(SaveFolderExchangeTest, ALayoutsFolderExchangedOnTheWayLeavesTheSaveInTheFolderItOpened)
+{
+    // Between the save's walk to its folder and its moves, another user
+    // exchanges the layout's folder with another of the same shape: as the
+    // thumbnail is written (before the layout script), as the journal's
+    // scratch folder appears, or just before the first move.
+    enum class Moment { Thumbnail, Journal, FirstMove };
+    for (const Moment moment : {Moment::Thumbnail, Moment::Journal, Moment::FirstMove}) {
+        for (const Kind& kind : {kKinds[0], kKinds[1]}) {
+            SCOPED_TRACE(testing::Message() << kind.what << ", moment " << static_cast<int>(moment));
+            RealKindsFixture f;
+            TwoLayoutFolders folders(kind.file);
+            const ino_t mine = InodeOf(folders.mine);
+            kind.prepare(f, 0);
+            ASSERT_EQ(kind.save(f.Doc(), folders.path), 0);
+            const auto previous = ReadTree(folders.mine);
+            kind.prepare(f, 1);
+            int exchanged = 0;
+            const auto exchange = [&] {
+                if (exchanged == 0)
+                    exchanged += ExchangeAsAnotherUser(folders.mine, folders.other) ? 1 : 0;
+            };
+            ExchangingWrites writes([&](const std::string& written) {
+                if (moment == Moment::Thumbnail && written == "THUMB.USF")
+                    exchange();
+            });
+            if (moment == Moment::Journal)
+                f.files.afterMakeFolder = [&](const std::string& made) {
+                    if (GetFileNameFromPath(made, true).starts_with(".."))
+                        exchange();
+                };
+            if (moment == Moment::FirstMove)
+                f.files.beforeRename = [&](const std::string&, const std::string&) { exchange(); };
+            const int saved = kind.save(f.Doc(), folders.path);
+            f.files.afterMakeFolder = nullptr;
+            f.files.beforeRename = nullptr;
+            ASSERT_EQ(exchanged, 1);
+            // The other folder, now at the layout's name, is as it was; the
+            // save was made whole in the folder it opened, under its new name.
+            EXPECT_EQ(ReadTree(FolderOfInode(folders.shared.path, folders.otherInode)), folders.otherFiles);
+            const std::string opened = FolderOfInode(folders.shared.path, mine);
+            ASSERT_EQ(opened, folders.other);
+            EXPECT_EQ(saved, 0);
+            EXPECT_TRUE(ReadTree(opened) != previous);
+            EXPECT_EQ(HiddenNames(opened), std::vector<std::string>{});
+            // The layout script is the one written, naming its thumbnail.
+            EXPECT_NE(ReadFileBytes(opened + "/" + kind.file).find("THUMB.USF"), std::string::npos);
+            EXPECT_EQ(folders.shared.photos.FilesNow(folders.shared.path), folders.shared.photos.files);
+        }
+    }
+}
+
+TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithTheNamedStagingFolderIsNeverPutInPlace)
+{
+    // Once the staging folder has its own name and the save has filled it
+    // through its handle, another user exchanges that name with the user's
+    // folder as the save first looks at it: the save must not take the
+    // user's folder for the one it staged and move it into the layout's place.
+    for (const Kind& kind : {kKinds[0], kKinds[1]}) {
+        SCOPED_TRACE(kind.what);
+        RealKindsFixture f;
+        const SharedFolder folder("/shared", 0777);
+        const std::string& shared = folder.path;
+        const UsersFolder& photos = folder.photos;
+        const std::string path = shared + "/" + kind.file;
+        kind.prepare(f, 0);
+        ASSERT_EQ(kind.save(f.Doc(), path), 0);
+        kind.prepare(f, 1);
+        std::string staging;
+        f.files.afterPlace = [&](const std::string& from, const std::string& to) {
+            if (staging.empty() && from.ends_with("~") &&
+                GetFileNameFromPath(to, true).starts_with(".page.save-") && GetFolderFromPath(to) == shared)
+                staging = to;
+        };
+        int exchanged = 0;
+        f.files.beforeStatus = [&](const std::string& looked) {
+            if (exchanged == 0 && !staging.empty() && looked == staging)
+                exchanged += ExchangeAsAnotherUser(staging, photos.path) ? 1 : 0;
+        };
+        EXPECT_NE(kind.save(f.Doc(), path), 0);
+        f.files.afterPlace = nullptr;
+        f.files.beforeStatus = nullptr;
+        ASSERT_EQ(exchanged, 1);
+        EXPECT_NE(InodeOf(shared + "/page"), photos.inode);
+        EXPECT_EQ(photos.FilesNow(shared), photos.files);
+        // The next save leaves the user's folder where the exchange put it.
+        kind.prepare(f, 2);
+        EXPECT_EQ(kind.save(f.Doc(), path), 0);
+        EXPECT_NE(InodeOf(shared + "/page"), photos.inode);
+        EXPECT_EQ(photos.FilesNow(shared), photos.files);
+    }
+}
+
+TEST(SaveFolderExchangeTest, AJournalUnderAFolderExchangedOnTheWayIsNotTaken)
+{
+    // A save of the layout cut off right after it wrote its journal. The
+    // recovery opens the layout's folder; as it first looks at the journal,
+    // another user puts another folder of the same shape, holding a journal
+    // at the layout's journal name, at the folder's name. The recovery
+    // completes the cut-off save in the folder it opened, and the other
+    // folder's journal is neither read, nor set aside, nor removed.
+    for (const char* planted : {"ZAV save journal 3\nswap\tx\n", "not a journal\n"}) {
+        SCOPED_TRACE(planted);
+        RealKindsFixture f;
+        TwoLayoutFolders folders("page.usd");
+        f.MakePhotoPage();
+        ASSERT_EQ(f.Doc().SaveUsdLayout(folders.path, 0), 0);
+        // The steps of a whole save, to stop the next one before its first move.
+        ChangeThePhoto(f, 0x00ff00);
+        f.files.StopAfter(-1);
+        ASSERT_EQ(f.Doc().SaveUsdLayout(folders.path, 0), 0);
+        const std::vector<std::string> steps = f.files.Steps();
+        const auto firstMove = std::find_if(
+            steps.begin(), steps.end(), [](const std::string& step) { return step.starts_with("rename "); });
+        ASSERT_NE(firstMove, steps.end());
+        const auto previous = ReadTree(folders.mine);
+        ChangeThePhoto(f, 0x0000ff);
+        f.files.StopAfter(static_cast<int>(firstMove - steps.begin()));
+        DocumentFileKinds kinds(MakeFramePackageKit, f.files);
+        EXPECT_THROW(kinds.SaveUsdLayout(f.Doc(), folders.path, 0), SimulatedCrash);
+        const std::string journal = SaveJournalPath(folders.path);
+        ASSERT_TRUE(fs::exists(journal));
+
+        std::ofstream(folders.other + "/.page.usd.journal") << planted;
+        const auto otherFiles = ReadTree(folders.other);
+        FailingSaveFileSystem files;
+        int exchanged = 0;
+        files.beforeStatus = [&](const std::string& looked) {
+            if (looked == journal && exchanged == 0)
+                exchanged += ExchangeAsAnotherUser(folders.mine, folders.other) ? 1 : 0;
+        };
+        EXPECT_EQ(FinishInterruptedSave(files, folders.path, {folders.path, folders.mine + "/page"}),
+                  SaveRecovery::RolledForward);
+        files.beforeStatus = nullptr;
+        ASSERT_EQ(exchanged, 1);
+        EXPECT_EQ(ReadTree(FolderOfInode(folders.shared.path, folders.otherInode)), otherFiles);
+        // The layout's own folder holds the new save alone (its bytes are
+        // long: compared, not printed).
+        EXPECT_EQ(HiddenNames(folders.other), std::vector<std::string>{});
+        EXPECT_TRUE(ReadTree(folders.other) != previous);
+        EXPECT_EQ(NamesIn(folders.other), (std::vector<std::string>{"page", "page.usd"}));
+    }
 }
 
 TEST(SaveFolderExchangeTest, AnOrdinaryUsersSavesKeepTheirFolderWhenAnotherUserExchangesIt)

@@ -64,10 +64,10 @@ class CrashingFileSystem : public ISaveFileSystem
 {
 public:
     CrashingFileSystem(std::string kind, int count) : m_kind(std::move(kind)), m_count(count) {}
-    int MakeFolder(const std::string& path) override
+    int MakeFolderAt(const SaveEntry& entry) override
     {
         int error = EIO;
-        Step("make", [&] { return (error = System().MakeFolder(path)) == 0; });
+        Step("make", [&] { return (error = System().MakeFolderAt(entry)) == 0; });
         return error;
     }
     bool MarkFolder(int folder, const std::string& name) override
@@ -82,47 +82,47 @@ public:
     {
         return System().StatusAt(folder, name, status);
     }
-    bool SyncTree(const std::string& path) override
+    bool SyncTreeAt(const SaveEntry& entry) override
     {
-        return Step("sync-tree", [&] { return System().SyncTree(path); });
+        return Step("sync-tree", [&] { return System().SyncTreeAt(entry); });
     }
-    bool WriteNew(const std::string& path, std::string_view bytes) override
+    bool WriteNewAt(const SaveEntry& entry, std::string_view bytes) override
     {
-        return Step("write", [&] { return System().WriteNew(path, bytes); });
+        return Step("write", [&] { return System().WriteNewAt(entry, bytes); });
     }
-    int RenameNoReplace(const std::string& from, const std::string& to) override
+    int RenameNoReplaceAt(const SaveEntry& from, const SaveEntry& to) override
     {
         // The journal's placing, apart from a made folder's move to its name.
         int error = EIO;
-        Step(to.ends_with(".journal") ? "place" : "name",
-             [&] { return (error = System().RenameNoReplace(from, to)) == 0; });
+        Step(to.name.ends_with(".journal") ? "place" : "name",
+             [&] { return (error = System().RenameNoReplaceAt(from, to)) == 0; });
         return error;
     }
-    int Link(const std::string& from, const std::string& to) override
+    int LinkAt(const SaveEntry& from, const SaveEntry& to) override
     {
         int error = EIO;
-        Step("link", [&] { return (error = System().Link(from, to)) == 0; });
+        Step("link", [&] { return (error = System().LinkAt(from, to)) == 0; });
         return error;
     }
-    bool Status(const std::string& path, struct stat& status) override
+    bool StatusOf(const SaveEntry& entry, struct stat& status) override
     {
-        return System().Status(path, status);
+        return System().StatusOf(entry, status);
     }
-    bool Rename(const std::string& from, const std::string& to) override
+    bool RenameAt(const SaveEntry& from, const SaveEntry& to) override
     {
-        return Step("rename", [&] { return System().Rename(from, to); });
+        return Step("rename", [&] { return System().RenameAt(from, to); });
     }
-    bool SyncFolder(const std::string& folder) override
+    bool SyncFolderAt(const SaveEntry& folder) override
     {
-        return Step("sync", [&] { return System().SyncFolder(folder); });
+        return Step("sync", [&] { return System().SyncFolderAt(folder); });
     }
-    bool DeleteTree(const std::string& folder) override
+    bool DeleteTreeAt(const SaveEntry& folder) override
     {
-        return Step("delete", [&] { return System().DeleteTree(folder); });
+        return Step("delete", [&] { return System().DeleteTreeAt(folder); });
     }
-    bool RemoveFile(const std::string& path) override
+    bool RemoveFileAt(const SaveEntry& entry) override
     {
-        return Step("remove", [&] { return System().RemoveFile(path); });
+        return Step("remove", [&] { return System().RemoveFileAt(entry); });
     }
 
 private:
@@ -162,7 +162,7 @@ public:
     // After a move or a removal, with the name it gave up.
     std::function<void(const std::string& givenUp)> afterGivingUp;
 
-    int MakeFolder(const std::string& path) override { return System().MakeFolder(path); }
+    int MakeFolderAt(const SaveEntry& entry) override { return System().MakeFolderAt(entry); }
     bool MarkFolder(int folder, const std::string& name) override
     {
         return System().MarkFolder(folder, name);
@@ -175,38 +175,37 @@ public:
     {
         return System().StatusAt(folder, name, status);
     }
-    bool SyncTree(const std::string& path) override { return System().SyncTree(path); }
-    bool WriteNew(const std::string& path, std::string_view bytes) override
+    bool SyncTreeAt(const SaveEntry& entry) override { return System().SyncTreeAt(entry); }
+    bool WriteNewAt(const SaveEntry& entry, std::string_view bytes) override
     {
-        return System().WriteNew(path, bytes);
+        return System().WriteNewAt(entry, bytes);
     }
-    int RenameNoReplace(const std::string& from, const std::string& to) override
+    int RenameNoReplaceAt(const SaveEntry& from, const SaveEntry& to) override
     {
-        if (beforeJournal && to.ends_with(".journal"))
-            beforeJournal(to);
-        const int error = System().RenameNoReplace(from, to);
+        if (beforeJournal && to.name.ends_with(".journal"))
+            beforeJournal(to.path);
+        const int error = System().RenameNoReplaceAt(from, to);
         // A folder the save made under its making name, now under its own.
-        const std::string name = GetFileNameFromPath(to, true);
-        if (error == 0 && afterStaging && from.ends_with("~") && name.find(".save-") != std::string::npos &&
-            !name.starts_with(".."))
-            afterStaging(to);
+        if (error == 0 && afterStaging && from.name.ends_with("~") &&
+            to.name.find(".save-") != std::string::npos && !to.name.starts_with(".."))
+            afterStaging(to.path);
         return error;
     }
-    int Link(const std::string& from, const std::string& to) override { return System().Link(from, to); }
-    bool Status(const std::string& path, struct stat& status) override
+    int LinkAt(const SaveEntry& from, const SaveEntry& to) override { return System().LinkAt(from, to); }
+    bool StatusOf(const SaveEntry& entry, struct stat& status) override
     {
-        return System().Status(path, status);
+        return System().StatusOf(entry, status);
     }
-    bool Rename(const std::string& from, const std::string& to) override
+    bool RenameAt(const SaveEntry& from, const SaveEntry& to) override
     {
-        return GaveUp(from, System().Rename(from, to));
+        return GaveUp(from.path, System().RenameAt(from, to));
     }
-    bool SyncFolder(const std::string& folder) override { return System().SyncFolder(folder); }
-    bool DeleteTree(const std::string& folder) override
+    bool SyncFolderAt(const SaveEntry& folder) override { return System().SyncFolderAt(folder); }
+    bool DeleteTreeAt(const SaveEntry& folder) override
     {
-        return GaveUp(folder, System().DeleteTree(folder));
+        return GaveUp(folder.path, System().DeleteTreeAt(folder));
     }
-    bool RemoveFile(const std::string& path) override { return System().RemoveFile(path); }
+    bool RemoveFileAt(const SaveEntry& entry) override { return System().RemoveFileAt(entry); }
 
 private:
     static ISaveFileSystem& System() { return SystemSaveFileSystem(); }

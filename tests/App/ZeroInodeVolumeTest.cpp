@@ -24,9 +24,9 @@ namespace fs = std::filesystem;
 class ZeroInodeFiles : public FailingSaveFileSystem
 {
 public:
-    bool Status(const std::string& path, struct stat& status) override
+    bool StatusOf(const SaveEntry& entry, struct stat& status) override
     {
-        if (!FailingSaveFileSystem::Status(path, status))
+        if (!FailingSaveFileSystem::StatusOf(entry, status))
             return false;
         status.st_ino = 0;
         return true;

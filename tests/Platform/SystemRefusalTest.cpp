@@ -7,7 +7,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +29,20 @@ TEST(SystemRefusal, ANoteIsTakenOnceAndOnlyByItsOwnThread)
     EXPECT_EQ(taken.path, "/a/b");
     EXPECT_EQ(taken.error, EROFS);
     EXPECT_TRUE(TakeSystemRefusal().Empty());
+}
+
+TEST(SystemRefusal, AnEntryReachedThroughAFoldersHandleIsNamedByTheFoldersPath)
+{
+    const ScratchFolder scratch;
+    const int folder = ::open(scratch.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    const std::string handle = "/proc/self/fd/" + std::to_string(folder);
+    TakeSystemRefusal();
+    NoteSystemRefusal(handle + "/.pictures", ENOSPC);
+    EXPECT_EQ(TakeSystemRefusal().path, scratch.Path() + "/.pictures");
+    NoteSystemRefusal(handle, EACCES);
+    EXPECT_EQ(TakeSystemRefusal().path, scratch.Path());
+    ::close(folder);
 }
 
 TEST(SystemRefusal, TheReasonIsTheSystemsOwnText)

@@ -89,13 +89,13 @@ void FailingSaveFileSystem::StopAfter(int steps)
     m_log.clear();
 }
 
-int FailingSaveFileSystem::MakeFolder(const std::string& path)
+int FailingSaveFileSystem::MakeFolderAt(const SaveEntry& entry)
 {
-    if (Fails(MakeFolderStep, "make " + path))
+    if (Fails(MakeFolderStep, "make " + entry.path))
         return EIO;
-    const int made = SystemSaveFileSystem().MakeFolder(path);
+    const int made = SystemSaveFileSystem().MakeFolderAt(entry);
     if (made == 0 && afterMakeFolder)
-        afterMakeFolder(path);
+        afterMakeFolder(entry.path);
     return made;
 }
 
@@ -105,28 +105,33 @@ bool FailingSaveFileSystem::MarkFolder(int folder, const std::string& name)
            SystemSaveFileSystem().MarkFolder(folder, name);
 }
 
-bool FailingSaveFileSystem::SyncTree(const std::string& path)
+bool FailingSaveFileSystem::SyncTreeAt(const SaveEntry& entry)
 {
-    return !Fails(SyncStep, "sync-tree " + path) && SystemSaveFileSystem().SyncTree(path);
+    return !Fails(SyncStep, "sync-tree " + entry.path) && SystemSaveFileSystem().SyncTreeAt(entry);
 }
 
-bool FailingSaveFileSystem::WriteNew(const std::string& path, std::string_view bytes)
+bool FailingSaveFileSystem::WriteNewAt(const SaveEntry& entry, std::string_view bytes)
 {
-    return !Fails(JournalStep, "write " + path) && SystemSaveFileSystem().WriteNew(path, bytes);
+    return !Fails(JournalStep, "write " + entry.path) && SystemSaveFileSystem().WriteNewAt(entry, bytes);
 }
 
-int FailingSaveFileSystem::RenameNoReplace(const std::string& from, const std::string& to)
+int FailingSaveFileSystem::RenameNoReplaceAt(const SaveEntry& from, const SaveEntry& to)
 {
-    if (Fails(JournalStep, "place " + from + " " + to))
+    if (Fails(JournalStep, "place " + from.path + " " + to.path))
         return EIO;
-    return refuseNoReplace ? EINVAL : SystemSaveFileSystem().RenameNoReplace(from, to);
+    if (refuseNoReplace)
+        return EINVAL;
+    const int placed = SystemSaveFileSystem().RenameNoReplaceAt(from, to);
+    if (placed == 0 && afterPlace)
+        afterPlace(from.path, to.path);
+    return placed;
 }
 
-int FailingSaveFileSystem::Link(const std::string& from, const std::string& to)
+int FailingSaveFileSystem::LinkAt(const SaveEntry& from, const SaveEntry& to)
 {
-    if (Fails(JournalStep, "link " + from + " " + to))
+    if (Fails(JournalStep, "link " + from.path + " " + to.path))
         return EIO;
-    return refuseLinks ? EPERM : SystemSaveFileSystem().Link(from, to);
+    return refuseLinks ? EPERM : SystemSaveFileSystem().LinkAt(from, to);
 }
 
 bool FailingSaveFileSystem::StatusAt(int folder, const std::string& name, struct stat& status)
@@ -141,11 +146,13 @@ bool FailingSaveFileSystem::StatusAt(int folder, const std::string& name, struct
     return found;
 }
 
-bool FailingSaveFileSystem::Status(const std::string& path, struct stat& status)
+bool FailingSaveFileSystem::StatusOf(const SaveEntry& entry, struct stat& status)
 {
-    if (!SystemSaveFileSystem().Status(path, status))
+    if (beforeStatus)
+        beforeStatus(entry.path);
+    if (!SystemSaveFileSystem().StatusOf(entry, status))
         return false;
-    if (const auto owner = owners.find(path); owner != owners.end())
+    if (const auto owner = owners.find(entry.path); owner != owners.end())
         status.st_uid = owner->second;
     if (m_mount != 0) {
         if (!sameDevice)
@@ -160,23 +167,23 @@ bool FailingSaveFileSystem::KeepsInodeNumbers(const std::string& path)
     return inodesKept && ISaveFileSystem::KeepsInodeNumbers(path);
 }
 
-bool FailingSaveFileSystem::Rename(const std::string& from, const std::string& to)
+bool FailingSaveFileSystem::RenameAt(const SaveEntry& from, const SaveEntry& to)
 {
-    if (Fails(RenameStep, "rename " + from + " " + to))
+    if (Fails(RenameStep, "rename " + from.path + " " + to.path))
         return false;
     if (beforeRename)
-        beforeRename(from, to);
-    return SystemSaveFileSystem().Rename(from, to);
+        beforeRename(from.path, to.path);
+    return SystemSaveFileSystem().RenameAt(from, to);
 }
 
-bool FailingSaveFileSystem::SyncFolder(const std::string& folder)
+bool FailingSaveFileSystem::SyncFolderAt(const SaveEntry& folder)
 {
-    return !Fails(SyncStep, "sync " + folder) && SystemSaveFileSystem().SyncFolder(folder);
+    return !Fails(SyncStep, "sync " + folder.path) && SystemSaveFileSystem().SyncFolderAt(folder);
 }
 
-bool FailingSaveFileSystem::DeleteTree(const std::string& folder)
+bool FailingSaveFileSystem::DeleteTreeAt(const SaveEntry& folder)
 {
-    return !Fails(DeleteStep, "delete " + folder) && SystemSaveFileSystem().DeleteTree(folder);
+    return !Fails(DeleteStep, "delete " + folder.path) && SystemSaveFileSystem().DeleteTreeAt(folder);
 }
 
 bool FailingSaveFileSystem::RemoveAt(int folder, const std::string& name, bool isFolder)
@@ -185,9 +192,9 @@ bool FailingSaveFileSystem::RemoveAt(int folder, const std::string& name, bool i
            SystemSaveFileSystem().RemoveAt(folder, name, isFolder);
 }
 
-bool FailingSaveFileSystem::RemoveFile(const std::string& path)
+bool FailingSaveFileSystem::RemoveFileAt(const SaveEntry& entry)
 {
-    return !Fails(RemoveFileStep, "remove " + path) && SystemSaveFileSystem().RemoveFile(path);
+    return !Fails(RemoveFileStep, "remove " + entry.path) && SystemSaveFileSystem().RemoveFileAt(entry);
 }
 
 namespace {

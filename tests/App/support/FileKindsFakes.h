@@ -68,22 +68,22 @@ public:
         RemoveFileStep,
         MarkStep
     };
-    int MakeFolder(const std::string& path) override;
+    int MakeFolderAt(const SaveEntry& entry) override;
     bool MarkFolder(int folder, const std::string& name) override;
-    bool SyncTree(const std::string& path) override;
+    bool SyncTreeAt(const SaveEntry& entry) override;
     // A step of the journal's kind, as are the placing moves and links.
-    bool WriteNew(const std::string& path, std::string_view bytes) override;
-    int RenameNoReplace(const std::string& from, const std::string& to) override;
-    int Link(const std::string& from, const std::string& to) override;
-    bool Rename(const std::string& from, const std::string& to) override;
-    bool SyncFolder(const std::string& folder) override;
+    bool WriteNewAt(const SaveEntry& entry, std::string_view bytes) override;
+    int RenameNoReplaceAt(const SaveEntry& from, const SaveEntry& to) override;
+    int LinkAt(const SaveEntry& from, const SaveEntry& to) override;
+    bool RenameAt(const SaveEntry& from, const SaveEntry& to) override;
+    bool SyncFolderAt(const SaveEntry& folder) override;
     // A failing removal deletes nothing. Removals in an open folder are
     // removal steps too, logged with the folder's path.
-    bool DeleteTree(const std::string& folder) override;
+    bool DeleteTreeAt(const SaveEntry& folder) override;
     bool RemoveAt(int folder, const std::string& name, bool isFolder) override;
-    bool RemoveFile(const std::string& path) override;
+    bool RemoveFileAt(const SaveEntry& entry) override;
     // Not a step: reading changes nothing a crash could cut.
-    bool Status(const std::string& path, struct stat& status) override;
+    bool StatusOf(const SaveEntry& entry, struct stat& status) override;
     bool StatusAt(int folder, const std::string& name, struct stat& status) override;
     bool KeepsInodeNumbers(const std::string& path) override;
     void FailAt(Step step, int n);
@@ -121,6 +121,12 @@ public:
     // Called after each look at an entry of an open folder (or at the folder
     // itself), with the path the folder's handle has then.
     std::function<void(const std::string& path)> afterLook;
+    // Called right after each move that refuses to replace, with its two
+    // paths: a folder the save made is under its own name from then on.
+    std::function<void(const std::string& from, const std::string& to)> afterPlace;
+    // Called right before each look at an entry by its path (StatusOf):
+    // where another user renames a folder on the way to it.
+    std::function<void(const std::string& path)> beforeStatus;
     // Called right before each move (Rename) with its two paths.
     std::function<void(const std::string& from, const std::string& to)> beforeRename;
 
