@@ -91,14 +91,6 @@ int PlaceWithoutReplacing(ISaveFileSystem& files, const SaveEntry& from, const S
     return files.LinkAt(from, to);
 }
 
-// The entry of the open folder as a path the system resolves through the
-// handle, whatever name the folder has meanwhile.
-std::string ThroughHandle(const SaveEntry& entry)
-{
-    std::string path = "/proc/self/fd/" + std::to_string(entry.folder);
-    return entry.name.empty() ? path : path + "/" + entry.name;
-}
-
 std::string MarkName(const std::string& token)
 {
     return std::string(kMarkPrefix) + token;
@@ -346,59 +338,6 @@ public:
         return ::fstatat(folder, name.c_str(), &status,
                          AT_SYMLINK_NOFOLLOW | (name.empty() ? AT_EMPTY_PATH : 0)) == 0;
     }
-
-    // By path: for the seams of tests written before the steps took folders,
-    // which hand these the entries through their folders' handles.
-    int MakeFolder(const std::string& path) override
-    {
-        if (::MakeFolder(path, 0777))
-            return 0;
-        return errno != 0 ? errno : EIO;
-    }
-    bool SyncTree(const std::string& path) override { return SyncTreeAtPath(path); }
-    bool WriteNew(const std::string& path, std::string_view bytes) override
-    {
-        const int fd =
-            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            NoteSystemRefusal(path, errno);
-            return false;
-        }
-        const bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-        const bool closed = ::close(fd) == 0;
-        if (!ok || !closed)
-            NoteSystemRefusal(path, errno != 0 ? errno : ENOSPC);
-        return closed && ok;
-    }
-    int RenameNoReplace(const std::string& from, const std::string& to) override
-    {
-        return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
-    }
-    int Link(const std::string& from, const std::string& to) override
-    {
-        return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0 ? 0 : errno;
-    }
-    bool Rename(const std::string& from, const std::string& to) override
-    {
-        if (std::rename(from.c_str(), to.c_str()) == 0)
-            return true;
-        NoteSystemRefusal(to, errno);
-        return false;
-    }
-    bool SyncFolder(const std::string& folder) override { return SyncPath(folder); }
-    bool DeleteTree(const std::string& folder) override
-    {
-        RemoveTreeAtPath(folder, ReadOnlyFiles::Go);
-        return !PathExists(folder);
-    }
-    bool RemoveFile(const std::string& path) override
-    {
-        return RemoveNonFolderAtPath(path, ReadOnlyFiles::Go) || !PathExists(path);
-    }
-    bool Status(const std::string& path, struct stat& status) override
-    {
-        return !path.empty() && ::lstat(path.c_str(), &status) == 0;
-    }
 };
 
 // Absolute, in its normal form, without a trailing slash.
@@ -428,102 +367,52 @@ bool Encloses(const std::string& folder, const std::string& path)
 
 int ISaveFileSystem::MakeFolderAt(const SaveEntry& entry)
 {
-    return MakeFolder(ThroughHandle(entry));
+    return SystemSaveFileSystem().MakeFolderAt(entry);
 }
 
 bool ISaveFileSystem::SyncTreeAt(const SaveEntry& entry)
 {
-    return SyncTree(ThroughHandle(entry));
+    return SystemSaveFileSystem().SyncTreeAt(entry);
 }
 
 bool ISaveFileSystem::WriteNewAt(const SaveEntry& entry, std::string_view bytes)
 {
-    return WriteNew(ThroughHandle(entry), bytes);
+    return SystemSaveFileSystem().WriteNewAt(entry, bytes);
 }
 
 int ISaveFileSystem::RenameNoReplaceAt(const SaveEntry& from, const SaveEntry& to)
 {
-    return RenameNoReplace(ThroughHandle(from), ThroughHandle(to));
+    return SystemSaveFileSystem().RenameNoReplaceAt(from, to);
 }
 
 int ISaveFileSystem::LinkAt(const SaveEntry& from, const SaveEntry& to)
 {
-    return Link(ThroughHandle(from), ThroughHandle(to));
+    return SystemSaveFileSystem().LinkAt(from, to);
 }
 
 bool ISaveFileSystem::RenameAt(const SaveEntry& from, const SaveEntry& to)
 {
-    return Rename(ThroughHandle(from), ThroughHandle(to));
+    return SystemSaveFileSystem().RenameAt(from, to);
 }
 
 bool ISaveFileSystem::SyncFolderAt(const SaveEntry& folder)
 {
-    return SyncFolder(ThroughHandle(folder));
+    return SystemSaveFileSystem().SyncFolderAt(folder);
 }
 
 bool ISaveFileSystem::DeleteTreeAt(const SaveEntry& folder)
 {
-    return DeleteTree(ThroughHandle(folder));
+    return SystemSaveFileSystem().DeleteTreeAt(folder);
 }
 
 bool ISaveFileSystem::RemoveFileAt(const SaveEntry& entry)
 {
-    return RemoveFile(ThroughHandle(entry));
+    return SystemSaveFileSystem().RemoveFileAt(entry);
 }
 
 bool ISaveFileSystem::StatusOf(const SaveEntry& entry, struct stat& status)
 {
-    return Status(ThroughHandle(entry), status);
-}
-
-int ISaveFileSystem::MakeFolder(const std::string& path)
-{
-    return SystemSaveFileSystem().MakeFolder(path);
-}
-
-bool ISaveFileSystem::SyncTree(const std::string& path)
-{
-    return SystemSaveFileSystem().SyncTree(path);
-}
-
-bool ISaveFileSystem::WriteNew(const std::string& path, std::string_view bytes)
-{
-    return SystemSaveFileSystem().WriteNew(path, bytes);
-}
-
-int ISaveFileSystem::RenameNoReplace(const std::string& from, const std::string& to)
-{
-    return SystemSaveFileSystem().RenameNoReplace(from, to);
-}
-
-int ISaveFileSystem::Link(const std::string& from, const std::string& to)
-{
-    return SystemSaveFileSystem().Link(from, to);
-}
-
-bool ISaveFileSystem::Rename(const std::string& from, const std::string& to)
-{
-    return SystemSaveFileSystem().Rename(from, to);
-}
-
-bool ISaveFileSystem::SyncFolder(const std::string& folder)
-{
-    return SystemSaveFileSystem().SyncFolder(folder);
-}
-
-bool ISaveFileSystem::DeleteTree(const std::string& folder)
-{
-    return SystemSaveFileSystem().DeleteTree(folder);
-}
-
-bool ISaveFileSystem::RemoveFile(const std::string& path)
-{
-    return SystemSaveFileSystem().RemoveFile(path);
-}
-
-bool ISaveFileSystem::Status(const std::string& path, struct stat& status)
-{
-    return SystemSaveFileSystem().Status(path, status);
+    return SystemSaveFileSystem().StatusOf(entry, status);
 }
 
 bool ISaveFileSystem::KeepsInodeNumbers(const std::string& path)

@@ -89,21 +89,6 @@ public:
     // numbers at the next mount (VolumeKeepsInodeNumbers); where it does not,
     // an entry is known again without its inode number.
     virtual bool KeepsInodeNumbers(const std::string& path);
-
-    // The same steps named by paths, for seams written before the steps
-    // took open folders: the steps above hand them the entry as the path the
-    // system resolves through the folder's handle (/proc/self/fd/N/NAME), so
-    // that they still act in the folder the save opened. No save calls them.
-    virtual int MakeFolder(const std::string& path);
-    virtual bool SyncTree(const std::string& path);
-    virtual bool WriteNew(const std::string& path, std::string_view bytes);
-    virtual int RenameNoReplace(const std::string& from, const std::string& to);
-    virtual int Link(const std::string& from, const std::string& to);
-    virtual bool Rename(const std::string& from, const std::string& to);
-    virtual bool SyncFolder(const std::string& folder);
-    virtual bool DeleteTree(const std::string& folder);
-    virtual bool RemoveFile(const std::string& path);
-    virtual bool Status(const std::string& path, struct stat& status);
 };
 
 // An entry found for a save: `entry.folder` is `held` when the folder was

@@ -44,9 +44,9 @@ public:
         : m_kind(std::move(kind)), m_count(count), m_mark(std::move(mark))
     {
     }
-    int MakeFolder(const std::string& path) override
+    int MakeFolderAt(const SaveEntry& entry) override
     {
-        const int error = System().MakeFolder(path);
+        const int error = System().MakeFolderAt(entry);
         After("make", error == 0);
         return error;
     }
@@ -62,38 +62,47 @@ public:
     {
         return System().StatusAt(folder, name, status);
     }
-    bool SyncTree(const std::string& path) override { return After("sync-tree", System().SyncTree(path)); }
-    bool WriteNew(const std::string& path, std::string_view bytes) override
+    bool SyncTreeAt(const SaveEntry& entry) override
     {
-        return After("write", System().WriteNew(path, bytes));
+        return After("sync-tree", System().SyncTreeAt(entry));
     }
-    int RenameNoReplace(const std::string& from, const std::string& to) override
+    bool WriteNewAt(const SaveEntry& entry, std::string_view bytes) override
+    {
+        return After("write", System().WriteNewAt(entry, bytes));
+    }
+    int RenameNoReplaceAt(const SaveEntry& from, const SaveEntry& to) override
     {
         // The journal's placing, apart from a made folder's move to its name.
-        const int error = System().RenameNoReplace(from, to);
-        After(to.ends_with(".journal") ? "place" : "name", error == 0);
+        const int error = System().RenameNoReplaceAt(from, to);
+        After(to.name.ends_with(".journal") ? "place" : "name", error == 0);
         return error;
     }
-    int Link(const std::string& from, const std::string& to) override
+    int LinkAt(const SaveEntry& from, const SaveEntry& to) override
     {
-        const int error = System().Link(from, to);
+        const int error = System().LinkAt(from, to);
         After("link", error == 0);
         return error;
     }
-    bool Status(const std::string& path, struct stat& status) override
+    bool StatusOf(const SaveEntry& entry, struct stat& status) override
     {
-        return System().Status(path, status);
+        return System().StatusOf(entry, status);
     }
-    bool Rename(const std::string& from, const std::string& to) override
+    bool RenameAt(const SaveEntry& from, const SaveEntry& to) override
     {
-        return After("rename", System().Rename(from, to));
+        return After("rename", System().RenameAt(from, to));
     }
-    bool SyncFolder(const std::string& folder) override { return After("sync", System().SyncFolder(folder)); }
-    bool DeleteTree(const std::string& folder) override
+    bool SyncFolderAt(const SaveEntry& folder) override
     {
-        return After("delete", System().DeleteTree(folder));
+        return After("sync", System().SyncFolderAt(folder));
     }
-    bool RemoveFile(const std::string& path) override { return After("remove", System().RemoveFile(path)); }
+    bool DeleteTreeAt(const SaveEntry& folder) override
+    {
+        return After("delete", System().DeleteTreeAt(folder));
+    }
+    bool RemoveFileAt(const SaveEntry& entry) override
+    {
+        return After("remove", System().RemoveFileAt(entry));
+    }
 
 private:
     static ISaveFileSystem& System() { return SystemSaveFileSystem(); }
