@@ -466,16 +466,19 @@ std::optional<PlacedEntry> SavePlace::Entry(const std::string& path)
     PlacedEntry placed;
     placed.entry.name = normal.substr(slash + 1);
     placed.entry.path = path;
-    Kept* kept = KeptFor(folder);
-    if (!kept) {
-        // Outside every folder the save opened: found by a walk of its own.
+    // Outside every folder the save opened, or past a link of the user's on
+    // the way: found by a walk of its own, which follows such a link.
+    auto walk = [&]() -> std::optional<PlacedEntry> {
         auto walked = OpenFolderOfEntry(normal);
         if (!walked)
             return std::nullopt;
         placed.held = std::move(walked->folder);
         placed.entry.folder = placed.held.Get();
-        return placed;
-    }
+        return std::move(placed);
+    };
+    Kept* kept = KeptFor(folder);
+    if (!kept)
+        return walk();
     placed.entry.folder = kept->handle.Get();
     if (folder.size() == kept->path.size())
         return placed;
@@ -483,17 +486,8 @@ std::optional<PlacedEntry> SavePlace::Entry(const std::string& path)
     for (std::size_t start = 0; start < rest.size();) {
         const std::size_t end = std::min(rest.find('/', start), rest.size());
         UniqueFd sub = OpenTrustedSubfolder(placed.entry.folder, rest.substr(start, end - start));
-        if (!sub.IsOpen()) {
-            if (errno != ELOOP)
-                return std::nullopt;
-            // A link of the user's on the way: followed as the walk follows it.
-            auto walked = OpenFolderOfEntry(normal);
-            if (!walked)
-                return std::nullopt;
-            placed.held = std::move(walked->folder);
-            placed.entry.folder = placed.held.Get();
-            return placed;
-        }
+        if (!sub.IsOpen())
+            return errno == ELOOP ? walk() : std::nullopt;
         placed.held = std::move(sub);
         placed.entry.folder = placed.held.Get();
         start = end + 1;
