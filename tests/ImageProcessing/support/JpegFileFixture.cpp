@@ -216,6 +216,9 @@ std::vector<std::uint8_t> EffFixtureWithThumbnail(const std::vector<std::uint8_t
     const char tag[] = "EFFTHUM";
     std::vector<std::uint8_t> thumb = {0xFF, 0xE5, static_cast<std::uint8_t>(segment >> 8),
                                        static_cast<std::uint8_t>(segment)};
+    // Room for all of it up front: GCC 12 warns of a bound in the growth it
+    // cannot see past otherwise.
+    thumb.reserve(4 + 8 + 6 + thumbnail.size());
     thumb.insert(thumb.end(), tag, tag + 8);
     thumb.insert(thumb.end(), {0, 0, static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width),
                                static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height)});
