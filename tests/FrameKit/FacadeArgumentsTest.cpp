@@ -39,7 +39,6 @@ TEST_F(FacadeArguments, EveryQueryRefusesAMissingOutParameterAndClosesThePackage
     char name[256];
     auto header = std::make_unique<LayoutHeaderRecord>();
     IndexInfo info;
-    MemberRecord member;
     int n[4];
     char buffer[16];
     struct Case
