@@ -17,25 +17,7 @@
 
 namespace {
 
-class SystemWriteCalls final : public IFileWriteCalls
-{
-public:
-    int Open(int folder, const char* name, int flags, mode_t mode) override
-    {
-        return ::openat(folder, name, flags, mode);
-    }
-    ssize_t Write(int fd, const void* buffer, std::size_t count) override
-    {
-        return ::write(fd, buffer, count);
-    }
-    int Sync(int fd) override { return ::fsync(fd); }
-    int Rename(int folder, const char* from, const char* to) override
-    {
-        return ::renameat(folder, from, folder, to);
-    }
-};
-
-SystemWriteCalls g_systemCalls;
+IFileWriteCalls g_systemCalls;
 thread_local IFileWriteCalls* t_calls = nullptr;
 
 IFileWriteCalls& Calls()
@@ -70,6 +52,26 @@ std::string TemporaryName(const std::string& name)
 }
 
 } // namespace
+
+int IFileWriteCalls::Open(int folder, const char* name, int flags, mode_t mode)
+{
+    return ::openat(folder, name, flags, mode);
+}
+
+ssize_t IFileWriteCalls::Write(int fd, const void* buffer, std::size_t count)
+{
+    return ::write(fd, buffer, count);
+}
+
+int IFileWriteCalls::Sync(int fd)
+{
+    return ::fsync(fd);
+}
+
+int IFileWriteCalls::Rename(int folder, const char* from, const char* to)
+{
+    return ::renameat(folder, from, folder, to);
+}
 
 IFileWriteCalls* SetFileWriteCallsForThread(IFileWriteCalls* calls)
 {

@@ -11,19 +11,19 @@
 #include <string>
 #include <sys/types.h>
 
-// The system calls a staged write makes at the steps that can fail. Nothing is
-// installed in the editor; tests install their own on the writing thread to
-// make a chosen step fail.
+// The system calls a staged write makes at the steps that can fail, each the
+// system's own unless overridden. Nothing is installed in the editor; tests
+// install their own on the writing thread to make a chosen step fail.
 class IFileWriteCalls
 {
 public:
     virtual ~IFileWriteCalls() = default;
     // `name` in the open `folder`, as openat(2).
-    virtual int Open(int folder, const char* name, int flags, mode_t mode) = 0;
-    virtual ssize_t Write(int fd, const void* buffer, std::size_t count) = 0;
-    virtual int Sync(int fd) = 0;
+    virtual int Open(int folder, const char* name, int flags, mode_t mode);
+    virtual ssize_t Write(int fd, const void* buffer, std::size_t count);
+    virtual int Sync(int fd);
     // Both names in the open `folder`, as renameat(2).
-    virtual int Rename(int folder, const char* from, const char* to) = 0;
+    virtual int Rename(int folder, const char* from, const char* to);
 };
 
 // Installs `calls` for the staged writes of the calling thread (null: the

@@ -396,18 +396,9 @@ public:
     ~ExchangingWrites() override { SetFileWriteCallsForThread(m_previous); }
     ExchangingWrites(const ExchangingWrites&) = delete;
     ExchangingWrites& operator=(const ExchangingWrites&) = delete;
-    int Open(int folder, const char* name, int flags, mode_t mode) override
-    {
-        return ::openat(folder, name, flags, mode);
-    }
-    ssize_t Write(int fd, const void* buffer, std::size_t count) override
-    {
-        return ::write(fd, buffer, count);
-    }
-    int Sync(int fd) override { return ::fsync(fd); }
     int Rename(int folder, const char* from, const char* to) override
     {
-        const int renamed = ::renameat(folder, from, folder, to);
+        const int renamed = IFileWriteCalls::Rename(folder, from, to);
         if (renamed == 0)
             m_committed(to);
         return renamed;

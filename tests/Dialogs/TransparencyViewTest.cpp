@@ -139,15 +139,6 @@ protected:
 class FailingRename : public IFileWriteCalls
 {
 public:
-    int Open(int folder, const char* name, int flags, mode_t mode) override
-    {
-        return ::openat(folder, name, flags, mode);
-    }
-    ssize_t Write(int fd, const void* buffer, std::size_t count) override
-    {
-        return ::write(fd, buffer, count);
-    }
-    int Sync(int fd) override { return ::fsync(fd); }
     int Rename(int, const char*, const char*) override
     {
         errno = EIO;
