@@ -365,6 +365,21 @@ bool Encloses(const std::string& folder, const std::string& path)
 
 } // namespace
 
+bool ISaveFileSystem::MarkFolder(int folder, const std::string& name)
+{
+    return SystemSaveFileSystem().MarkFolder(folder, name);
+}
+
+bool ISaveFileSystem::RemoveAt(int folder, const std::string& name, bool isFolder)
+{
+    return SystemSaveFileSystem().RemoveAt(folder, name, isFolder);
+}
+
+bool ISaveFileSystem::StatusAt(int folder, const std::string& name, struct stat& status)
+{
+    return SystemSaveFileSystem().StatusAt(folder, name, status);
+}
+
 int ISaveFileSystem::MakeFolderAt(const SaveEntry& entry)
 {
     return SystemSaveFileSystem().MakeFolderAt(entry);

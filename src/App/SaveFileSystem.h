@@ -52,7 +52,7 @@ public:
     virtual int MakeFolderAt(const SaveEntry& entry);
     // Creates the empty mark file `name` in the open folder, the user's alone
     // and never over anything.
-    virtual bool MarkFolder(int folder, const std::string& name) = 0;
+    virtual bool MarkFolder(int folder, const std::string& name);
     // Flushes the file, or every file and folder below the folder, to the disk.
     virtual bool SyncTreeAt(const SaveEntry& entry);
     // Makes the entry a new file holding `bytes`, the user's alone, flushed
@@ -76,7 +76,7 @@ public:
     // Removes the entry `name` of the open folder: with `isFolder` only an
     // empty folder (one with anything in it, or anything else, stays), else
     // only a file or link. True when it is gone.
-    virtual bool RemoveAt(int folder, const std::string& name, bool isFolder) = 0;
+    virtual bool RemoveAt(int folder, const std::string& name, bool isFolder);
     // Removes one file (or symbolic link); true when it is gone.
     virtual bool RemoveFileAt(const SaveEntry& entry);
     // What the system says of the entry (links not followed); false when
@@ -84,7 +84,7 @@ public:
     virtual bool StatusOf(const SaveEntry& entry, struct stat& status);
     // The same of the entry `name` of a folder the save made or took (or of
     // the folder itself for an empty name).
-    virtual bool StatusAt(int folder, const std::string& name, struct stat& status) = 0;
+    virtual bool StatusAt(int folder, const std::string& name, struct stat& status);
     // Whether the volume holding the path gives its entries the same inode
     // numbers at the next mount (VolumeKeepsInodeNumbers); where it does not,
     // an entry is known again without its inode number.

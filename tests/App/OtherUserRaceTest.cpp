@@ -186,29 +186,6 @@ class FreedNamesGoToAnotherUser : public ISaveFileSystem
 {
 public:
     explicit FreedNamesGoToAnotherUser(OtherUser& other) : m_other(other) {}
-    int MakeFolderAt(const SaveEntry& entry) override { return System().MakeFolderAt(entry); }
-    bool MarkFolder(int folder, const std::string& name) override
-    {
-        return System().MarkFolder(folder, name);
-    }
-    bool RemoveAt(int folder, const std::string& name, bool isFolder) override
-    {
-        return System().RemoveAt(folder, name, isFolder);
-    }
-    bool StatusAt(int folder, const std::string& name, struct stat& status) override
-    {
-        return System().StatusAt(folder, name, status);
-    }
-    bool SyncTreeAt(const SaveEntry& entry) override { return System().SyncTreeAt(entry); }
-    bool WriteNewAt(const SaveEntry& entry, std::string_view bytes) override
-    {
-        return System().WriteNewAt(entry, bytes);
-    }
-    int RenameNoReplaceAt(const SaveEntry& from, const SaveEntry& to) override
-    {
-        return System().RenameNoReplaceAt(from, to);
-    }
-    int LinkAt(const SaveEntry& from, const SaveEntry& to) override { return System().LinkAt(from, to); }
     bool RenameAt(const SaveEntry& from, const SaveEntry& to) override
     {
         const bool renamed = System().RenameAt(from, to);
@@ -216,13 +193,6 @@ public:
         if (renamed && name.starts_with(".page.save-") && name.size() == 17)
             taken += m_other.Take(name) ? 1 : 0;
         return renamed;
-    }
-    bool SyncFolderAt(const SaveEntry& folder) override { return System().SyncFolderAt(folder); }
-    bool DeleteTreeAt(const SaveEntry& folder) override { return System().DeleteTreeAt(folder); }
-    bool RemoveFileAt(const SaveEntry& entry) override { return System().RemoveFileAt(entry); }
-    bool StatusOf(const SaveEntry& entry, struct stat& status) override
-    {
-        return System().StatusOf(entry, status);
     }
 
     int taken = 0;

@@ -78,10 +78,6 @@ public:
     {
         return Step("delete", [&] { return System().RemoveAt(folder, name, isFolder); });
     }
-    bool StatusAt(int folder, const std::string& name, struct stat& status) override
-    {
-        return System().StatusAt(folder, name, status);
-    }
     bool SyncTreeAt(const SaveEntry& entry) override
     {
         return Step("sync-tree", [&] { return System().SyncTreeAt(entry); });
@@ -103,10 +99,6 @@ public:
         int error = EIO;
         Step("link", [&] { return (error = System().LinkAt(from, to)) == 0; });
         return error;
-    }
-    bool StatusOf(const SaveEntry& entry, struct stat& status) override
-    {
-        return System().StatusOf(entry, status);
     }
     bool RenameAt(const SaveEntry& from, const SaveEntry& to) override
     {
@@ -162,23 +154,9 @@ public:
     // After a move or a removal, with the name it gave up.
     std::function<void(const std::string& givenUp)> afterGivingUp;
 
-    int MakeFolderAt(const SaveEntry& entry) override { return System().MakeFolderAt(entry); }
-    bool MarkFolder(int folder, const std::string& name) override
-    {
-        return System().MarkFolder(folder, name);
-    }
     bool RemoveAt(int folder, const std::string& name, bool isFolder) override
     {
         return GaveUp(PathOfHandle(folder) + "/" + name, System().RemoveAt(folder, name, isFolder));
-    }
-    bool StatusAt(int folder, const std::string& name, struct stat& status) override
-    {
-        return System().StatusAt(folder, name, status);
-    }
-    bool SyncTreeAt(const SaveEntry& entry) override { return System().SyncTreeAt(entry); }
-    bool WriteNewAt(const SaveEntry& entry, std::string_view bytes) override
-    {
-        return System().WriteNewAt(entry, bytes);
     }
     int RenameNoReplaceAt(const SaveEntry& from, const SaveEntry& to) override
     {
@@ -191,21 +169,14 @@ public:
             afterStaging(to.path);
         return error;
     }
-    int LinkAt(const SaveEntry& from, const SaveEntry& to) override { return System().LinkAt(from, to); }
-    bool StatusOf(const SaveEntry& entry, struct stat& status) override
-    {
-        return System().StatusOf(entry, status);
-    }
     bool RenameAt(const SaveEntry& from, const SaveEntry& to) override
     {
         return GaveUp(from.path, System().RenameAt(from, to));
     }
-    bool SyncFolderAt(const SaveEntry& folder) override { return System().SyncFolderAt(folder); }
     bool DeleteTreeAt(const SaveEntry& folder) override
     {
         return GaveUp(folder.path, System().DeleteTreeAt(folder));
     }
-    bool RemoveFileAt(const SaveEntry& entry) override { return System().RemoveFileAt(entry); }
 
 private:
     static ISaveFileSystem& System() { return SystemSaveFileSystem(); }

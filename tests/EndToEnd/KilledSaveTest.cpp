@@ -58,10 +58,6 @@ public:
     {
         return After("delete", System().RemoveAt(folder, name, isFolder));
     }
-    bool StatusAt(int folder, const std::string& name, struct stat& status) override
-    {
-        return System().StatusAt(folder, name, status);
-    }
     bool SyncTreeAt(const SaveEntry& entry) override
     {
         return After("sync-tree", System().SyncTreeAt(entry));
@@ -82,10 +78,6 @@ public:
         const int error = System().LinkAt(from, to);
         After("link", error == 0);
         return error;
-    }
-    bool StatusOf(const SaveEntry& entry, struct stat& status) override
-    {
-        return System().StatusOf(entry, status);
     }
     bool RenameAt(const SaveEntry& from, const SaveEntry& to) override
     {
