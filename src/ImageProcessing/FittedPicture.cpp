@@ -25,11 +25,16 @@ std::vector<int> Covering(const StretchAxis& map, int first, int count)
 } // namespace
 
 void CFittedPictureRows::Start(int width, int height, const SIZE& box, COLORREF background, int noEnlarge,
-                               int reduction, POINT part)
+                               int reduction, POINT part, int shownReduction)
 {
     BoolCheck(part.x >= 0 && part.y >= 0, 0);
     BoolCheck(IsUsablePictureSize(width, height), 0);
     BoolCheck(reduction == 1 || reduction == 2 || reduction == 4 || reduction == 8, 0);
+    if (shownReduction == 0)
+        shownReduction = reduction;
+    BoolCheck(shownReduction <= 8 && shownReduction % reduction == 0 &&
+                  (shownReduction & (shownReduction - 1)) == 0,
+              0);
     BoolCheck(box.cx >= 1 && box.cy >= 1, 0);
     m_width = width;
     m_height = height;
@@ -71,14 +76,17 @@ void CFittedPictureRows::Start(int width, int height, const SIZE& box, COLORREF 
         for (int& row : m_rows)
             row = height - 1 - row; // counted from the top
     }
-    // A picture kept at its size is never decoded reduced.
-    BoolCheck(!m_whole || reduction == 1, 0);
+    // A picture kept at its size is never shown reduced.
+    BoolCheck(!m_whole || shownReduction == 1, 0);
     // A reduced pixel stands for the reduction x reduction pixels it was
     // decoded from; the order of the samples stays as it was.
     for (int& row : m_rows)
-        row = (row + part.y) / reduction;
+        row = (row + part.y) / shownReduction;
     for (int& col : m_cols)
-        col = (col + part.x) / reduction;
+        col = (col + part.x) / shownReduction;
+    m_factor = shownReduction / reduction;
+    m_rowLimit = (part.y + height + reduction - 1) / reduction;
+    m_colLimit = (part.x + width + reduction - 1) / reduction;
     m_order.resize(m_rows.size());
     for (std::size_t i = 0; i < m_order.size(); ++i)
         m_order[i] = i;
@@ -88,6 +96,8 @@ void CFittedPictureRows::Start(int width, int height, const SIZE& box, COLORREF 
     try {
         m_pixels.assign(std::size_t(keptWidth) * keptHeight, 0);
         m_plane.assign(m_planeStride * keptHeight, 0);
+        m_sums.assign(m_factor > 1 ? std::size_t(keptWidth) * 4 : 0, 0);
+        m_shown.assign(m_factor > 1 ? std::size_t(keptWidth) * 4 : 0, 0);
     } catch (const std::bad_alloc&) {
         throw static_cast<int>(ImageFileReadFailed);
     }
@@ -95,22 +105,62 @@ void CFittedPictureRows::Start(int width, int height, const SIZE& box, COLORREF 
 
 void CFittedPictureRows::Rows(const std::uint8_t* rows, std::size_t stride, int firstRow, int count)
 {
+    for (int r = 0; r < count; ++r) {
+        const std::uint8_t* from = rows + stride * std::size_t(r);
+        if (m_factor == 1)
+            Keep(from, firstRow + r, m_cols.data());
+        else
+            Average(from, firstRow + r);
+    }
+}
+
+void CFittedPictureRows::Keep(const std::uint8_t* from, int shownRow, const int* cols)
+{
     const std::size_t kept = m_cols.size();
     const std::size_t keptRows = m_rows.size();
-    for (int r = 0; r < count; ++r) {
-        const int row = firstRow + r;
-        const std::uint8_t* from = rows + stride * std::size_t(r);
-        for (; m_next < keptRows && m_rows[m_order[m_next]] == row; ++m_next) {
-            const std::size_t stored = keptRows - 1 - m_order[m_next];
-            std::uint32_t* to = m_pixels.data() + stored * kept;
-            std::uint8_t* alpha = m_plane.data() + stored * m_planeStride;
-            for (std::size_t i = 0; i < kept; ++i) {
-                const std::uint8_t* pixel = from + std::size_t(m_cols[i]) * 4;
-                std::memcpy(&to[i], pixel, 4);
-                alpha[i] = pixel[3];
-            }
+    for (; m_next < keptRows && m_rows[m_order[m_next]] == shownRow; ++m_next) {
+        const std::size_t stored = keptRows - 1 - m_order[m_next];
+        std::uint32_t* to = m_pixels.data() + stored * kept;
+        std::uint8_t* alpha = m_plane.data() + stored * m_planeStride;
+        for (std::size_t i = 0; i < kept; ++i) {
+            const std::uint8_t* pixel = from + std::size_t(cols ? cols[i] : int(i)) * 4;
+            std::memcpy(&to[i], pixel, 4);
+            alpha[i] = pixel[3];
         }
     }
+}
+
+void CFittedPictureRows::Average(const std::uint8_t* from, int row)
+{
+    const int shownRow = row / m_factor;
+    if (row >= m_rowLimit || m_next >= m_rows.size() || m_rows[m_order[m_next]] != shownRow)
+        return;
+    const std::size_t kept = m_cols.size();
+    if (row % m_factor == 0)
+        std::fill(m_sums.begin(), m_sums.end(), 0u);
+    for (std::size_t i = 0; i < kept; ++i) {
+        const int first = m_cols[i] * m_factor;
+        const int end = std::min(first + m_factor, m_colLimit);
+        std::uint32_t* sum = &m_sums[i * 4];
+        for (const std::uint8_t* pixel = from + std::size_t(first) * 4; pixel < from + std::size_t(end) * 4;
+             pixel += 4) {
+            sum[0] += pixel[0];
+            sum[1] += pixel[1];
+            sum[2] += pixel[2];
+            sum[3] += pixel[3];
+        }
+    }
+    if (row % m_factor != m_factor - 1 && row != m_rowLimit - 1)
+        return;
+    // The shown row is whole: its pixels are the rounded means of what they cover.
+    const std::uint32_t rowsIn = std::uint32_t(row % m_factor + 1);
+    for (std::size_t i = 0; i < kept; ++i) {
+        const int first = m_cols[i] * m_factor;
+        const std::uint32_t n = rowsIn * std::uint32_t(std::min(first + m_factor, m_colLimit) - first);
+        for (std::size_t c = 0; c < 4; ++c)
+            m_shown[i * 4 + c] = static_cast<std::uint8_t>((m_sums[i * 4 + c] + n / 2) / n);
+    }
+    Keep(m_shown.data(), shownRow, nullptr);
 }
 
 void CFittedPictureRows::Finish(CImage& target, double* scale) const

@@ -1,7 +1,9 @@
 // A picture fitted into a box as CImage::SetFromRgbaBuffer fits it, made from
 // the picture's rows as they come, top row first: only the rows and columns
 // the nearest-pixel stretch samples are kept, so a decoder can hand its rows
-// on and forget them. SetFromRgbaBuffer fits through it too.
+// on and forget them. SetFromRgbaBuffer fits through it too. The stretch may
+// sample the picture as a reduced decode shows it, each pixel the average of
+// the ones it stands for, whatever size its rows come at.
 #pragma once
 
 #include "ImageProcessing/GdiTypes.h"
@@ -20,9 +22,12 @@ public:
     // rows come from the picture decoded reduced by it (each side divided and
     // rounded up) and the result keeps the full picture's geometry and scale.
     // With `part` the picture shown is that part of the one whose rows come:
-    // `width` x `height` from (part.x, part.y) on, in full pixels.
+    // `width` x `height` from (part.x, part.y) on, in full pixels. With a
+    // larger `shownReduction` (1, 2, 4 or 8, a multiple of `reduction`, 0 for
+    // `reduction`) the stretch samples the picture reduced by it, each of its
+    // pixels the average of the rows' pixels it covers.
     void Start(int width, int height, const SIZE& box, COLORREF background, int noEnlarge, int reduction = 1,
-               POINT part = POINT{0, 0});
+               POINT part = POINT{0, 0}, int shownReduction = 0);
     // `count` rows of 4-byte pixels (B, G, R, alpha), `stride` bytes apart,
     // from picture row `firstRow` (counted from the top) on, following the
     // rows given before; rows of the reduced picture when it was reduced.
@@ -33,6 +38,12 @@ public:
     void Finish(CImage& target, double* scale) const;
 
 private:
+    // A row of the shown picture into the kept rows that sample it; its
+    // pixels are `from`'s columns `cols`, or its first ones in order.
+    void Keep(const std::uint8_t* from, int shownRow, const int* cols);
+    // One row that comes, added to the sums of the shown row it lies in.
+    void Average(const std::uint8_t* from, int row);
+
     int m_width = 0;
     int m_height = 0;
     SIZE m_box{};
@@ -49,4 +60,9 @@ private:
     std::vector<std::uint32_t> m_pixels; // kept rows, bottom row first
     std::vector<std::uint8_t> m_plane;   // their alpha, rows padded to 4 bytes
     std::size_t m_planeStride = 0;
+    int m_factor = 1;   // rows' pixels a side to a shown one
+    int m_rowLimit = 0; // rows and columns that come and are averaged
+    int m_colLimit = 0;
+    std::vector<std::uint32_t> m_sums; // B, G, R, alpha of each kept column's shown pixel
+    std::vector<std::uint8_t> m_shown; // one shown row's kept columns, 4 bytes a pixel
 };

@@ -68,7 +68,9 @@ bool CopyPictureFile(const std::string& path, CWorkingFile& working)
 // Takes the picture's rows as they are decoded: into the display copy's
 // samples and, for a bitmap working copy, straight into that file. Where
 // only the display copy needs them, the picture is decoded as small as
-// the display allows.
+// the display allows. Whatever size they come at, the display shows the
+// picture as that reduced decode does, each pixel an average: sampling the
+// full picture every few pixels would show grain that is not in it.
 class CPreparingRows : public IPictureRowsUser
 {
 public:
@@ -84,10 +86,9 @@ public:
     {
         m_fullWidth = fullWidth;
         m_fullHeight = fullHeight;
-        const std::uint32_t shownWidth = m_part ? std::uint32_t(m_part->right - m_part->left) : fullWidth;
-        const std::uint32_t shownHeight = m_part ? std::uint32_t(m_part->bottom - m_part->top) : fullHeight;
-        m_reduction =
-            m_writesBitmap ? 1 : ReductionForBox(shownWidth, shownHeight, kDisplaySize, kDisplaySize, 1);
+        const RECT part =
+            m_part.value_or(RECT{0, 0, static_cast<int>(fullWidth), static_cast<int>(fullHeight)});
+        m_reduction = m_writesBitmap ? 1 : ShownReduction(part);
         return m_reduction;
     }
 
@@ -103,7 +104,8 @@ public:
                                                static_cast<int>(reduced ? m_fullHeight : height)});
         try {
             m_display.Start(part.right - part.left, part.bottom - part.top, SIZE{kDisplaySize, kDisplaySize},
-                            kDisplayBackground, 1, reduction, POINT{part.left, part.top});
+                            kDisplayBackground, 1, reduction, POINT{part.left, part.top},
+                            std::max(reduction, ShownReduction(part)));
             m_displayOk = true;
         } catch (int) {
             m_displayOk = false;
@@ -136,6 +138,13 @@ public:
     bool FinishBitmap() { return m_copyOk && m_writer.Close(); }
 
 private:
+    // The reduction whose decode the display of `part` shows.
+    static int ShownReduction(const RECT& part)
+    {
+        return ReductionForBox(std::uint32_t(part.right - part.left), std::uint32_t(part.bottom - part.top),
+                               kDisplaySize, kDisplaySize, 1);
+    }
+
     bool m_writesBitmap;
     CWorkingFile& m_working;
     std::uint32_t m_width = 0;

@@ -1,0 +1,265 @@
+// A picture looks the same in its frame however it arrives: placed in a photo
+// frame or as a frame picture, from each file kind, turned by what its header
+// records, decoded by the library or by our own decoder, and stored as a
+// layout stores it then opened again. The display shows the picture as its
+// reduced decode does, each pixel an average, on a photograph's noise and
+// fine detail, where sampling every few pixels of the whole picture differs.
+#include "Core/support/ScopedTmpDir.h"
+#include "Core/support/ScratchFolder.h"
+#include "ImageProcessing/BMPFile.h"
+#include "ImageProcessing/EFFFile.h"
+#include "ImageProcessing/support/OrientedPictures.h"
+#include "ImageProcessing/support/PhotoJpeg.h"
+#include "Layout/BackgroundImageFrameItem.h"
+#include "Layout/InsertImageFrameItem.h"
+#include "Layout/support/LayoutTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+
+using namespace layouttest;
+
+namespace {
+
+// A photograph's look: seeded noise and stripes one and two pixels wide in its
+// brightness, over smooth colours, as a camera sees fine detail (its colour
+// varies slowly; a layout stores a frame picture with its colour halved).
+// R, G, B a pixel, top row first.
+std::vector<std::uint8_t> PhotoSamples(int width, int height, std::uint32_t seed)
+{
+    std::vector<std::uint8_t> samples(std::size_t(width) * height * 3);
+    const auto clamp = [](double v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const double detail = double(int(seed >> 24) - 128) * 0.25 + (x % 2 ? 20 : -20) +
+                                  ((x + y) % 4 < 2 ? 15 : -15) + (y % 2 ? 10 : -10);
+            const double smooth = 60.0 * std::sin(x / 37.0) * std::cos(y / 53.0);
+            std::uint8_t* p = &samples[(std::size_t(y) * width + x) * 3];
+            p[0] = clamp(128 + smooth + detail);
+            p[1] = clamp(120 - smooth / 2 + detail);
+            p[2] = clamp(110 + std::cos(y / 29.0) * 40 + detail);
+        }
+    return samples;
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+// How far one display is from another: the largest difference of a channel
+// and the PSNR over the three colour channels; `at` maps a pixel of `got` to
+// the one of `want` it shows.
+struct Distance
+{
+    int largest = 0;
+    double psnr = 99.0;
+};
+
+Distance Measure(const CImage& got, const CImage& want,
+                 const std::function<void(int, int, int*, int*)>& at = nullptr)
+{
+    Distance distance;
+    double sum = 0;
+    std::size_t count = 0;
+    for (int y = 0; y < got.GetHeight(); ++y)
+        for (int x = 0; x < got.GetWidth(); ++x) {
+            int wx = x, wy = y;
+            if (at)
+                at(x, y, &wx, &wy);
+            const std::uint32_t a = RgbAt(got, x, y), b = RgbAt(want, wx, wy);
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+                distance.largest = std::max(distance.largest, std::abs(d));
+                sum += double(d) * d;
+                ++count;
+            }
+        }
+    if (sum > 0)
+        distance.psnr = 10 * std::log10(255.0 * 255.0 * double(count) / sum);
+    return distance;
+}
+
+// Within 2 levels per channel or 40 dB.
+void ExpectLooksAlike(const CImage& got, const CImage& want,
+                      const std::function<void(int, int, int*, int*)>& at = nullptr)
+{
+    ASSERT_TRUE(got.IsValid());
+    const Distance d = Measure(got, want, at);
+    EXPECT_TRUE(d.largest <= 2 || d.psnr >= 40.0) << "largest " << d.largest << ", " << d.psnr << " dB";
+}
+
+struct Sampling
+{
+    const char* name;
+    int hSamp, vSamp;
+};
+constexpr Sampling kSamplings[] = {{"4:4:4", 1, 1}, {"4:2:2", 2, 1}, {"4:2:0", 2, 2}};
+
+class DisplayPathsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureGuiApplication();
+        m_tmpDir.emplace(scratch.Path());
+    }
+
+    // The photograph as a camera writes it, `width` x `height` in `name`.
+    std::vector<std::uint8_t> WritePhoto(const std::string& name, int width, int height, const Sampling& s)
+    {
+        PhotoCoding coding;
+        coding.hSamp = s.hSamp;
+        coding.vSamp = s.vSamp;
+        const std::vector<std::uint8_t> jpeg =
+            EncodePhotoSamples(PhotoSamples(width, height, 11).data(), width, height, coding);
+        EXPECT_FALSE(jpeg.empty());
+        WriteBytes(scratch / name, jpeg);
+        return jpeg;
+    }
+
+    template <class Frame>
+    std::unique_ptr<Frame> Placed(const std::string& path, PictureReading reading = PictureReading::Upright)
+    {
+        auto frame = std::make_unique<Frame>();
+        EXPECT_EQ(frame->LoadImage(path, reading), ImageLoadOk) << path;
+        return frame;
+    }
+
+    ScratchFolder scratch;
+    FakeShell shell;
+
+private:
+    std::optional<ScopedTmpDir> m_tmpDir;
+};
+
+// The pixels (bottom row first) of a bitmap working copy.
+PageBuffer WorkingPixels(const CImageFrameItem& frame, SIZE* size)
+{
+    std::uint8_t* raw = nullptr;
+    EXPECT_EQ(CBMPFile().ReadRaw32(frame.GetImageFileName2(), &raw, size), ImageFileOk);
+    return PageBuffer(raw);
+}
+
+struct Size
+{
+    int width, height;
+};
+// Shown from decodes reduced by 2 (one at the display's size, one larger) and by 4.
+constexpr Size kSizes[] = {{1600, 1200}, {1712, 1288}, {3300, 2500}};
+
+// The library decodes a camera's photo: reduced where it is kept as its file,
+// whole where a frame picture's bitmap needs it; a bitmap of its pixels comes
+// whole from its file in either frame.
+TEST_F(DisplayPathsTest, APhotoLooksTheSameInEitherFrameFromEachFileKind)
+{
+    for (const Size& size : kSizes)
+        for (const Sampling& s : kSamplings) {
+            SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " " << s.name);
+            WritePhoto("photo.jpg", size.width, size.height, s);
+            const auto reference = Placed<CInsertImageFrameItem>(scratch / "photo.jpg");
+            const CImage& want = *reference->GetImageBuffer1();
+            ASSERT_TRUE(want.IsValid());
+            const auto background = Placed<CBackgroundImageFrameItem>(scratch / "photo.jpg");
+            ExpectLooksAlike(*background->GetImageBuffer1(), want);
+
+            SIZE stored{};
+            const PageBuffer pixels = WorkingPixels(*background, &stored);
+            ASSERT_TRUE(pixels);
+            ASSERT_EQ(
+                CBMPFile().WriteBuffer(scratch / "photo.bmp", pixels.get(), nullptr, stored.cx, stored.cy),
+                ImageFileOk);
+            ExpectLooksAlike(*Placed<CBackgroundImageFrameItem>(scratch / "photo.bmp")->GetImageBuffer1(),
+                             want);
+            ExpectLooksAlike(*Placed<CInsertImageFrameItem>(scratch / "photo.bmp")->GetImageBuffer1(), want);
+
+            // A layout stores the photo frame's picture as its file and reads it as stored.
+            std::filesystem::copy_file(reference->GetImageFileName2(), scratch / "Image000.jpg",
+                                       std::filesystem::copy_options::overwrite_existing);
+            ExpectLooksAlike(
+                *Placed<CInsertImageFrameItem>(scratch / "Image000.jpg", PictureReading::AsStored)
+                     ->GetImageBuffer1(),
+                want);
+        }
+}
+
+// Our own decoder reads the EFF a layout stores a frame picture in: reduced
+// when the layout opens again, whole when the file is placed in either frame.
+// Disabled while our reduced transform keeps each block's low frequencies
+// rather than averaging as the library's does: on this detail the two differ
+// by about 30 dB (stripes four pixels wide, which the average keeps and the
+// transform drops).
+TEST_F(DisplayPathsTest, DISABLED_AStoredFramePictureLooksTheSameReopenedAndPlaced)
+{
+    for (const Size& size : kSizes)
+        for (const Sampling& s : kSamplings) {
+            SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " " << s.name);
+            WritePhoto("photo.jpg", size.width, size.height, s);
+            // Stored as a layout stores it: an EFF of the bitmap working copy, with its mask.
+            SIZE stored{};
+            const PageBuffer pixels =
+                WorkingPixels(*Placed<CBackgroundImageFrameItem>(scratch / "photo.jpg"), &stored);
+            ASSERT_TRUE(pixels);
+            std::vector<std::uint8_t> plane(std::size_t(stored.cx) * stored.cy);
+            for (std::size_t i = 0; i < plane.size(); ++i)
+                plane[i] = pixels.get()[i * 4 + 3];
+            ASSERT_EQ(CEFFFile().WriteBuffer(scratch / "Image000.eff", pixels.get(), plane.data(), stored.cx,
+                                             stored.cy),
+                      ImageFileOk);
+
+            const auto reopened =
+                Placed<CBackgroundImageFrameItem>(scratch / "Image000.eff", PictureReading::AsStored);
+            const CImage& want = *reopened->GetImageBuffer1();
+            ASSERT_TRUE(want.IsValid());
+            ExpectLooksAlike(*Placed<CBackgroundImageFrameItem>(scratch / "Image000.eff")->GetImageBuffer1(),
+                             want);
+            ExpectLooksAlike(*Placed<CInsertImageFrameItem>(scratch / "Image000.eff")->GetImageBuffer1(),
+                             want);
+        }
+}
+
+// A photo that records a turn shows, in either frame, the upright photo's
+// display: each pixel the one the unturned display shows there.
+TEST_F(DisplayPathsTest, APhotoTurnedByEachOrientationShowsTheTurnedDisplay)
+{
+    constexpr int width = 1600, height = 1200; // whole blocks: no turn trims an edge
+    for (const Sampling& s : kSamplings) {
+        SCOPED_TRACE(s.name);
+        const std::vector<std::uint8_t> jpeg = WritePhoto("photo.jpg", width, height, s);
+        const auto reference = Placed<CInsertImageFrameItem>(scratch / "photo.jpg");
+        const CImage& want = *reference->GetImageBuffer1();
+        ASSERT_TRUE(want.IsValid());
+        for (const FixtureOrientation& o : FixtureOrientations()) {
+            SCOPED_TRACE(o.name);
+            WriteBytes(scratch / "turned.jpg", FixtureWithExifOrientation(jpeg, o.value));
+            const auto at = [&](int ux, int uy, int* x, int* y) {
+                FixtureStoredPoint(o, want.GetWidth(), want.GetHeight(), ux, uy, x, y);
+            };
+            for (const bool photoFrame : {true, false}) {
+                SCOPED_TRACE(photoFrame ? "photo frame" : "frame picture");
+                std::unique_ptr<CImageFrameItem> frame;
+                if (photoFrame)
+                    frame = Placed<CInsertImageFrameItem>(scratch / "turned.jpg");
+                else
+                    frame = Placed<CBackgroundImageFrameItem>(scratch / "turned.jpg");
+                const CImage& got = *frame->GetImageBuffer1();
+                ASSERT_EQ(got.GetWidth(), FixtureUprightWidth(o, want.GetWidth(), want.GetHeight()));
+                ASSERT_EQ(got.GetHeight(), FixtureUprightHeight(o, want.GetWidth(), want.GetHeight()));
+                ExpectLooksAlike(got, want, at);
+            }
+        }
+    }
+}
+
+} // namespace
