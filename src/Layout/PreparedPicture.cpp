@@ -364,8 +364,170 @@ bool WriteWorkingCopy(const PictureRecipe& recipe, const std::string& path, cons
 
 namespace {
 
-// PreparePicture; `mayDefer` lets a stored picture's bitmap wait.
-CPreparedPicture Prepare(const PictureRecipe& recipe, const std::string& path, bool mayDefer)
+// What a read of the picture gave: the reader's code, whether any rows came,
+// and the size it reported (also when it refused the picture for it).
+struct ReadOutcome
+{
+    int code = ImageFileOk;
+    bool read = false;
+    SIZE size{};
+};
+
+// The frame's verdict on a read. The size limit is judged on the size the
+// reader reports, even when it refused the picture for it.
+int JudgeRead(const PictureRecipe& recipe, const ReadOutcome& read)
+{
+    if (IsTooLarge(recipe, read.size))
+        return ImageLoadTooLarge;
+    if (read.code != ImageFileOk || !read.read || read.size.cx < 1 || read.size.cy < 1)
+        return ImageLoadUnreadable;
+    if (IsTooSmall(recipe, read.size))
+        return ImageLoadTooSmall;
+    if (IsTooLong(recipe, read.size))
+        return ImageLoadTooLong;
+    return ImageLoadOk;
+}
+
+// The recipe's maximum as the readers take it: none when neither side is limited.
+std::optional<SIZE> ReadingMaximum(const PictureRecipe& recipe)
+{
+    if (recipe.maxWidth < 0 && recipe.maxHeight < 0)
+        return std::nullopt;
+    return SIZE{recipe.maxWidth, recipe.maxHeight};
+}
+
+// A JPEG or EFF file decoded into `rows` a batch at a time.
+ReadOutcome StreamInto(const PictureRecipe& recipe, const std::string& path, ImageFileKind kind,
+                       CPreparingRows& rows)
+{
+    ReadOutcome out;
+    const std::optional<SIZE> maximum = ReadingMaximum(recipe);
+    CStreamingPictureAllocator streaming(rows);
+    const std::unique_ptr<CImageFile> reader = CreateImageFile(kind);
+    reader->SetPictureReading(recipe.reading);
+    out.code = reader->ReadInto(path, streaming, maximum ? &*maximum : nullptr, &out.size);
+    if (out.code != ImageFileOk)
+        return out;
+    try {
+        streaming.Flush();
+        out.read = streaming.Height() > 0;
+        out.size = streaming.PictureSize();
+    } catch (int) {
+        out.code = ImageFileReadFailed;
+    }
+    return out;
+}
+
+// A refused or failed picture leaves no working copy behind.
+CPreparedPicture Refused(CPreparedPicture out, int result, CPreparingRows& rows)
+{
+    out.result = result;
+    rows.FinishBitmap();
+    out.working.Reset();
+    return out;
+}
+
+// A JPEG or EFF file streamed from the decoder: into the display and, for a
+// bitmap working copy, into that file as it comes; a JPEG kept as its file is
+// copied once it has shown to be readable.
+CPreparedPicture PrepareStreamed(const PictureRecipe& recipe, const std::string& path, ImageFileKind kind)
+{
+    CPreparedPicture out;
+    out.carried.Expect(path);
+    const bool writesBitmap = recipe.copy == PictureRecipe::Copy::Bitmap;
+    CPreparingRows rows(writesBitmap, out.working);
+    const ReadOutcome read = StreamInto(recipe, path, kind, rows);
+    out.size = read.size;
+    if (const int result = JudgeRead(recipe, read); result != ImageLoadOk)
+        return Refused(std::move(out), result, rows);
+    rows.MakeDisplay(out.display, &out.scale);
+    const bool kept =
+        out.display.IsValid() && (writesBitmap ? rows.FinishBitmap() : CopyPictureFile(path, out.working));
+    if (!kept)
+        return Refused(std::move(out), ImageLoadUnreadable, rows);
+    if (writesBitmap)
+        CarryStoredForm(recipe, path, out.working, out.carried);
+    out.result = ImageLoadOk;
+    return out;
+}
+
+// A stored EFF frame picture: its full-size bitmap waits until something
+// needs it. The display is decoded reduced while, beside it, the working copy
+// is taken as a copy of the file, kept only when the file was not written
+// while it was read and copied, so that the bitmap made from it later holds
+// exactly the picture shown. Nothing when the file was written meanwhile:
+// it is then streamed whole.
+std::optional<CPreparedPicture> PrepareStoredEff(const PictureRecipe& recipe, const std::string& path)
+{
+    const std::optional<FileStamp> before = StampOfFile(path);
+    if (!before)
+        return std::nullopt;
+    CPreparedPicture out;
+    out.carried.Expect(path);
+    CPreparingRows rows(false, out.working);
+    ReadOutcome read;
+    bool copied = false;
+    ForEachOnPicturePool(2, [&](std::size_t part) {
+        if (part == 0)
+            read = StreamInto(recipe, path, ImageFileKind::Eff, rows);
+        else
+            copied = CopyPictureFile(path, out.working);
+    });
+    out.size = read.size;
+    if (const int result = JudgeRead(recipe, read); result != ImageLoadOk)
+        return Refused(std::move(out), result, rows);
+    rows.MakeDisplay(out.display, &out.scale);
+    if (!out.display.IsValid())
+        return Refused(std::move(out), ImageLoadUnreadable, rows);
+    const std::optional<FileStamp> after = copied ? StampOfFile(path) : std::nullopt;
+    if (!after || !IsSameUnwrittenFile(*before, *after)) {
+        out.working.Reset();
+        return std::nullopt;
+    }
+    out.bitmapDeferred = true;
+    CarryStoredForm(recipe, path, out.working, out.carried);
+    out.result = ImageLoadOk;
+    return out;
+}
+
+// Any other picture is read whole, then fed to the display and working copy.
+// A JPEG working copy of pixels comes first: a photo turned in its blocks may
+// keep only a part of them, and the frame shows what it keeps.
+CPreparedPicture PrepareWhole(const PictureRecipe& recipe, const std::string& path, bool copiesJpeg)
+{
+    CPreparedPicture out;
+    out.carried.Expect(path);
+    const bool writesBitmap = recipe.copy == PictureRecipe::Copy::Bitmap;
+    CPreparingRows rows(writesBitmap, out.working);
+    const std::optional<SIZE> maximum = ReadingMaximum(recipe);
+    std::uint8_t* raw = nullptr;
+    ReadOutcome read;
+    read.code =
+        LoadImageFileToBuffer(path, &raw, nullptr, &read.size, maximum ? &*maximum : nullptr, recipe.reading);
+    const PageBuffer pixels(raw);
+    read.read = pixels != nullptr;
+    out.size = read.size;
+    if (const int result = JudgeRead(recipe, read); result != ImageLoadOk)
+        return Refused(std::move(out), result, rows);
+    const SIZE size = read.size;
+    RECT kept{0, 0, size.cx, size.cy};
+    if (!writesBitmap &&
+        !WriteCopy(recipe, path, copiesJpeg, pixels.get(), size.cx, size.cy, out.working, out.carried, &kept))
+        return Refused(std::move(out), ImageLoadUnreadable, rows);
+    FeedRows(pixels.get(), size.cx, size.cy, kept, rows);
+    rows.MakeDisplay(out.display, &out.scale);
+    if (!out.display.IsValid() || (writesBitmap && !rows.FinishBitmap()))
+        return Refused(std::move(out), ImageLoadUnreadable, rows);
+    if (writesBitmap)
+        CarryStoredForm(recipe, path, out.working, out.carried);
+    out.size = SIZE{kept.right - kept.left, kept.bottom - kept.top};
+    out.result = ImageLoadOk;
+    return out;
+}
+
+} // namespace
+
+CPreparedPicture PreparePicture(const PictureRecipe& recipe, const std::string& path)
 {
     // How a photo to be kept as a JPEG is kept depends on the turn its header
     // records: read once for all that follows.
@@ -375,120 +537,18 @@ CPreparedPicture Prepare(const PictureRecipe& recipe, const std::string& path, b
         header.orientation != kUprightOrientation)
         if (std::optional<CPreparedPicture> turned = PrepareTurnedPhoto(recipe, path, header))
             return std::move(*turned);
-    CPreparedPicture out;
-    out.carried.Expect(path);
-    const bool limited = recipe.maxWidth >= 0 || recipe.maxHeight >= 0;
-    const SIZE maximum{recipe.maxWidth, recipe.maxHeight};
     const std::optional<ImageFileKind> kind = ImageFileKindForBuffer(path);
     const bool copiesJpeg = CopiesJpegFile(recipe, path, header.orientation);
     // Only a JPEG of pixels needs them whole; the JPEG and EFF readers hand
     // their rows on as they decode them.
     const bool streams = kind && (*kind == ImageFileKind::Jpeg || *kind == ImageFileKind::Eff) &&
                          (recipe.copy == PictureRecipe::Copy::Bitmap || copiesJpeg);
-    const bool writesBitmap = recipe.copy == PictureRecipe::Copy::Bitmap;
-    // A stored picture's full-size bitmap waits until something needs it: the
-    // display is decoded reduced, and the working copy is a copy of the file,
-    // taken only when the file was not written while it was read and copied,
-    // so that the bitmap made from it later holds exactly the picture shown.
-    const std::optional<FileStamp> unwritten =
-        mayDefer && writesBitmap && kind == ImageFileKind::Eff ? StampOfFile(path) : std::nullopt;
-    const bool defers = unwritten.has_value();
-    CPreparingRows rows(writesBitmap && !defers, out.working);
-    PageBuffer pixels;
-    SIZE size{};
-    int code = ImageFileOk;
-    bool read = false;
-    auto decode = [&] {
-        if (streams) {
-            CStreamingPictureAllocator streaming(rows);
-            const std::unique_ptr<CImageFile> reader = CreateImageFile(*kind);
-            reader->SetPictureReading(recipe.reading);
-            code = reader->ReadInto(path, streaming, limited ? &maximum : nullptr, &size);
-            if (code == ImageFileOk) {
-                try {
-                    streaming.Flush();
-                    read = streaming.Height() > 0;
-                    size = streaming.PictureSize();
-                } catch (int) {
-                    code = ImageFileReadFailed;
-                }
-            }
-        } else {
-            std::uint8_t* raw = nullptr;
-            code = LoadImageFileToBuffer(path, &raw, nullptr, &size, limited ? &maximum : nullptr,
-                                         recipe.reading);
-            pixels.reset(raw);
-            read = pixels != nullptr;
-        }
-    };
-    // A deferred bitmap's copy of the file is taken beside the decode, which
-    // leaves the working copy alone; the stamps before and after span both.
-    bool fileCopied = false;
-    if (defers)
-        ForEachOnPicturePool(2, [&](std::size_t part) {
-            if (part == 0)
-                decode();
-            else
-                fileCopied = CopyPictureFile(path, out.working);
-        });
-    else
-        decode();
-    out.size = size;
-
-    // The size limit is judged on the size the reader reports, even when it refused the picture for it.
-    int result = ImageLoadOk;
-    if (IsTooLarge(recipe, size))
-        result = ImageLoadTooLarge;
-    else if (code != ImageFileOk || !read || size.cx < 1 || size.cy < 1)
-        result = ImageLoadUnreadable;
-    else if (IsTooSmall(recipe, size))
-        result = ImageLoadTooSmall;
-    else if (IsTooLong(recipe, size))
-        result = ImageLoadTooLong;
-    if (result == ImageLoadOk) {
-        // A JPEG working copy of pixels comes first: a photo turned in its
-        // blocks may keep only a part of them, and the frame shows what it keeps.
-        const bool copiesFirst = !writesBitmap && !streams;
-        RECT kept{0, 0, size.cx, size.cy};
-        bool copied = !copiesFirst || WriteCopy(recipe, path, copiesJpeg, pixels.get(), size.cx, size.cy,
-                                                out.working, out.carried, &kept);
-        if (copied && !streams)
-            FeedRows(pixels.get(), size.cx, size.cy, kept, rows);
-        if (copied)
-            rows.MakeDisplay(out.display, &out.scale);
-        copied = copied && out.display.IsValid();
-        if (copied && defers) {
-            const std::optional<FileStamp> after = fileCopied ? StampOfFile(path) : std::nullopt;
-            if (!after || !IsSameUnwrittenFile(*unwritten, *after))
-                return Prepare(recipe, path, false);
-            out.bitmapDeferred = true;
-        }
-        if (copied && writesBitmap) {
-            copied = defers || rows.FinishBitmap();
-            if (copied)
-                CarryStoredForm(recipe, path, out.working, out.carried);
-        } else if (copied && !copiesFirst) {
-            copied = WriteCopy(recipe, path, copiesJpeg, pixels.get(), size.cx, size.cy, out.working,
-                               out.carried, nullptr);
-        }
-        if (copied)
-            out.size = SIZE{kept.right - kept.left, kept.bottom - kept.top};
-        else
-            result = ImageLoadUnreadable;
-    }
-    out.result = result;
-    if (result != ImageLoadOk) {
-        rows.FinishBitmap();
-        out.working.Reset();
-    }
-    return out;
-}
-
-} // namespace
-
-CPreparedPicture PreparePicture(const PictureRecipe& recipe, const std::string& path)
-{
-    return Prepare(recipe, path, true);
+    if (!streams)
+        return PrepareWhole(recipe, path, copiesJpeg);
+    if (recipe.copy == PictureRecipe::Copy::Bitmap && *kind == ImageFileKind::Eff)
+        if (std::optional<CPreparedPicture> stored = PrepareStoredEff(recipe, path))
+            return std::move(*stored);
+    return PrepareStreamed(recipe, path, *kind);
 }
 
 bool MakeBitmapWorkingCopy(const CWorkingFile& stored, CWorkingFile& bitmap)
