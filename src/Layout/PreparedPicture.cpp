@@ -1,6 +1,7 @@
 #include "Layout/PreparedPicture.h"
 
 #include "Core/CarriedFile.h"
+#include "Core/Path.h"
 #include "Core/PictureLimits.h"
 #include "Core/SameEntry.h"
 #include "ImageProcessing/BMPFile.h"
@@ -14,25 +15,12 @@
 #include "Layout/ImageFrameItem.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 
 namespace {
 
 constexpr int kDisplaySize = CImageFrameItem::kDisplaySize;
 constexpr COLORREF kDisplayBackground = 0xFFFFFF;
-
-bool HasJpegExtension(const std::string& path)
-{
-    const std::size_t dot = path.find_last_of('.');
-    const std::size_t slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return false;
-    std::string extension = path.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".jpg" || extension == ".jpeg";
-}
 
 // A photo read as stored is kept as its file, whatever it records; one read
 // upright that records an orientation is stored upright with none left, so
@@ -41,7 +29,7 @@ bool HasJpegExtension(const std::string& path)
 bool CopiesJpegFile(const PictureRecipe& recipe, const std::string& path,
                     std::optional<int> orientation = std::nullopt)
 {
-    return recipe.copy == PictureRecipe::Copy::Jpeg && HasJpegExtension(path) &&
+    return recipe.copy == PictureRecipe::Copy::Jpeg && IsJpegFileName(path) &&
            (recipe.reading == PictureReading::AsStored ||
             (orientation ? *orientation : JpegFileOrientation(path)) == kUprightOrientation);
 }
@@ -203,8 +191,8 @@ void FeedRows(const std::uint8_t* pixels, int width, int height, const RECT& par
 
 bool IsTooLarge(const PictureRecipe& recipe, SIZE size)
 {
-    return (recipe.maxWidth >= 0 && size.cx > recipe.maxWidth) ||
-           (recipe.maxHeight >= 0 && size.cy > recipe.maxHeight);
+    const SIZE maximum{recipe.maxWidth, recipe.maxHeight};
+    return ExceedsMaximum(&maximum, size.cx, size.cy);
 }
 
 bool IsTooSmall(const PictureRecipe& recipe, SIZE size)
@@ -256,7 +244,7 @@ bool WriteCopy(const PictureRecipe& recipe, const std::string& path, bool copies
             return false;
         // Its blocks are turned, which loses nothing; only what cannot be
         // turned so is encoded once from the upright pixels.
-        if (HasJpegExtension(path) && WriteTurnedCopy(recipe, path, width, height, working, kept))
+        if (IsJpegFileName(path) && WriteTurnedCopy(recipe, path, width, height, working, kept))
             return true;
         if (CJpegFile().WriteBuffer(working.Path(), pixels, nullptr, width, height) == 0)
             return true;
@@ -533,7 +521,7 @@ CPreparedPicture PreparePicture(const PictureRecipe& recipe, const std::string& 
     // records: read once for all that follows.
     JpegFileHeader header;
     if (recipe.copy == PictureRecipe::Copy::Jpeg && recipe.reading == PictureReading::Upright &&
-        HasJpegExtension(path) && ReadJpegFileHeader(path, &header) &&
+        IsJpegFileName(path) && ReadJpegFileHeader(path, &header) &&
         header.orientation != kUprightOrientation)
         if (std::optional<CPreparedPicture> turned = PrepareTurnedPhoto(recipe, path, header))
             return std::move(*turned);
