@@ -29,12 +29,10 @@ void CFittedPictureRows::Start(int width, int height, const SIZE& box, COLORREF 
 {
     BoolCheck(part.x >= 0 && part.y >= 0, 0);
     BoolCheck(IsUsablePictureSize(width, height), 0);
-    BoolCheck(reduction == 1 || reduction == 2 || reduction == 4 || reduction == 8, 0);
+    const auto valid = [](int r) { return r == 1 || r == 2 || r == 4 || r == 8; };
     if (shownReduction == 0)
         shownReduction = reduction;
-    BoolCheck(shownReduction <= 8 && shownReduction % reduction == 0 &&
-                  (shownReduction & (shownReduction - 1)) == 0,
-              0);
+    BoolCheck(valid(reduction) && valid(shownReduction) && shownReduction % reduction == 0, 0);
     BoolCheck(box.cx >= 1 && box.cy >= 1, 0);
     m_width = width;
     m_height = height;

@@ -156,8 +156,8 @@ struct Size
 {
     int width, height;
 };
-// Shown from decodes reduced by 2 (one at the display's size, one larger) and by 4.
-constexpr Size kSizes[] = {{1600, 1200}, {1712, 1288}, {3300, 2500}};
+// Shown from decodes reduced by 2 (one at the display's size, one larger with odd sides) and by 4.
+constexpr Size kSizes[] = {{1600, 1200}, {1703, 1301}, {3300, 2500}};
 
 // The library decodes a camera's photo: reduced where it is kept as its file,
 // whole where a frame picture's bitmap needs it; a bitmap of its pixels comes
