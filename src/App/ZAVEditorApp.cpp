@@ -433,7 +433,8 @@ bool CZAVEditorApp::OpenDocumentFile(const std::string& path)
     // Refused before the layout is touched, so there is nothing to ask first.
     if (!IsFile(path) || m_services.IsInSiblingConfigUDLFolder(path))
         return m_document->OnOpenDocument(path);
-    return m_document->SaveModified() && OpenKeepingDocument(path);
+    // The question names the file, which tells why it is asked.
+    return m_document->SaveModified(path) && OpenKeepingDocument(path);
 }
 
 bool CZAVEditorApp::OpenKeepingDocument(const std::string& path)
