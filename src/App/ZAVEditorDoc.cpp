@@ -465,8 +465,8 @@ bool CZAVEditorDoc::OnSaveDocument(const std::string& path)
     if (const std::string cardRoot =
             m_card.MissingCardRoot(path, m_host.GetMemoryCardRoots(), CurrentUserName());
         !cardRoot.empty()) {
-        ReportOperationEnd("save", path, kCardNotFoundForSaveText, MissingCardLines(cardRoot, path), MB_ICONSTOP,
-                           trail);
+        ReportOperationEnd("save", path, kCardNotFoundForSaveText, MissingCardLines(cardRoot, path),
+                           MB_ICONSTOP, trail);
         return false;
     }
     try {

@@ -131,8 +131,8 @@ void CSCRegistDialog::ShowSharedFolder(const std::string& folder)
     const QWidget* question = FindControl(this, 2001);
     const int right = question ? question->geometry().right() : m_drives->geometry().right();
     m_sharedFolder->setGeometry(m_drives->x(), m_drives->y(), right - m_drives->x() + 1, m_drives->height());
-    m_sharedFolder->setText(m_sharedFolder->fontMetrics().elidedText(path, Qt::ElideMiddle,
-                                                                     m_sharedFolder->width()));
+    m_sharedFolder->setText(
+        m_sharedFolder->fontMetrics().elidedText(path, Qt::ElideMiddle, m_sharedFolder->width()));
     m_sharedFolder->setToolTip(path);
     m_sharedFolder->show();
 }
@@ -287,9 +287,11 @@ void CSCRegistDialog::Register()
         const ShellWaitCursor wait(m_shell);
         written = document->OnSaveDocument(writeTo);
     }
-    // The document has reported a failed write itself; a layout registered
-    // in the shared folder is named, as nothing else shows where it went.
-    if (written && m_mode == 0)
-        m_shell.ReportFileMessage("registration", writeTo, kRegisteredInSharedFolderTextId, MB_ICONINFORMATION);
+    // The document has reported a failed write itself. A layout registered
+    // in the shared folder is named once the dialog has closed, as nothing
+    // else shows where it went.
     End(written ? 1 : 2);
+    if (written && m_mode == 0)
+        m_shell.ReportFileMessage("registration", writeTo, kRegisteredInSharedFolderTextId,
+                                  MB_ICONINFORMATION);
 }

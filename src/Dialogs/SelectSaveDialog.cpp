@@ -136,8 +136,8 @@ int SaveFormatDescription(int entry, bool camera)
 CSelectSaveDialog::CSelectSaveDialog(IDialogShell& shell, int mode, QWidget* parent,
                                      ISaveDialogRunner* runner, std::string fileToOpen)
     : QDialog(parent), m_shell(shell), m_mode(mode > 1 || mode < 0 ? 0 : mode),
-      m_runner(runner ? runner : &m_ownRunner), m_fileToOpen(m_mode == 1 ? std::move(fileToOpen) : std::string()),
-      m_ownRunner(shell)
+      m_runner(runner ? runner : &m_ownRunner),
+      m_fileToOpen(m_mode == 1 ? std::move(fileToOpen) : std::string()), m_ownRunner(shell)
 {
     setObjectName(QStringLiteral("SelectSaveDialog"));
     m_question = new QLabel(this);

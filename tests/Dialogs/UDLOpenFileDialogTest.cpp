@@ -378,8 +378,8 @@ TEST_F(OpenFileDialogTest, TheColumnsShowTheirWholeTextsInTheProgramsLanguage)
                 continue;
             int needed = header->sectionSizeHint(column);
             for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
-                needed = std::max(needed,
-                                  view->sizeHintForIndex(model->index(row, column, view->rootIndex())).width());
+                needed = std::max(
+                    needed, view->sizeHintForIndex(model->index(row, column, view->rootIndex())).width());
             widths.emplace_back(needed, header->sectionSize(column));
         }
         spare = view->viewport()->width() - header->length();
