@@ -114,6 +114,7 @@ TEST_F(FramePictureLookTest, AFramePictureOfAPhotoShowsTheSamePageAfterASaveAndR
         const std::string path =
             SaveLayout(*this, t.target, std::string("look") + char('a' + (&t - targets)));
         ASSERT_FALSE(path.empty());
+        ForgetMessages(); // a registration says where it went
         StartProgram(path);
         EXPECT_TRUE(Messages().empty()) << Messages().front().text.toStdString();
         ASSERT_EQ(ItemsOf<CBackgroundImageFrameItem>(Layout()).size(), 1u);
