@@ -8,6 +8,7 @@
 #include "Core/support/ScratchFolder.h"
 #include "ImageProcessing/BMPFile.h"
 #include "ImageProcessing/EFFFile.h"
+#include "ImageProcessing/FittedPicture.h"
 #include "ImageProcessing/support/OrientedPictures.h"
 #include "ImageProcessing/support/PhotoJpeg.h"
 #include "Layout/BackgroundImageFrameItem.h"
@@ -259,6 +260,78 @@ TEST_F(DisplayPathsTest, APhotoTurnedByEachOrientationShowsTheTurnedDisplay)
                 ExpectLooksAlike(got, want, at);
             }
         }
+    }
+}
+
+// Rows averaged down fit as the reduced picture of their means does: the
+// same samples, byte for byte, mask and all, for a part or the whole, odd
+// sides (whose last means cover fewer pixels), rows that come whole or
+// already reduced, and any batch of rows.
+TEST_F(DisplayPathsTest, RowsFitAsTheReducedPictureOfTheirMeans)
+{
+    struct Case
+    {
+        int width, height; // the full picture
+        int rowsReduction; // of the rows that come
+        int reduction;     // of the picture shown
+        RECT part;         // shown, in full pixels; empty: all of it
+        int batch;         // rows handed on at once
+    } cases[] = {
+        {1703, 1301, 1, 2, {}, 1},  {1703, 1301, 1, 2, {}, 32},
+        {3301, 2499, 1, 4, {}, 7},  {3301, 2499, 1, 4, {9, 5, 3301, 2499}, 32},
+        {1203, 907, 1, 8, {}, 5},   {1203, 907, 1, 8, {17, 3, 1203, 907}, 1},
+        {1703, 1301, 2, 4, {}, 32}, {3301, 2499, 2, 8, {9, 5, 3301, 2499}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.width << "x" << c.height << " from " << c.rowsReduction << " to " << c.reduction
+                     << " batch " << c.batch << (c.part.right ? " part" : ""));
+        // The rows that come: noise in all four bytes, top row first.
+        const int w = (c.width + c.rowsReduction - 1) / c.rowsReduction;
+        const int h = (c.height + c.rowsReduction - 1) / c.rowsReduction;
+        std::vector<std::uint8_t> rows(std::size_t(w) * h * 4);
+        std::uint32_t seed = 3;
+        for (std::uint8_t& b : rows) {
+            seed = seed * 1664525u + 1013904223u;
+            b = static_cast<std::uint8_t>(seed >> 24);
+        }
+        // The reduced picture: each pixel the rounded mean of the ones it covers.
+        const int f = c.reduction / c.rowsReduction;
+        const int rw = (w + f - 1) / f, rh = (h + f - 1) / f;
+        std::vector<std::uint8_t> reduced(std::size_t(rw) * rh * 4);
+        for (int y = 0; y < rh; ++y)
+            for (int x = 0; x < rw; ++x)
+                for (int k = 0; k < 4; ++k) {
+                    std::uint32_t sum = 0, n = 0;
+                    for (int fy = y * f; fy < std::min(h, (y + 1) * f); ++fy)
+                        for (int fx = x * f; fx < std::min(w, (x + 1) * f); ++fx, ++n)
+                            sum += rows[(std::size_t(fy) * w + fx) * 4 + k];
+                    reduced[(std::size_t(y) * rw + x) * 4 + k] = static_cast<std::uint8_t>((sum + n / 2) / n);
+                }
+        const RECT part = c.part.right ? c.part : RECT{0, 0, c.width, c.height};
+        const auto fit = [&](const std::vector<std::uint8_t>& pixels, int width, int height,
+                             int rowsReduction, int shownReduction, CImage& out, double* scale) {
+            CFittedPictureRows fitted;
+            fitted.Start(part.right - part.left, part.bottom - part.top, SIZE{800, 800}, 0xFFFFFF, 1,
+                         rowsReduction, POINT{part.left, part.top}, shownReduction);
+            for (int y = 0; y < height; y += c.batch)
+                fitted.Rows(pixels.data() + std::size_t(y) * width * 4, std::size_t(width) * 4, y,
+                            std::min(c.batch, height - y));
+            fitted.Finish(out, scale);
+        };
+        CImage got, want;
+        double gotScale = 0, wantScale = 0;
+        ASSERT_NO_THROW(fit(rows, w, h, c.rowsReduction, c.reduction, got, &gotScale));
+        ASSERT_NO_THROW(fit(reduced, rw, rh, c.reduction, 0, want, &wantScale));
+        EXPECT_EQ(gotScale, wantScale);
+        ASSERT_EQ(got.GetWidth(), want.GetWidth());
+        ASSERT_EQ(got.GetHeight(), want.GetHeight());
+        EXPECT_TRUE(std::equal(
+            got.GetBits(), got.GetBits() + std::size_t(got.GetRowBytes()) * got.GetHeight(), want.GetBits()));
+        ASSERT_TRUE(got.HasMask() && want.HasMask());
+        const CImage& gm = *got.GetMask();
+        EXPECT_TRUE(std::equal(gm.GetBits(), gm.GetBits() + std::size_t(gm.GetRowBytes()) * gm.GetHeight(),
+                               want.GetMask()->GetBits()));
     }
 }
 
