@@ -62,10 +62,15 @@ class CTurnedScan
 public:
     CTurnedScan(const ZavJpegTurnPlan& plan, const ZavJpegTurn& turn) : m_plan(plan), m_turn(turn)
     {
+        std::array<std::uint8_t, 64> zigzagAt{};
+        for (int k = 0; k < 64; ++k)
+            zigzagAt[JpegTables::kZigzag[std::size_t(k)]] = static_cast<std::uint8_t>(k);
         for (int v = 0; v < 8; ++v)
             for (int u = 0; u < 8; ++u) {
-                m_from[v * 8 + u] = static_cast<std::uint8_t>(turn.transpose ? u * 8 + v : v * 8 + u);
-                m_sign[v * 8 + u] = (turn.flipColumns && (u & 1)) != (turn.flipRows && (v & 1)) ? -1 : 1;
+                const int i = v * 8 + u;
+                m_from[std::size_t(i)] = static_cast<std::uint8_t>(turn.transpose ? u * 8 + v : i);
+                m_sign[std::size_t(i)] = (turn.flipColumns && (u & 1)) != (turn.flipRows && (v & 1)) ? -1 : 1;
+                m_zigzagAt[std::size_t(i)] = zigzagAt[std::size_t(i)];
             }
         if (plan.components == 1) {
             m_mcusAcross = plan.component[0].blocksWide;
@@ -81,65 +86,68 @@ public:
         m_mcuRows = (plan.height + 8 * maxV - 1) / (8 * maxV);
     }
 
+    std::uint32_t McusAcross() const { return m_mcusAcross; }
     std::uint32_t McuRows() const { return m_mcuRows; }
+    int Components() const { return m_plan.components; }
+    const ZavJpegTurnComponent& Component(int ci) const { return m_plan.component[ci]; }
 
-    // The blocks of MCU (mx, my) in coding order, as the turned picture holds
-    // them (natural order), with their components; false when a coefficient
-    // lies outside what a baseline scan of 8-bit samples can code.
-    bool McuBlocks(std::uint32_t mx, std::uint32_t my, std::int16_t (*blocks)[64], int* components,
-                   int* count) const
+    // Blocks of component `ci` an MCU holds across and down.
+    int Across(int ci) const { return m_plan.components == 1 ? 1 : m_plan.component[ci].hSamp; }
+    int Down(int ci) const { return m_plan.components == 1 ? 1 : m_plan.component[ci].vSamp; }
+
+    bool IsInPicture(int ci, std::uint32_t bx, std::uint32_t by) const
     {
-        bool plausible = true;
-        int n = 0;
-        for (int ci = 0; ci < m_plan.components; ++ci) {
-            const ZavJpegTurnComponent& c = m_plan.component[ci];
-            const int across = m_plan.components == 1 ? 1 : c.hSamp;
-            const int down = m_plan.components == 1 ? 1 : c.vSamp;
-            for (int yi = 0; yi < down; ++yi)
-                for (int xi = 0; xi < across; ++xi, ++n) {
-                    const std::uint32_t bx = mx * std::uint32_t(across) + std::uint32_t(xi);
-                    const std::uint32_t by = my * std::uint32_t(down) + std::uint32_t(yi);
-                    components[n] = ci;
-                    std::int16_t* out = blocks[n];
-                    if (bx >= c.blocksWide || by >= c.blocksHigh) {
-                        // Padding of the MCU: no detail, the DC of the block before.
-                        std::fill(out + 1, out + 64, std::int16_t{0});
-                        out[0] = blocks[n - 1][0];
-                        continue;
-                    }
-                    const std::uint32_t fromX = m_turn.flipColumns ? c.keptColumns - 1 - bx : bx;
-                    const std::uint32_t fromY = m_turn.flipRows ? c.keptRows - 1 - by : by;
-                    const std::uint32_t storedX = m_turn.transpose ? fromY : fromX;
-                    const std::uint32_t storedY = m_turn.transpose ? fromX : fromY;
-                    const short* in = c.storedRows[storedY] + std::size_t(64) * storedX;
-                    out[0] = in[0];
-                    unsigned outside = 0;
-                    for (int i = 1; i < 64; ++i) {
-                        const int v = in[m_from[i]] * m_sign[i];
-                        outside |= unsigned(v + 1023) > 2046u;
-                        out[i] = static_cast<std::int16_t>(v);
-                    }
-                    plausible = plausible && outside == 0;
-                }
-        }
-        *count = n;
-        return plausible;
+        return bx < m_plan.component[ci].blocksWide && by < m_plan.component[ci].blocksHigh;
     }
 
-    std::uint32_t McusAcross() const { return m_mcusAcross; }
+    // The stored block the turned picture shows at block (bx, by) of component `ci`.
+    const short* StoredBlock(int ci, std::uint32_t bx, std::uint32_t by) const
+    {
+        const ZavJpegTurnComponent& c = m_plan.component[ci];
+        const std::uint32_t fromX = m_turn.flipColumns ? c.keptColumns - 1 - bx : bx;
+        const std::uint32_t fromY = m_turn.flipRows ? c.keptRows - 1 - by : by;
+        const std::uint32_t storedX = m_turn.transpose ? fromY : fromX;
+        const std::uint32_t storedY = m_turn.transpose ? fromX : fromY;
+        return c.storedRows[storedY] + std::size_t(64) * storedX;
+    }
 
-    // Each component's DC prediction at the start of MCU row `my`.
+    // Whether the turned picture's block columns run down the stored rows.
+    bool ColumnsAlongStoredRows() const { return m_turn.transpose != 0; }
+
+    // A stored block as the turned picture holds it (natural order), with the
+    // mask of its non-zero coefficients in zigzag order; false when a
+    // coefficient lies outside what a baseline scan of 8-bit samples codes.
+    bool Turn(const short* in, std::int16_t* out, std::uint64_t* nonZero) const
+    {
+        unsigned outside = 0;
+        std::uint64_t mask = 0;
+        out[0] = in[0];
+        for (std::size_t i = 1; i < 64; ++i) {
+            const int v = in[m_from[i]] * m_sign[i];
+            outside |= unsigned(v + 1023) > 2046u;
+            mask |= std::uint64_t(v != 0) << m_zigzagAt[i];
+            out[i] = static_cast<std::int16_t>(v);
+        }
+        *nonZero = mask;
+        return outside == 0;
+    }
+
+    // Each component's DC prediction at the start of MCU row `my`: that of
+    // the last block of the MCU before, where padding repeats the DC before it.
     void PredictorsAt(std::uint32_t my, int predictors[4]) const
     {
         std::fill(predictors, predictors + 4, 0);
         if (my == 0)
             return;
-        std::int16_t blocks[10][64];
-        int components[10];
-        int count = 0;
-        McuBlocks(m_mcusAcross - 1, my - 1, blocks, components, &count);
-        for (int i = 0; i < count; ++i)
-            predictors[components[i]] = blocks[i][0];
+        const std::uint32_t mx = m_mcusAcross - 1;
+        for (int ci = 0; ci < m_plan.components; ++ci)
+            for (int yi = 0; yi < Down(ci); ++yi)
+                for (int xi = 0; xi < Across(ci); ++xi) {
+                    const std::uint32_t bx = mx * std::uint32_t(Across(ci)) + std::uint32_t(xi);
+                    const std::uint32_t by = (my - 1) * std::uint32_t(Down(ci)) + std::uint32_t(yi);
+                    if (IsInPicture(ci, bx, by))
+                        predictors[ci] = StoredBlock(ci, bx, by)[0];
+                }
     }
 
 private:
@@ -147,6 +155,7 @@ private:
     ZavJpegTurn m_turn;
     std::array<std::uint8_t, 64> m_from{};
     std::array<int, 64> m_sign{};
+    std::array<std::uint8_t, 64> m_zigzagAt{};
     std::uint32_t m_mcusAcross = 0;
     std::uint32_t m_mcuRows = 0;
 };
@@ -332,7 +341,8 @@ std::vector<std::uint8_t> TurnedHeader(const ZavJpegTurnPlan& plan, const Huffma
     return out;
 }
 
-// One band of MCU rows: its symbols counted, then its bits coded.
+// One band of MCU rows: its blocks turned into its own memory, which the
+// stored blocks are read into row by row; its symbols counted, then its bits coded.
 struct Band
 {
     std::uint32_t firstRow = 0;
@@ -340,6 +350,11 @@ struct Band
     int predictors[4] = {0, 0, 0, 0};
     bool plausible = true;
     SymbolCounts counts{};
+    // The band's blocks of each component, MCUs' padding included.
+    std::unique_ptr<std::int16_t[]> blocks;
+    std::unique_ptr<std::uint64_t[]> nonZero;
+    std::size_t first[4] = {0, 0, 0, 0};    // each component's first block
+    std::uint32_t across[4] = {0, 0, 0, 0}; // and its blocks a row
     int lead = 0; // bits of the byte the band starts in that the bands before it hold
     std::unique_ptr<std::uint8_t[]> bytes;
     std::size_t length = 0; // whole bytes, stuffed
@@ -347,58 +362,120 @@ struct Band
     int tailBits = 0;
 };
 
-void CountBand(const CTurnedScan& scan, const ZavJpegTurnPlan& plan, Band& band)
+bool TurnBand(const CTurnedScan& scan, Band& band)
 {
-    std::int16_t blocks[10][64];
-    int components[10];
-    int predictors[4];
-    std::copy(band.predictors, band.predictors + 4, predictors);
+    std::size_t total = 0;
+    for (int ci = 0; ci < scan.Components(); ++ci) {
+        band.first[ci] = total;
+        band.across[ci] = scan.McusAcross() * std::uint32_t(scan.Across(ci));
+        total += std::size_t(band.across[ci]) * (band.endRow - band.firstRow) * std::uint32_t(scan.Down(ci));
+    }
+    band.blocks.reset(new (std::nothrow) std::int16_t[total * 64]);
+    band.nonZero.reset(new (std::nothrow) std::uint64_t[total]);
+    if (!band.blocks || !band.nonZero)
+        return false;
+    bool plausible = true;
+    for (int ci = 0; ci < scan.Components(); ++ci) {
+        const std::uint32_t rows = (band.endRow - band.firstRow) * std::uint32_t(scan.Down(ci));
+        const std::uint32_t top = band.firstRow * std::uint32_t(scan.Down(ci));
+        const auto turnOne = [&](std::uint32_t x, std::uint32_t y) {
+            if (!scan.IsInPicture(ci, x, top + y))
+                return;
+            const std::size_t at = band.first[ci] + std::size_t(y) * band.across[ci] + x;
+            plausible =
+                scan.Turn(scan.StoredBlock(ci, x, top + y), band.blocks.get() + at * 64, &band.nonZero[at]) &&
+                plausible;
+        };
+        // Along the stored rows, which lie far apart.
+        if (scan.ColumnsAlongStoredRows()) {
+            for (std::uint32_t x = 0; x < band.across[ci]; ++x)
+                for (std::uint32_t y = 0; y < rows; ++y)
+                    turnOne(x, y);
+        } else {
+            for (std::uint32_t y = 0; y < rows; ++y)
+                for (std::uint32_t x = 0; x < band.across[ci]; ++x)
+                    turnOne(x, y);
+        }
+    }
+    return plausible;
+}
+
+// Calls block(component, coefficients, non-zero mask) for every block of the
+// band in coding order, the padding of an MCU a block of no detail with the
+// DC of the block before it.
+template <typename Block> void ForEachBandBlock(const CTurnedScan& scan, const Band& band, Block&& block)
+{
+    alignas(32) std::int16_t padding[64] = {};
     for (std::uint32_t my = band.firstRow; my < band.endRow; ++my)
         for (std::uint32_t mx = 0; mx < scan.McusAcross(); ++mx) {
-            int count = 0;
-            band.plausible = scan.McuBlocks(mx, my, blocks, components, &count) && band.plausible;
-            for (int b = 0; b < count; ++b) {
-                const ZavJpegTurnComponent& c = plan.component[components[b]];
-                std::array<std::uint32_t, 257>& dc = band.counts[std::size_t(DcSlot(c))];
-                std::array<std::uint32_t, 257>& ac = band.counts[std::size_t(AcSlot(c))];
-                ForEachBlockSymbol(
-                    blocks[b], ZigzagNonZero(blocks[b]), predictors[components[b]],
-                    [&](int category, std::uint32_t) {
-                        band.plausible = band.plausible && category <= 11;
-                        ++dc[std::size_t(std::min(category, 16))];
-                    },
-                    [&](int symbol, std::uint32_t) { ++ac[std::size_t(symbol)]; });
+            for (int ci = 0; ci < scan.Components(); ++ci) {
+                const int across = scan.Across(ci), down = scan.Down(ci);
+                const std::int16_t* previous = nullptr;
+                for (int yi = 0; yi < down; ++yi)
+                    for (int xi = 0; xi < across; ++xi) {
+                        const std::uint32_t x = mx * std::uint32_t(across) + std::uint32_t(xi);
+                        const std::uint32_t y =
+                            (my - band.firstRow) * std::uint32_t(down) + std::uint32_t(yi);
+                        if (!scan.IsInPicture(ci, x, my * std::uint32_t(down) + std::uint32_t(yi))) {
+                            padding[0] = previous[0];
+                            block(ci, padding, std::uint64_t{0});
+                            continue;
+                        }
+                        const std::size_t at = band.first[ci] + std::size_t(y) * band.across[ci] + x;
+                        previous = band.blocks.get() + at * 64;
+                        block(ci, previous, band.nonZero[at]);
+                    }
             }
+            block(-1, nullptr, std::uint64_t{0}); // the MCU's end
         }
 }
 
-void EncodeBand(const CTurnedScan& scan, const ZavJpegTurnPlan& plan, const JpegHuffmanCodes codes[4],
-                std::size_t capacity, Band& band)
+void CountBand(const CTurnedScan& scan, Band& band)
 {
-    band.bytes.reset(new (std::nothrow) std::uint8_t[capacity]);
-    if (!band.bytes)
+    band.plausible = TurnBand(scan, band);
+    if (!band.plausible)
         return;
-    std::int16_t blocks[10][64];
-    int components[10];
     int predictors[4];
     std::copy(band.predictors, band.predictors + 4, predictors);
-    JpegBitSink sink;
-    sink.out = band.bytes.get();
-    sink.free = 64 - band.lead; // zero bits where the band before ends
-    for (std::uint32_t my = band.firstRow; my < band.endRow; ++my)
-        for (std::uint32_t mx = 0; mx < scan.McusAcross(); ++mx) {
-            int count = 0;
-            scan.McuBlocks(mx, my, blocks, components, &count);
-            for (int b = 0; b < count; ++b) {
-                const ZavJpegTurnComponent& c = plan.component[components[b]];
-                EncodeQuotients(sink, blocks[b], ZigzagNonZero(blocks[b]), codes[DcSlot(c)], codes[AcSlot(c)],
-                                predictors[components[b]]);
+    ForEachBandBlock(scan, band, [&](int ci, const std::int16_t* block, std::uint64_t nonZero) {
+        if (ci < 0)
+            return;
+        const ZavJpegTurnComponent& c = scan.Component(ci);
+        std::array<std::uint32_t, 257>& dc = band.counts[std::size_t(DcSlot(c))];
+        std::array<std::uint32_t, 257>& ac = band.counts[std::size_t(AcSlot(c))];
+        ForEachBlockSymbol(
+            block, nonZero, predictors[ci],
+            [&](int category, std::uint32_t) {
+                band.plausible = band.plausible && category <= 11;
+                ++dc[std::size_t(std::min(category, 16))];
+            },
+            [&](int symbol, std::uint32_t) { ++ac[std::size_t(symbol)]; });
+    });
+}
+
+void EncodeBand(const CTurnedScan& scan, const JpegHuffmanCodes codes[4], std::size_t capacity, Band& band)
+{
+    band.bytes.reset(new (std::nothrow) std::uint8_t[capacity]);
+    if (band.bytes) {
+        int predictors[4];
+        std::copy(band.predictors, band.predictors + 4, predictors);
+        JpegBitSink sink;
+        sink.out = band.bytes.get();
+        sink.free = 64 - band.lead; // zero bits where the band before ends
+        ForEachBandBlock(scan, band, [&](int ci, const std::int16_t* block, std::uint64_t nonZero) {
+            if (ci < 0) {
+                EmitWholeBytes(sink);
+                return;
             }
-            EmitWholeBytes(sink);
-        }
-    band.length = static_cast<std::size_t>(sink.out - band.bytes.get());
-    band.tailBits = 64 - sink.free;
-    band.tail = band.tailBits ? static_cast<std::uint8_t>(sink.buffer << (8 - band.tailBits)) : 0;
+            const ZavJpegTurnComponent& c = scan.Component(ci);
+            EncodeQuotients(sink, block, nonZero, codes[DcSlot(c)], codes[AcSlot(c)], predictors[ci]);
+        });
+        band.length = static_cast<std::size_t>(sink.out - band.bytes.get());
+        band.tailBits = 64 - sink.free;
+        band.tail = band.tailBits ? static_cast<std::uint8_t>(sink.buffer << (8 - band.tailBits)) : 0;
+    }
+    band.blocks.reset();
+    band.nonZero.reset();
 }
 
 // The bands' bytes one after another into `out`, the bytes two bands share
@@ -455,7 +532,7 @@ std::optional<std::vector<std::uint8_t>> EncodeTurned(const ZavJpegTurnPlan& pla
         bands[b].endRow = std::uint32_t(std::uint64_t(rows) * (b + 1) / bandCount);
         scan.PredictorsAt(bands[b].firstRow, bands[b].predictors);
     }
-    ForEachOnPicturePool(bandCount, [&](std::size_t b) { CountBand(scan, plan, bands[b]); });
+    ForEachOnPicturePool(bandCount, [&](std::size_t b) { CountBand(scan, bands[b]); });
     SymbolCounts counts{};
     for (const Band& band : bands) {
         if (!band.plausible)
@@ -488,8 +565,7 @@ std::optional<std::vector<std::uint8_t>> EncodeTurned(const ZavJpegTurnPlan& pla
         capacity[b] = std::size_t((bands[b].lead + bits + 7) / 8 * 2 + 16);
         bitsBefore += bits;
     }
-    ForEachOnPicturePool(bandCount,
-                         [&](std::size_t b) { EncodeBand(scan, plan, codes, capacity[b], bands[b]); });
+    ForEachOnPicturePool(bandCount, [&](std::size_t b) { EncodeBand(scan, codes, capacity[b], bands[b]); });
     if (std::any_of(bands.begin(), bands.end(), [](const Band& band) { return !band.bytes; }))
         return std::nullopt;
     std::vector<std::uint8_t> stream = TurnedHeader(plan, tables);
