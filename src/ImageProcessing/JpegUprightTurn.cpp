@@ -5,6 +5,7 @@
 #include "ImageProcessing/JpegBlockTurn.h"
 #include "ImageProcessing/JpegUprightMarkers.h"
 #include "ImageProcessing/PicturePool.h"
+#include "Platform/PageAllocator.h"
 
 #include <algorithm>
 #include <array>
@@ -14,8 +15,8 @@
 
 namespace {
 
-// Coefficients of the photo and of its turn, with room to spare: a frame's
-// largest picture (4095 x 4095, three full components) needs 200 MB.
+// The photo's coefficients as the library reads them, with room to spare: a
+// frame's largest picture (4095 x 4095, three full components) needs 100 MB.
 constexpr std::size_t kTurnMemoryLimit = std::size_t{1} << 30;
 
 // How the upright picture walks the stored blocks for each orientation.
@@ -62,16 +63,11 @@ class CTurnedScan
 public:
     CTurnedScan(const ZavJpegTurnPlan& plan, const ZavJpegTurn& turn) : m_plan(plan), m_turn(turn)
     {
-        std::array<std::uint8_t, 64> zigzagAt{};
-        for (int k = 0; k < 64; ++k)
-            zigzagAt[JpegTables::kZigzag[std::size_t(k)]] = static_cast<std::uint8_t>(k);
-        for (int v = 0; v < 8; ++v)
-            for (int u = 0; u < 8; ++u) {
-                const int i = v * 8 + u;
-                m_from[std::size_t(i)] = static_cast<std::uint8_t>(turn.transpose ? u * 8 + v : i);
-                m_sign[std::size_t(i)] = (turn.flipColumns && (u & 1)) != (turn.flipRows && (v & 1)) ? -1 : 1;
-                m_zigzagAt[std::size_t(i)] = zigzagAt[std::size_t(i)];
-            }
+        for (std::size_t k = 0; k < 64; ++k) {
+            const int v = JpegTables::kZigzag[k] / 8, u = JpegTables::kZigzag[k] % 8;
+            m_from[k] = static_cast<std::uint8_t>(turn.transpose ? u * 8 + v : v * 8 + u);
+            m_sign[k] = (turn.flipColumns && (u & 1)) != (turn.flipRows && (v & 1)) ? -1 : 1;
+        }
         if (plan.components == 1) {
             m_mcusAcross = plan.component[0].blocksWide;
             m_mcuRows = plan.component[0].blocksHigh;
@@ -114,19 +110,19 @@ public:
     // Whether the turned picture's block columns run down the stored rows.
     bool ColumnsAlongStoredRows() const { return m_turn.transpose != 0; }
 
-    // A stored block as the turned picture holds it (natural order), with the
-    // mask of its non-zero coefficients in zigzag order; false when a
-    // coefficient lies outside what a baseline scan of 8-bit samples codes.
+    // A stored block as the turned picture holds it, in zigzag order, with the
+    // mask of its non-zero coefficients; false when a coefficient lies
+    // outside what a baseline scan of 8-bit samples codes.
     bool Turn(const short* in, std::int16_t* out, std::uint64_t* nonZero) const
     {
         unsigned outside = 0;
         std::uint64_t mask = 0;
         out[0] = in[0];
-        for (std::size_t i = 1; i < 64; ++i) {
-            const int v = in[m_from[i]] * m_sign[i];
+        for (std::size_t k = 1; k < 64; ++k) {
+            const int v = in[m_from[k]] * m_sign[k];
             outside |= unsigned(v + 1023) > 2046u;
-            mask |= std::uint64_t(v != 0) << m_zigzagAt[i];
-            out[i] = static_cast<std::int16_t>(v);
+            mask |= std::uint64_t(v != 0) << k;
+            out[k] = static_cast<std::int16_t>(v);
         }
         *nonZero = mask;
         return outside == 0;
@@ -153,9 +149,9 @@ public:
 private:
     const ZavJpegTurnPlan& m_plan;
     ZavJpegTurn m_turn;
+    // The stored coefficient each zigzag position of a turned block takes, and its sign.
     std::array<std::uint8_t, 64> m_from{};
     std::array<int, 64> m_sign{};
-    std::array<std::uint8_t, 64> m_zigzagAt{};
     std::uint32_t m_mcusAcross = 0;
     std::uint32_t m_mcuRows = 0;
 };
@@ -351,8 +347,8 @@ struct Band
     bool plausible = true;
     SymbolCounts counts{};
     // The band's blocks of each component, MCUs' padding included.
-    std::unique_ptr<std::int16_t[]> blocks;
-    std::unique_ptr<std::uint64_t[]> nonZero;
+    std::int16_t* blocks = nullptr;
+    std::uint64_t* nonZero = nullptr;
     std::size_t first[4] = {0, 0, 0, 0};    // each component's first block
     std::uint32_t across[4] = {0, 0, 0, 0}; // and its blocks a row
     int lead = 0; // bits of the byte the band starts in that the bands before it hold
@@ -362,7 +358,8 @@ struct Band
     int tailBits = 0;
 };
 
-bool TurnBand(const CTurnedScan& scan, Band& band)
+// Lays out the band's blocks; returns how many it holds.
+std::size_t PlaceBand(const CTurnedScan& scan, Band& band)
 {
     std::size_t total = 0;
     for (int ci = 0; ci < scan.Components(); ++ci) {
@@ -370,10 +367,11 @@ bool TurnBand(const CTurnedScan& scan, Band& band)
         band.across[ci] = scan.McusAcross() * std::uint32_t(scan.Across(ci));
         total += std::size_t(band.across[ci]) * (band.endRow - band.firstRow) * std::uint32_t(scan.Down(ci));
     }
-    band.blocks.reset(new (std::nothrow) std::int16_t[total * 64]);
-    band.nonZero.reset(new (std::nothrow) std::uint64_t[total]);
-    if (!band.blocks || !band.nonZero)
-        return false;
+    return total;
+}
+
+bool TurnBand(const CTurnedScan& scan, Band& band)
+{
     bool plausible = true;
     for (int ci = 0; ci < scan.Components(); ++ci) {
         const std::uint32_t rows = (band.endRow - band.firstRow) * std::uint32_t(scan.Down(ci));
@@ -383,7 +381,7 @@ bool TurnBand(const CTurnedScan& scan, Band& band)
                 return;
             const std::size_t at = band.first[ci] + std::size_t(y) * band.across[ci] + x;
             plausible =
-                scan.Turn(scan.StoredBlock(ci, x, top + y), band.blocks.get() + at * 64, &band.nonZero[at]) &&
+                scan.Turn(scan.StoredBlock(ci, x, top + y), band.blocks + at * 64, &band.nonZero[at]) &&
                 plausible;
         };
         // Along the stored rows, which lie far apart.
@@ -422,7 +420,7 @@ template <typename Block> void ForEachBandBlock(const CTurnedScan& scan, const B
                             continue;
                         }
                         const std::size_t at = band.first[ci] + std::size_t(y) * band.across[ci] + x;
-                        previous = band.blocks.get() + at * 64;
+                        previous = band.blocks + at * 64;
                         block(ci, previous, band.nonZero[at]);
                     }
             }
@@ -443,7 +441,7 @@ void CountBand(const CTurnedScan& scan, Band& band)
         const ZavJpegTurnComponent& c = scan.Component(ci);
         std::array<std::uint32_t, 257>& dc = band.counts[std::size_t(DcSlot(c))];
         std::array<std::uint32_t, 257>& ac = band.counts[std::size_t(AcSlot(c))];
-        ForEachBlockSymbol(
+        ForEachBlockSymbol<JpegBlockOrder::Zigzag>(
             block, nonZero, predictors[ci],
             [&](int category, std::uint32_t) {
                 band.plausible = band.plausible && category <= 11;
@@ -468,14 +466,13 @@ void EncodeBand(const CTurnedScan& scan, const JpegHuffmanCodes codes[4], std::s
                 return;
             }
             const ZavJpegTurnComponent& c = scan.Component(ci);
-            EncodeQuotients(sink, block, nonZero, codes[DcSlot(c)], codes[AcSlot(c)], predictors[ci]);
+            EncodeQuotients<JpegBlockOrder::Zigzag>(sink, block, nonZero, codes[DcSlot(c)], codes[AcSlot(c)],
+                                                    predictors[ci]);
         });
         band.length = static_cast<std::size_t>(sink.out - band.bytes.get());
         band.tailBits = 64 - sink.free;
         band.tail = band.tailBits ? static_cast<std::uint8_t>(sink.buffer << (8 - band.tailBits)) : 0;
     }
-    band.blocks.reset();
-    band.nonZero.reset();
 }
 
 // The bands' bytes one after another into `out`, the bytes two bands share
@@ -512,6 +509,11 @@ void JoinBands(const std::vector<Band>& bands, std::vector<std::uint8_t>& out)
     out.insert(out.end(), {0xFF, 0xD9});
 }
 
+struct PageRelease
+{
+    void operator()(void* block) const noexcept { PageFree(block); }
+};
+
 struct ReleaseSource
 {
     void operator()(ZavJpegTurnSource* source) const noexcept { ZavJpegTurnRelease(source); }
@@ -527,10 +529,25 @@ std::optional<std::vector<std::uint8_t>> EncodeTurned(const ZavJpegTurnPlan& pla
         return std::nullopt;
     const std::uint32_t bandCount = std::min<std::uint32_t>(rows, 4 * (PicturePool().WorkerCount() + 1));
     std::vector<Band> bands(bandCount);
+    std::vector<std::size_t> firstBlock(bandCount + 1);
     for (std::uint32_t b = 0; b < bandCount; ++b) {
         bands[b].firstRow = std::uint32_t(std::uint64_t(rows) * b / bandCount);
         bands[b].endRow = std::uint32_t(std::uint64_t(rows) * (b + 1) / bandCount);
         scan.PredictorsAt(bands[b].firstRow, bands[b].predictors);
+        firstBlock[b + 1] = firstBlock[b] + PlaceBand(scan, bands[b]);
+    }
+    // One block for all bands, as large as the coefficients: the allocator
+    // keeps it for the next photo, whose turn so meets no fresh pages.
+    const std::size_t blockCount = firstBlock[bandCount];
+    const std::unique_ptr<void, PageRelease> turnedBlocks(
+        PageAllocUncleared(blockCount * (64 * sizeof(std::int16_t) + sizeof(std::uint64_t))));
+    if (!turnedBlocks)
+        return std::nullopt;
+    for (std::uint32_t b = 0; b < bandCount; ++b) {
+        bands[b].blocks = static_cast<std::int16_t*>(turnedBlocks.get()) + firstBlock[b] * 64;
+        bands[b].nonZero = reinterpret_cast<std::uint64_t*>(static_cast<std::int16_t*>(turnedBlocks.get()) +
+                                                            blockCount * 64) +
+                           firstBlock[b];
     }
     ForEachOnPicturePool(bandCount, [&](std::size_t b) { CountBand(scan, bands[b]); });
     SymbolCounts counts{};
