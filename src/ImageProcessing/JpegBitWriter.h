@@ -131,19 +131,16 @@ template <typename Sink> [[gnu::always_inline]] inline void EmitWholeBytes(Sink&
     s.free += 8 * bytes;
 }
 
-// How a block's 64 quotients lie in memory.
-enum class JpegBlockOrder { Natural, Zigzag };
-
-// The symbols one block's quotients (with the mask of its non-zero ones in
-// zigzag order) are coded with, in order: dc(category, extra bits) once, then
-// ac(run * 16 + category, extra bits) for each coefficient, a run of sixteen
-// zeros (0xF0) or the end of the block (0x00).
-template <JpegBlockOrder Order = JpegBlockOrder::Natural, typename Dc, typename Ac>
-[[gnu::always_inline]] inline void ForEachBlockSymbol(const int16_t* block, uint64_t nonZero, int& predictor,
-                                                      Dc&& dc, Ac&& ac)
+// The symbols one block's quotients (natural order, with the mask of its
+// non-zero ones in zigzag order) are coded with, in order: dc(category,
+// extra bits) once, then ac(run * 16 + category, extra bits) for each
+// coefficient, a run of sixteen zeros (0xF0) or the end of the block (0x00).
+template <typename Dc, typename Ac>
+[[gnu::always_inline]] inline void ForEachBlockSymbol(const int16_t* natural, uint64_t nonZero,
+                                                      int& predictor, Dc&& dc, Ac&& ac)
 {
-    const int diff = block[0] - predictor;
-    predictor = block[0];
+    const int diff = natural[0] - predictor;
+    predictor = natural[0];
     {
         const int sign = diff >> 31;
         const int category = std::bit_width(static_cast<uint32_t>((diff ^ sign) - sign));
@@ -162,7 +159,7 @@ template <JpegBlockOrder Order = JpegBlockOrder::Natural, typename Dc, typename 
                 ac(0xF0, 0u);
                 run -= 16;
             }
-        const int v = block[Order == JpegBlockOrder::Zigzag ? k : JpegTables::kZigzag[std::size_t(k)]];
+        const int v = natural[JpegTables::kZigzag[k]];
         const int sign = v >> 31;
         const int category = std::bit_width(static_cast<uint32_t>((v ^ sign) - sign));
         ac(run * 16 + category, static_cast<uint32_t>(v + sign) & ((1u << category) - 1));
@@ -171,11 +168,11 @@ template <JpegBlockOrder Order = JpegBlockOrder::Natural, typename Dc, typename 
         ac(0x00, 0u);
 }
 
-template <JpegBlockOrder Order = JpegBlockOrder::Natural, typename Sink, typename Codes>
+template <typename Sink, typename Codes>
 [[gnu::always_inline]] inline void EncodeQuotients(Sink& s, const int16_t* natural, uint64_t nonZero,
                                                    const Codes& dc, const Codes& ac, int& predictor)
 {
-    ForEachBlockSymbol<Order>(
+    ForEachBlockSymbol(
         natural, nonZero, predictor,
         [&](int symbol, uint32_t extra)
             __attribute__((always_inline)) { PutBits(s, dc.code[symbol] | extra, dc.length[symbol]); },
