@@ -734,6 +734,6 @@ std::optional<TurnedJpeg> TurnJpegUpright(const std::string& source, int orienta
 bool WriteTurnedJpeg(const TurnedJpeg& turned, const std::string& target)
 {
     CImageFile file;
-    return file.Open(target, CImageFile::OpenMode::CreateReadWrite) &&
+    return file.Open(target, CImageFile::OpenMode::InPlace) &&
            file.WriteBytes(turned.bytes.data(), turned.bytes.size()) && file.CommitWrite();
 }

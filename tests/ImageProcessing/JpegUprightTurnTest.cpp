@@ -23,7 +23,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -417,6 +419,34 @@ TEST(JpegUprightTurn, BandsOfAFewBitsJoinIntoOneScan)
         EXPECT_EQ(FirstDifference(turned->bytes, first), std::string::npos);
     }
     ResetPicturePool();
+}
+
+// The turned stream goes into the working copy its caller made, and nowhere
+// else: not into a file that is not there, nor through a link.
+TEST(JpegUprightTurn, WritesIntoTheFileItIsGivenOnly)
+{
+    FixtureFolder folder;
+    WriteBytes(folder.Path("photo.jpg"), PhoneFile(PhotoJpeg(64, 48, PhotoCoding{}, 3), 6));
+    const std::optional<TurnedJpeg> turned = TurnJpegUpright(folder.Path("photo.jpg"), 6);
+    ASSERT_TRUE(turned.has_value());
+    const auto contents = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    };
+
+    const std::string working = folder.Path("working");
+    WriteBytes(working, std::vector<std::uint8_t>(turned->bytes.size() + 100, 0x55)); // a longer one before
+    ASSERT_TRUE(WriteTurnedJpeg(*turned, working));
+    EXPECT_EQ(FirstDifference(contents(working), turned->bytes), std::string::npos);
+
+    EXPECT_FALSE(WriteTurnedJpeg(*turned, folder.Path("missing")));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("missing")));
+
+    const std::vector<std::uint8_t> other = {1, 2, 3};
+    WriteBytes(folder.Path("other"), other);
+    std::filesystem::create_symlink(folder.Path("other"), folder.Path("link"));
+    EXPECT_FALSE(WriteTurnedJpeg(*turned, folder.Path("link")));
+    EXPECT_EQ(contents(folder.Path("other")), other);
 }
 
 TEST(JpegUprightTurn, RefusesWhatItCannotTurnWithoutLoss)
