@@ -485,8 +485,8 @@ TEST(RoundTripTest, APhotoLayoutAsALayoutScript)
     EXPECT_TRUE(frame->LoadImage(std::string()) == 0);
     frame->SetImageFileName(std::string());
     ExpectSameItems(*d.GetLayoutManager(), *to.document->GetLayoutManager());
-    ExpectShows(FirstOf<CBackgroundImageFrameItem>(*to.document->GetLayoutManager()), from.Work() + "/back.bmp",
-                32);
+    ExpectShows(FirstOf<CBackgroundImageFrameItem>(*to.document->GetLayoutManager()),
+                from.Work() + "/back.bmp", 32);
 }
 
 TEST(RoundTripTest, ACameraLayoutAsAnEditorDocument)
