@@ -3,9 +3,8 @@
 // image, the mask's edge where the full decode has it, and every pixel the
 // mean of the full decode over the block it was reduced from. The picture is
 // photograph-like with noise and detail finer than a block, in every
-// sampling: a reduced pixel taken from a neighbouring block, a chroma sample
-// placed one off or a plane row shifted all show, as they would not on a
-// smooth picture.
+// sampling: a reduced pixel taken from a neighbouring block shows, as it
+// would not on a smooth picture.
 #include "ImageProcessing/DecodedPicture.h"
 #include "ImageProcessing/EFFFile.h"
 #include "ImageProcessing/Image.h"
