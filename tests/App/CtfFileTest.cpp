@@ -338,6 +338,39 @@ TEST_F(CtfFileTest, TheDirectoryAndTheFourStreamsAreWhereTheLayoutSays)
     EXPECT_TRUE(Near(mask.At(160, 235), 0, 0, 0));
 }
 
+TEST_F(CtfFileTest, AFramePastThePagesEdgesIsStoredClippedToThePage)
+{
+    // The landscape camera page lies at (0, 10)-(320, 229) of its picture; the
+    // page is 1023 x 703 layout units at 320 / 1023. Stored: right and bottom
+    // less one.
+    struct Case
+    {
+        const char* name;
+        RECT frame;
+        std::vector<unsigned> stored;
+    } cases[] = {
+        {"past the left edge", RECT{-300, 50, 500, 350}, {0, 25, 155, 118}},
+        {"past the top edge", RECT{100, -200, 500, 350}, {31, 10, 155, 118}},
+        {"past the right edge", RECT{600, 50, 1400, 350}, {187, 25, 319, 118}},
+        {"past the bottom edge", RECT{100, 300, 500, 1000}, {31, 103, 155, 228}},
+        {"past every edge", RECT{-500, -500, 1600, 1300}, {0, 10, 319, 228}},
+        // Wholly outside: one pixel wide (or high) at the edge it lies beyond.
+        {"left of the page", RECT{-600, 50, -100, 350}, {0, 25, 0, 118}},
+        {"right of the page", RECT{1100, 50, 1500, 350}, {319, 25, 319, 118}},
+        {"above the page", RECT{100, -600, 500, -100}, {31, 10, 155, 10}},
+        {"below the page", RECT{100, 800, 500, 1200}, {31, 228, 155, 228}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layout.DeleteAllItems();
+        AddFrame(c.frame);
+        Ctf ctf;
+        ASSERT_NO_FATAL_FAILURE(MakeAndParse(ctf));
+        EXPECT_EQ(ctf.Rect(123), (std::vector<unsigned>{0, 10, 319, 228}));
+        EXPECT_EQ(ctf.Rect(134), c.stored);
+    }
+}
+
 TEST_F(CtfFileTest, InitCapsTheQualityAt70)
 {
     for (auto [given, stored] : {std::pair{90, 70}, std::pair{70, 70}, std::pair{50, 50}}) {

@@ -535,6 +535,66 @@ TEST_F(CameraSetSaveTest, ACopyThatFailsHalfWayLeavesThePreviousSetWhole)
     EXPECT_NE(ReadTree(card), before);
 }
 
+// Refuses every staged write of the thumbnail into the set's own temporary
+// folder on this thread while it lives; the layout script's thumbnail beside
+// it is written as ever.
+class RefusedThumbnailWrites : public IFileWriteCalls
+{
+public:
+    explicit RefusedThumbnailWrites(std::string folder)
+        : m_folder(fs::weakly_canonical(folder)), m_previous(SetFileWriteCallsForThread(this))
+    {
+    }
+    ~RefusedThumbnailWrites() override { SetFileWriteCallsForThread(m_previous); }
+    int Open(int folder, const char* name, int flags, mode_t mode) override
+    {
+        std::error_code error;
+        const fs::path at = fs::read_symlink("/proc/self/fd/" + std::to_string(folder), error);
+        if (!error && at == m_folder && std::string_view(name).starts_with(".THUMB.USF.")) {
+            ++refused;
+            errno = ENOSPC;
+            return -1;
+        }
+        return IFileWriteCalls::Open(folder, name, flags, mode);
+    }
+    int refused = 0;
+
+private:
+    fs::path m_folder;
+    IFileWriteCalls* m_previous;
+};
+
+TEST_F(CameraSetSaveTest, AThumbnailThatCannotBeWrittenFailsTheRegistrationAndTheCardKeepsItsSet)
+{
+    AddLine();
+    const std::string card = Card("card/VLUDL");
+    const std::string index = card + "/ABCDEF_0.usm";
+    ASSERT_EQ(f.Doc().SaveUsmLayout(index), 0);
+    const auto before = ReadTree(card);
+    ASSERT_EQ(before.count("ABCDEF_0/THUMB.USF"), 1u);
+    // The thumbnail drawn again from a changed page, and carried as its bytes
+    // from a set reopened unchanged.
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "reopened unchanged" : "changed");
+        RealKindsFixture other;
+        if (reopened) {
+            ASSERT_EQ(other.Doc().LoadUsmLayout(index), 1);
+            ASSERT_TRUE(other.base.MessageIds().empty());
+        } else {
+            ASSERT_TRUE(other.Doc().NewDSCLayout(0));
+        }
+        CDSCUSMFile set;
+        ASSERT_EQ(set.Init(&other.Doc(), "", index), 1);
+        std::string temp;
+        ASSERT_EQ(set.GetTempFolder(temp), 1);
+        RefusedThumbnailWrites refusal(temp);
+        EXPECT_EQ(other.Doc().SaveUsmLayout(index), 1);
+        EXPECT_GT(refusal.refused, 0);
+        EXPECT_EQ(ReadTree(card), before);
+        EXPECT_FALSE(fs::exists(GetTempSaveUSMFolder(false)));
+    }
+}
+
 TEST_F(CameraSetSaveTest, ACameraPackageCarriesTheSetAndReopensAsThePage)
 {
     AddLine();

@@ -416,6 +416,39 @@ TEST(BuildFromZvdScriptTest, AFaceMissingWithTheInterfaceFaceTakesTheFirstSorted
     EXPECT_EQ(view.messages, (Messages{{208, MB_ICONHAND}}));
 }
 
+TEST(BuildFromZvdScriptTest, ACameraLayoutKeepsItsFirstCameraFrameAndDropsAnyOtherAsACorrection)
+{
+    // The camera page's printable area, where its one frame stands.
+    RECT p{};
+    {
+        DocumentFixture doc;
+        RecordingView view;
+        CZAVScript script;
+        script.InitHeader();
+        script.SetDSCFlag(1);
+        ASSERT_EQ(doc.document->BuildFromZvdScript(script), 1);
+        p = doc.document->GetLayoutManager()->GetPrintableRect();
+    }
+    const ZAVDrawRecord first = Picture(1, {p.left, p.top, p.right, p.bottom}, "", 1);
+    const ZAVDrawRecord second = Picture(2, {p.left, p.top, p.right, p.bottom}, "", 1);
+    const auto oneFrame = [p](CLayoutManager& l) {
+        ASSERT_EQ(l.GetItemCount(-1, -1, nullptr), 1);
+        auto* frame = dynamic_cast<CInsertImageFrameItem*>(l.GetItemAt(0));
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->GetFrameNumber(), 1);
+        EXPECT_EQ(RectAt(l, 0), p);
+    };
+    // The first case shows that the frame as written needs no correction, so
+    // that the message of the others comes from the frames dropped.
+    const ZvdCase cases[] = {
+        {"one camera frame", {first}, 3, 0, 0, true, true, kNone, oneFrame},
+        {"two camera frames", {first, second}, 3, 0, 0, true, true, kCorrected, oneFrame},
+        {"three camera frames", {first, second, second}, 3, 0, 0, true, true, kCorrected, oneFrame},
+    };
+    for (const ZvdCase& c : cases)
+        RunCase(c);
+}
+
 TEST(BuildFromZvdScriptTest, AutomaticRotationOfASquareBackgroundFollowsTheDirection)
 {
     DocumentFixture doc;

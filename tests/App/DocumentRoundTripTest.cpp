@@ -21,6 +21,9 @@
 #include <QFile>
 #include <QImage>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -41,13 +44,58 @@ public:
     std::vector<std::string> SortedOutlineNames() override { return {"Body"}; }
 };
 
+// A picture of its own for each name: seeded noise over a slope that runs
+// another way in each channel, at an odd size, so that another picture, a
+// turned or mirrored one or one with its rows or channels exchanged all show.
 std::string Picture(const std::string& folder, const std::string& name, const char* format)
 {
-    QImage image(400, 300, QImage::Format_RGB888);
-    image.fill(Qt::green);
+    QImage image(401, 299, QImage::Format_RGB888);
+    std::uint32_t seed = static_cast<std::uint32_t>(std::hash<std::string>{}(name));
+    const int shift = static_cast<int>(seed % 256);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int noise = static_cast<int>(seed >> 27) - 16;
+            const auto level = [&](int slope) { return std::clamp((slope + shift) % 256 + noise, 0, 255); };
+            image.setPixel(
+                x, y, qRgb(level(x * 255 / 400), level(y * 255 / 298), level(255 - (x + y) * 255 / 698)));
+        }
     const std::string path = folder + "/" + name;
     EXPECT_TRUE(image.save(QString::fromStdString(path), format));
     return path;
+}
+
+// The pixels a picture's file decodes to, as the document reads it.
+std::vector<std::uint8_t> DecodedPixels(const std::string& path, SIZE& size)
+{
+    std::uint8_t* raw = nullptr;
+    size = SIZE{};
+    if (LoadImageFileToBuffer(path, &raw, nullptr, &size, nullptr) != ImageFileOk)
+        return {};
+    const PageBuffer pixels(raw);
+    return std::vector<std::uint8_t>(pixels.get(), pixels.get() + std::size_t(size.cx) * size.cy * 4);
+}
+
+// What the item shows is the picture it was given at `original`: the same
+// size, and within one lossy encoding of it (the photo is carried as its bytes).
+void ExpectShows(const CImageFrameItem* item, const std::string& original, double leastPsnr)
+{
+    ASSERT_NE(item, nullptr);
+    SIZE shownSize{}, originalSize{};
+    const std::vector<std::uint8_t> shown = DecodedPixels(item->GetImageFileName(), shownSize);
+    const std::vector<std::uint8_t> given = DecodedPixels(original, originalSize);
+    ASSERT_FALSE(given.empty()) << original;
+    ASSERT_EQ((std::array<long, 2>{shownSize.cx, shownSize.cy}),
+              (std::array<long, 2>{originalSize.cx, originalSize.cy}))
+        << item->GetImageFileName();
+    double sum = 0;
+    for (std::size_t i = 0; i < given.size(); ++i)
+        if (i % 4 != 3) {
+            const double d = double(shown[i]) - double(given[i]);
+            sum += d * d;
+        }
+    const double psnr = sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * double(given.size()) * 0.75 / sum);
+    EXPECT_GE(psnr, leastPsnr) << item->GetImageFileName() << " against " << original;
 }
 
 // A picture with fine detail, which every new encoding changes a little.
@@ -65,6 +113,14 @@ std::string DetailedPicture(const std::string& folder, const std::string& name)
     const std::string path = folder + "/" + name;
     EXPECT_TRUE(image.save(QString::fromStdString(path), "BMP"));
     return path;
+}
+
+template <class T> const T* FirstOf(CLayoutManager& layout)
+{
+    for (const auto& item : layout.GetItems())
+        if (const auto* found = dynamic_cast<const T*>(item.get()))
+            return found;
+    return nullptr;
 }
 
 template <class T> T* Put(CLayoutManager& layout, std::unique_ptr<T> item, RECT rect, bool visible = true)
@@ -256,6 +312,12 @@ TEST(RoundTripTest, APhotoLayoutAsAnEditorDocument)
     ZvdTrip(from, to);
     EXPECT_TRUE(view.messages.empty());
     ExpectSameItems(*from.document->GetLayoutManager(), *to.document->GetLayoutManager());
+    // The photo as its bytes; the background encoded once (about 36 dB on
+    // this picture; another picture, or this one turned or mirrored, is
+    // far below).
+    CLayoutManager& back = *to.document->GetLayoutManager();
+    ExpectShows(FirstOf<CInsertImageFrameItem>(back), from.Work() + "/photo.jpg", 99);
+    ExpectShows(FirstOf<CBackgroundImageFrameItem>(back), from.Work() + "/back.bmp", 32);
 }
 
 // Each property a user sets, on a page of its own, saved as an editor document
@@ -423,6 +485,8 @@ TEST(RoundTripTest, APhotoLayoutAsALayoutScript)
     EXPECT_TRUE(frame->LoadImage(std::string()) == 0);
     frame->SetImageFileName(std::string());
     ExpectSameItems(*d.GetLayoutManager(), *to.document->GetLayoutManager());
+    ExpectShows(FirstOf<CBackgroundImageFrameItem>(*to.document->GetLayoutManager()),
+                from.Work() + "/back.bmp", 32);
 }
 
 TEST(RoundTripTest, ACameraLayoutAsAnEditorDocument)

@@ -786,6 +786,44 @@ TEST(SaveJournalTest, AJournalWrittenInPlaceAndCutOffIsNoRecordAndTheSaveIsUndon
     EXPECT_NE(std::find(kept.begin(), kept.end(), GetFolderFromPath(first.aside)), kept.end());
 }
 
+TEST(SaveJournalTest, ACutOffJournalThatDoesNotGoLeavesTheRecoveryUnfinishedAndTheRecordInPlace)
+{
+    // Half a journal written in place: the save is undone only once the
+    // record is gone, and is told so only then.
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "its removal refused" : "another file put at its name once it was read");
+        const QTemporaryDir work;
+        const std::string folder = work.path().toStdString() + "/lay";
+        const HandMadeSwap swap(folder);
+        const std::string journal = SaveJournalPath(swap.Path());
+        const std::string text = FormatSaveJournal(swap.journal, folder);
+        std::ofstream(journal) << text.substr(0, text.size() / 2);
+        FailingSaveFileSystem files;
+        std::string left = text.substr(0, text.size() / 2);
+        bool replaced = false;
+        if (refused) {
+            files.failOnlyWhere = "remove " + journal;
+            files.FailAt(FailingSaveFileSystem::RemoveFileStep, 1);
+        } else {
+            left = "the user's notes";
+            // The set-aside folders are looked at after the journal is read
+            // and before it is removed.
+            files.afterLook = [&](const std::string& path) {
+                if (replaced || path.find("/.page.old-") == std::string::npos)
+                    return;
+                replaced = true;
+                std::ofstream(journal + ".new") << left;
+                fs::rename(journal + ".new", journal);
+            };
+        }
+        EXPECT_EQ(FinishInterruptedSave(files, swap.Path(), swap.Targets()), SaveRecovery::Unfinished);
+        EXPECT_EQ(refused ? files.Failed() : replaced, true) << "what the case arranged took place";
+        EXPECT_EQ(ReadFileBytes(journal), left);
+        EXPECT_EQ(ReadFileBytes(folder + "/page.zvd"), "old script");
+        EXPECT_EQ(ReadFileBytes(folder + "/page/a.jpg"), "old picture");
+    }
+}
+
 TEST(SaveJournalTest, AMarkAnyoneCouldHaveMadeIsLeftAloneByTheSweep)
 {
     // A folder every user may write, not sticky: what lies there under a

@@ -3,6 +3,7 @@
 #include "FilterTestSupport.h"
 #include "Filters/FilterRegistry.h"
 #include "Filters/PixelLayout.h"
+#include "Filters/SimdPathSupport.h"
 #include "Filters/UCF_AUTOLEVEL.h"
 
 #include <gtest/gtest.h>
@@ -242,10 +243,17 @@ void NaiveAutoLevel(const Picture& source, Picture& expected, const std::array<d
     }
 }
 
-// Widths around the vector sizes of every 8-bit layout, padded rows, in place
-// and into a destination whose alpha must survive.
-TEST(AutoLevel, EightBitLayoutsMatchThePlainHistogramAndTables)
+class AutoLevelPaths : public testing::TestWithParam<FilterCpu::Level>
 {
+};
+
+// Widths around the vector sizes of every 8-bit layout, padded rows, in place
+// and into a destination whose alpha must survive; on every vector path and
+// the scalar one.
+TEST_P(AutoLevelPaths, EightBitLayoutsMatchThePlainHistogramAndTables)
+{
+    SKIP_UNLESS_PROCESSOR_HAS(GetParam());
+    const simdtest::ScopedCap cap(GetParam());
     const struct
     {
         int32_t format, bytesPerPixel;
@@ -280,6 +288,9 @@ TEST(AutoLevel, EightBitLayoutsMatchThePlainHistogramAndTables)
                     EXPECT_EQ(destination.bytes, wanted.bytes) << name << ": padding written";
                 }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, AutoLevelPaths, testing::ValuesIn(simdtest::kEveryLevel),
+                         simdtest::LevelParamName);
 
 TEST(AutoLevel, BlocksAreChecked)
 {

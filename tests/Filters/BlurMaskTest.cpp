@@ -1,6 +1,7 @@
 // The blur mask mixes the truncated blur with the unblurred picture through a
 // grey mask, or through a blend mode without one.
 #include "FilterTestSupport.h"
+#include "Filters/SimdPathSupport.h"
 #include "Filters/UCF_SGAUSS.h"
 #include "Filters/UCFilterMerge.h"
 
@@ -113,10 +114,17 @@ TEST(BlurMaskTest, MatchesTheNaiveFormulaAtEveryRadiusAndShape)
     }
 }
 
-// Rows long enough for the mixing to run in whole vectors and a tail, in
-// place and into a destination, whole and in strips.
-TEST(BlurMaskTest, WideRowsMatchTheNaiveFormula)
+class BlurMaskPaths : public testing::TestWithParam<FilterCpu::Level>
 {
+};
+
+// Rows long enough for the mixing to run in whole vectors and a tail, in
+// place and into a destination, whole and in strips; on every vector path and
+// the scalar one.
+TEST_P(BlurMaskPaths, WideRowsMatchTheNaiveFormula)
+{
+    SKIP_UNLESS_PROCESSOR_HAS(GetParam());
+    const simdtest::ScopedCap cap(GetParam());
     struct Shape
     {
         int32_t width, height, lines, format, bytesPerPixel;
@@ -154,6 +162,9 @@ TEST(BlurMaskTest, WideRowsMatchTheNaiveFormula)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, BlurMaskPaths, testing::ValuesIn(simdtest::kEveryLevel),
+                         simdtest::LevelParamName);
 
 TEST(BlurMaskTest, WithoutAMaskBlendsThroughTheMode)
 {

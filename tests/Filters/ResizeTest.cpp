@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -193,6 +194,58 @@ TEST(Resize, BilinearFourBytePixelsMatchTheFormulaAtEveryScale)
         EXPECT_TRUE(dst.SameRows(expected))
             << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh << " format " << c.format;
     }
+}
+
+// Sixteen-bit samples, each stored in either byte order, through the same
+// bilinear formula: grey and three-sample colour, shrunk and enlarged.
+TEST(Resize, BilinearSixteenBitSamplesMatchTheFormulaInBothByteOrders)
+{
+    struct Case
+    {
+        int32_t sw, sh, dw, dh, format, bytesPerPixel;
+    };
+    const Case cases[] = {
+        {37, 11, 13, 5, 32, 2}, {9, 4, 23, 9, 32, 2}, {41, 7, 17, 4, 64, 6}, {6, 5, 19, 11, 64, 6}};
+    uint32_t seed = 70;
+    for (const Case& c : cases)
+        for (const int32_t swapped : {0, 1}) {
+            const std::string name = std::to_string(c.sw) + "x" + std::to_string(c.sh) + " -> " +
+                                     std::to_string(c.dw) + "x" + std::to_string(c.dh) + " format " +
+                                     std::to_string(c.format) + (swapped ? " swapped" : "");
+            Picture src(c.sw, c.sh, c.format, c.bytesPerPixel, 2);
+            src.Randomise(seed++);
+            Picture dst(c.dw, c.dh, c.format, c.bytesPerPixel, 2);
+            ImageDescriptor s = src.Describe(), d = dst.Describe();
+            s.byteSwap16 = d.byteSwap16 = swapped;
+            const int32_t block[2] = {0, 0};
+            UtilFilter filter(&s, &d, UCF_ID_RESIZE, sizeof(block), block);
+            ASSERT_EQ(filter.GetLastResult(), UCF_OK) << name;
+            ASSERT_EQ(filter.Execute(nullptr, 3, 0), UCF_OK) << name;
+
+            const auto sample = [swapped](const uint8_t* p) {
+                return swapped ? int64_t{p[0]} << 8 | p[1] : int64_t{p[1]} << 8 | p[0];
+            };
+            const int64_t xstep = int64_t{c.sw} * 1024 / c.dw, ystep = int64_t{c.sh} * 1024 / c.dh;
+            for (int32_t j = 0; j < c.dh; ++j)
+                for (int32_t i = 0; i < c.dw; ++i) {
+                    const int64_t y = j * ystep, x = i * xstep;
+                    const int32_t r = static_cast<int32_t>(std::min<int64_t>(y >> 10, c.sh - 1));
+                    const int32_t col = static_cast<int32_t>(std::min<int64_t>(x >> 10, c.sw - 1));
+                    const int64_t fy = y & 1023, fx = x & 1023;
+                    const int32_t right = std::min(col + 1, c.sw - 1), below = std::min(r + 1, c.sh - 1);
+                    for (int32_t k = 0; k < c.bytesPerPixel / 2; ++k) {
+                        const auto at = [&](int32_t cx, int32_t cy) {
+                            return sample(src.At(cx, cy) + 2 * k);
+                        };
+                        const int64_t v =
+                            ((at(right, below) * fx * fy + at(col, below) * (1024 - fx) * fy) >> 20) +
+                            ((at(col, r) * (1024 - fx) * (1024 - fy) + at(right, r) * fx * (1024 - fy)) >>
+                             20);
+                        ASSERT_EQ(sample(dst.At(i, j) + 2 * k), v)
+                            << name << " at " << i << "," << j << " sample " << k;
+                    }
+                }
+        }
 }
 
 TEST(Resize, DegenerateSizesAreRefused)

@@ -123,6 +123,15 @@ TEST(PhotoInfoTest, TheNumberFieldsTheMacrosDoNotUseAreReadEachFromItsOwnTag)
         const Result none = Read(Wrapped(t, form.wrap));
         for (const Field& f : fields)
             EXPECT_EQ(none.info.*f.field, 0) << "tag " << f.tag;
+        // Each tag alone fills its own field and no other: with every tag
+        // present, a later tag would overwrite a value an earlier one leaked.
+        for (const Field& alone : fields) {
+            t.exif = {t.Short(alone.tag, 7)};
+            const Result one = Read(Wrapped(t, form.wrap));
+            for (const Field& f : fields)
+                EXPECT_EQ(one.info.*f.field, f.tag == alone.tag ? 7 : 0)
+                    << "tag " << f.tag << " with only tag " << alone.tag;
+        }
     }
 }
 

@@ -155,6 +155,43 @@ TEST(Compositing, DrawMaskedClipsAtTheFarEdgesAndRefusesBadArguments)
     EXPECT_EQ(unmasked.DrawMasked(&dest, 0, 0, 2, 2, 0, 0), 0);
 }
 
+// A part of the source drawn with an origin before a picture: only the part
+// asked for lands, shifted into the pictures, whichever origin is negative.
+TEST(Compositing, APartDrawnFromBeforeThePicturesLandsOnlyWhereItWasAsked)
+{
+    constexpr int kSourceWidth = 9, kSourceHeight = 7, kDestWidth = 8, kDestHeight = 6;
+    CImage source;
+    ASSERT_TRUE(source.Create(kSourceWidth, kSourceHeight));
+    ASSERT_TRUE(source.CreateMask());
+    FillRandom(source, 31);
+    struct Case
+    {
+        int x, y, width, height, srcX, srcY;
+    } cases[] = {
+        {-2, 1, 4, 3, 1, 2},                         // left of the destination
+        {1, -3, 3, 5, 2, 0},                         // above it
+        {3, 2, 4, 3, -2, 1},                         // left of the source
+        {2, 1, 3, 4, 4, -2},                         // above it
+        {-1, -1, 3, 3, -1, -1}, {-3, 0, 6, 2, 4, 0}, // the source's right edge reached after the shift
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.width << "x" << c.height << " from "
+                                        << c.srcX << "," << c.srcY);
+        CImage dest;
+        ASSERT_TRUE(dest.Create(kDestWidth, kDestHeight));
+        dest.FillRect(0, 0, kDestWidth, kDestHeight, RGB(255, 255, 255));
+        source.DrawMasked(&dest, c.x, c.y, c.width, c.height, c.srcX, c.srcY);
+        for (int y = 0; y < kDestHeight; ++y)
+            for (int x = 0; x < kDestWidth; ++x) {
+                const int sx = c.srcX + x - c.x, sy = c.srcY + y - c.y;
+                const bool drawn = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height &&
+                                   sx >= 0 && sx < kSourceWidth && sy >= 0 && sy < kSourceHeight;
+                EXPECT_EQ(Rgb(PixelAt(dest, x, y)), drawn ? Rgb(PixelAt(source, sx, sy)) : 0xFFFFFFu)
+                    << x << "," << y;
+            }
+    }
+}
+
 TEST(Compositing, CompositeFollowsItsFourCases)
 {
     struct Case

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
+#include <vector>
+
 namespace {
 
 using namespace managertest;
@@ -229,6 +233,39 @@ TEST_F(MouseDragTest, ASecondPressWhileDraggingIsIgnored)
     EXPECT_TRUE(text->IsSelected());
     Release(InP(130, 130));
     EXPECT_EQ(RectOf(text), InPRect(110, 110, 160, 160));
+}
+
+// The moved outline is drawn inverted over the view's picture: each move
+// takes the last one away and draws one at the new place, so that exactly one
+// shows, wherever the pointer goes, the place the drag started included.
+TEST_F(MouseDragTest, OneDragOutlineShowsAtATimeWhereverThePointerGoes)
+{
+    Append(manager, MakeString(InPRect(60, 60, 140, 120), "t"));
+    std::mt19937 random(5);
+    for (int y = 0; y < kept.GetHeight(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(kept.GetBits() + std::size_t(y) * kept.GetRowBytes());
+        for (int x = 0; x < kept.GetWidth(); ++x)
+            row[x] = random() & 0xFFFFFFu;
+    }
+    const std::vector<std::uint8_t> before(kept.GetBits(), kept.GetBits() + std::size_t(kept.GetRowBytes()) *
+                                                                                kept.GetHeight());
+    const auto changed = [&] {
+        int count = 0;
+        for (std::size_t i = 0; i < before.size(); ++i)
+            count += kept.GetBits()[i] != before[i];
+        return count;
+    };
+    Press(InP(100, 90));
+    MoveTo(InP(130, 110));
+    const int moved = changed();
+    // Back where it started: the outline there, the moved one gone.
+    MoveTo(InP(100, 90));
+    const int back = changed();
+    EXPECT_GT(moved, 0) << "the outline is drawn";
+    EXPECT_EQ(back, moved);
+    MoveTo(InP(115, 100));
+    EXPECT_EQ(changed(), moved);
+    Release(InP(115, 100));
 }
 
 TEST_F(MouseDragTest, HoverCursorFollowsTheHandleUnderThePointer)

@@ -141,6 +141,14 @@ TEST(USMFileNameTest, IndexAndMemberNames)
     EXPECT_EQ(plain.GetIndexPath(), "/cards/AB    __.usm");
     ASSERT_EQ(plain.Init(nullptr, "", "/cards/ABCDEFGHI.usd"), 1);
     EXPECT_EQ(plain.GetIndexPath(), "/cards/ABCDEF__.usm");
+    // Six bytes as the card's files count them, in Shift-JIS: a Japanese
+    // name is cut and padded by its two-byte characters, never split.
+    for (const auto& [layout, index] : {std::pair{"写真", "写真  __.usm"}, std::pair{"A写真", "A写真 __.usm"},
+                                        std::pair{"写真アルバム", "写真ア__.usm"},
+                                        std::pair{"A写真アルバム", "A写真 __.usm"}}) {
+        ASSERT_EQ(plain.Init(nullptr, "", std::string("/cards/") + layout + ".usd"), 1) << layout;
+        EXPECT_EQ(plain.GetIndexPath(), std::string("/cards/") + index) << layout;
+    }
 
     TestSet set;
     ASSERT_EQ(set.Init(nullptr, "", "/cards/AB.usd"), 1);
