@@ -5,12 +5,12 @@
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
 #include "Platform/Folders.h"
+#include "Platform/RegularFile.h"
 
 #include <QString>
 
 #include <algorithm>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 
 namespace {
@@ -106,18 +106,10 @@ bool DeleteFolderContentsExcept(const std::string& folder, const std::vector<std
 
 std::optional<std::vector<char>> ReadWholeFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const auto bytes = ReadRegularFile(path);
+    if (!bytes)
         return std::nullopt;
-    // Through read(), which turns a failing read into the bad state where the
-    // stream's iterators throw.
-    std::vector<char> bytes;
-    char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk), in.gcount() > 0)
-        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
+    return std::vector<char>(bytes->begin(), bytes->end());
 }
 
 std::uint64_t GetFileSizeOfPath(const std::string& path)

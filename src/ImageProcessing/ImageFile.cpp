@@ -4,6 +4,7 @@
 #include "Core/Geometry.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/PixelConversion.h"
+#include "Platform/RegularFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -42,9 +43,7 @@ bool CImageFile::Open(const std::string& path, OpenMode mode)
             m_fd = m_staged.Descriptor();
         return m_fd >= 0;
     }
-    do {
-        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (m_fd < 0 && errno == EINTR);
+    m_fd = OpenRegularFile(path).Release();
     return m_fd >= 0;
 }
 
