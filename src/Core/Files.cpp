@@ -6,11 +6,17 @@
 #include "Platform/FolderHandles.h"
 #include "Platform/Folders.h"
 #include "Platform/RegularFile.h"
+#include "Platform/SameInode.h"
+#include "Platform/SystemRefusal.h"
 
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace {
@@ -32,6 +38,67 @@ std::string WithoutTrailingSlash(std::string path)
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
+}
+
+std::vector<std::string> PathComponents(const std::string& path)
+{
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (end > start && path.compare(start, end - start, ".") != 0)
+            names.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+bool Refused(const std::string& at, int error)
+{
+    NoteSystemRefusal(at, error);
+    errno = error;
+    return false;
+}
+
+bool IsEmptyFolder(int folder)
+{
+    UniqueFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* dir = listing.IsOpen() ? ::fdopendir(listing.Get()) : nullptr;
+    if (!dir)
+        return false;
+    listing.Release();
+    bool empty = true;
+    while (const dirent* entry = ::readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            empty = false;
+    ::closedir(dir);
+    return empty;
+}
+
+// Makes the folder `name` in the open folder, or takes the user's own folder
+// that appeared there meanwhile, and opens it without following a link. What
+// stands at the name afterwards must be what was made: another user may
+// rename entries in a folder every user may write, and a link or a folder of
+// theirs put there in between would take the levels below out of the user's
+// hands. Closed, with the refusal noted, otherwise.
+UniqueFd MadeFolderAt(int folder, const std::string& name, const std::string& at)
+{
+    const bool made = FileWriteCallsForThread().MakeFolder(folder, name.c_str(), 0777) == 0;
+    if (!made && errno != EEXIST) {
+        Refused(at, errno);
+        return UniqueFd();
+    }
+    UniqueFd opened(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!opened.IsOpen()) {
+        Refused(at, errno);
+        return opened;
+    }
+    struct stat st;
+    if (::fstat(opened.Get(), &st) != 0 || st.st_uid != ::geteuid() || (made && !IsEmptyFolder(opened.Get()))) {
+        Refused(at, EEXIST);
+        return UniqueFd();
+    }
+    return opened;
 }
 
 } // namespace
@@ -165,23 +232,51 @@ bool CreateFolderPath(const std::string& path)
         return false;
     if (IsDirectory(path))
         return true;
-    // Not through a link another user put in a shared folder on the way.
-    if (FollowSymbolicLinks(path).empty())
+    // The part that exists, through the links the one trust rule follows.
+    const ResolvedPath resolved = ResolveTrustedPath(path);
+    if (resolved.path.empty()) {
+        if (!resolved.refusedLink.empty())
+            NoteSystemRefusal(resolved.refusedLink, EACCES);
         return false;
-    const std::string full = path.back() == '/' ? path : path + '/';
-    const std::string shared = GetSharedDataFolder();
-    bool result = false;
-    for (std::size_t slash = full.find('/', 1); slash != std::string::npos;
-         slash = full.find('/', slash + 1)) {
-        const std::string prefix = WithoutTrailingSlash(full.substr(0, slash));
-        if (prefix.empty() || IsDirectory(prefix))
-            continue;
-        result = MakeFolder(prefix);
-        // Every user may add to the shared folder; nobody may delete another's files.
-        if (result && prefix == shared)
-            result = SetPathMode(prefix, 01777);
     }
-    return result;
+    const std::string shared = WithoutTrailingSlash(GetSharedDataFolder());
+    UniqueFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::string reached;
+    // Once a level was missing, every level below it is one this call makes,
+    // and anything but the folder it made at a name stops it.
+    bool making = false;
+    for (const std::string& name : PathComponents(resolved.path)) {
+        const std::string at = reached + '/' + name;
+        if (name == "..")
+            return Refused(at, EINVAL);
+        if (!making) {
+            struct stat looked;
+            if (::fstatat(folder.Get(), name.c_str(), &looked, AT_SYMLINK_NOFOLLOW) == 0) {
+                // Resolved without links a moment ago: a link now is an exchange.
+                UniqueFd next(::openat(folder.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                struct stat opened;
+                if (!next.IsOpen())
+                    return Refused(at, errno);
+                if (::fstat(next.Get(), &opened) != 0 || !IsEntryLookedAt(looked, opened))
+                    return Refused(at, EEXIST);
+                folder = std::move(next);
+                reached = at;
+                continue;
+            }
+            if (errno != ENOENT)
+                return Refused(at, errno);
+            making = true;
+        }
+        UniqueFd made = MadeFolderAt(folder.Get(), name, at);
+        if (!made.IsOpen())
+            return false;
+        // Every user may add to the shared folder; nobody may delete another's files.
+        if (at == shared && ::fchmod(made.Get(), 01777) != 0)
+            return Refused(at, errno);
+        folder = std::move(made);
+        reached = at;
+    }
+    return true;
 }
 
 bool WriteBufferToFile(const std::string& path, const void* buffer, std::size_t size)
