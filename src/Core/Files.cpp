@@ -6,7 +6,6 @@
 #include "Platform/FolderHandles.h"
 #include "Platform/Folders.h"
 #include "Platform/RegularFile.h"
-#include "Platform/SameInode.h"
 #include "Platform/SystemRefusal.h"
 
 #include <QString>
@@ -38,19 +37,6 @@ std::string WithoutTrailingSlash(std::string path)
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
-}
-
-std::vector<std::string> PathComponents(const std::string& path)
-{
-    std::vector<std::string> names;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t end = std::min(path.find('/', start), path.size());
-        if (end > start && path.compare(start, end - start, ".") != 0)
-            names.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return names;
 }
 
 bool Refused(const std::string& at, int error)
@@ -239,35 +225,29 @@ bool CreateFolderPath(const std::string& path)
             NoteSystemRefusal(resolved.refusedLink, EACCES);
         return false;
     }
+    std::vector<std::string> missing;
+    std::string existing = WithoutTrailingSlash(resolved.path);
+    struct stat st;
+    while (!StatusOfTrustedPath(existing, st)) {
+        const std::size_t slash = existing.rfind('/');
+        if (slash == std::string::npos)
+            return Refused(existing, ENOENT);
+        missing.push_back(existing.substr(slash + 1));
+        existing = slash == 0 ? "/" : existing.substr(0, slash);
+    }
+    if (!S_ISDIR(st.st_mode))
+        return Refused(existing, ENOTDIR);
+    UniqueFd folder = OpenTrustedFolderPath(existing);
+    if (!folder.IsOpen())
+        return Refused(existing, errno != 0 ? errno : EACCES);
+    // Every level below is made here, relative to the folder made above it.
     const std::string shared = WithoutTrailingSlash(GetSharedDataFolder());
-    UniqueFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    std::string reached;
-    // Once a level was missing, every level below it is one this call makes,
-    // and anything but the folder it made at a name stops it.
-    bool making = false;
-    for (const std::string& name : PathComponents(resolved.path)) {
-        const std::string at = reached + '/' + name;
-        if (name == "..")
+    std::string reached = existing == "/" ? std::string() : existing;
+    for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
+        const std::string at = reached + '/' + *name;
+        if (name->empty() || *name == "." || *name == "..")
             return Refused(at, EINVAL);
-        if (!making) {
-            struct stat looked;
-            if (::fstatat(folder.Get(), name.c_str(), &looked, AT_SYMLINK_NOFOLLOW) == 0) {
-                // Resolved without links a moment ago: a link now is an exchange.
-                UniqueFd next(::openat(folder.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-                struct stat opened;
-                if (!next.IsOpen())
-                    return Refused(at, errno);
-                if (::fstat(next.Get(), &opened) != 0 || !IsEntryLookedAt(looked, opened))
-                    return Refused(at, EEXIST);
-                folder = std::move(next);
-                reached = at;
-                continue;
-            }
-            if (errno != ENOENT)
-                return Refused(at, errno);
-            making = true;
-        }
-        UniqueFd made = MadeFolderAt(folder.Get(), name, at);
+        UniqueFd made = MadeFolderAt(folder.Get(), *name, at);
         if (!made.IsOpen())
             return false;
         // Every user may add to the shared folder; nobody may delete another's files.
