@@ -15,8 +15,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -80,7 +80,8 @@ UniqueFd MadeFolderAt(int folder, const std::string& name, const std::string& at
         return opened;
     }
     struct stat st;
-    if (::fstat(opened.Get(), &st) != 0 || st.st_uid != ::geteuid() || (made && !IsEmptyFolder(opened.Get()))) {
+    if (::fstat(opened.Get(), &st) != 0 || st.st_uid != ::geteuid() ||
+        (made && !IsEmptyFolder(opened.Get()))) {
         Refused(at, EEXIST);
         return UniqueFd();
     }

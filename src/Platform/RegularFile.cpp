@@ -66,7 +66,8 @@ bool ReadInChunks(int fd, const std::function<bool(const char*, std::size_t)>& c
 
 } // namespace
 
-bool ReadRegularFileInChunks(const std::string& path, const std::function<bool(const char*, std::size_t)>& chunk)
+bool ReadRegularFileInChunks(const std::string& path,
+                             const std::function<bool(const char*, std::size_t)>& chunk)
 {
     const UniqueFd fd = OpenRegularFile(path);
     return fd.IsOpen() && ReadInChunks(fd.Get(), chunk);

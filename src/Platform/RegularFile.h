@@ -27,7 +27,8 @@ std::FILE* OpenRegularFileStream(const std::string& path);
 // Hands every byte of the regular file at the path to `chunk`, in order, a
 // piece at a time. False when it cannot be opened (OpenRegularFile), a read
 // fails, or `chunk` answers false.
-bool ReadRegularFileInChunks(const std::string& path, const std::function<bool(const char*, std::size_t)>& chunk);
+bool ReadRegularFileInChunks(const std::string& path,
+                             const std::function<bool(const char*, std::size_t)>& chunk);
 
 // Every byte of the regular file at the path; nothing as above, or when it
 // holds more than `limit` bytes.

@@ -53,7 +53,8 @@ TEST(LayoutFileNoRegularFileTest, EveryKindOfLayoutFileThatIsNoRegularFileEndsTh
             // "Could not read", as for a damaged file.
             ASSERT_EQ(f.base.MessageIds(), std::vector<int>{25});
             const QString text = f.base.recorder.messages.front().text;
-            EXPECT_TRUE(text.endsWith(QStringLiteral("\n\n") + QString::fromStdString(path))) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(QStringLiteral("\n\n") + QString::fromStdString(path)))
+                << text.toStdString();
         }
     }
 }

@@ -60,7 +60,8 @@ TEST(SaveIntoNewFoldersTest, AFolderTheSaveMadeSwappedForAnotherUsersLinkStopsTh
         ASSERT_EQ(f.base.MessageIds(), std::vector<int>{kSaveFailedText});
         const QString text = f.base.recorder.messages.front().text;
         const QString below = text.mid(text.indexOf(QStringLiteral("\n\n")) + 2);
-        EXPECT_TRUE(below.startsWith(QString::fromStdString(path + "\n" + newdir + ": "))) << below.toStdString();
+        EXPECT_TRUE(below.startsWith(QString::fromStdString(path + "\n" + newdir + ": ")))
+            << below.toStdString();
         EXPECT_GT(below.size(), QString::fromStdString(path + "\n" + newdir + ": ").size());
 
         // The other user gone, the same save makes the folders and reopens.

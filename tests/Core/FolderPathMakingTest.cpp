@@ -5,8 +5,8 @@
 #include "Core/Files.h"
 
 #include "Core/support/ScratchFolder.h"
-#include "Platform/support/MovingAtMake.h"
 #include "Platform/SystemRefusal.h"
+#include "Platform/support/MovingAtMake.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -88,23 +88,30 @@ TEST_F(FolderPathMakingTest, AnythingButTheFolderMadeAtItsNameStopsTheLevelsBelo
         std::vector<std::string> atNewdir;
     };
     const Case cases[] = {
-        {"swapped for the other user's link to their folder", MovingAtMake::After,
+        {"swapped for the other user's link to their folder",
+         MovingAtMake::After,
          [&] {
              fs::rename(newdir, setAside);
              OtherUsersLink(theirs, newdir);
          },
          {}},
-        {"swapped for a folder of the other user's", MovingAtMake::After,
+        {"swapped for a folder of the other user's",
+         MovingAtMake::After,
          [&] {
              fs::rename(newdir, setAside);
              otherUsersFolderAtNewdir();
          },
          {}},
-        {"exchanged with the user's Photos", MovingAtMake::After,
-         [&] { ASSERT_EQ(::renameat2(AT_FDCWD, newdir.c_str(), AT_FDCWD, photos.c_str(), RENAME_EXCHANGE), 0); },
+        {"exchanged with the user's Photos",
+         MovingAtMake::After,
+         [&] {
+             ASSERT_EQ(::renameat2(AT_FDCWD, newdir.c_str(), AT_FDCWD, photos.c_str(), RENAME_EXCHANGE), 0);
+         },
          {"a.jpg"}},
         {"a folder of the other user's made there first", MovingAtMake::Before, otherUsersFolderAtNewdir, {}},
-        {"the other user's link made there first", MovingAtMake::Before, [&] { OtherUsersLink(theirs, newdir); },
+        {"the other user's link made there first",
+         MovingAtMake::Before,
+         [&] { OtherUsersLink(theirs, newdir); },
          {}},
     };
     for (const Case& c : cases) {

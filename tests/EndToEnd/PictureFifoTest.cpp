@@ -82,7 +82,8 @@ TEST_F(PictureFifoTest, ALayoutWhosePictureIsAFifoOpensAtOnceNamingThatPicture)
             // picture it names is its background's.
             Choose(commands::kBackgroundTool);
             RunWithModals([&] { Drag(OnPage(0.1, 0.1), OnPage(0.9, 0.9)); }, {ChoosePicture(pictures)});
-            SetLayoutInformation(*this, QStringLiteral("Fifo"), QStringLiteral("Kim"), QStringLiteral("pipes"));
+            SetLayoutInformation(*this, QStringLiteral("Fifo"), QStringLiteral("Kim"),
+                                 QStringLiteral("pipes"));
         } else {
             Choose(commands::kInsertFrameTool);
             Drag(OnPage(0.2, 0.2), OnPage(0.7, 0.5));

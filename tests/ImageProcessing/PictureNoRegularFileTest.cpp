@@ -44,7 +44,8 @@ const std::vector<std::string> kScaled = {".bmp", ".jpg", ".jpeg", ".tif", ".tif
 std::vector<Reading> Readings()
 {
     return {
-        {"LoadFile", kAll, [](const std::string& p) { return Loaded(p, [](CImage& i, auto& q) { return i.LoadFile(q); }); }},
+        {"LoadFile", kAll,
+         [](const std::string& p) { return Loaded(p, [](CImage& i, auto& q) { return i.LoadFile(q); }); }},
         {"LoadFileScaled", kScaled,
          [](const std::string& p) {
              return Loaded(p, [](CImage& i, auto& q) {
@@ -63,12 +64,21 @@ std::vector<Reading> Readings()
              PageFree(plane);
              return result;
          }},
-        {"LoadJpeg", {".jpg"}, [](const std::string& p) { return Loaded(p, [](CImage& i, auto& q) { return i.LoadJpeg(q); }); }},
-        {"LoadExifThumbnail", {".jpg"},
-         [](const std::string& p) { return Loaded(p, [](CImage& i, auto& q) { return i.LoadExifThumbnail(q); }); }},
-        {"LoadBmpWithMask", {".bmp"},
-         [](const std::string& p) { return Loaded(p, [](CImage& i, auto& q) { return i.LoadBmpWithMask(q); }); }},
-        {"ReadRaw32", {".bmp"},
+        {"LoadJpeg",
+         {".jpg"},
+         [](const std::string& p) { return Loaded(p, [](CImage& i, auto& q) { return i.LoadJpeg(q); }); }},
+        {"LoadExifThumbnail",
+         {".jpg"},
+         [](const std::string& p) {
+             return Loaded(p, [](CImage& i, auto& q) { return i.LoadExifThumbnail(q); });
+         }},
+        {"LoadBmpWithMask",
+         {".bmp"},
+         [](const std::string& p) {
+             return Loaded(p, [](CImage& i, auto& q) { return i.LoadBmpWithMask(q); });
+         }},
+        {"ReadRaw32",
+         {".bmp"},
          [](const std::string& p) {
              std::uint8_t* pixels = nullptr;
              SIZE size{};

@@ -134,7 +134,8 @@ TEST_F(RegularFileTest, ReadingStopsAtTheLimitAndAtTheFirstRefusedPiece)
     EXPECT_EQ(bytes, 200000u);
     EXPECT_GT(pieces, 1u);
     pieces = 0;
-    EXPECT_FALSE(ReadRegularFileInChunks(At("big"), [&](const char*, std::size_t) { return ++pieces, false; }));
+    EXPECT_FALSE(
+        ReadRegularFileInChunks(At("big"), [&](const char*, std::size_t) { return ++pieces, false; }));
     EXPECT_EQ(pieces, 1u);
 }
 

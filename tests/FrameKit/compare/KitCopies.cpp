@@ -20,8 +20,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -144,13 +144,16 @@ TEST(KitCopiesTest, TheKitOpensForReadingWhatTheEditorOpens)
     char pattern[] = "/tmp/zavkit-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     const std::string folder = pattern;
-    { std::ofstream(folder + "/file") << "bytes"; }
+    {
+        std::ofstream(folder + "/file") << "bytes";
+    }
     fs::create_directory(folder + "/folder");
     ASSERT_EQ(::mkfifo((folder + "/pipe").c_str(), 0600), 0);
     fs::create_symlink(folder + "/file", folder + "/link-to-file");
     fs::create_symlink(folder + "/pipe", folder + "/link-to-pipe");
-    for (const std::string& path : {folder + "/file", folder + "/missing", folder + "/folder", folder + "/pipe",
-                                   folder + "/link-to-file", folder + "/link-to-pipe", std::string("/dev/null")}) {
+    for (const std::string& path :
+         {folder + "/file", folder + "/missing", folder + "/folder", folder + "/pipe",
+          folder + "/link-to-file", folder + "/link-to-pipe", std::string("/dev/null")}) {
         const int kit = ZavOpenRegularForReading(path.c_str());
         const UniqueFd editor = OpenRegularFile(path);
         EXPECT_EQ(kit >= 0, editor.IsOpen()) << path;

@@ -17,7 +17,8 @@ class MovingAtMake final : public IFileWriteCalls
 public:
     enum When { Before, After };
     MovingAtMake(std::string at, When when, std::function<void()> move)
-        : m_at(std::move(at)), m_when(when), m_move(std::move(move)), m_previous(SetFileWriteCallsForThread(this))
+        : m_at(std::move(at)), m_when(when), m_move(std::move(move)),
+          m_previous(SetFileWriteCallsForThread(this))
     {
     }
     ~MovingAtMake() override { SetFileWriteCallsForThread(m_previous); }
