@@ -30,6 +30,8 @@ struct Reading
     // The extensions it reads.
     std::vector<std::string> extensions;
     std::function<int(const std::string& path)> read;
+    // What it answers for a file that cannot be opened.
+    int cannotBeOpened = ImageFileOpenFailed;
 };
 
 int Loaded(const std::string& path, const std::function<int(CImage&, const std::string&)>& load)
@@ -72,6 +74,13 @@ std::vector<Reading> Readings()
          [](const std::string& p) {
              return Loaded(p, [](CImage& i, auto& q) { return i.LoadExifThumbnail(q); });
          }},
+        {"LoadEffThumbnail",
+         {".eff"},
+         [](const std::string& p) {
+             return Loaded(p, [](CImage& i, auto& q) { return i.LoadEffThumbnail(q); });
+         },
+         // Its header is read first, and any failure there is a failed check.
+         ImageFileCheckFailed},
         {"LoadBmpWithMask",
          {".bmp"},
          [](const std::string& p) {
@@ -125,13 +134,13 @@ TEST_F(PictureNoRegularFileTest, EveryReaderGivesCannotBeOpenedAtOnceForAFifoASo
                 const std::string path = At(kind + extension);
                 SCOPED_TRACE(std::string(reading.name) + " " + kind + extension);
                 HangWatchdog watchdog(reading.name + (" " + path), fifos);
-                EXPECT_EQ(reading.read(path), ImageFileOpenFailed);
+                EXPECT_EQ(reading.read(path), reading.cannotBeOpened);
                 EXPECT_FALSE(watchdog.Fired()) << "waited on " << path;
                 ++made;
             }
         }
     }
-    EXPECT_EQ(made, 3 * (7 + 6 + 6 + 1 + 1 + 1 + 1));
+    EXPECT_EQ(made, 3 * (7 + 6 + 6 + 1 + 1 + 1 + 1 + 1));
     for (const int s : sockets)
         ::close(s);
 }
