@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -56,6 +57,37 @@ TEST(LayoutFileNoRegularFileTest, EveryKindOfLayoutFileThatIsNoRegularFileEndsTh
             EXPECT_TRUE(text.endsWith(QStringLiteral("\n\n") + QString::fromStdString(path)))
                 << text.toStdString();
         }
+    }
+}
+
+// The set's layout at a FIFO ends the open as a damaged one does: "could not
+// read", naming the set.
+TEST(LayoutFileNoRegularFileTest, ACameraSetWhoseLayoutIsAFifoEndsTheOpenAtOnceAsADamagedOneDoes)
+{
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "damaged");
+        RealKindsFixture f;
+        const std::string set = fs::canonical(f.Work()).string();
+        const std::string member = set + "/ABCDEF00.usd";
+        if (fifo)
+            ASSERT_EQ(::mkfifo(member.c_str(), 0600), 0);
+        else
+            std::ofstream(member, std::ios::binary) << "\x81\x82 not a layout";
+        const std::string index = set + "/ABCDEF_0.usm";
+        std::ofstream(index, std::ios::binary)
+            << "[HEADER]\r\nHdRevision=01.00\r\nHdTitle=\"Card title\"\r\nHdComment=\"\"\r\n"
+               "HdCapability=0\r\nHdClassification=00.01\r\nHdCount=1\r\nHdFilename=\"ABCDEF00.usd\"\r\n";
+        f.base.recorder.messages.clear();
+        bool opened = true;
+        {
+            const HangWatchdog watchdog("the open of the set", {member});
+            opened = f.Doc().OnOpenDocument(index);
+            EXPECT_FALSE(watchdog.Fired()) << "the open waited on " << member;
+        }
+        EXPECT_FALSE(opened);
+        ASSERT_EQ(f.base.MessageIds(), std::vector<int>{25});
+        const QString text = f.base.recorder.messages.front().text;
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\n\n") + QString::fromStdString(index))) << text.toStdString();
     }
 }
 
