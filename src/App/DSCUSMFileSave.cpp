@@ -20,11 +20,11 @@
 #include "Platform/FileSystem.h"
 #include "Platform/ProfileReader.h"
 #include "Platform/ProfileWriter.h"
+#include "Platform/RegularFile.h"
 
 #include <algorithm>
 #include <climits>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -57,13 +57,7 @@ std::string InFolder(const std::string& folder, const std::string& name)
 // without leaving a part of the file.
 bool CopyWholeFile(const std::string& from, const std::string& to)
 {
-    std::ifstream in(from, std::ios::binary);
-    if (!in)
-        return false;
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
-    if (in.bad())
-        return false;
-    return WriteFileAtomically(to, bytes.data(), bytes.size());
+    return CopyRegularFile(from, to, CopyTarget::Staged);
 }
 
 bool IsSetImageFile(const std::string& name)

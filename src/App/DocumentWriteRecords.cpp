@@ -23,6 +23,7 @@
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
+#include "Platform/RegularFile.h"
 #include "Script/DSCPaperVariant.h"
 #include "Script/ObjectFields.h"
 #include "Script/ShiftJisText.h"
@@ -33,7 +34,6 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace {
@@ -42,8 +42,6 @@ constexpr int kHandOverSide = kMinPictureSide;
 constexpr int kMaxHandOverSide = kMaxPictureSide;
 constexpr int kHandOverQuality = 100;
 constexpr int kEffQuality = 90;
-constexpr std::size_t kCopyChunk = 1 << 16;
-
 std::string FrameImageName(const std::string& imageBase, int number, const char* extension)
 {
     char digits[16];
@@ -55,21 +53,7 @@ std::string FrameImageName(const std::string& imageBase, int number, const char*
 // write is checked.
 void CopyOver(const std::string& from, const std::string& to)
 {
-    std::ifstream source(from, std::ios::binary);
-    BoolCheck(source.is_open(), 0);
-    AtomicFileWriter target;
-    BoolCheck(target.Open(to), 0);
-    std::vector<char> buffer(kCopyChunk);
-    for (;;) {
-        source.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const std::streamsize got = source.gcount();
-        if (got > 0)
-            BoolCheck(target.Write(buffer.data(), static_cast<std::size_t>(got)), 0);
-        if (!source)
-            break;
-    }
-    BoolCheck(source.eof() && !source.bad(), 0);
-    BoolCheck(target.Commit(), 0);
+    BoolCheck(CopyRegularFile(from, to, CopyTarget::Staged), 0);
 }
 
 // The file the item carries named `target` too, when it lies in the layout's

@@ -1,6 +1,7 @@
 #include "App/UsmFileNames.h"
 
 #include "Core/Path.h"
+#include "Platform/RegularFile.h"
 #include "Platform/ShiftJis.h"
 #include "Script/ScriptText.h"
 
@@ -8,7 +9,7 @@
 #include <QFileInfo>
 #include <QString>
 
-#include <fstream>
+#include <algorithm>
 #include <iterator>
 #include <optional>
 
@@ -56,13 +57,15 @@ int ReadUsmHeaderFileNames(const std::string& usmPath, std::vector<std::string>*
 {
     if (usmPath.empty() || !list)
         return 0;
-    std::ifstream file(usmPath, std::ios::binary);
-    if (!file)
+    const std::optional<std::string> text = ReadRegularFile(usmPath);
+    if (!text)
         return 0;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (std::optional<std::string> name = NameOfLine(line))
+    std::size_t start = 0;
+    while (start < text->size()) {
+        const std::size_t end = std::min(text->find('\n', start), text->size());
+        if (std::optional<std::string> name = NameOfLine(text->substr(start, end - start)))
             list->push_back(std::move(*name));
+        start = end + 1;
     }
     return 1;
 }

@@ -1,7 +1,8 @@
 #include "Core/CarriedFile.h"
 
+#include "Platform/RegularFile.h"
+
 #include <QCryptographicHash>
-#include <QFile>
 
 #include <sys/stat.h>
 
@@ -9,13 +10,10 @@ namespace {
 
 std::optional<QByteArray> FileBytes(const std::string& path)
 {
-    QFile file(QString::fromStdString(path));
-    if (path.empty() || !file.open(QIODevice::ReadOnly))
+    const auto bytes = ReadRegularFile(path);
+    if (!bytes)
         return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    return QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()));
 }
 
 std::string Digest(const QByteArray& bytes)

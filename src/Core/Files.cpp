@@ -5,13 +5,18 @@
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
 #include "Platform/Folders.h"
+#include "Platform/RegularFile.h"
+#include "Platform/SystemRefusal.h"
 
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +37,55 @@ std::string WithoutTrailingSlash(std::string path)
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
+}
+
+bool Refused(const std::string& at, int error)
+{
+    NoteSystemRefusal(at, error);
+    errno = error;
+    return false;
+}
+
+bool IsEmptyFolder(int folder)
+{
+    UniqueFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* dir = listing.IsOpen() ? ::fdopendir(listing.Get()) : nullptr;
+    if (!dir)
+        return false;
+    listing.Release();
+    bool empty = true;
+    while (const dirent* entry = ::readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            empty = false;
+    ::closedir(dir);
+    return empty;
+}
+
+// Makes the folder `name` in the open folder, or takes the user's own folder
+// that appeared there meanwhile, and opens it without following a link. What
+// stands at the name afterwards must be what was made: another user may
+// rename entries in a folder every user may write, and a link or a folder of
+// theirs put there in between would take the levels below out of the user's
+// hands. Closed, with the refusal noted, otherwise.
+UniqueFd MadeFolderAt(int folder, const std::string& name, const std::string& at)
+{
+    const bool made = FileWriteCallsForThread().MakeFolder(folder, name.c_str(), 0777) == 0;
+    if (!made && errno != EEXIST) {
+        Refused(at, errno);
+        return UniqueFd();
+    }
+    UniqueFd opened(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!opened.IsOpen()) {
+        Refused(at, errno);
+        return opened;
+    }
+    struct stat st;
+    if (::fstat(opened.Get(), &st) != 0 || st.st_uid != ::geteuid() ||
+        (made && !IsEmptyFolder(opened.Get()))) {
+        Refused(at, EEXIST);
+        return UniqueFd();
+    }
+    return opened;
 }
 
 } // namespace
@@ -106,18 +160,10 @@ bool DeleteFolderContentsExcept(const std::string& folder, const std::vector<std
 
 std::optional<std::vector<char>> ReadWholeFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const auto bytes = ReadRegularFile(path);
+    if (!bytes)
         return std::nullopt;
-    // Through read(), which turns a failing read into the bad state where the
-    // stream's iterators throw.
-    std::vector<char> bytes;
-    char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk), in.gcount() > 0)
-        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
+    return std::vector<char>(bytes->begin(), bytes->end());
 }
 
 std::uint64_t GetFileSizeOfPath(const std::string& path)
@@ -173,23 +219,45 @@ bool CreateFolderPath(const std::string& path)
         return false;
     if (IsDirectory(path))
         return true;
-    // Not through a link another user put in a shared folder on the way.
-    if (FollowSymbolicLinks(path).empty())
+    // The part that exists, through the links the one trust rule follows.
+    const ResolvedPath resolved = ResolveTrustedPath(path);
+    if (resolved.path.empty()) {
+        if (!resolved.refusedLink.empty())
+            NoteSystemRefusal(resolved.refusedLink, EACCES);
         return false;
-    const std::string full = path.back() == '/' ? path : path + '/';
-    const std::string shared = GetSharedDataFolder();
-    bool result = false;
-    for (std::size_t slash = full.find('/', 1); slash != std::string::npos;
-         slash = full.find('/', slash + 1)) {
-        const std::string prefix = WithoutTrailingSlash(full.substr(0, slash));
-        if (prefix.empty() || IsDirectory(prefix))
-            continue;
-        result = MakeFolder(prefix);
-        // Every user may add to the shared folder; nobody may delete another's files.
-        if (result && prefix == shared)
-            result = SetPathMode(prefix, 01777);
     }
-    return result;
+    std::vector<std::string> missing;
+    std::string existing = WithoutTrailingSlash(resolved.path);
+    struct stat st;
+    while (!StatusOfTrustedPath(existing, st)) {
+        const std::size_t slash = existing.rfind('/');
+        if (slash == std::string::npos)
+            return Refused(existing, ENOENT);
+        missing.push_back(existing.substr(slash + 1));
+        existing = slash == 0 ? "/" : existing.substr(0, slash);
+    }
+    if (!S_ISDIR(st.st_mode))
+        return Refused(existing, ENOTDIR);
+    UniqueFd folder = OpenTrustedFolderPath(existing);
+    if (!folder.IsOpen())
+        return Refused(existing, errno != 0 ? errno : EACCES);
+    // Every level below is made here, relative to the folder made above it.
+    const std::string shared = WithoutTrailingSlash(GetSharedDataFolder());
+    std::string reached = existing == "/" ? std::string() : existing;
+    for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
+        const std::string at = reached + '/' + *name;
+        if (name->empty() || *name == "." || *name == "..")
+            return Refused(at, EINVAL);
+        UniqueFd made = MadeFolderAt(folder.Get(), *name, at);
+        if (!made.IsOpen())
+            return false;
+        // Every user may add to the shared folder; nobody may delete another's files.
+        if (at == shared && ::fchmod(made.Get(), 01777) != 0)
+            return Refused(at, errno);
+        folder = std::move(made);
+        reached = at;
+    }
+    return true;
 }
 
 bool WriteBufferToFile(const std::string& path, const void* buffer, std::size_t size)

@@ -32,8 +32,8 @@ bool DeleteFileOrFolderTree(const std::string& path);
 // Deletes every entry of the folder whose full path is not in `keep` (compared
 // without regard to case); the folder stays. False when the folder is missing.
 bool DeleteFolderContentsExcept(const std::string& folder, const std::vector<std::string>& keep);
-// Every byte of the file; nothing when it cannot be opened or read to its end
-// (a folder, say).
+// Every byte of the file; nothing when it is no regular file (a folder, a
+// FIFO) or cannot be opened or read to its end.
 std::optional<std::vector<char>> ReadWholeFile(const std::string& path);
 // Size of a file in bytes; 0 for a missing file.
 std::uint64_t GetFileSizeOfPath(const std::string& path);

@@ -12,11 +12,11 @@
 #include "ImageProcessing/ImageIcon.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Platform/FileSystem.h"
+#include "Platform/RegularFile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QPainter>
@@ -95,10 +95,9 @@ void ResetPrototype(CInsertImageFrameItem& prototype)
 // Overwrites the target; the copy's owner may write it afterwards.
 bool CopyOver(const std::string& from, const std::string& to)
 {
-    const QString target = QString::fromStdString(to);
     if (PathExists(to) && !ForceDeleteFile(to))
         return false;
-    if (!QFile::copy(QString::fromStdString(from), target))
+    if (!CopyRegularFile(from, to, CopyTarget::Staged))
         return false;
     return !HasReadOnlyAttribute(to) || ClearReadOnlyAttribute(to);
 }

@@ -4,6 +4,7 @@
 #include "Core/Geometry.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/PixelConversion.h"
+#include "Platform/RegularFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -42,12 +43,14 @@ bool CImageFile::Open(const std::string& path, OpenMode mode)
             m_fd = m_staged.Descriptor();
         return m_fd >= 0;
     }
-    const int flags =
-        mode == OpenMode::InPlace ? O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW : O_RDONLY | O_CLOEXEC;
-    do {
-        m_fd = ::open(path.c_str(), flags);
-    } while (m_fd < 0 && errno == EINTR);
-    m_inPlace = mode == OpenMode::InPlace && m_fd >= 0;
+    if (mode == OpenMode::InPlace) {
+        do {
+            m_fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+        } while (m_fd < 0 && errno == EINTR);
+        m_inPlace = m_fd >= 0;
+    } else {
+        m_fd = OpenRegularFile(path).Release();
+    }
     return m_fd >= 0;
 }
 

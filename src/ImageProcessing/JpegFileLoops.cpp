@@ -6,6 +6,7 @@
 #include "ImageProcessing/JpegDecoder.h"
 #include "ImageProcessing/PixelConversion.h"
 #include "Platform/PageAllocator.h"
+#include "Platform/RegularFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -284,7 +285,7 @@ int OpenForReading(const std::string& path, StreamPtr& stream)
 {
     if (!CImageFile::IsReadableFile(path))
         return ImageFileMissing;
-    stream.reset(std::fopen(path.c_str(), "rb"));
+    stream.reset(OpenRegularFileStream(path));
     return stream ? ImageFileOk : ImageFileOpenFailed;
 }
 

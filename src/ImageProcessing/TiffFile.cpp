@@ -4,6 +4,7 @@
 #include "ImageProcessing/PictureOrientation.h"
 #include "ImageProcessing/PixelConversion.h"
 #include "ImageProcessing/TiffRgbaReading.h"
+#include "Platform/RegularFile.h"
 
 #include <tiffio.h>
 
@@ -66,9 +67,13 @@ int ReadTiffPixels(const std::string& path, int limitWidth, int limitHeight, int
     InstallSilentTiffHandlers();
     if (!CImageFile::IsReadableFile(path))
         return ImageFileMissing;
-    std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpen(path.c_str(), "r"));
+    UniqueFd fd = OpenRegularFile(path);
+    if (!fd.IsOpen())
+        return ImageFileOpenFailed;
+    std::unique_ptr<TIFF, TiffCloser> tif(TIFFFdOpen(fd.Get(), path.c_str(), "r"));
     if (!tif)
         return ImageFileOpenFailed;
+    fd.Release(); // closed with the TIFF from here on
 
     std::uint32_t w = 0, h = 0;
     std::uint16_t compression = COMPRESSION_NONE, photometric = 0, orientation = ORIENTATION_TOPLEFT;

@@ -4,10 +4,10 @@
 
 #include "Core/SameEntry.h"
 #include "Platform/FolderHandles.h"
+#include "Platform/RegularFile.h"
 #include "Platform/SameInode.h"
 
 #include <fcntl.h>
-#include <fstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,10 +116,10 @@ std::optional<std::vector<char>> CCarriedPicture::Take(const CWorkingFile& worki
 {
     if (!Holds(working))
         return std::nullopt;
-    std::ifstream in(m_carry->file, std::ios::binary);
-    std::vector<char> bytes(static_cast<std::size_t>(m_carry->fileStamp.size));
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) || in.peek() != EOF)
+    const auto read = ReadRegularFile(m_carry->file, m_carry->fileStamp.size);
+    if (!read || read->size() != m_carry->fileStamp.size)
         return std::nullopt;
+    std::vector<char> bytes(read->begin(), read->end());
     // A file written while it was read is not the one carried.
     const std::optional<FileStamp> after = StampOfFile(m_carry->file);
     if (!after || !IsSameUnwrittenFile(m_carry->fileStamp, *after))

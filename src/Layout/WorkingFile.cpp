@@ -2,6 +2,7 @@
 
 #include "Core/Files.h"
 #include "Core/TempFolders.h"
+#include "Platform/RegularFile.h"
 
 #include <atomic>
 #include <filesystem>
@@ -69,7 +70,7 @@ bool CopyFileWritable(const std::string& from, const std::string& to)
     std::error_code error;
     if (fs::exists(to, error))
         fs::permissions(to, fs::perms::owner_write, fs::perm_options::add, error);
-    if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, error) || error)
+    if (!CopyRegularFile(from, to, CopyTarget::InPlace))
         return false;
     fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, error);
     return true;

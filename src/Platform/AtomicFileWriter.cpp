@@ -73,6 +73,16 @@ int IFileWriteCalls::Rename(int folder, const char* from, const char* to)
     return ::renameat(folder, from, folder, to);
 }
 
+int IFileWriteCalls::MakeFolder(int folder, const char* name, mode_t mode)
+{
+    return ::mkdirat(folder, name, mode);
+}
+
+IFileWriteCalls& FileWriteCallsForThread()
+{
+    return Calls();
+}
+
 IFileWriteCalls* SetFileWriteCallsForThread(IFileWriteCalls* calls)
 {
     IFileWriteCalls* previous = t_calls;

@@ -24,11 +24,16 @@ public:
     virtual int Sync(int fd);
     // Both names in the open `folder`, as renameat(2).
     virtual int Rename(int folder, const char* from, const char* to);
+    // `name` in the open `folder`, as mkdirat(2): a missing folder on the way
+    // to a target, made a level at a time (CreateFolderPath).
+    virtual int MakeFolder(int folder, const char* name, mode_t mode);
 };
 
 // Installs `calls` for the staged writes of the calling thread (null: the
 // system's own) and returns what was installed before.
 IFileWriteCalls* SetFileWriteCallsForThread(IFileWriteCalls* calls);
+// What is installed for the calling thread, or the system's own.
+IFileWriteCalls& FileWriteCallsForThread();
 
 class AtomicFileWriter
 {

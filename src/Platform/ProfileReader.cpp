@@ -19,7 +19,7 @@ using profile_syntax::Trim;
 std::optional<std::string> ReadProfileValue(const std::string& path, std::string_view section,
                                             std::string_view key)
 {
-    const auto bytes = profile_syntax::ReadProfileBytes(path, false);
+    const auto bytes = profile_syntax::ReadProfileBytes(path);
     if (!bytes)
         return std::nullopt;
     const std::string_view wantedSection = Trim(section);

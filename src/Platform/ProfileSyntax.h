@@ -2,10 +2,11 @@
 // names are trimmed and compared, and how large a profile file may be.
 #pragma once
 
+#include "Platform/RegularFile.h"
+
 #include <cctype>
 #include <cstddef>
-#include <fstream>
-#include <ios>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,29 +14,13 @@
 namespace profile_syntax {
 
 // Profile files are a few kilobytes; anything near this is not one.
-inline constexpr std::streamoff kMaxProfileBytes = 64 * 1024 * 1024;
+inline constexpr std::uint64_t kMaxProfileBytes = 64 * 1024 * 1024;
 
-// The file's bytes; nothing when it cannot be opened or is too large. With
-// `wholeOnly` a short read gives nothing too (a rewrite must not lose the rest);
-// otherwise the bytes read are what there is.
-inline std::optional<std::string> ReadProfileBytes(const std::string& path, bool wholeOnly)
+// The file's bytes, whole; nothing when it is no regular file, cannot be
+// read to its end or is too large (a rewrite must not lose the rest).
+inline std::optional<std::string> ReadProfileBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxProfileBytes)
-        return std::nullopt;
-    in.seekg(0);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.read(bytes.data(), size);
-    if (in.gcount() != size) {
-        if (wholeOnly)
-            return std::nullopt;
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
-    }
-    return bytes;
+    return ReadRegularFile(path, kMaxProfileBytes);
 }
 
 inline bool IsSpace(char c)

@@ -29,7 +29,7 @@ std::optional<std::string> ReadExisting(const std::string& path)
     };
     if (::stat(path.c_str(), &info) != 0)
         return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
-    return profile_syntax::ReadProfileBytes(path, true);
+    return profile_syntax::ReadProfileBytes(path);
 }
 
 struct Line

@@ -1,6 +1,7 @@
 #include "Script/Script.h"
 
 #include "Core/ErrorCheck.h"
+#include "Platform/RegularFile.h"
 #include "Platform/ShiftJis.h"
 #include "Script/ScriptPath.h"
 #include "Script/ScriptText.h"
@@ -16,25 +17,11 @@ constexpr long long kMaxScriptBytes = 16LL * 1024 * 1024;
 
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    auto read = ReadRegularFile(path, kMaxScriptBytes);
+    if (!read)
         return false;
-    bool ok = true;
-    char buffer[65536];
-    for (;;) {
-        const std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
-        if (static_cast<long long>(bytes.size()) + static_cast<long long>(got) > kMaxScriptBytes) {
-            ok = false;
-            break;
-        }
-        bytes.append(buffer, got);
-        if (got < sizeof buffer) {
-            ok = !std::ferror(file);
-            break;
-        }
-    }
-    std::fclose(file);
-    return ok;
+    bytes = std::move(*read);
+    return true;
 }
 
 // Whether an undecodable key line is the line of `key`. "=" is never the second

@@ -9,6 +9,7 @@
 #include "FrameKit/SDK.h"
 #include "FrameKit/ValueChecks.h"
 #include "FrameKit/compare/ReadersAgree.h"
+#include "Platform/RegularFile.h"
 #include "Platform/SameInode.h"
 #include "Platform/ShiftJis.h"
 #include "Script/HeaderSection.h"
@@ -18,7 +19,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -132,6 +135,32 @@ TEST(KitCopiesTest, TheKitsSameEntryRuleAnswersAsTheEditors)
                         << deviceA << " " << inodeA << " " << deviceB << " " << inodeB;
     EXPECT_FALSE(ZavSameEntry(5, 0, 5, 0));
     EXPECT_TRUE(ZavSameEntry(5, 9, 5, 9));
+}
+
+// The kit reads only regular files, as the editor does, and never waits on
+// what else may stand at a name.
+TEST(KitCopiesTest, TheKitOpensForReadingWhatTheEditorOpens)
+{
+    char pattern[] = "/tmp/zavkit-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    {
+        std::ofstream(folder + "/file") << "bytes";
+    }
+    fs::create_directory(folder + "/folder");
+    ASSERT_EQ(::mkfifo((folder + "/pipe").c_str(), 0600), 0);
+    fs::create_symlink(folder + "/file", folder + "/link-to-file");
+    fs::create_symlink(folder + "/pipe", folder + "/link-to-pipe");
+    for (const std::string& path :
+         {folder + "/file", folder + "/missing", folder + "/folder", folder + "/pipe",
+          folder + "/link-to-file", folder + "/link-to-pipe", std::string("/dev/null")}) {
+        const int kit = ZavOpenRegularForReading(path.c_str());
+        const UniqueFd editor = OpenRegularFile(path);
+        EXPECT_EQ(kit >= 0, editor.IsOpen()) << path;
+        if (kit >= 0)
+            ::close(kit);
+    }
+    fs::remove_all(folder);
 }
 
 } // namespace
