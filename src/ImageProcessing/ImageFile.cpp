@@ -43,12 +43,25 @@ bool CImageFile::Open(const std::string& path, OpenMode mode)
             m_fd = m_staged.Descriptor();
         return m_fd >= 0;
     }
-    m_fd = OpenRegularFile(path).Release();
+    if (mode == OpenMode::Read) {
+        m_fd = OpenRegularFile(path).Release();
+        return m_fd >= 0;
+    }
+    do {
+        m_fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    } while (m_fd < 0 && errno == EINTR);
+    m_inPlace = m_fd >= 0;
     return m_fd >= 0;
 }
 
 bool CImageFile::CommitWrite()
 {
+    if (m_inPlace) {
+        const bool closed = ::close(m_fd) == 0;
+        m_fd = -1;
+        m_inPlace = false;
+        return closed;
+    }
     if (!m_staged.IsOpen())
         return false;
     m_fd = -1;
@@ -123,6 +136,7 @@ void CImageFile::Close()
     else if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    m_inPlace = false;
 }
 
 bool CImageFile::IsReadableFile(const std::string& path)
