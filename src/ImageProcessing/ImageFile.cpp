@@ -43,14 +43,14 @@ bool CImageFile::Open(const std::string& path, OpenMode mode)
             m_fd = m_staged.Descriptor();
         return m_fd >= 0;
     }
-    if (mode == OpenMode::InPlace) {
-        do {
-            m_fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
-        } while (m_fd < 0 && errno == EINTR);
-        m_inPlace = m_fd >= 0;
-    } else {
+    if (mode == OpenMode::Read) {
         m_fd = OpenRegularFile(path).Release();
+        return m_fd >= 0;
     }
+    do {
+        m_fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    } while (m_fd < 0 && errno == EINTR);
+    m_inPlace = m_fd >= 0;
     return m_fd >= 0;
 }
 
