@@ -81,7 +81,7 @@ void DecodeEff(benchmark::State& state, uint32_t reduction, bool oneThread)
         ResetCancel();
         CMemoryChunkSource source(stream);
         try {
-            DecodeInChunks(source, sink, 0, reduction);
+            DecodeInChunks(source, sink, [reduction](uint32_t, uint32_t) { return int(reduction); });
         } catch (int) {
             state.SkipWithError("decoding failed");
             break;

@@ -46,7 +46,7 @@ Outcome Run(const uint8_t* data, size_t size, uint32_t seed, bool varying, uint3
         uint32_t written = 0, width = 0, height = 0, rowWidth = 0, rows = 0;
         const int status =
             JpegDecodeMemory(decoder, data + offset, static_cast<uint32_t>(length), block.data(), blockSize,
-                             written, width, height, rowWidth, rows, 0);
+                             written, width, height, rowWidth, rows);
         if (written > blockSize || (rows > 0 && uint64_t(rows) * rowWidth != written))
             std::abort();
         for (uint32_t i = 0; i < written; ++i)

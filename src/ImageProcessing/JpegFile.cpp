@@ -152,7 +152,7 @@ void DecodeAsStored(LibPtr& lib, const ZavJpegLibInfo& info, int reduction, std:
     std::rewind(stream);
     CStreamChunkSource source(stream);
     CCmykRowSink sink(allocator);
-    DecodeInChunks(source, sink, info.width);
+    DecodeInChunks(source, sink);
 }
 
 // Reads a JPEG stream (positioned at its start) into what the allocator

@@ -1,5 +1,5 @@
-// What the JPEG and EFF file classes share: decoding a stream fed in chunks of
-// 5000 bytes through the own decoder, encoding a picture in batches of 32 rows
+// What the JPEG and EFF file classes share: decoding a stream fed in chunks
+// through the own decoder, encoding a picture in batches of 32 rows
 // through the own encoder into a file, the opening and result codes of their
 // readers, and the encoder parameters of their writers.
 #pragma once
@@ -96,13 +96,9 @@ public:
 // refuses the stream or the data ends before the picture does, 4 when memory
 // is short, 7 at a stop request, 8 when the decoder's output does not add up
 // or the picture is larger than the stream could hold.
-// `widthHint`, when not 0, is the picture width known from elsewhere; it sizes
-// the output block so that one row of MCUs always fits. With a `reduction` of
-// 2, 4 or 8 the sink gets the picture reduced so (each side rounded up).
-void DecodeInChunks(IJpegChunkSource& source, IJpegRowSink& sink, std::uint32_t widthHint = 0,
-                    std::uint32_t reduction = 1);
-// The same with the reduction chosen from the frame's full size (1, 2, 4 or
-// 8; anything else refuses the stream with 3).
+void DecodeInChunks(IJpegChunkSource& source, IJpegRowSink& sink);
+// The same reduced as `chooseReduction` answers from the frame's full size
+// (JpegReduction.h; one not offered refuses the stream with 3).
 void DecodeInChunks(IJpegChunkSource& source, IJpegRowSink& sink,
                     const std::function<int(std::uint32_t width, std::uint32_t height)>& chooseReduction);
 

@@ -44,7 +44,7 @@ int Decode(CJpegDecoder& decoder, const std::vector<uint8_t>& chunk, std::vector
     uint32_t w = 0, width = 0, height = 0, rowWidth = 0, rows = 0;
     const int status =
         JpegDecodeMemory(decoder, chunk.data(), static_cast<uint32_t>(chunk.size()), block.data(),
-                         static_cast<uint32_t>(block.size()), w, width, height, rowWidth, rows, 0);
+                         static_cast<uint32_t>(block.size()), w, width, height, rowWidth, rows);
     if (written)
         *written = w;
     return status;
@@ -243,17 +243,6 @@ TEST(JpegDecoder, TwoStreamsAtOnceOnTwoThreads)
     second.join();
     EXPECT_TRUE(sameA);
     EXPECT_TRUE(sameB);
-}
-
-TEST(JpegDecoder, OutputKindOtherThanColourIsRefused)
-{
-    const auto stream = LibjpegStream(16, 16, 1, 1, 0);
-    CJpegDecoder decoder;
-    std::vector<uint8_t> block(307200);
-    uint32_t w, width, height, rowWidth, rows;
-    EXPECT_EQ(JpegDecodeMemory(decoder, stream.data(), static_cast<uint32_t>(stream.size()), block.data(),
-                               307200, w, width, height, rowWidth, rows, 1),
-              1);
 }
 
 // An RGB stream as RGB writers mark it (components R, G, B, an Adobe segment
