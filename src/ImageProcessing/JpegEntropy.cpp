@@ -136,6 +136,25 @@ bool DecodeBlock(JpegBitReader& r, const JpegScanComponent& comp, std::int32_t& 
     const JpegHuffmanTable& ac = *comp.ac;
     for (int k = 1; k < 64;) {
         refill();
+        // Most coefficients come whole from the lookahead: small enough that
+        // no product with a quantiser needs clamping.
+        const std::int32_t fast = ac.coefficients[b.acc >> (64 - JpegHuffmanTable::kLookaheadBits)];
+        if (fast != 0) {
+            const int bits = fast & 15;
+            b.acc <<= bits;
+            b.bits -= bits;
+            k += (fast >> 4) & 15;
+            if (k > 63)
+                return finish(false, rows);
+            const int natural = JpegTables::kZigzag[k++];
+            if constexpr (Corner) {
+                if (((comp.corner >> natural) & 1) == 0)
+                    continue;
+            }
+            block[natural] = (fast >> 8) * comp.quant[natural];
+            rows |= 1u << (natural >> 3);
+            continue;
+        }
         const int symbol = DecodeSymbol(b, ac);
         if (symbol < 0)
             return finish(false, rows);
