@@ -5,6 +5,7 @@
 #include "ImageProcessing/BitmapInfo.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/ImageFile.h"
+#include "ImageProcessing/PictureReduction.h"
 #include "ImageProcessing/PixelConversion.h"
 #include "ImageProcessing/StretchEngine.h"
 
@@ -29,7 +30,7 @@ void CFittedPictureRows::Start(int width, int height, const SIZE& box, COLORREF 
 {
     BoolCheck(part.x >= 0 && part.y >= 0, 0);
     BoolCheck(IsUsablePictureSize(width, height), 0);
-    BoolCheck(reduction == 1 || reduction == 2 || reduction == 4 || reduction == 8, 0);
+    BoolCheck(IsDecodeReduction(reduction), 0);
     BoolCheck(box.cx >= 1 && box.cy >= 1, 0);
     m_width = width;
     m_height = height;

@@ -43,7 +43,7 @@ public:
     void Reset();
     int Status() const { return m_status; }
 
-    // Decodes reduced (see JpegReduction.h): each block's low-frequency corner
+    // Decodes reduced (see PictureReduction.h): each block's low-frequency corner
     // is transformed at 8 / reduction samples a side (a subsampled component's
     // up to 8, as far as that spares replicating it; what is left is
     // replicated at the reduced size). A setting of the decoder, kept from

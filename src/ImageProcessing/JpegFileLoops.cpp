@@ -109,7 +109,7 @@ void DecodeWith(CJpegDecoder& decoder, IJpegChunkSource& source, IJpegRowSink& s
             pictureWidth = w;
             pictureHeight = h;
             sized = true;
-            sink.OnSize(w, h, components);
+            sink.OnSize(DecodedSize{w, h, decoder.FrameWidth(), decoder.FrameHeight()}, components);
         }
         if (written > 0 || rows > 0) {
             BoolCheck(sized, 0);

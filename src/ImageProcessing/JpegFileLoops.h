@@ -6,6 +6,7 @@
 
 #include "ImageProcessing/ImageFile.h"
 #include "ImageProcessing/JpegEncoder.h"
+#include "ImageProcessing/PictureReduction.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -84,9 +85,9 @@ class IJpegRowSink
 {
 public:
     virtual ~IJpegRowSink() = default;
-    // Once, before any row: the picture's size and bytes per pixel (3 or 4).
-    // Throws a result code to stop.
-    virtual void OnSize(std::uint32_t width, std::uint32_t height, std::uint32_t components) = 0;
+    // Once, before any row: the picture's size as decoded and its full size,
+    // and bytes per pixel (3 or 4). Throws a result code to stop.
+    virtual void OnSize(const DecodedSize& size, std::uint32_t components) = 0;
     // `count` rows of width x components bytes (R, G, B and the fourth
     // component), starting at picture row `firstRow` counted from the top.
     virtual void OnRows(const std::uint8_t* rows, std::uint32_t firstRow, std::uint32_t count) = 0;
@@ -98,7 +99,7 @@ public:
 // or the picture is larger than the stream could hold.
 void DecodeInChunks(IJpegChunkSource& source, IJpegRowSink& sink);
 // The same reduced as `chooseReduction` answers from the frame's full size
-// (JpegReduction.h; one not offered refuses the stream with 3).
+// (PictureReduction.h; one not offered refuses the stream with 3).
 void DecodeInChunks(IJpegChunkSource& source, IJpegRowSink& sink,
                     const std::function<int(std::uint32_t width, std::uint32_t height)>& chooseReduction);
 

@@ -1,7 +1,7 @@
 #include "ImageProcessing/JpegScan.h"
 
 #include "ImageProcessing/JpegMarkers.h"
-#include "ImageProcessing/JpegReduction.h"
+#include "ImageProcessing/PictureReduction.h"
 
 #include <algorithm>
 
@@ -21,7 +21,7 @@ bool PrepareJpegScan(const JpegFrame& frame, int reduction, JpegScan& scan)
             !frame.acTables[comp.acTable].present)
             return false;
     }
-    if (blocks > 10 || !IsJpegReduction(reduction))
+    if (blocks > 10 || !IsDecodeReduction(reduction))
         return false;
     scan.reduction = reduction;
     scan.componentCount = frame.componentCount;

@@ -1,6 +1,7 @@
 #include "Layout/PreparedPicture.h"
 
 #include "Core/CarriedFile.h"
+#include "Core/Path.h"
 #include "Core/PictureLimits.h"
 #include "Core/SameEntry.h"
 #include "ImageProcessing/BMPFile.h"
@@ -14,25 +15,12 @@
 #include "Layout/ImageFrameItem.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 
 namespace {
 
 constexpr int kDisplaySize = CImageFrameItem::kDisplaySize;
 constexpr COLORREF kDisplayBackground = 0xFFFFFF;
-
-bool HasJpegExtension(const std::string& path)
-{
-    const std::size_t dot = path.find_last_of('.');
-    const std::size_t slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return false;
-    std::string extension = path.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".jpg" || extension == ".jpeg";
-}
 
 // A photo read as stored is kept as its file, whatever it records; one read
 // upright that records an orientation is stored upright with none left, so
@@ -41,7 +29,7 @@ bool HasJpegExtension(const std::string& path)
 bool CopiesJpegFile(const PictureRecipe& recipe, const std::string& path,
                     std::optional<int> orientation = std::nullopt)
 {
-    return recipe.copy == PictureRecipe::Copy::Jpeg && HasJpegExtension(path) &&
+    return recipe.copy == PictureRecipe::Copy::Jpeg && IsJpegFileName(path) &&
            (recipe.reading == PictureReading::AsStored ||
             (orientation ? *orientation : JpegFileOrientation(path)) == kUprightOrientation);
 }
@@ -82,8 +70,6 @@ public:
 
     int Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight) override
     {
-        m_fullWidth = fullWidth;
-        m_fullHeight = fullHeight;
         const std::uint32_t shownWidth = m_part ? std::uint32_t(m_part->right - m_part->left) : fullWidth;
         const std::uint32_t shownHeight = m_part ? std::uint32_t(m_part->bottom - m_part->top) : fullHeight;
         m_reduction =
@@ -91,16 +77,16 @@ public:
         return m_reduction;
     }
 
-    void Begin(std::uint32_t width, std::uint32_t height) override
+    void Begin(const DecodedSize& size) override
     {
+        const std::uint32_t width = size.width, height = size.height;
         m_width = width;
         // A reader may decode larger than asked, up to the full size.
-        const bool reduced = m_fullWidth != 0 && (width != m_fullWidth || height != m_fullHeight);
-        const int reduction = reduced ? ReductionBetween(width, height, m_fullWidth, m_fullHeight) : 1;
+        const int reduction = ReductionBetween(width, height, size.fullWidth, size.fullHeight);
         if (reduction == 0 || reduction > m_reduction)
             throw static_cast<int>(ImageFileCheckFailed);
-        const RECT part = m_part.value_or(RECT{0, 0, static_cast<int>(reduced ? m_fullWidth : width),
-                                               static_cast<int>(reduced ? m_fullHeight : height)});
+        const RECT part = m_part.value_or(
+            RECT{0, 0, static_cast<int>(size.fullWidth), static_cast<int>(size.fullHeight)});
         try {
             m_display.Start(part.right - part.left, part.bottom - part.top, SIZE{kDisplaySize, kDisplaySize},
                             kDisplayBackground, 1, reduction, POINT{part.left, part.top});
@@ -139,8 +125,6 @@ private:
     bool m_writesBitmap;
     CWorkingFile& m_working;
     std::uint32_t m_width = 0;
-    std::uint32_t m_fullWidth = 0; // 0 while no reader offered a reduction
-    std::uint32_t m_fullHeight = 0;
     int m_reduction = 1;
     std::optional<RECT> m_part;
     CFittedPictureRows m_display;
@@ -155,10 +139,10 @@ class CBitmapRows : public IPictureRowsUser
 public:
     explicit CBitmapRows(CWorkingFile& working) : m_working(working) {}
 
-    void Begin(std::uint32_t width, std::uint32_t height) override
+    void Begin(const DecodedSize& size) override
     {
         m_ok = m_working.MakeFresh() &&
-               m_writer.Open(m_working.Path(), static_cast<int>(width), static_cast<int>(height));
+               m_writer.Open(m_working.Path(), static_cast<int>(size.width), static_cast<int>(size.height));
     }
 
     void Rows(const std::uint8_t* rows, std::uint32_t firstRow, std::uint32_t count) override
@@ -185,7 +169,7 @@ void FeedRows(const std::uint8_t* pixels, int width, int height, const RECT& par
 {
     const int partWidth = part.right - part.left;
     const int partHeight = part.bottom - part.top;
-    rows.Begin(static_cast<std::uint32_t>(partWidth), static_cast<std::uint32_t>(partHeight));
+    rows.Begin(DecodedSize::Full(static_cast<std::uint32_t>(partWidth), static_cast<std::uint32_t>(partHeight)));
     const std::size_t stride = std::size_t(width) * 4;
     for (int row = 0; row < partHeight; ++row)
         rows.Rows(pixels + stride * std::size_t(height - 1 - (part.top + row)) + std::size_t(part.left) * 4,
@@ -194,8 +178,8 @@ void FeedRows(const std::uint8_t* pixels, int width, int height, const RECT& par
 
 bool IsTooLarge(const PictureRecipe& recipe, SIZE size)
 {
-    return (recipe.maxWidth >= 0 && size.cx > recipe.maxWidth) ||
-           (recipe.maxHeight >= 0 && size.cy > recipe.maxHeight);
+    const SIZE maximum{recipe.maxWidth, recipe.maxHeight};
+    return ExceedsMaximum(&maximum, size.cx, size.cy);
 }
 
 bool IsTooSmall(const PictureRecipe& recipe, SIZE size)
@@ -247,7 +231,7 @@ bool WriteCopy(const PictureRecipe& recipe, const std::string& path, bool copies
             return false;
         // Its blocks are turned, which loses nothing; only what cannot be
         // turned so is encoded once from the upright pixels.
-        if (HasJpegExtension(path) && WriteTurnedCopy(recipe, path, width, height, working, kept))
+        if (IsJpegFileName(path) && WriteTurnedCopy(recipe, path, width, height, working, kept))
             return true;
         if (CJpegFile().WriteBuffer(working.Path(), pixels, nullptr, width, height) == 0)
             return true;
@@ -275,15 +259,10 @@ public:
     CTurnedDisplayBuffers() : CBufferPictureAllocator(false) {}
     int Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight) override
     {
-        this->fullWidth = fullWidth;
-        this->fullHeight = fullHeight;
         return ReductionForBox(fullWidth - std::min(fullWidth - 1, kMaxUprightTrim),
                                fullHeight - std::min(fullHeight - 1, kMaxUprightTrim), kDisplaySize,
                                kDisplaySize, 1);
     }
-
-    std::uint32_t fullWidth = 0;
-    std::uint32_t fullHeight = 0;
 };
 
 // A photo that records a turn, to be kept as a JPEG: its blocks are turned
@@ -326,7 +305,7 @@ std::optional<CPreparedPicture> PrepareTurnedPhoto(const PictureRecipe& recipe, 
         rows.ShowPart(kept);
         try {
             rows.Reduction(width, height);
-            rows.Begin(upright.width, upright.height);
+            rows.Begin(DecodedSize{upright.width, upright.height, width, height});
             const std::size_t stride = std::size_t(upright.width) * 4;
             for (std::uint32_t row = 0; row < upright.height; ++row)
                 rows.Rows(upright.pixels.get() + stride * (upright.height - 1 - row), row, 1);
@@ -362,7 +341,7 @@ CPreparedPicture Prepare(const PictureRecipe& recipe, const std::string& path, b
     // records: read once for all that follows.
     JpegFileHeader header;
     if (recipe.copy == PictureRecipe::Copy::Jpeg && recipe.reading == PictureReading::Upright &&
-        HasJpegExtension(path) && ReadJpegFileHeader(path, &header) &&
+        IsJpegFileName(path) && ReadJpegFileHeader(path, &header) &&
         header.orientation != kUprightOrientation)
         if (std::optional<CPreparedPicture> turned = PrepareTurnedPhoto(recipe, path, header))
             return std::move(*turned);

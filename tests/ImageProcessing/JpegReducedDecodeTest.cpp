@@ -34,10 +34,10 @@ class CCollectingSink : public IJpegRowSink
 {
 public:
     explicit CCollectingSink(Picture& picture) : m_picture(picture) {}
-    void OnSize(uint32_t width, uint32_t height, uint32_t components) override
+    void OnSize(const DecodedSize& size, uint32_t components) override
     {
-        m_picture =
-            Picture{width, height, components, std::vector<uint8_t>(size_t(width) * height * components)};
+        m_picture = Picture{size.width, size.height, components,
+                            std::vector<uint8_t>(size_t(size.width) * size.height * components)};
     }
     void OnRows(const uint8_t* rows, uint32_t firstRow, uint32_t count) override
     {
