@@ -289,6 +289,22 @@ template <class Body> int GuardedRead(CImage* target, Body&& body)
     return result;
 }
 
+// A file reader's body, as GuardedRead runs it: `checks()` first, then
+// `decode(stream)` on `path` opened for reading; a file that cannot be opened
+// ends the read with the opening's code, the target left as it was.
+template <class Checks, class Decode>
+int GuardedFileRead(const std::string& path, CImage* target, Checks&& checks, Decode&& decode)
+{
+    return GuardedRead(target, [&]() -> int {
+        checks();
+        StreamPtr stream;
+        if (const int opened = OpenForReading(path, stream); opened != ImageFileOk)
+            return opened;
+        decode(stream.get());
+        return ImageFileOk;
+    });
+}
+
 // The buffer readers of the JPEG and EFF files: opens `path` and has
 // `decode(stream, buffers)` fill the buffers, which then go to the caller; the
 // plane only when `plane` is given. A result code.
@@ -300,17 +316,17 @@ int ReadFileToBuffers(const std::string& path, std::uint8_t** pixels, std::uint8
         *pixels = nullptr;
     if (plane)
         *plane = nullptr;
-    return GuardedRead(nullptr, [&]() -> int {
-        NullCheck(pixels, 0);
-        NullCheck(size, 0);
-        StreamPtr stream;
-        if (const int opened = OpenForReading(path, stream); opened != ImageFileOk)
-            return opened;
-        CBufferPictureAllocator buffers(plane != nullptr);
-        decode(stream.get(), buffers);
-        buffers.HandOver(pixels, plane, size);
-        return ImageFileOk;
-    });
+    return GuardedFileRead(
+        path, nullptr,
+        [&] {
+            NullCheck(pixels, 0);
+            NullCheck(size, 0);
+        },
+        [&](std::FILE* stream) {
+            CBufferPictureAllocator buffers(plane != nullptr);
+            decode(stream, buffers);
+            buffers.HandOver(pixels, plane, size);
+        });
 }
 
 // Decodes a stream held in memory through the own decoder into the target

@@ -80,33 +80,30 @@ void DecodeEffStream(std::FILE* stream, IPictureAllocator& allocator, const SIZE
 int CEFFFile::Read(std::string path, CImage* target)
 {
     ResetCancel();
-    return GuardedRead(target, [&]() -> int {
-        NullCheck(target, 0);
-        StreamPtr stream;
-        if (const int opened = OpenForReading(path, stream); opened != ImageFileOk)
-            return opened;
-        CImagePictureAllocator allocator(target, true);
-        DecodeEffStream(stream.get(), allocator, nullptr, nullptr);
-        return ImageFileOk;
-    });
+    return GuardedFileRead(
+        path, target, [&] { NullCheck(target, 0); },
+        [&](std::FILE* stream) {
+            CImagePictureAllocator allocator(target, true);
+            DecodeEffStream(stream, allocator, nullptr, nullptr);
+        });
 }
 
 int CEFFFile::ReadScaled(std::string path, CImage* target, int boxWidth, int boxHeight, SIZE* pictureSize,
                          double* scale, COLORREF background, int noEnlarge, const SIZE* maximum)
 {
     ResetCancel();
-    return GuardedRead(target, [&]() -> int {
-        NullCheck(target, 0);
-        NullCheck(pictureSize, 0);
-        NullCheck(scale, 0);
-        StreamPtr stream;
-        if (const int opened = OpenForReading(path, stream); opened != ImageFileOk)
-            return opened;
-        CBoxedPictureBuffers buffers(true, boxWidth, boxHeight, noEnlarge);
-        DecodeForScaling([&] { DecodeEffStream(stream.get(), buffers, maximum, pictureSize); }, buffers, scale);
-        buffers.Place(target, pictureSize, scale, background);
-        return ImageFileOk;
-    });
+    return GuardedFileRead(
+        path, target,
+        [&] {
+            NullCheck(target, 0);
+            NullCheck(pictureSize, 0);
+            NullCheck(scale, 0);
+        },
+        [&](std::FILE* stream) {
+            CBoxedPictureBuffers buffers(true, boxWidth, boxHeight, noEnlarge);
+            DecodeForScaling([&] { DecodeEffStream(stream, buffers, maximum, pictureSize); }, buffers, scale);
+            buffers.Place(target, pictureSize, scale, background);
+        });
 }
 
 int CEFFFile::ReadBuffer(std::string path, std::uint8_t** pixels, std::uint8_t** plane, SIZE* size,
@@ -122,13 +119,8 @@ int CEFFFile::ReadBuffer(std::string path, std::uint8_t** pixels, std::uint8_t**
 int CEFFFile::ReadInto(std::string path, IPictureAllocator& allocator, const SIZE* maximum, SIZE* size)
 {
     ResetCancel();
-    return GuardedRead(nullptr, [&]() -> int {
-        StreamPtr stream;
-        if (const int opened = OpenForReading(path, stream); opened != ImageFileOk)
-            return opened;
-        DecodeEffStream(stream.get(), allocator, maximum, size);
-        return ImageFileOk;
-    });
+    return GuardedFileRead(
+        path, nullptr, [] {}, [&](std::FILE* stream) { DecodeEffStream(stream, allocator, maximum, size); });
 }
 
 int CEFFFile::Write(std::string path, CImage* source)
@@ -146,9 +138,7 @@ int CEFFFile::WriteImage(std::string path, CImage* source, int samplingMode, int
 {
     ResetCancel();
     return Writing([&] {
-        BoolCheck(source && source->IsValid() && source->GetBits() && source->GetBitsPerPixel() == 32, 0);
-        const JpegEncodeParams params =
-            EncodeParams(source->GetWidth(), source->GetHeight(), samplingMode, quality);
+        const JpegEncodeParams params = EncodeParams(source, samplingMode, quality);
         const CImage* mask = source->HasMask() ? source->GetMask() : nullptr;
         const std::uint8_t* maskBits = mask ? mask->GetBits() : nullptr;
         if (mask)

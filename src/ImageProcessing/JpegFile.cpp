@@ -240,21 +240,21 @@ int CJpegFile::ReadScaled(std::string path, CImage* target, int boxWidth, int bo
                           double* scale, COLORREF background, int noEnlarge, const SIZE* maximum)
 {
     ResetCancel();
-    return GuardedRead(target, [&]() -> int {
-        NullCheck(target, 0);
-        NullCheck(pictureSize, 0);
-        NullCheck(scale, 0);
-        target->Release();
-        StreamPtr stream;
-        if (const int opened = OpenForReading(path, stream); opened != ImageFileOk)
-            return opened;
-        CBoxedPictureBuffers allocator(false, boxWidth, boxHeight, noEnlarge);
-        DecodeForScaling(
-            [&] { ReadJpegStream(stream.get(), allocator, maximum, pictureSize, GetPictureReading()); },
-            allocator, scale);
-        allocator.Place(target, pictureSize, scale, background);
-        return ImageFileOk;
-    });
+    return GuardedFileRead(
+        path, target,
+        [&] {
+            NullCheck(target, 0);
+            NullCheck(pictureSize, 0);
+            NullCheck(scale, 0);
+            target->Release();
+        },
+        [&](std::FILE* stream) {
+            CBoxedPictureBuffers allocator(false, boxWidth, boxHeight, noEnlarge);
+            DecodeForScaling(
+                [&] { ReadJpegStream(stream, allocator, maximum, pictureSize, GetPictureReading()); }, allocator,
+                scale);
+            allocator.Place(target, pictureSize, scale, background);
+        });
 }
 
 int CJpegFile::ReadBuffer(std::string path, std::uint8_t** pixels, std::uint8_t** plane, SIZE* size,
@@ -270,13 +270,8 @@ int CJpegFile::ReadBuffer(std::string path, std::uint8_t** pixels, std::uint8_t*
 int CJpegFile::ReadInto(std::string path, IPictureAllocator& allocator, const SIZE* maximum, SIZE* size)
 {
     ResetCancel();
-    return GuardedRead(nullptr, [&]() -> int {
-        StreamPtr stream;
-        if (const int opened = OpenForReading(path, stream); opened != ImageFileOk)
-            return opened;
-        ReadJpegStream(stream.get(), allocator, maximum, size, GetPictureReading());
-        return ImageFileOk;
-    });
+    return GuardedFileRead(path, nullptr, [] {},
+                           [&](std::FILE* stream) { ReadJpegStream(stream, allocator, maximum, size, GetPictureReading()); });
 }
 
 int CJpegFile::Write(std::string path, CImage* source)
@@ -294,9 +289,7 @@ int CJpegFile::WriteImage(std::string path, CImage* source, int samplingMode, in
 {
     ResetCancel();
     return Writing([&] {
-        BoolCheck(source && source->IsValid() && source->GetBits() && source->GetBitsPerPixel() == 32, 0);
-        const JpegEncodeParams params =
-            EncodeParams(source->GetWidth(), source->GetHeight(), samplingMode, quality);
+        const JpegEncodeParams params = EncodeParams(source, samplingMode, quality);
         CPixelBatchSource rows(source->GetBits(), params.width, params.height,
                                static_cast<std::size_t>(source->GetRowBytes()));
         CJpegEncoder encoder;

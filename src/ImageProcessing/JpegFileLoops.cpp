@@ -1,6 +1,7 @@
 #include "ImageProcessing/JpegFileLoops.h"
 
 #include "Core/ErrorCheck.h"
+#include "ImageProcessing/Image.h"
 #include "ImageProcessing/ImageFile.h"
 #include "ImageProcessing/JpegAvx2.h"
 #include "ImageProcessing/JpegDecoder.h"
@@ -272,4 +273,10 @@ JpegEncodeParams EncodeParams(int width, int height, int samplingMode, int quali
     params.samplingMode = static_cast<std::uint32_t>(samplingMode);
     params.quality = static_cast<std::uint32_t>(quality);
     return params;
+}
+
+JpegEncodeParams EncodeParams(const CImage* source, int samplingMode, int quality)
+{
+    BoolCheck(source && source->IsValid() && source->GetBits() && source->GetBitsPerPixel() == 32, 0);
+    return EncodeParams(source->GetWidth(), source->GetHeight(), samplingMode, quality);
 }

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 
+class CImage;
 class CImageFile;
 
 struct StreamClose
@@ -34,6 +35,8 @@ int ReaderCode(int code);
 // The encoder's parameters for a picture of the given size; a size outside
 // 1 .. 65535 throws 0.
 JpegEncodeParams EncodeParams(int width, int height, int samplingMode, int quality);
+// The same for an image of the editor, which must hold 32-bit pixels.
+JpegEncodeParams EncodeParams(const CImage* source, int samplingMode, int quality);
 
 // Where the decoding loop takes its bytes from.
 class IJpegChunkSource
