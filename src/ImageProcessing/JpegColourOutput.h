@@ -24,6 +24,7 @@ public:
 
 private:
     const JpegScan* m_scan = nullptr;
-    bool m_colour = true; // Y, Cb, Cr rather than the components as coded
+    // Y, Cb, Cr rather than the components as coded.
+    bool m_colour = true;
     std::array<std::vector<std::uint32_t>, 4> m_sampleIndex; // output column -> sample column
 };

@@ -180,7 +180,8 @@ bool CJpegDecoder::StartScan()
     return true;
 }
 
-CJpegDecoder::Step CJpegDecoder::DecodeScan(const uint8_t* data, size_t size, size_t& pos, JpegOutputBlock& block)
+CJpegDecoder::Step CJpegDecoder::DecodeScan(const uint8_t* data, size_t size, size_t& pos,
+                                            JpegOutputBlock& block)
 {
     if (block.size == 0)
         return Step::Full; // only the frame was asked for

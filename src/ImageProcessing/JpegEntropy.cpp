@@ -100,14 +100,15 @@ inline std::int32_t ReceiveExtend(LocalBits& r, int size)
 inline std::int32_t Dequantise(std::int64_t value, std::int32_t q)
 {
     const std::int64_t v = value * q;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -(std::int64_t(1) << 30), std::int64_t(1) << 30));
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(v, -(std::int64_t(1) << 30), std::int64_t(1) << 30));
 }
 
 // With Corner, only the coefficients the component's reduced transform reads
 // are kept; the others are read past.
 template <bool Corner>
-bool DecodeBlock(JpegBitReader& r, const JpegScanComponent& comp, std::int32_t& predictor, std::int32_t* block,
-                 unsigned& nonZeroRows)
+bool DecodeBlock(JpegBitReader& r, const JpegScanComponent& comp, std::int32_t& predictor,
+                 std::int32_t* block, unsigned& nonZeroRows)
 {
     LocalBits b{r.acc, r.bits};
     auto refill = [&] {
@@ -130,7 +131,8 @@ bool DecodeBlock(JpegBitReader& r, const JpegScanComponent& comp, std::int32_t& 
     if (dcSize < 0 || dcSize > 15)
         return finish(false, 0);
     const std::int32_t diff = ReceiveExtend(b, dcSize);
-    predictor = static_cast<std::int32_t>(static_cast<std::uint32_t>(predictor) + static_cast<std::uint32_t>(diff));
+    predictor =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(predictor) + static_cast<std::uint32_t>(diff));
     block[0] = Dequantise(predictor, comp.quant[0]);
     unsigned rows = 1;
     const JpegHuffmanTable& ac = *comp.ac;

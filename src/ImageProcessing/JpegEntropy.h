@@ -103,7 +103,8 @@ private:
     std::array<std::int32_t, 4> m_predictors{};
 };
 
-template <class DecodeMcu> CJpegEntropyCursor::RowStep CJpegEntropyCursor::DecodeRow(JpegBitReader& r, DecodeMcu&& decode)
+template <class DecodeMcu>
+CJpegEntropyCursor::RowStep CJpegEntropyCursor::DecodeRow(JpegBitReader& r, DecodeMcu&& decode)
 {
     for (; m_mcuInRow < m_mcusPerRow; ++m_mcuInRow) {
         r.StartUnit();

@@ -251,8 +251,8 @@ int CJpegFile::ReadScaled(std::string path, CImage* target, int boxWidth, int bo
         [&](std::FILE* stream) {
             CBoxedPictureBuffers allocator(false, boxWidth, boxHeight, noEnlarge);
             DecodeForScaling(
-                [&] { ReadJpegStream(stream, allocator, maximum, pictureSize, GetPictureReading()); }, allocator,
-                scale);
+                [&] { ReadJpegStream(stream, allocator, maximum, pictureSize, GetPictureReading()); },
+                allocator, scale);
             allocator.Place(target, pictureSize, scale, background);
         });
 }
@@ -270,8 +270,9 @@ int CJpegFile::ReadBuffer(std::string path, std::uint8_t** pixels, std::uint8_t*
 int CJpegFile::ReadInto(std::string path, IPictureAllocator& allocator, const SIZE* maximum, SIZE* size)
 {
     ResetCancel();
-    return GuardedFileRead(path, nullptr, [] {},
-                           [&](std::FILE* stream) { ReadJpegStream(stream, allocator, maximum, size, GetPictureReading()); });
+    return GuardedFileRead(
+        path, nullptr, [] {},
+        [&](std::FILE* stream) { ReadJpegStream(stream, allocator, maximum, size, GetPictureReading()); });
 }
 
 int CJpegFile::Write(std::string path, CImage* source)

@@ -48,7 +48,8 @@ bool JpegHuffmanTable::Build(const uint8_t counts[16], const uint8_t* symbols, i
         int32_t value = (i >> (kLookaheadBits - length - size)) & ((1 << size) - 1);
         if (value < (1 << (size - 1))) // the negative half of the size's range
             value += 1 - (1 << size);
-        coefficients[i] = static_cast<int32_t>(static_cast<uint32_t>(value) << 8) | (run << 4) | (length + size);
+        coefficients[i] =
+            static_cast<int32_t>(static_cast<uint32_t>(value) << 8) | (run << 4) | (length + size);
     }
     present = true;
     return true;

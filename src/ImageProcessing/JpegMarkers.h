@@ -55,4 +55,5 @@ JpegMarkerStep ReadJpegStart(const std::uint8_t* data, std::size_t size, std::si
 // Reads marker segments from `pos` into `frame` until a sequential scan of
 // every component has been accepted (Scan, with `pos` past its header); a
 // segment cut by the end of the data is left for more (NeedMore).
-JpegMarkerStep ReadJpegMarkers(JpegFrame& frame, const std::uint8_t* data, std::size_t size, std::size_t& pos);
+JpegMarkerStep ReadJpegMarkers(JpegFrame& frame, const std::uint8_t* data, std::size_t size,
+                               std::size_t& pos);

@@ -47,14 +47,16 @@ public:
 };
 
 // The strategy for the scan: chosen here, once.
-std::unique_ptr<CJpegRowStrategy> ChooseJpegRowStrategy(const JpegScan& scan, const CJpegColourOutput& colour);
+std::unique_ptr<CJpegRowStrategy> ChooseJpegRowStrategy(const JpegScan& scan,
+                                                        const CJpegColourOutput& colour);
 
 // Each row decoded MCU by MCU into a row of samples, then written.
 class CJpegRowsOneByOne : public CJpegRowStrategy
 {
 public:
     CJpegRowsOneByOne(const JpegScan& scan, const CJpegColourOutput& colour);
-    JpegRowsStep DecodeRows(CJpegEntropyCursor& cursor, JpegBitReader& reader, JpegOutputBlock& block) override;
+    JpegRowsStep DecodeRows(CJpegEntropyCursor& cursor, JpegBitReader& reader,
+                            JpegOutputBlock& block) override;
 
 private:
     const JpegScan& m_scan;
@@ -71,7 +73,8 @@ class CJpegRowsInBands : public CJpegRowStrategy
 public:
     CJpegRowsInBands(const JpegScan& scan, const CJpegColourOutput& colour, std::uint32_t bands,
                      std::uint32_t slots);
-    JpegRowsStep DecodeRows(CJpegEntropyCursor& cursor, JpegBitReader& reader, JpegOutputBlock& block) override;
+    JpegRowsStep DecodeRows(CJpegEntropyCursor& cursor, JpegBitReader& reader,
+                            JpegOutputBlock& block) override;
     void Finish(JpegOutputBlock& block) override;
 
 private:
@@ -98,7 +101,8 @@ class CJpegRowsBetweenRestarts : public CJpegRowStrategy
 {
 public:
     CJpegRowsBetweenRestarts(const JpegScan& scan, const CJpegColourOutput& colour);
-    JpegRowsStep DecodeRows(CJpegEntropyCursor& cursor, JpegBitReader& reader, JpegOutputBlock& block) override;
+    JpegRowsStep DecodeRows(CJpegEntropyCursor& cursor, JpegBitReader& reader,
+                            JpegOutputBlock& block) override;
 
 private:
     // Rows taken apart; 0 where they go one by one, -1 for refused data.

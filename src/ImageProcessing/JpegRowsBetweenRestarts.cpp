@@ -55,7 +55,8 @@ int CJpegRowsBetweenRestarts::DecodeApart(CJpegEntropyCursor& cursor, JpegBitRea
         const std::uint64_t bytes = m_scan.OutputRowsOf(row + count) * rowBytes;
         if (bytes > room)
             break;
-        const auto* f = static_cast<const std::uint8_t*>(std::memchr(q, 0xFF, static_cast<std::size_t>(end - q)));
+        const auto* f =
+            static_cast<const std::uint8_t*>(std::memchr(q, 0xFF, static_cast<std::size_t>(end - q)));
         if (f == nullptr || end - f < 2)
             break;
         if (f[1] == 0x00) {
@@ -104,12 +105,14 @@ int CJpegRowsBetweenRestarts::DecodeApart(CJpegEntropyCursor& cursor, JpegBitRea
                 refused = true;
                 break;
             }
-            m_colour.WriteRows(block.out + firstByte[i], m_scan.OutputRowsOf(row + i), 0, m_scan.outWidth, planes);
+            m_colour.WriteRows(block.out + firstByte[i], m_scan.OutputRowsOf(row + i), 0, m_scan.outWidth,
+                               planes);
         }
     });
     if (refused)
         return -1;
-    block.Add(firstByte[count] - firstByte[0], static_cast<std::uint32_t>((firstByte[count] - firstByte[0]) / rowBytes));
+    block.Add(firstByte[count] - firstByte[0],
+              static_cast<std::uint32_t>((firstByte[count] - firstByte[0]) / rowBytes));
     cursor.SkipRows(count, reader, starts[count] - 2);
     return static_cast<int>(count);
 }

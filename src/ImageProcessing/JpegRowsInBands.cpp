@@ -27,8 +27,9 @@ JpegRowsStep CJpegRowsInBands::DecodeRows(CJpegEntropyCursor& cursor, JpegBitRea
         if (m_held == 0)
             m_firstHeld = cursor.Row();
     }
-    const auto step = cursor.DecodeRow(reader, [&](JpegBitReader& r, std::array<std::int32_t, 4>& predictors,
-                                                   std::uint32_t mcu) { return DecodeMcu(r, predictors, mcu); });
+    const auto step =
+        cursor.DecodeRow(reader, [&](JpegBitReader& r, std::array<std::int32_t, 4>& predictors,
+                                     std::uint32_t mcu) { return DecodeMcu(r, predictors, mcu); });
     if (step != CJpegEntropyCursor::RowStep::Done)
         return step == CJpegEntropyCursor::RowStep::NeedMore ? JpegRowsStep::NeedMore : JpegRowsStep::Error;
     ++m_held;

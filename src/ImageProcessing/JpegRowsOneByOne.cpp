@@ -14,10 +14,10 @@ JpegRowsStep CJpegRowsOneByOne::DecodeRows(CJpegEntropyCursor& cursor, JpegBitRe
     if (cursor.AtRowStart() && !block.Takes(bytes))
         return JpegRowsStep::Full;
     const std::array<std::uint8_t*, 4>& planes = m_samples.Planes();
-    const auto step = cursor.DecodeRow(reader, [&](JpegBitReader& r, std::array<std::int32_t, 4>& predictors,
-                                                   std::uint32_t mcu) {
-        return DecodeJpegMcu(m_scan, r, predictors, planes, mcu, m_block);
-    });
+    const auto step = cursor.DecodeRow(
+        reader, [&](JpegBitReader& r, std::array<std::int32_t, 4>& predictors, std::uint32_t mcu) {
+            return DecodeJpegMcu(m_scan, r, predictors, planes, mcu, m_block);
+        });
     if (step != CJpegEntropyCursor::RowStep::Done)
         return step == CJpegEntropyCursor::RowStep::NeedMore ? JpegRowsStep::NeedMore : JpegRowsStep::Error;
     m_colour.WriteRows(block.Next(), rows, 0, m_scan.outWidth, planes);

@@ -85,8 +85,8 @@ public:
         const int reduction = ReductionBetween(width, height, size.fullWidth, size.fullHeight);
         if (reduction == 0 || reduction > m_reduction)
             throw static_cast<int>(ImageFileCheckFailed);
-        const RECT part = m_part.value_or(
-            RECT{0, 0, static_cast<int>(size.fullWidth), static_cast<int>(size.fullHeight)});
+        const RECT part =
+            m_part.value_or(RECT{0, 0, static_cast<int>(size.fullWidth), static_cast<int>(size.fullHeight)});
         try {
             m_display.Start(part.right - part.left, part.bottom - part.top, SIZE{kDisplaySize, kDisplaySize},
                             kDisplayBackground, 1, reduction, POINT{part.left, part.top});
@@ -169,7 +169,8 @@ void FeedRows(const std::uint8_t* pixels, int width, int height, const RECT& par
 {
     const int partWidth = part.right - part.left;
     const int partHeight = part.bottom - part.top;
-    rows.Begin(DecodedSize::Full(static_cast<std::uint32_t>(partWidth), static_cast<std::uint32_t>(partHeight)));
+    rows.Begin(
+        DecodedSize::Full(static_cast<std::uint32_t>(partWidth), static_cast<std::uint32_t>(partHeight)));
     const std::size_t stride = std::size_t(width) * 4;
     for (int row = 0; row < partHeight; ++row)
         rows.Rows(pixels + stride * std::size_t(height - 1 - (part.top + row)) + std::size_t(part.left) * 4,

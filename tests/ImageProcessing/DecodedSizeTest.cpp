@@ -54,7 +54,8 @@ TEST(DecodedSizeTest, TheAllocatorIsToldTheFullSizeBesideTheSizeDecoded)
     constexpr int kWidth = 203, kHeight = 150;
     const std::vector<std::uint8_t> pixels = Pixels(kWidth, kHeight);
     std::vector<std::uint8_t> plane(std::size_t(kWidth) * kHeight, 200);
-    ASSERT_EQ(CJpegFile().WriteBuffer(folder.Path("p.jpg"), pixels.data(), nullptr, kWidth, kHeight), ImageFileOk);
+    ASSERT_EQ(CJpegFile().WriteBuffer(folder.Path("p.jpg"), pixels.data(), nullptr, kWidth, kHeight),
+              ImageFileOk);
     ASSERT_EQ(CEFFFile().WriteBuffer(folder.Path("p.eff"), pixels.data(), plane.data(), kWidth, kHeight),
               ImageFileOk);
     // Stored 48 x 32, turned a quarter by its Exif orientation: 32 x 48 upright.
@@ -65,13 +66,10 @@ TEST(DecodedSizeTest, TheAllocatorIsToldTheFullSizeBesideTheSizeDecoded)
         int reduction;
         DecodedSize expected;
     } cases[] = {
-        {"p.jpg", 4, {51, 38, 203, 150}},
-        {"p.jpg", 1, {203, 150, 203, 150}},
+        {"p.jpg", 4, {51, 38, 203, 150}},   {"p.jpg", 1, {203, 150, 203, 150}},
         {"p.jpg", 3, {203, 150, 203, 150}}, // not offered: the full size
-        {"p.eff", 8, {26, 19, 203, 150}},
-        {"p.eff", 2, {102, 75, 203, 150}},
-        {"p.eff", 5, {203, 150, 203, 150}},
-        {"turned.jpg", 2, {16, 24, 32, 48}},
+        {"p.eff", 8, {26, 19, 203, 150}},   {"p.eff", 2, {102, 75, 203, 150}},
+        {"p.eff", 5, {203, 150, 203, 150}}, {"turned.jpg", 2, {16, 24, 32, 48}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " /" + std::to_string(c.reduction));
@@ -99,7 +97,8 @@ TEST(DecodedSizeTest, TheMaximumJudgesTheFullSizeOfAReducedDecode)
     constexpr int kWidth = 203, kHeight = 150;
     const std::vector<std::uint8_t> pixels = Pixels(kWidth, kHeight);
     std::vector<std::uint8_t> plane(std::size_t(kWidth) * kHeight, 200);
-    ASSERT_EQ(CJpegFile().WriteBuffer(folder.Path("p.jpg"), pixels.data(), nullptr, kWidth, kHeight), ImageFileOk);
+    ASSERT_EQ(CJpegFile().WriteBuffer(folder.Path("p.jpg"), pixels.data(), nullptr, kWidth, kHeight),
+              ImageFileOk);
     ASSERT_EQ(CEFFFile().WriteBuffer(folder.Path("p.eff"), pixels.data(), plane.data(), kWidth, kHeight),
               ImageFileOk);
     for (const char* name : {"p.jpg", "p.eff"}) {

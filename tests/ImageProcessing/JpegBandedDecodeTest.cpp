@@ -150,8 +150,7 @@ TEST_F(JpegBandedDecodeTest, RowsBetweenRestartMarkersDecodedApartGiveTheMcuByMc
     for (const uint32_t mode : {0u, 1u, 2u})
         streams.push_back({"eff mode " + std::to_string(mode),
                            JpegEncodeOurs(rgb, plane.data(), kWidth, kHeight, mode, 90, true).stream});
-    streams.push_back(
-        {"jpeg mode 1", JpegEncodeOurs(rgb, nullptr, kWidth, kHeight, 1, 90, false).stream});
+    streams.push_back({"jpeg mode 1", JpegEncodeOurs(rgb, nullptr, kWidth, kHeight, 1, 90, false).stream});
     const int mcusPerRow = int((kWidth + 15) / 16);
     for (const int interval : {0, mcusPerRow, 2 * mcusPerRow, mcusPerRow / 2}) {
         JpegReferenceEncodeOptions options;
@@ -177,8 +176,7 @@ TEST_F(JpegBandedDecodeTest, RowsBetweenRestartMarkersDecodedApartGiveTheMcuByMc
                 for (const size_t chunk : {stream.bytes.size(), stream.bytes.size() / 3 + 1})
                     for (const size_t blockSize : {size_t(2 * 16 * 4 * kWidth), size_t(4) << 20}) {
                         SetPicturePoolWorkers(workers);
-                        const Decoded batched =
-                            DecodeInPieces(stream.bytes, reduction, chunk, blockSize);
+                        const Decoded batched = DecodeInPieces(stream.bytes, reduction, chunk, blockSize);
                         ASSERT_EQ(batched.status, JpegDecodeComplete)
                             << workers << " " << chunk << " " << blockSize;
                         EXPECT_EQ(batched.pixels, serial.pixels)

@@ -311,8 +311,8 @@ TEST(JpegDecoder, ABlockOfNoBytesAsksForTheFrameBeforeAnyRow)
         std::vector<uint8_t> block(blockSize), pixels;
         int status = JpegDecodeBlockFull;
         for (int calls = 0; status == JpegDecodeBlockFull && calls < 100; ++calls) {
-            status = decoder.Decode(rest, restLength, block.data(), static_cast<uint32_t>(block.size()), written,
-                                    width, height, rowWidth, rows);
+            status = decoder.Decode(rest, restLength, block.data(), static_cast<uint32_t>(block.size()),
+                                    written, width, height, rowWidth, rows);
             pixels.insert(pixels.end(), block.begin(), block.begin() + written);
         }
         ASSERT_EQ(status, JpegDecodeComplete);
