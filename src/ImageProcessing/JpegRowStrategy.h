@@ -10,6 +10,7 @@
 #include "ImageProcessing/JpegMcuSamples.h"
 #include "ImageProcessing/JpegScan.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -105,8 +106,17 @@ public:
                             JpegOutputBlock& block) override;
 
 private:
+    static constexpr std::uint32_t kMostRows = 256;
+    using RowStarts = std::array<const std::uint8_t*, kMostRows + 1>;
+
     // Rows taken apart; 0 where they go one by one, -1 for refused data.
     int DecodeApart(CJpegEntropyCursor& cursor, JpegBitReader& reader, JpegOutputBlock& block);
+    // The rows from `row` on whose data, from `start`, lies whole before
+    // `end` and whose pixels take `room` bytes at most: each row's first
+    // byte, the one after its restart marker, into `starts`, and then where
+    // the next row would start. Stops before the picture's last row.
+    std::uint32_t FindRows(std::uint32_t row, const std::uint8_t* start, const std::uint8_t* end,
+                           std::uint64_t room, RowStarts& starts) const;
 
     const JpegScan& m_scan;
     const CJpegColourOutput& m_colour;

@@ -24,6 +24,34 @@ JpegRowsStep CJpegRowsBetweenRestarts::DecodeRows(CJpegEntropyCursor& cursor, Jp
     return m_single.DecodeRows(cursor, reader, block);
 }
 
+std::uint32_t CJpegRowsBetweenRestarts::FindRows(std::uint32_t row, const std::uint8_t* start,
+                                                 const std::uint8_t* end, std::uint64_t room,
+                                                 RowStarts& starts) const
+{
+    const std::uint64_t rowBytes = m_scan.RowBytes();
+    std::uint32_t count = 0;
+    starts[0] = start;
+    for (const std::uint8_t* q = start; count < kMostRows && row + count + 1 < m_scan.mcuRows;) {
+        const std::uint64_t bytes = m_scan.OutputRowsOf(row + count) * rowBytes;
+        if (bytes > room)
+            break;
+        const auto* f =
+            static_cast<const std::uint8_t*>(std::memchr(q, 0xFF, static_cast<std::size_t>(end - q)));
+        if (f == nullptr || end - f < 2)
+            break;
+        if (f[1] == 0x00) {
+            q = f + 2;
+            continue;
+        }
+        if (!IsJpegRestartMarker(f[1]))
+            break;
+        room -= bytes;
+        starts[++count] = f + 2;
+        q = f + 2;
+    }
+    return count;
+}
+
 int CJpegRowsBetweenRestarts::DecodeApart(CJpegEntropyCursor& cursor, JpegBitReader& reader,
                                           JpegOutputBlock& block)
 {
@@ -45,30 +73,8 @@ int CJpegRowsBetweenRestarts::DecodeApart(CJpegEntropyCursor& cursor, JpegBitRea
         start = reader.p + 2;
     }
     const std::uint64_t rowBytes = m_scan.RowBytes();
-    std::uint64_t room = block.size - block.written;
-    // The rows' data, each up to the restart marker after it.
-    constexpr std::uint32_t kMostRows = 256;
-    std::array<const std::uint8_t*, kMostRows + 1> starts;
-    std::uint32_t count = 0;
-    starts[0] = start;
-    for (const std::uint8_t* q = start; count < kMostRows && row + count + 1 < m_scan.mcuRows;) {
-        const std::uint64_t bytes = m_scan.OutputRowsOf(row + count) * rowBytes;
-        if (bytes > room)
-            break;
-        const auto* f =
-            static_cast<const std::uint8_t*>(std::memchr(q, 0xFF, static_cast<std::size_t>(end - q)));
-        if (f == nullptr || end - f < 2)
-            break;
-        if (f[1] == 0x00) {
-            q = f + 2;
-            continue;
-        }
-        if (!IsJpegRestartMarker(f[1]))
-            break;
-        room -= bytes;
-        starts[++count] = f + 2;
-        q = f + 2;
-    }
+    RowStarts starts;
+    const std::uint32_t count = FindRows(row, start, end, block.size - block.written, starts);
     if (count < 2)
         return 0;
 
