@@ -186,6 +186,13 @@ PictureView CMaximumAllocator::Allocate(const DecodedSize& size)
     return m_inner.Allocate(size);
 }
 
+void CheckScaledRead(const CImage* target, const SIZE* pictureSize, const double* scale)
+{
+    NullCheck(target, 0);
+    NullCheck(pictureSize, 0);
+    NullCheck(scale, 0);
+}
+
 bool ExceedsMaximum(const SIZE* maximum, std::int64_t width, std::int64_t height)
 {
     return maximum &&

@@ -256,6 +256,9 @@ inline void PlaceScaledPicture(CImage* target, const CBufferPictureAllocator& bu
                        noEnlarge);
 }
 
+// What a scaled reader needs before it opens its file; a failed check throws.
+void CheckScaledRead(const CImage* target, const SIZE* pictureSize, const double* scale);
+
 // Runs a scaled reader's decoding into `buffers`: a picture refused by the
 // maximum before any pixels were made still reports a scale of 1.0.
 template <class Decode>

@@ -93,12 +93,7 @@ int CEFFFile::ReadScaled(std::string path, CImage* target, int boxWidth, int box
 {
     ResetCancel();
     return GuardedFileRead(
-        path, target,
-        [&] {
-            NullCheck(target, 0);
-            NullCheck(pictureSize, 0);
-            NullCheck(scale, 0);
-        },
+        path, target, [&] { CheckScaledRead(target, pictureSize, scale); },
         [&](std::FILE* stream) {
             CBoxedPictureBuffers buffers(true, boxWidth, boxHeight, noEnlarge);
             DecodeForScaling([&] { DecodeEffStream(stream, buffers, maximum, pictureSize); }, buffers, scale);

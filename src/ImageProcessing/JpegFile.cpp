@@ -243,9 +243,7 @@ int CJpegFile::ReadScaled(std::string path, CImage* target, int boxWidth, int bo
     return GuardedFileRead(
         path, target,
         [&] {
-            NullCheck(target, 0);
-            NullCheck(pictureSize, 0);
-            NullCheck(scale, 0);
+            CheckScaledRead(target, pictureSize, scale);
             target->Release();
         },
         [&](std::FILE* stream) {

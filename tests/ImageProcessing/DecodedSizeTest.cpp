@@ -39,25 +39,26 @@ private:
     int m_reduction;
 };
 
-std::vector<std::uint8_t> Pixels(int width, int height)
+constexpr int kWidth = 203, kHeight = 150;
+
+// p.jpg and p.eff of noise, kWidth x kHeight.
+void WritePictures(const FixtureFolder& folder)
 {
-    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
+    std::vector<std::uint8_t> pixels(std::size_t(kWidth) * kHeight * 4);
     std::uint32_t state = 7;
     for (auto& b : pixels)
         b = static_cast<std::uint8_t>((state = state * 1103515245u + 12345u) >> 23);
-    return pixels;
+    const std::vector<std::uint8_t> plane(std::size_t(kWidth) * kHeight, 200);
+    ASSERT_EQ(CJpegFile().WriteBuffer(folder.Path("p.jpg"), pixels.data(), nullptr, kWidth, kHeight),
+              ImageFileOk);
+    ASSERT_EQ(CEFFFile().WriteBuffer(folder.Path("p.eff"), pixels.data(), plane.data(), kWidth, kHeight),
+              ImageFileOk);
 }
 
 TEST(DecodedSizeTest, TheAllocatorIsToldTheFullSizeBesideTheSizeDecoded)
 {
     FixtureFolder folder;
-    constexpr int kWidth = 203, kHeight = 150;
-    const std::vector<std::uint8_t> pixels = Pixels(kWidth, kHeight);
-    std::vector<std::uint8_t> plane(std::size_t(kWidth) * kHeight, 200);
-    ASSERT_EQ(CJpegFile().WriteBuffer(folder.Path("p.jpg"), pixels.data(), nullptr, kWidth, kHeight),
-              ImageFileOk);
-    ASSERT_EQ(CEFFFile().WriteBuffer(folder.Path("p.eff"), pixels.data(), plane.data(), kWidth, kHeight),
-              ImageFileOk);
+    ASSERT_NO_FATAL_FAILURE(WritePictures(folder));
     // Stored 48 x 32, turned a quarter by its Exif orientation: 32 x 48 upright.
     ASSERT_FALSE(FixtureOrientedQuadrantJpeg(folder.Path("turned.jpg"), 48, 32, 6).empty());
     const struct
@@ -94,13 +95,7 @@ TEST(DecodedSizeTest, TheAllocatorIsToldTheFullSizeBesideTheSizeDecoded)
 TEST(DecodedSizeTest, TheMaximumJudgesTheFullSizeOfAReducedDecode)
 {
     FixtureFolder folder;
-    constexpr int kWidth = 203, kHeight = 150;
-    const std::vector<std::uint8_t> pixels = Pixels(kWidth, kHeight);
-    std::vector<std::uint8_t> plane(std::size_t(kWidth) * kHeight, 200);
-    ASSERT_EQ(CJpegFile().WriteBuffer(folder.Path("p.jpg"), pixels.data(), nullptr, kWidth, kHeight),
-              ImageFileOk);
-    ASSERT_EQ(CEFFFile().WriteBuffer(folder.Path("p.eff"), pixels.data(), plane.data(), kWidth, kHeight),
-              ImageFileOk);
+    ASSERT_NO_FATAL_FAILURE(WritePictures(folder));
     for (const char* name : {"p.jpg", "p.eff"}) {
         SCOPED_TRACE(name);
         const std::string path = folder.Path(name);
