@@ -54,10 +54,10 @@ const std::vector<uint8_t>& JpegStream()
 class CPictureSink : public IJpegRowSink
 {
 public:
-    void OnSize(uint32_t width, uint32_t height, uint32_t components) override
+    void OnSize(const DecodedSize& size, uint32_t components) override
     {
-        m_rowBytes = size_t(width) * components;
-        m_pixels.resize(m_rowBytes * height);
+        m_rowBytes = size_t(size.width) * components;
+        m_pixels.resize(m_rowBytes * size.height);
     }
     void OnRows(const uint8_t* rows, uint32_t firstRow, uint32_t count) override
     {
@@ -81,7 +81,7 @@ void DecodeEff(benchmark::State& state, uint32_t reduction, bool oneThread)
         ResetCancel();
         CMemoryChunkSource source(stream);
         try {
-            DecodeInChunks(source, sink, 0, reduction);
+            DecodeInChunks(source, sink, [reduction](uint32_t, uint32_t) { return int(reduction); });
         } catch (int) {
             state.SkipWithError("decoding failed");
             break;

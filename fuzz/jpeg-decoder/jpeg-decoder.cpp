@@ -1,6 +1,7 @@
 // Feeds the decoder the input in chunks of varying size (chosen from the
 // input's own bytes) and then in one piece through a small output block; both
-// must agree whenever both finish the picture. A reduced decode (its reduction
+// must agree whenever both finish the picture, and so must a decode that asks
+// for the frame first and sizes its block by it. A reduced decode (its reduction
 // chosen from the input too) must finish whenever the full one does, at the
 // reduced size.
 #include "ImageProcessing/JpegDecoder.h"
@@ -28,6 +29,8 @@ Outcome Run(const uint8_t* data, size_t size, uint32_t seed, bool varying, uint3
     CJpegDecoder decoder;
     decoder.SetReduction(reduction);
     JpegDecodeReset(decoder);
+    // A block of 0 bytes asks for the frame first; the block is then sized for it.
+    const bool frameFirst = blockSize == 0;
     std::vector<uint8_t> block(blockSize);
     Outcome outcome;
     size_t offset = 0;
@@ -44,9 +47,8 @@ Outcome Run(const uint8_t* data, size_t size, uint32_t seed, bool varying, uint3
         if (calls > 10000000)
             std::abort(); // the decoder must always make progress
         uint32_t written = 0, width = 0, height = 0, rowWidth = 0, rows = 0;
-        const int status =
-            JpegDecodeMemory(decoder, data + offset, static_cast<uint32_t>(length), block.data(), blockSize,
-                             written, width, height, rowWidth, rows, 0);
+        const int status = JpegDecodeMemory(decoder, data + offset, static_cast<uint32_t>(length),
+                                            block.data(), blockSize, written, width, height, rowWidth, rows);
         if (written > blockSize || (rows > 0 && uint64_t(rows) * rowWidth != written))
             std::abort();
         for (uint32_t i = 0; i < written; ++i)
@@ -60,6 +62,14 @@ Outcome Run(const uint8_t* data, size_t size, uint32_t seed, bool varying, uint3
         }
         if (status == 1 || status == 4)
             return outcome;
+        if (status == 3 && frameFirst && blockSize == 0) {
+            if (width == 0 || written != 0)
+                std::abort(); // a block of no bytes stops only for the frame
+            blockSize = static_cast<uint32_t>(decoder.OutputBlockFor(64));
+            if (blockSize < rowWidth)
+                std::abort();
+            block.resize(blockSize);
+        }
         if (status == 3)
             continue;
         offset += length;
@@ -80,6 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Outcome whole = Run(data, size, seed, false, 65536);
     if (pieces.status == 4 && whole.status == 4 && (pieces.hash != whole.hash || pieces.bytes != whole.bytes))
         std::abort(); // the chunking changed the picture
+    const Outcome framed = Run(data, size, seed, true, 0);
+    if (pieces.status == 4 &&
+        (framed.status != 4 || framed.hash != pieces.hash || framed.bytes != pieces.bytes))
+        std::abort(); // asking for the frame first changed the picture
     const int reduction = 2 << (seed % 3);
     const Outcome reduced = Run(data, size, seed, true, 307200, reduction);
     if (pieces.status == 4) {

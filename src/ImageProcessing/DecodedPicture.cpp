@@ -19,8 +19,9 @@ namespace {
 
 } // namespace
 
-PictureView CImagePictureAllocator::Allocate(std::uint32_t width, std::uint32_t height)
+PictureView CImagePictureAllocator::Allocate(const DecodedSize& size)
 {
+    const std::uint32_t width = size.width, height = size.height;
     if (!m_target || !m_target->Create(static_cast<int>(width), static_cast<int>(height)))
         Fail(ImageFileDrawFailed);
     PictureView view;
@@ -38,8 +39,9 @@ PictureView CImagePictureAllocator::Allocate(std::uint32_t width, std::uint32_t 
     return view;
 }
 
-PictureView CBufferPictureAllocator::Allocate(std::uint32_t w, std::uint32_t h)
+PictureView CBufferPictureAllocator::Allocate(const DecodedSize& size)
 {
+    const std::uint32_t w = size.width, h = size.height;
     const std::uint64_t count = std::uint64_t(w) * h;
     pixels = AllocPageBuffer(count * 4);
     if (!pixels)
@@ -51,6 +53,8 @@ PictureView CBufferPictureAllocator::Allocate(std::uint32_t w, std::uint32_t h)
     }
     width = w;
     height = h;
+    fullWidth = size.fullWidth;
+    fullHeight = size.fullHeight;
     PictureView view;
     view.pixels = pixels.get();
     view.mask = plane.get();
@@ -67,11 +71,11 @@ void CBufferPictureAllocator::HandOver(std::uint8_t** pixelsOut, std::uint8_t** 
         *planeOut = plane.release();
 }
 
-void CPictureRowSink::OnSize(std::uint32_t width, std::uint32_t height, std::uint32_t components)
+void CPictureRowSink::OnSize(const DecodedSize& size, std::uint32_t components)
 {
     if (components != m_components)
         Fail(ImageFileUnsupported);
-    m_view = m_allocator.Allocate(width, height);
+    m_view = m_allocator.Allocate(size);
 }
 
 void CPictureRowSink::OnRows(const std::uint8_t* rows, std::uint32_t firstRow, std::uint32_t count)
@@ -107,58 +111,49 @@ void CPictureRowSink::OnRows(const std::uint8_t* rows, std::uint32_t firstRow, s
 
 int CStreamingPictureAllocator::Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight)
 {
-    m_fullWidth = fullWidth;
-    m_fullHeight = fullHeight;
     return m_user.Reduction(fullWidth, fullHeight);
 }
 
 SIZE CStreamingPictureAllocator::PictureSize() const
 {
-    if (m_fullWidth == 0)
-        return SIZE{static_cast<int>(m_width), static_cast<int>(m_height)};
-    return SIZE{static_cast<int>(m_fullWidth), static_cast<int>(m_fullHeight)};
+    return SIZE{static_cast<int>(m_size.fullWidth), static_cast<int>(m_size.fullHeight)};
 }
 
 int CBoxedPictureBuffers::Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight)
 {
-    m_fullWidth = fullWidth;
-    m_fullHeight = fullHeight;
     return ReductionForBox(fullWidth, fullHeight, m_boxWidth, m_boxHeight, m_noEnlarge);
 }
 
 void CBoxedPictureBuffers::Place(CImage* target, SIZE* pictureSize, double* scale, COLORREF background) const
 {
-    const bool offered = m_fullWidth != 0;
     PlaceReducedPicture(target, pixels.get(), plane.get(), static_cast<int>(width), static_cast<int>(height),
-                        static_cast<int>(offered ? m_fullWidth : width),
-                        static_cast<int>(offered ? m_fullHeight : height), m_boxWidth, m_boxHeight,
+                        static_cast<int>(fullWidth), static_cast<int>(fullHeight), m_boxWidth, m_boxHeight,
                         pictureSize, scale, background, m_noEnlarge);
 }
 
-PictureView CStreamingPictureAllocator::Allocate(std::uint32_t width, std::uint32_t height)
+PictureView CStreamingPictureAllocator::Allocate(const DecodedSize& size)
 {
     if (m_batch)
         Fail(ImageFileCheckFailed);
-    m_batch = AllocPageBuffer(std::uint64_t(width) * 4 * kBatchRows);
+    m_batch = AllocPageBuffer(std::uint64_t(size.width) * 4 * kBatchRows);
     if (!m_batch)
         Fail(ImageFileNoMemory);
-    m_width = width;
-    m_height = height;
-    m_user.Begin(width, height);
+    m_size = size;
+    m_user.Begin(size);
     PictureView view;
-    view.width = width;
-    view.height = height;
+    view.width = size.width;
+    view.height = size.height;
     view.window = this;
     return view;
 }
 
 std::uint8_t* CStreamingPictureAllocator::Row(std::uint32_t topRow)
 {
-    if (topRow != m_first + m_count || topRow >= m_height)
+    if (topRow != m_first + m_count || topRow >= m_size.height)
         Fail(ImageFileCheckFailed);
     if (m_count == kBatchRows)
         Flush();
-    return m_batch.get() + std::size_t(m_count++) * m_width * 4;
+    return m_batch.get() + std::size_t(m_count++) * m_size.width * 4;
 }
 
 void CStreamingPictureAllocator::Flush()
@@ -182,15 +177,20 @@ void CMaximumAllocator::Judge(std::uint32_t width, std::uint32_t height) const
 int CMaximumAllocator::Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight)
 {
     Judge(fullWidth, fullHeight);
-    m_judged = true;
     return m_inner.Reduction(fullWidth, fullHeight);
 }
 
-PictureView CMaximumAllocator::Allocate(std::uint32_t width, std::uint32_t height)
+PictureView CMaximumAllocator::Allocate(const DecodedSize& size)
 {
-    if (!m_judged)
-        Judge(width, height);
-    return m_inner.Allocate(width, height);
+    Judge(size.fullWidth, size.fullHeight);
+    return m_inner.Allocate(size);
+}
+
+void CheckScaledRead(const CImage* target, const SIZE* pictureSize, const double* scale)
+{
+    NullCheck(target, 0);
+    NullCheck(pictureSize, 0);
+    NullCheck(scale, 0);
 }
 
 bool ExceedsMaximum(const SIZE* maximum, std::int64_t width, std::int64_t height)
@@ -208,8 +208,8 @@ int ReductionForBox(std::uint32_t width, std::uint32_t height, int boxWidth, int
     if (fit.IsEmpty())
         return 1;
     for (int reduction = 8; reduction > 1; reduction /= 2)
-        if ((width + reduction - 1) / reduction >= std::uint32_t(fit.Width()) &&
-            (height + reduction - 1) / reduction >= std::uint32_t(fit.Height()))
+        if (ReducedSide(width, reduction) >= std::uint32_t(fit.Width()) &&
+            ReducedSide(height, reduction) >= std::uint32_t(fit.Height()))
             return reduction;
     return 1;
 }
@@ -220,16 +220,6 @@ void PlaceScaledPicture(CImage* target, const std::uint8_t* pixels, const std::u
 {
     PlaceReducedPicture(target, pixels, plane, width, height, width, height, boxWidth, boxHeight, pictureSize,
                         scale, background, noEnlarge);
-}
-
-int ReductionBetween(std::uint32_t width, std::uint32_t height, std::uint32_t fullWidth,
-                     std::uint32_t fullHeight)
-{
-    for (std::uint32_t reduction = 1; reduction <= 8; reduction *= 2)
-        if ((fullWidth + reduction - 1) / reduction == width &&
-            (fullHeight + reduction - 1) / reduction == height)
-            return static_cast<int>(reduction);
-    return 0;
 }
 
 namespace {

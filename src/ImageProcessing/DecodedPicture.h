@@ -9,6 +9,7 @@
 #include "ImageProcessing/GdiTypes.h"
 #include "ImageProcessing/ImageFile.h"
 #include "ImageProcessing/JpegFileLoops.h"
+#include "ImageProcessing/PictureReduction.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -56,16 +57,21 @@ class IPictureAllocator
 public:
     virtual ~IPictureAllocator() = default;
     // Asked before Allocate by a reader that can decode the picture reduced,
-    // with the picture's full size as it is read: the reduction (1, 2, 4 or
-    // 8) wanted. Allocate then gets the size decoded, which is the full size
-    // when the reader could not reduce it.
+    // with the picture's full size as it is read: the reduction wanted
+    // (PictureReduction.h). The reader may decode larger, up to the full size.
     virtual int Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight)
     {
         (void)fullWidth;
         (void)fullHeight;
         return 1;
     }
-    virtual PictureView Allocate(std::uint32_t width, std::uint32_t height) = 0;
+    // The size decoded, and the picture's full size.
+    virtual PictureView Allocate(const DecodedSize& size) = 0;
+    // A picture decoded at its full size.
+    PictureView Allocate(std::uint32_t width, std::uint32_t height)
+    {
+        return Allocate(DecodedSize::Full(width, height));
+    }
 };
 
 // Into an image of the editor, made at the picture's size (5 when it cannot
@@ -74,7 +80,8 @@ class CImagePictureAllocator : public IPictureAllocator
 {
 public:
     CImagePictureAllocator(CImage* target, bool withMask) : m_target(target), m_withMask(withMask) {}
-    PictureView Allocate(std::uint32_t width, std::uint32_t height) override;
+    using IPictureAllocator::Allocate;
+    PictureView Allocate(const DecodedSize& size) override;
 
 private:
     CImage* m_target;
@@ -93,8 +100,9 @@ public:
         (void)fullHeight;
         return 1;
     }
-    // Once, before any row, with the size decoded. Throws an int result code to stop.
-    virtual void Begin(std::uint32_t width, std::uint32_t height) = 0;
+    // Once, before any row, with the size decoded and the full size. Throws
+    // an int result code to stop.
+    virtual void Begin(const DecodedSize& size) = 0;
     // `count` rows of width x 4 bytes (B, G, R, fourth byte), top first,
     // from picture row `firstRow` on.
     virtual void Rows(const std::uint8_t* rows, std::uint32_t firstRow, std::uint32_t count) = 0;
@@ -110,11 +118,12 @@ public:
 
     explicit CStreamingPictureAllocator(IPictureRowsUser& user) : m_user(user) {}
     int Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight) override;
-    PictureView Allocate(std::uint32_t width, std::uint32_t height) override;
+    using IPictureAllocator::Allocate;
+    PictureView Allocate(const DecodedSize& size) override;
     void Flush();
     // The size decoded.
-    std::uint32_t Width() const { return m_width; }
-    std::uint32_t Height() const { return m_height; }
+    std::uint32_t Width() const { return m_size.width; }
+    std::uint32_t Height() const { return m_size.height; }
     // The picture's full size, also when it was decoded reduced.
     SIZE PictureSize() const;
 
@@ -122,10 +131,7 @@ private:
     std::uint8_t* Row(std::uint32_t topRow) override;
 
     IPictureRowsUser& m_user;
-    std::uint32_t m_width = 0;
-    std::uint32_t m_height = 0;
-    std::uint32_t m_fullWidth = 0; // 0 while no reader offered a reduction
-    std::uint32_t m_fullHeight = 0;
+    DecodedSize m_size;
     std::uint32_t m_first = 0; // the batch's first picture row
     std::uint32_t m_count = 0; // rows in the batch
     PageBuffer m_batch;
@@ -136,7 +142,8 @@ class CBufferPictureAllocator : public IPictureAllocator
 {
 public:
     explicit CBufferPictureAllocator(bool withPlane) : m_withPlane(withPlane) {}
-    PictureView Allocate(std::uint32_t width, std::uint32_t height) override;
+    using IPictureAllocator::Allocate;
+    PictureView Allocate(const DecodedSize& size) override;
     // Gives the buffers and their size to a ReadBuffer caller; the plane only
     // when `planeOut` is not null.
     void HandOver(std::uint8_t** pixelsOut, std::uint8_t** planeOut, SIZE* size);
@@ -145,6 +152,8 @@ public:
     PageBuffer plane;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    std::uint32_t fullWidth = 0; // the picture's, also when decoded reduced
+    std::uint32_t fullHeight = 0;
 
 private:
     bool m_withPlane;
@@ -161,7 +170,7 @@ public:
         : m_allocator(allocator), m_components(components)
     {
     }
-    void OnSize(std::uint32_t width, std::uint32_t height, std::uint32_t components) override;
+    void OnSize(const DecodedSize& size, std::uint32_t components) override;
     void OnRows(const std::uint8_t* rows, std::uint32_t firstRow, std::uint32_t count) override;
 
 private:
@@ -179,9 +188,11 @@ public:
         : m_inner(inner), m_maximum(maximum), m_size(size)
     {
     }
-    // The maximum is judged on the full size, never on a reduced one.
+    // The maximum is judged on the full size, never on a reduced one; as
+    // soon as a reader offers a reduction, before it decodes anything.
     int Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight) override;
-    PictureView Allocate(std::uint32_t width, std::uint32_t height) override;
+    using IPictureAllocator::Allocate;
+    PictureView Allocate(const DecodedSize& size) override;
 
 private:
     void Judge(std::uint32_t width, std::uint32_t height) const;
@@ -189,7 +200,6 @@ private:
     IPictureAllocator& m_inner;
     const SIZE* m_maximum;
     SIZE* m_size;
-    bool m_judged = false;
 };
 
 // The scaled readers' placement of a decoded picture (bottom row first) in the
@@ -207,11 +217,6 @@ void PlaceScaledPicture(CImage* target, const std::uint8_t* pixels, const std::u
 // smallest while still covering every pixel PlaceScaledPicture shows of it in
 // the box; 1 when it is shown at its size or larger.
 int ReductionForBox(std::uint32_t width, std::uint32_t height, int boxWidth, int boxHeight, int noEnlarge);
-
-// The reduction (1, 2, 4 or 8) that decodes a picture of the full size to
-// the given one; 0 when none does.
-int ReductionBetween(std::uint32_t width, std::uint32_t height, std::uint32_t fullWidth,
-                     std::uint32_t fullHeight);
 
 // PlaceScaledPicture for a picture decoded reduced (width x height, from a
 // picture of fullWidth x fullHeight): placed where the full picture would be,
@@ -239,8 +244,6 @@ private:
     int m_boxWidth;
     int m_boxHeight;
     int m_noEnlarge;
-    std::uint32_t m_fullWidth = 0; // 0 while no reader offered a reduction
-    std::uint32_t m_fullHeight = 0;
 };
 
 // The same for a picture decoded into page buffers.
@@ -252,6 +255,9 @@ inline void PlaceScaledPicture(CImage* target, const CBufferPictureAllocator& bu
                        static_cast<int>(buffers.height), boxWidth, boxHeight, pictureSize, scale, background,
                        noEnlarge);
 }
+
+// What a scaled reader needs before it opens its file; a failed check throws.
+void CheckScaledRead(const CImage* target, const SIZE* pictureSize, const double* scale);
 
 // Runs a scaled reader's decoding into `buffers`: a picture refused by the
 // maximum before any pixels were made still reports a scale of 1.0.
@@ -286,6 +292,22 @@ template <class Body> int GuardedRead(CImage* target, Body&& body)
     return result;
 }
 
+// A file reader's body, as GuardedRead runs it: `checks()` first, then
+// `decode(stream)` on `path` opened for reading; a file that cannot be opened
+// ends the read with the opening's code, the target left as it was.
+template <class Checks, class Decode>
+int GuardedFileRead(const std::string& path, CImage* target, Checks&& checks, Decode&& decode)
+{
+    return GuardedRead(target, [&]() -> int {
+        checks();
+        StreamPtr stream;
+        if (const int opened = OpenForReading(path, stream); opened != ImageFileOk)
+            return opened;
+        decode(stream.get());
+        return ImageFileOk;
+    });
+}
+
 // The buffer readers of the JPEG and EFF files: opens `path` and has
 // `decode(stream, buffers)` fill the buffers, which then go to the caller; the
 // plane only when `plane` is given. A result code.
@@ -297,17 +319,17 @@ int ReadFileToBuffers(const std::string& path, std::uint8_t** pixels, std::uint8
         *pixels = nullptr;
     if (plane)
         *plane = nullptr;
-    return GuardedRead(nullptr, [&]() -> int {
-        NullCheck(pixels, 0);
-        NullCheck(size, 0);
-        StreamPtr stream;
-        if (const int opened = OpenForReading(path, stream); opened != ImageFileOk)
-            return opened;
-        CBufferPictureAllocator buffers(plane != nullptr);
-        decode(stream.get(), buffers);
-        buffers.HandOver(pixels, plane, size);
-        return ImageFileOk;
-    });
+    return GuardedFileRead(
+        path, nullptr,
+        [&] {
+            NullCheck(pixels, 0);
+            NullCheck(size, 0);
+        },
+        [&](std::FILE* stream) {
+            CBufferPictureAllocator buffers(plane != nullptr);
+            decode(stream, buffers);
+            buffers.HandOver(pixels, plane, size);
+        });
 }
 
 // Decodes a stream held in memory through the own decoder into the target

@@ -60,76 +60,45 @@ private:
     std::size_t m_pos = 0;
 };
 
-// The maximum holds for the picture's full size, whatever size it is decoded at.
-class CFullSizeMaximumAllocator : public IPictureAllocator
+// The one decode of an EFF stream (positioned at its start) into what the
+// allocator makes, reduced as it asks; the maximum refuses the picture by its
+// full size before anything is decoded, its size going to `size`. A
+// reduction the decoder does not offer decodes at full size, as a JPEG does.
+void DecodeEffStream(std::FILE* stream, IPictureAllocator& allocator, const SIZE* maximum, SIZE* size)
 {
-public:
-    CFullSizeMaximumAllocator(IPictureAllocator& inner, const SIZE* maximum, SIZE* size)
-        : m_inner(inner), m_maximum(maximum), m_size(size)
-    {
-    }
-    PictureView Allocate(std::uint32_t width, std::uint32_t height) override
-    {
-        if (ExceedsMaximum(m_maximum, full.cx, full.cy)) {
-            if (m_size)
-                *m_size = full;
-            throw static_cast<int>(ImageFileCancelled);
-        }
-        return m_inner.Allocate(width, height);
-    }
-
-    SIZE full{}; // set once the frame is known
-
-private:
-    IPictureAllocator& m_inner;
-    const SIZE* m_maximum;
-    SIZE* m_size;
-};
+    CMaximumAllocator limited(allocator, maximum, size);
+    CStreamChunkSource source(stream);
+    CPictureRowSink sink(limited, 4);
+    DecodeInChunks(source, sink, [&](std::uint32_t width, std::uint32_t height) {
+        const int reduction = limited.Reduction(width, height);
+        return IsDecodeReduction(reduction) ? reduction : 1;
+    });
+}
 
 } // namespace
 
 int CEFFFile::Read(std::string path, CImage* target)
 {
     ResetCancel();
-    return GuardedRead(target, [&]() -> int {
-        NullCheck(target, 0);
-        StreamPtr stream;
-        if (const int opened = OpenForReading(path, stream); opened != ImageFileOk)
-            return opened;
-        CStreamChunkSource source(stream.get());
-        CImagePictureAllocator allocator(target, true);
-        CPictureRowSink sink(allocator, 4);
-        DecodeInChunks(source, sink);
-        return ImageFileOk;
-    });
+    return GuardedFileRead(
+        path, target, [&] { NullCheck(target, 0); },
+        [&](std::FILE* stream) {
+            CImagePictureAllocator allocator(target, true);
+            DecodeEffStream(stream, allocator, nullptr, nullptr);
+        });
 }
 
 int CEFFFile::ReadScaled(std::string path, CImage* target, int boxWidth, int boxHeight, SIZE* pictureSize,
                          double* scale, COLORREF background, int noEnlarge, const SIZE* maximum)
 {
     ResetCancel();
-    return GuardedRead(target, [&]() -> int {
-        NullCheck(target, 0);
-        NullCheck(pictureSize, 0);
-        NullCheck(scale, 0);
-        StreamPtr stream;
-        if (const int opened = OpenForReading(path, stream); opened != ImageFileOk)
-            return opened;
-        CBufferPictureAllocator buffers(true);
-        CFullSizeMaximumAllocator allocator(buffers, maximum, pictureSize);
-        CStreamChunkSource source(stream.get());
-        CPictureRowSink sink(allocator, 4);
-        auto choose = [&](std::uint32_t width, std::uint32_t height) {
-            allocator.full = SIZE{static_cast<int>(width), static_cast<int>(height)};
-            return ReductionForBox(width, height, boxWidth, boxHeight, noEnlarge);
-        };
-        DecodeForScaling([&] { DecodeInChunks(source, sink, choose); }, buffers, scale);
-        PlaceReducedPicture(target, buffers.pixels.get(), buffers.plane.get(),
-                            static_cast<int>(buffers.width), static_cast<int>(buffers.height),
-                            allocator.full.cx, allocator.full.cy, boxWidth, boxHeight, pictureSize, scale,
-                            background, noEnlarge);
-        return ImageFileOk;
-    });
+    return GuardedFileRead(
+        path, target, [&] { CheckScaledRead(target, pictureSize, scale); },
+        [&](std::FILE* stream) {
+            CBoxedPictureBuffers buffers(true, boxWidth, boxHeight, noEnlarge);
+            DecodeForScaling([&] { DecodeEffStream(stream, buffers, maximum, pictureSize); }, buffers, scale);
+            buffers.Place(target, pictureSize, scale, background);
+        });
 }
 
 int CEFFFile::ReadBuffer(std::string path, std::uint8_t** pixels, std::uint8_t** plane, SIZE* size,
@@ -138,30 +107,15 @@ int CEFFFile::ReadBuffer(std::string path, std::uint8_t** pixels, std::uint8_t**
     ResetCancel();
     return ReadFileToBuffers(path, pixels, plane, size,
                              [&](std::FILE* stream, CBufferPictureAllocator& buffers) {
-                                 CMaximumAllocator allocator(buffers, maximum, size);
-                                 CStreamChunkSource source(stream);
-                                 CPictureRowSink sink(allocator, 4);
-                                 DecodeInChunks(source, sink);
+                                 DecodeEffStream(stream, buffers, maximum, size);
                              });
 }
 
 int CEFFFile::ReadInto(std::string path, IPictureAllocator& allocator, const SIZE* maximum, SIZE* size)
 {
     ResetCancel();
-    return GuardedRead(nullptr, [&]() -> int {
-        StreamPtr stream;
-        if (const int opened = OpenForReading(path, stream); opened != ImageFileOk)
-            return opened;
-        CMaximumAllocator limited(allocator, maximum, size);
-        CStreamChunkSource source(stream.get());
-        CPictureRowSink sink(limited, 4);
-        // An answer the decoder cannot give decodes at full size, as a JPEG does.
-        DecodeInChunks(source, sink, [&](std::uint32_t width, std::uint32_t height) {
-            const int reduction = limited.Reduction(width, height);
-            return reduction == 2 || reduction == 4 || reduction == 8 ? reduction : 1;
-        });
-        return ImageFileOk;
-    });
+    return GuardedFileRead(
+        path, nullptr, [] {}, [&](std::FILE* stream) { DecodeEffStream(stream, allocator, maximum, size); });
 }
 
 int CEFFFile::Write(std::string path, CImage* source)
@@ -179,9 +133,7 @@ int CEFFFile::WriteImage(std::string path, CImage* source, int samplingMode, int
 {
     ResetCancel();
     return Writing([&] {
-        BoolCheck(source && source->IsValid() && source->GetBits() && source->GetBitsPerPixel() == 32, 0);
-        const JpegEncodeParams params =
-            EncodeParams(source->GetWidth(), source->GetHeight(), samplingMode, quality);
+        const JpegEncodeParams params = EncodeParams(source, samplingMode, quality);
         const CImage* mask = source->HasMask() ? source->GetMask() : nullptr;
         const std::uint8_t* maskBits = mask ? mask->GetBits() : nullptr;
         if (mask)

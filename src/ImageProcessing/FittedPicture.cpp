@@ -5,6 +5,7 @@
 #include "ImageProcessing/BitmapInfo.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/ImageFile.h"
+#include "ImageProcessing/PictureReduction.h"
 #include "ImageProcessing/PixelConversion.h"
 #include "ImageProcessing/StretchEngine.h"
 
@@ -29,10 +30,10 @@ void CFittedPictureRows::Start(int width, int height, const SIZE& box, COLORREF 
 {
     BoolCheck(part.x >= 0 && part.y >= 0, 0);
     BoolCheck(IsUsablePictureSize(width, height), 0);
-    const auto valid = [](int r) { return r == 1 || r == 2 || r == 4 || r == 8; };
     if (shownReduction == 0)
         shownReduction = reduction;
-    BoolCheck(valid(reduction) && valid(shownReduction) && shownReduction % reduction == 0, 0);
+    BoolCheck(IsDecodeReduction(reduction) && IsDecodeReduction(shownReduction) && shownReduction % reduction == 0,
+              0);
     BoolCheck(box.cx >= 1 && box.cy >= 1, 0);
     m_width = width;
     m_height = height;

@@ -48,10 +48,10 @@ class CCmykRowSink : public IJpegRowSink
 public:
     explicit CCmykRowSink(IPictureAllocator& allocator) : m_allocator(allocator) {}
 
-    void OnSize(std::uint32_t width, std::uint32_t height, std::uint32_t components) override
+    void OnSize(const DecodedSize& size, std::uint32_t components) override
     {
         BoolCheck(components == 4, 0);
-        m_view = m_allocator.Allocate(width, height);
+        m_view = m_allocator.Allocate(size);
     }
     void OnRows(const std::uint8_t* rows, std::uint32_t firstRow, std::uint32_t count) override
     {
@@ -90,7 +90,7 @@ void ReadWithLibrary(ZavJpegLib* lib, const ZavJpegLibInfo& info, int reduction,
     ZavJpegLibOutputSize(lib, &width, &height);
     if (width == 0 || height == 0)
         Fail(ImageFileCheckFailed);
-    const PictureView view = allocator.Allocate(width, height);
+    const PictureView view = allocator.Allocate(DecodedSize{width, height, info.width, info.height});
     const std::uint32_t bytes = grey ? 1 : cmyk ? 4 : 3;
     const unsigned batch = ZavJpegLibRowBatch(lib);
     std::vector<std::uint8_t> buffer(std::size_t(width) * bytes * batch);
@@ -152,7 +152,7 @@ void DecodeAsStored(LibPtr& lib, const ZavJpegLibInfo& info, int reduction, std:
     std::rewind(stream);
     CStreamChunkSource source(stream);
     CCmykRowSink sink(allocator);
-    DecodeInChunks(source, sink, info.width);
+    DecodeInChunks(source, sink);
 }
 
 // Reads a JPEG stream (positioned at its start) into what the allocator
@@ -188,7 +188,7 @@ void ReadJpegStream(std::FILE* stream, IPictureAllocator& allocator, const SIZE*
     BoolCheck(IsPlausiblePictureSize(info.width, info.height, streamLength), 0);
     // The allocator judges the reduction on the picture as it is shown.
     int reduction = DecodesWithLibrary(info) ? allocator.Reduction(uprightWidth, uprightHeight) : 1;
-    if (reduction != 2 && reduction != 4 && reduction != 8)
+    if (!IsDecodeReduction(reduction))
         reduction = 1;
     // A reduced pixel stands for the pixels from a multiple of the reduction
     // on as stored; turned, that grid stays put in the upright picture only
@@ -202,10 +202,12 @@ void ReadJpegStream(std::FILE* stream, IPictureAllocator& allocator, const SIZE*
     CBufferPictureAllocator stored(false);
     DecodeAsStored(lib, info, reduction, stream, stored);
     CanContinueOrThrow();
-    UprightSize(orientation, stored.width, stored.height, &uprightWidth, &uprightHeight);
+    DecodedSize upright;
+    UprightSize(orientation, stored.width, stored.height, &upright.width, &upright.height);
+    UprightSize(orientation, stored.fullWidth, stored.fullHeight, &upright.fullWidth, &upright.fullHeight);
     OrientPixels(
         BottomUpPixels(stored.pixels.get(), stored.width, stored.height, std::size_t{stored.width} * 4),
-        orientation, allocator.Allocate(uprightWidth, uprightHeight));
+        orientation, allocator.Allocate(upright));
 }
 
 } // namespace
@@ -238,21 +240,19 @@ int CJpegFile::ReadScaled(std::string path, CImage* target, int boxWidth, int bo
                           double* scale, COLORREF background, int noEnlarge, const SIZE* maximum)
 {
     ResetCancel();
-    return GuardedRead(target, [&]() -> int {
-        NullCheck(target, 0);
-        NullCheck(pictureSize, 0);
-        NullCheck(scale, 0);
-        target->Release();
-        StreamPtr stream;
-        if (const int opened = OpenForReading(path, stream); opened != ImageFileOk)
-            return opened;
-        CBoxedPictureBuffers allocator(false, boxWidth, boxHeight, noEnlarge);
-        DecodeForScaling(
-            [&] { ReadJpegStream(stream.get(), allocator, maximum, pictureSize, GetPictureReading()); },
-            allocator, scale);
-        allocator.Place(target, pictureSize, scale, background);
-        return ImageFileOk;
-    });
+    return GuardedFileRead(
+        path, target,
+        [&] {
+            CheckScaledRead(target, pictureSize, scale);
+            target->Release();
+        },
+        [&](std::FILE* stream) {
+            CBoxedPictureBuffers allocator(false, boxWidth, boxHeight, noEnlarge);
+            DecodeForScaling(
+                [&] { ReadJpegStream(stream, allocator, maximum, pictureSize, GetPictureReading()); },
+                allocator, scale);
+            allocator.Place(target, pictureSize, scale, background);
+        });
 }
 
 int CJpegFile::ReadBuffer(std::string path, std::uint8_t** pixels, std::uint8_t** plane, SIZE* size,
@@ -268,13 +268,9 @@ int CJpegFile::ReadBuffer(std::string path, std::uint8_t** pixels, std::uint8_t*
 int CJpegFile::ReadInto(std::string path, IPictureAllocator& allocator, const SIZE* maximum, SIZE* size)
 {
     ResetCancel();
-    return GuardedRead(nullptr, [&]() -> int {
-        StreamPtr stream;
-        if (const int opened = OpenForReading(path, stream); opened != ImageFileOk)
-            return opened;
-        ReadJpegStream(stream.get(), allocator, maximum, size, GetPictureReading());
-        return ImageFileOk;
-    });
+    return GuardedFileRead(
+        path, nullptr, [] {},
+        [&](std::FILE* stream) { ReadJpegStream(stream, allocator, maximum, size, GetPictureReading()); });
 }
 
 int CJpegFile::Write(std::string path, CImage* source)
@@ -292,9 +288,7 @@ int CJpegFile::WriteImage(std::string path, CImage* source, int samplingMode, in
 {
     ResetCancel();
     return Writing([&] {
-        BoolCheck(source && source->IsValid() && source->GetBits() && source->GetBitsPerPixel() == 32, 0);
-        const JpegEncodeParams params =
-            EncodeParams(source->GetWidth(), source->GetHeight(), samplingMode, quality);
+        const JpegEncodeParams params = EncodeParams(source, samplingMode, quality);
         CPixelBatchSource rows(source->GetBits(), params.width, params.height,
                                static_cast<std::size_t>(source->GetRowBytes()));
         CJpegEncoder encoder;

@@ -1,6 +1,7 @@
 #include "ImageProcessing/JpegFileLoops.h"
 
 #include "Core/ErrorCheck.h"
+#include "ImageProcessing/Image.h"
 #include "ImageProcessing/ImageFile.h"
 #include "ImageProcessing/JpegAvx2.h"
 #include "ImageProcessing/JpegDecoder.h"
@@ -15,39 +16,10 @@
 namespace {
 
 // Chunks large enough to hold many rows of MCUs whole, which the decoder
-// then decodes at once where restart markers part them.
+// then decodes at once where restart markers part them; an output block of
+// this many picture rows at least, so that such rows go to the pool together.
 constexpr std::size_t kChunkSize = std::size_t(1) << 21;
-constexpr std::uint64_t kDecoderBlockSize = 307200;
-// The tallest MCU a baseline frame can have (sampling factor 4) and the widest
-// pixel; the block takes several such rows for those decoded at once.
-constexpr std::uint64_t kMaxMcuRows = 32;
-constexpr std::uint64_t kMaxPixelBytes = 4;
-constexpr std::uint64_t kBlockMcuRows = 8;
-
-// The frame width from the SOF0 segment, when it lies in these bytes; else 0.
-std::uint32_t FrameWidthIn(const std::uint8_t* data, std::size_t size)
-{
-    std::size_t pos = 2;
-    while (pos + 4 <= size) {
-        if (data[pos] != 0xFF)
-            return 0;
-        const std::uint8_t marker = data[pos + 1];
-        if (marker == 0xFF) {
-            ++pos;
-            continue;
-        }
-        const std::size_t length = (std::size_t(data[pos + 2]) << 8) | data[pos + 3];
-        if (marker == 0xC0) {
-            if (pos + 9 > size)
-                return 0;
-            return (std::uint32_t(data[pos + 7]) << 8) | data[pos + 8];
-        }
-        if (marker == 0xDA || length < 2)
-            return 0;
-        pos += 2 + length;
-    }
-    return 0;
-}
+constexpr std::uint32_t kBlockRows = 256;
 
 PageBuffer AllocOrThrow(std::uint64_t size)
 {
@@ -103,7 +75,7 @@ std::size_t CMemoryChunkSource::Next(std::uint8_t* buffer, std::size_t capacity)
 
 namespace {
 
-void DecodeWith(CJpegDecoder& decoder, IJpegChunkSource& source, IJpegRowSink& sink, std::uint32_t widthHint)
+void DecodeWith(CJpegDecoder& decoder, IJpegChunkSource& source, IJpegRowSink& sink)
 {
     const std::uint64_t total = source.TotalLength();
     const std::size_t chunkSize =
@@ -113,15 +85,10 @@ void DecodeWith(CJpegDecoder& decoder, IJpegChunkSource& source, IJpegRowSink& s
     if (length == 0)
         throw static_cast<int>(ImageFileReadFailed);
 
-    // The decoder gives one whole row of MCUs at a time, so the block must hold
-    // one at the widest the frame may be.
-    std::uint32_t width = widthHint ? widthHint : FrameWidthIn(chunk.get(), length);
-    if (width == 0)
-        width = 0xFFFF;
-    const std::uint64_t rows = width == 0xFFFF ? kMaxMcuRows : kBlockMcuRows * kMaxMcuRows;
-    const std::uint64_t blockSize = std::max(kDecoderBlockSize, rows * kMaxPixelBytes * width);
-    PageBuffer block = AllocUnclearedOrThrow(blockSize);
-
+    // The first calls, without a block, read up to the scan; the block is
+    // then sized for the picture as it decodes.
+    PageBuffer block;
+    std::uint64_t blockSize = 0;
     JpegDecodeReset(decoder);
     bool sized = false;
     std::uint32_t pictureWidth = 0, pictureHeight = 0, components = 0, rowsDone = 0;
@@ -130,7 +97,7 @@ void DecodeWith(CJpegDecoder& decoder, IJpegChunkSource& source, IJpegRowSink& s
         std::uint32_t written = 0, w = 0, h = 0, rowWidth = 0, rows = 0;
         const int status =
             JpegDecodeMemory(decoder, chunk.get(), static_cast<std::uint32_t>(length), block.get(),
-                             static_cast<std::uint32_t>(blockSize), written, w, h, rowWidth, rows, 0);
+                             static_cast<std::uint32_t>(blockSize), written, w, h, rowWidth, rows);
         if (status == JpegDecodeError)
             throw static_cast<int>(ImageFileReadFailed);
         if (!sized && w > 0 && h > 0) {
@@ -144,7 +111,7 @@ void DecodeWith(CJpegDecoder& decoder, IJpegChunkSource& source, IJpegRowSink& s
             pictureWidth = w;
             pictureHeight = h;
             sized = true;
-            sink.OnSize(w, h, components);
+            sink.OnSize(DecodedSize{w, h, decoder.FrameWidth(), decoder.FrameHeight()}, components);
         }
         if (written > 0 || rows > 0) {
             BoolCheck(sized, 0);
@@ -157,9 +124,15 @@ void DecodeWith(CJpegDecoder& decoder, IJpegChunkSource& source, IJpegRowSink& s
         case JpegDecodeComplete:
             BoolCheck(sized && rowsDone == pictureHeight, 0);
             return;
-        case JpegDecodeBlockFull:
-            break; // the same input goes on
-        default:   // the chunk is used up
+        case JpegDecodeBlockFull: // the same input goes on
+            if (!block) {
+                BoolCheck(sized, 0);
+                blockSize = decoder.OutputBlockFor(kBlockRows);
+                BoolCheck(blockSize > 0 && blockSize <= std::numeric_limits<std::uint32_t>::max(), 0);
+                block = AllocUnclearedOrThrow(blockSize);
+            }
+            break;
+        default: // the chunk is used up
             length = source.Next(chunk.get(), chunkSize);
             if (length == 0) // the stream ended before the picture did
                 throw static_cast<int>(ImageFileReadFailed);
@@ -170,12 +143,10 @@ void DecodeWith(CJpegDecoder& decoder, IJpegChunkSource& source, IJpegRowSink& s
 
 } // namespace
 
-void DecodeInChunks(IJpegChunkSource& source, IJpegRowSink& sink, std::uint32_t widthHint,
-                    std::uint32_t reduction)
+void DecodeInChunks(IJpegChunkSource& source, IJpegRowSink& sink)
 {
     CJpegDecoder decoder;
-    decoder.SetReduction(static_cast<int>(reduction));
-    DecodeWith(decoder, source, sink, widthHint);
+    DecodeWith(decoder, source, sink);
 }
 
 void DecodeInChunks(IJpegChunkSource& source, IJpegRowSink& sink,
@@ -183,7 +154,7 @@ void DecodeInChunks(IJpegChunkSource& source, IJpegRowSink& sink,
 {
     CJpegDecoder decoder;
     decoder.SetReduction(chooseReduction);
-    DecodeWith(decoder, source, sink, 0);
+    DecodeWith(decoder, source, sink);
 }
 
 std::uint64_t JpegEncoderBlockSize(std::uint32_t width, bool eff)
@@ -303,4 +274,10 @@ JpegEncodeParams EncodeParams(int width, int height, int samplingMode, int quali
     params.samplingMode = static_cast<std::uint32_t>(samplingMode);
     params.quality = static_cast<std::uint32_t>(quality);
     return params;
+}
+
+JpegEncodeParams EncodeParams(const CImage* source, int samplingMode, int quality)
+{
+    BoolCheck(source && source->IsValid() && source->GetBits() && source->GetBitsPerPixel() == 32, 0);
+    return EncodeParams(source->GetWidth(), source->GetHeight(), samplingMode, quality);
 }

@@ -1,11 +1,12 @@
-// What the JPEG and EFF file classes share: decoding a stream fed in chunks of
-// 5000 bytes through the own decoder, encoding a picture in batches of 32 rows
+// What the JPEG and EFF file classes share: decoding a stream fed in chunks
+// through the own decoder, encoding a picture in batches of 32 rows
 // through the own encoder into a file, the opening and result codes of their
 // readers, and the encoder parameters of their writers.
 #pragma once
 
 #include "ImageProcessing/ImageFile.h"
 #include "ImageProcessing/JpegEncoder.h"
+#include "ImageProcessing/PictureReduction.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <span>
 #include <string>
 
+class CImage;
 class CImageFile;
 
 struct StreamClose
@@ -33,6 +35,8 @@ int ReaderCode(int code);
 // The encoder's parameters for a picture of the given size; a size outside
 // 1 .. 65535 throws 0.
 JpegEncodeParams EncodeParams(int width, int height, int samplingMode, int quality);
+// The same for an image of the editor, which must hold 32-bit pixels.
+JpegEncodeParams EncodeParams(const CImage* source, int samplingMode, int quality);
 
 // Where the decoding loop takes its bytes from.
 class IJpegChunkSource
@@ -84,9 +88,9 @@ class IJpegRowSink
 {
 public:
     virtual ~IJpegRowSink() = default;
-    // Once, before any row: the picture's size and bytes per pixel (3 or 4).
-    // Throws a result code to stop.
-    virtual void OnSize(std::uint32_t width, std::uint32_t height, std::uint32_t components) = 0;
+    // Once, before any row: the picture's size as decoded and its full size,
+    // and bytes per pixel (3 or 4). Throws a result code to stop.
+    virtual void OnSize(const DecodedSize& size, std::uint32_t components) = 0;
     // `count` rows of width x components bytes (R, G, B and the fourth
     // component), starting at picture row `firstRow` counted from the top.
     virtual void OnRows(const std::uint8_t* rows, std::uint32_t firstRow, std::uint32_t count) = 0;
@@ -96,13 +100,9 @@ public:
 // refuses the stream or the data ends before the picture does, 4 when memory
 // is short, 7 at a stop request, 8 when the decoder's output does not add up
 // or the picture is larger than the stream could hold.
-// `widthHint`, when not 0, is the picture width known from elsewhere; it sizes
-// the output block so that one row of MCUs always fits. With a `reduction` of
-// 2, 4 or 8 the sink gets the picture reduced so (each side rounded up).
-void DecodeInChunks(IJpegChunkSource& source, IJpegRowSink& sink, std::uint32_t widthHint = 0,
-                    std::uint32_t reduction = 1);
-// The same with the reduction chosen from the frame's full size (1, 2, 4 or
-// 8; anything else refuses the stream with 3).
+void DecodeInChunks(IJpegChunkSource& source, IJpegRowSink& sink);
+// The same reduced as `chooseReduction` answers from the frame's full size
+// (PictureReduction.h; one not offered refuses the stream with 3).
 void DecodeInChunks(IJpegChunkSource& source, IJpegRowSink& sink,
                     const std::function<int(std::uint32_t width, std::uint32_t height)>& chooseReduction);
 

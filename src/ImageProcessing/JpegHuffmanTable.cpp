@@ -39,6 +39,18 @@ bool JpegHuffmanTable::Build(const uint8_t counts[16], const uint8_t* symbols, i
         code <<= 1;
     }
     maxCode[17] = 0x7FFFFFFF;
+    for (int i = 0; i < (1 << kLookaheadBits); ++i) {
+        const int length = lookahead[i] >> 8, symbol = lookahead[i] & 0xFF;
+        const int run = symbol >> 4, size = symbol & 15;
+        coefficients[i] = 0;
+        if (length == 0 || size == 0 || length + size > kLookaheadBits)
+            continue;
+        int32_t value = (i >> (kLookaheadBits - length - size)) & ((1 << size) - 1);
+        if (value < (1 << (size - 1))) // the negative half of the size's range
+            value += 1 - (1 << size);
+        coefficients[i] =
+            static_cast<int32_t>(static_cast<uint32_t>(value) << 8) | (run << 4) | (length + size);
+    }
     present = true;
     return true;
 }

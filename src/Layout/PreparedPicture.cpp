@@ -72,24 +72,22 @@ public:
 
     int Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight) override
     {
-        m_fullWidth = fullWidth;
-        m_fullHeight = fullHeight;
         const RECT part =
             m_part.value_or(RECT{0, 0, static_cast<int>(fullWidth), static_cast<int>(fullHeight)});
         m_reduction = m_writesBitmap ? 1 : ShownReduction(part);
         return m_reduction;
     }
 
-    void Begin(std::uint32_t width, std::uint32_t height) override
+    void Begin(const DecodedSize& size) override
     {
+        const std::uint32_t width = size.width, height = size.height;
         m_width = width;
         // A reader may decode larger than asked, up to the full size.
-        const bool reduced = m_fullWidth != 0 && (width != m_fullWidth || height != m_fullHeight);
-        const int reduction = reduced ? ReductionBetween(width, height, m_fullWidth, m_fullHeight) : 1;
+        const int reduction = ReductionBetween(width, height, size.fullWidth, size.fullHeight);
         if (reduction == 0 || reduction > m_reduction)
             throw static_cast<int>(ImageFileCheckFailed);
-        const RECT part = m_part.value_or(RECT{0, 0, static_cast<int>(reduced ? m_fullWidth : width),
-                                               static_cast<int>(reduced ? m_fullHeight : height)});
+        const RECT part =
+            m_part.value_or(RECT{0, 0, static_cast<int>(size.fullWidth), static_cast<int>(size.fullHeight)});
         try {
             m_display.Start(part.right - part.left, part.bottom - part.top, SIZE{kDisplaySize, kDisplaySize},
                             kDisplayBackground, 1, reduction, POINT{part.left, part.top},
@@ -136,8 +134,6 @@ private:
     bool m_writesBitmap;
     CWorkingFile& m_working;
     std::uint32_t m_width = 0;
-    std::uint32_t m_fullWidth = 0; // 0 while no reader offered a reduction
-    std::uint32_t m_fullHeight = 0;
     int m_reduction = 1;
     std::optional<RECT> m_part;
     CFittedPictureRows m_display;
@@ -152,10 +148,10 @@ class CBitmapRows : public IPictureRowsUser
 public:
     explicit CBitmapRows(CWorkingFile& working) : m_working(working) {}
 
-    void Begin(std::uint32_t width, std::uint32_t height) override
+    void Begin(const DecodedSize& size) override
     {
         m_ok = m_working.MakeFresh() &&
-               m_writer.Open(m_working.Path(), static_cast<int>(width), static_cast<int>(height));
+               m_writer.Open(m_working.Path(), static_cast<int>(size.width), static_cast<int>(size.height));
     }
 
     void Rows(const std::uint8_t* rows, std::uint32_t firstRow, std::uint32_t count) override
@@ -182,7 +178,8 @@ void FeedRows(const std::uint8_t* pixels, int width, int height, const RECT& par
 {
     const int partWidth = part.right - part.left;
     const int partHeight = part.bottom - part.top;
-    rows.Begin(static_cast<std::uint32_t>(partWidth), static_cast<std::uint32_t>(partHeight));
+    rows.Begin(
+        DecodedSize::Full(static_cast<std::uint32_t>(partWidth), static_cast<std::uint32_t>(partHeight)));
     const std::size_t stride = std::size_t(width) * 4;
     for (int row = 0; row < partHeight; ++row)
         rows.Rows(pixels + stride * std::size_t(height - 1 - (part.top + row)) + std::size_t(part.left) * 4,
@@ -272,15 +269,10 @@ public:
     CTurnedDisplayBuffers() : CBufferPictureAllocator(false) {}
     int Reduction(std::uint32_t fullWidth, std::uint32_t fullHeight) override
     {
-        this->fullWidth = fullWidth;
-        this->fullHeight = fullHeight;
         return ReductionForBox(fullWidth - std::min(fullWidth - 1, kMaxUprightTrim),
                                fullHeight - std::min(fullHeight - 1, kMaxUprightTrim), kDisplaySize,
                                kDisplaySize, 1);
     }
-
-    std::uint32_t fullWidth = 0;
-    std::uint32_t fullHeight = 0;
 };
 
 // A photo that records a turn, to be kept as a JPEG: its blocks are turned
@@ -323,7 +315,7 @@ std::optional<CPreparedPicture> PrepareTurnedPhoto(const PictureRecipe& recipe, 
         rows.ShowPart(kept);
         try {
             rows.Reduction(width, height);
-            rows.Begin(upright.width, upright.height);
+            rows.Begin(DecodedSize{upright.width, upright.height, width, height});
             const std::size_t stride = std::size_t(upright.width) * 4;
             for (std::uint32_t row = 0; row < upright.height; ++row)
                 rows.Rows(upright.pixels.get() + stride * (upright.height - 1 - row), row, 1);

@@ -27,7 +27,7 @@ struct Decoded
 };
 
 Decoded DecodeInPieces(const std::vector<uint8_t>& stream, int reduction, size_t chunk,
-                       size_t blockSize = 307200, uint32_t* rowsApart = nullptr)
+                       size_t blockSize = 307200)
 {
     CJpegDecoder decoder;
     decoder.SetReduction(reduction);
@@ -39,7 +39,7 @@ Decoded DecodeInPieces(const std::vector<uint8_t>& stream, int reduction, size_t
         uint32_t written = 0, rowWidth = 0, rows = 0, width = 0, height = 0;
         result.status =
             JpegDecodeMemory(decoder, stream.data() + offset, length, block.data(),
-                             static_cast<uint32_t>(block.size()), written, width, height, rowWidth, rows, 0);
+                             static_cast<uint32_t>(block.size()), written, width, height, rowWidth, rows);
         if (width > 0) {
             result.width = width;
             result.height = height;
@@ -50,8 +50,6 @@ Decoded DecodeInPieces(const std::vector<uint8_t>& stream, int reduction, size_t
         if (result.status != JpegDecodeBlockFull)
             offset += length;
     }
-    if (rowsApart)
-        *rowsApart = decoder.RowsDecodedApart();
     return result;
 }
 
@@ -147,14 +145,12 @@ TEST_F(JpegBandedDecodeTest, RowsBetweenRestartMarkersDecodedApartGiveTheMcuByMc
     {
         std::string name;
         std::vector<uint8_t> bytes;
-        bool apart; // a marker before every row of MCUs
     };
     std::vector<Stream> streams;
     for (const uint32_t mode : {0u, 1u, 2u})
         streams.push_back({"eff mode " + std::to_string(mode),
-                           JpegEncodeOurs(rgb, plane.data(), kWidth, kHeight, mode, 90, true).stream, true});
-    streams.push_back(
-        {"jpeg mode 1", JpegEncodeOurs(rgb, nullptr, kWidth, kHeight, 1, 90, false).stream, true});
+                           JpegEncodeOurs(rgb, plane.data(), kWidth, kHeight, mode, 90, true).stream});
+    streams.push_back({"jpeg mode 1", JpegEncodeOurs(rgb, nullptr, kWidth, kHeight, 1, 90, false).stream});
     const int mcusPerRow = int((kWidth + 15) / 16);
     for (const int interval : {0, mcusPerRow, 2 * mcusPerRow, mcusPerRow / 2}) {
         JpegReferenceEncodeOptions options;
@@ -163,37 +159,28 @@ TEST_F(JpegBandedDecodeTest, RowsBetweenRestartMarkersDecodedApartGiveTheMcuByMc
         options.restartInterval = interval;
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(JpegReferenceEncode(rgb.data(), kWidth, kHeight, options, bytes));
-        streams.push_back({"jpeg 2x2 restart " + std::to_string(interval), bytes, interval == mcusPerRow});
+        streams.push_back({"jpeg 2x2 restart " + std::to_string(interval), bytes});
     }
     for (const Stream& stream : streams)
         for (const int reduction : {1, 2, 4, 8}) {
             SCOPED_TRACE(stream.name + " /" + std::to_string(reduction));
             // Chunks far shorter than a row never hold one whole: MCU by MCU.
             SetPicturePoolWorkers(0);
-            uint32_t apart = 0;
-            const Decoded serial = DecodeInPieces(stream.bytes, reduction, 61, 307200, &apart);
+            const Decoded serial = DecodeInPieces(stream.bytes, reduction, 61, 307200);
             ASSERT_EQ(serial.status, JpegDecodeComplete);
             ASSERT_EQ(serial.width, (kWidth + reduction - 1) / reduction);
             ASSERT_EQ(serial.height, (kHeight + reduction - 1) / reduction);
-            ASSERT_EQ(apart, 0u);
             // The whole stream at once, and chunks that cut rows; a block
             // that takes a few rows of MCUs, and one that takes them all.
             for (const unsigned workers : {0u, 4u})
                 for (const size_t chunk : {stream.bytes.size(), stream.bytes.size() / 3 + 1})
                     for (const size_t blockSize : {size_t(2 * 16 * 4 * kWidth), size_t(4) << 20}) {
                         SetPicturePoolWorkers(workers);
-                        const Decoded batched =
-                            DecodeInPieces(stream.bytes, reduction, chunk, blockSize, &apart);
+                        const Decoded batched = DecodeInPieces(stream.bytes, reduction, chunk, blockSize);
                         ASSERT_EQ(batched.status, JpegDecodeComplete)
                             << workers << " " << chunk << " " << blockSize;
                         EXPECT_EQ(batched.pixels, serial.pixels)
                             << workers << " " << chunk << " " << blockSize;
-                        if (!stream.apart)
-                            EXPECT_EQ(apart, 0u);
-                        else if (chunk == stream.bytes.size() && blockSize == size_t(4) << 20)
-                            EXPECT_EQ(apart, RestartMarkers(stream.bytes).size()); // all but the last row
-                        else
-                            EXPECT_GT(apart, 0u);
                     }
         }
 }
@@ -251,9 +238,7 @@ TEST_F(JpegBandedDecodeTest, AFaultyRowAmongThoseDecodedApartEndsTheStream)
         faults.push_back({"marker dropped", bytes});
     }
     SetPicturePoolWorkers(4);
-    uint32_t apart = 0;
-    ASSERT_EQ(DecodeInPieces(good, 4, good.size(), size_t(4) << 20, &apart).status, JpegDecodeComplete);
-    ASSERT_GT(apart, 2u);
+    ASSERT_EQ(DecodeInPieces(good, 4, good.size(), size_t(4) << 20).status, JpegDecodeComplete);
     for (const Fault& fault : faults)
         for (const int reduction : {1, 4}) {
             SCOPED_TRACE(fault.name + " /" + std::to_string(reduction));

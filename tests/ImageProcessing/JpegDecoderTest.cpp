@@ -44,7 +44,7 @@ int Decode(CJpegDecoder& decoder, const std::vector<uint8_t>& chunk, std::vector
     uint32_t w = 0, width = 0, height = 0, rowWidth = 0, rows = 0;
     const int status =
         JpegDecodeMemory(decoder, chunk.data(), static_cast<uint32_t>(chunk.size()), block.data(),
-                         static_cast<uint32_t>(block.size()), w, width, height, rowWidth, rows, 0);
+                         static_cast<uint32_t>(block.size()), w, width, height, rowWidth, rows);
     if (written)
         *written = w;
     return status;
@@ -245,17 +245,6 @@ TEST(JpegDecoder, TwoStreamsAtOnceOnTwoThreads)
     EXPECT_TRUE(sameB);
 }
 
-TEST(JpegDecoder, OutputKindOtherThanColourIsRefused)
-{
-    const auto stream = LibjpegStream(16, 16, 1, 1, 0);
-    CJpegDecoder decoder;
-    std::vector<uint8_t> block(307200);
-    uint32_t w, width, height, rowWidth, rows;
-    EXPECT_EQ(JpegDecodeMemory(decoder, stream.data(), static_cast<uint32_t>(stream.size()), block.data(),
-                               307200, w, width, height, rowWidth, rows, 1),
-              1);
-}
-
 // An RGB stream as RGB writers mark it (components R, G, B, an Adobe segment
 // with transform 0, no JFIF) is not converted from YCbCr: red stays red, also
 // when the chunk boundary splits the Adobe segment.
@@ -283,5 +272,53 @@ TEST(JpegDecoder, AdobeRgbStreamKeepsItsColours)
                 ASSERT_NEAR(ours.pixels[i + 2], colour.b, 1) << i / 3;
             }
         }
+    }
+}
+
+// A block of no bytes asks for the frame alone: the call stops once the
+// scan has started, reporting the picture as decoded, and the same chunk then
+// goes on into a block sized for it, giving the picture a decode with a block
+// from the start gives.
+TEST(JpegDecoder, ABlockOfNoBytesAsksForTheFrameBeforeAnyRow)
+{
+    const auto stream = LibjpegStream(203, 150, 2, 2, 0);
+    const auto expected = JpegDecodeOurs(stream, stream.size());
+    ASSERT_EQ(expected.status, JpegDecodeComplete);
+    for (const int reduction : {1, 4}) {
+        SCOPED_TRACE(reduction);
+        CJpegDecoder decoder;
+        decoder.SetReduction(reduction);
+        uint32_t written = 1, width = 0, height = 0, rowWidth = 0, rows = 1;
+        // Cut before the scan starts: nothing to report yet.
+        EXPECT_EQ(decoder.Decode(stream.data(), 20, nullptr, 0, written, width, height, rowWidth, rows),
+                  JpegDecodeMoreData);
+        EXPECT_EQ(width, 0u);
+        EXPECT_EQ(decoder.OutputBlockFor(16), 0u);
+        const uint8_t* rest = stream.data() + 20;
+        const auto restLength = static_cast<uint32_t>(stream.size() - 20);
+        ASSERT_EQ(decoder.Decode(rest, restLength, nullptr, 0, written, width, height, rowWidth, rows),
+                  JpegDecodeBlockFull);
+        EXPECT_EQ(written, 0u);
+        EXPECT_EQ(rows, 0u);
+        EXPECT_EQ(width, (203u + reduction - 1) / reduction);
+        EXPECT_EQ(height, (150u + reduction - 1) / reduction);
+        EXPECT_EQ(rowWidth, width * 3);
+        EXPECT_EQ(decoder.FrameWidth(), 203u);
+        // Whole rows of MCUs (16 picture rows each at full size), at least as many as asked.
+        const uint64_t blockSize = decoder.OutputBlockFor(20);
+        const uint32_t mcuHeight = 16 / reduction;
+        EXPECT_EQ(blockSize, uint64_t((20 + mcuHeight - 1) / mcuHeight) * mcuHeight * rowWidth);
+        std::vector<uint8_t> block(blockSize), pixels;
+        int status = JpegDecodeBlockFull;
+        for (int calls = 0; status == JpegDecodeBlockFull && calls < 100; ++calls) {
+            status = decoder.Decode(rest, restLength, block.data(), static_cast<uint32_t>(block.size()),
+                                    written, width, height, rowWidth, rows);
+            pixels.insert(pixels.end(), block.begin(), block.begin() + written);
+        }
+        ASSERT_EQ(status, JpegDecodeComplete);
+        if (reduction == 1)
+            EXPECT_EQ(pixels, expected.pixels);
+        else
+            EXPECT_EQ(pixels.size(), size_t(rowWidth) * height);
     }
 }

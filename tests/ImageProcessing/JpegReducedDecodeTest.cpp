@@ -34,10 +34,10 @@ class CCollectingSink : public IJpegRowSink
 {
 public:
     explicit CCollectingSink(Picture& picture) : m_picture(picture) {}
-    void OnSize(uint32_t width, uint32_t height, uint32_t components) override
+    void OnSize(const DecodedSize& size, uint32_t components) override
     {
-        m_picture =
-            Picture{width, height, components, std::vector<uint8_t>(size_t(width) * height * components)};
+        m_picture = Picture{size.width, size.height, components,
+                            std::vector<uint8_t>(size_t(size.width) * size.height * components)};
     }
     void OnRows(const uint8_t* rows, uint32_t firstRow, uint32_t count) override
     {
@@ -49,7 +49,7 @@ private:
     Picture& m_picture;
 };
 
-// Through the file classes' loop, in its chunks of 5000 bytes.
+// Through the file classes' loop.
 Picture DecodeReduced(const std::vector<uint8_t>& stream, uint32_t reduction)
 {
     ResetCancel();
@@ -57,7 +57,7 @@ Picture DecodeReduced(const std::vector<uint8_t>& stream, uint32_t reduction)
     CMemoryChunkSource source(stream);
     CCollectingSink sink(picture);
     try {
-        DecodeInChunks(source, sink, 0, reduction);
+        DecodeInChunks(source, sink, [reduction](uint32_t, uint32_t) { return int(reduction); });
     } catch (int code) {
         ADD_FAILURE() << "decoding refused with " << code;
         return {};
@@ -285,7 +285,7 @@ TEST(JpegReducedDecode, ChunkingAndTheOutputBlockDoNotChangeAReducedPicture)
                     const uint32_t length = static_cast<uint32_t>(std::min(chunk, stream.size() - offset));
                     uint32_t written = 0, rowWidth = 0, rows = 0;
                     status = JpegDecodeMemory(decoder, stream.data() + offset, length, out.data(), block,
-                                              written, width, height, rowWidth, rows, 0);
+                                              written, width, height, rowWidth, rows);
                     pixels.insert(pixels.end(), out.begin(), out.begin() + written);
                     if (status != JpegDecodeBlockFull)
                         offset += length;

@@ -171,10 +171,10 @@ TEST(Bmp32RowWriterTest, BatchesMakeTheFileWriteRaw32Makes)
 class CollectedRows : public IPictureRowsUser
 {
 public:
-    void Begin(std::uint32_t w, std::uint32_t h) override
+    void Begin(const DecodedSize& size) override
     {
-        width = w;
-        height = h;
+        width = size.width;
+        height = size.height;
     }
     void Rows(const std::uint8_t* rows, std::uint32_t firstRow, std::uint32_t count) override
     {

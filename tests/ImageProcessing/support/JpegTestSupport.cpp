@@ -90,9 +90,8 @@ JpegOursDecodeResult JpegDecodeOurs(const std::vector<uint8_t>& stream, size_t c
     for (;;) {
         uint32_t written = 0, width = 0, height = 0, rowWidth = 0, rows = 0;
         ++result.calls;
-        const int status =
-            JpegDecodeMemory(decoder, stream.data() + offset, static_cast<uint32_t>(length), block.data(),
-                             outBlock, written, width, height, rowWidth, rows, 0);
+        const int status = JpegDecodeMemory(decoder, stream.data() + offset, static_cast<uint32_t>(length),
+                                            block.data(), outBlock, written, width, height, rowWidth, rows);
         if (width > 0) {
             if (result.width == 0) // the accumulation is sized once, as the file classes do
                 result.pixels.reserve(size_t(rowWidth) * height);

@@ -1,0 +1,141 @@
+// The entropy-decoding stage of the own decoder: one bit reader over the
+// entropy-coded data, the Huffman decoding of a block's coefficients, and the
+// cursor that walks the MCUs, takes the restart markers and keeps its place
+// between chunks.
+#pragma once
+
+#include "ImageProcessing/JpegMarkers.h"
+#include "ImageProcessing/JpegScan.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+struct JpegBitReader
+{
+    const std::uint8_t* p;
+    const std::uint8_t* end;
+    std::uint64_t acc; // valid bits left-aligned
+    int bits;
+    int zeros; // zero bits appended past the data, at the low end of the valid bits
+    int stop;  // 0 reading, 1 data ran out, 2 a marker stands at p
+
+    // At least 57 bits, zeros standing in where the data ends or a marker stands.
+    void Fill();
+    bool UsedPadding() const { return bits < zeros; }
+    // Before a unit the data may have cut: the zeros go, and the data is looked at again.
+    void StartUnit()
+    {
+        bits -= zeros;
+        zeros = 0;
+        stop = 0;
+    }
+    // Nothing but padding before a restart marker at p.
+    bool AtRestart() const
+    {
+        return bits - zeros < 8 && end - p >= 2 && p[0] == 0xFF && IsJpegRestartMarker(p[1]);
+    }
+    // Reads on from `from` with nothing held.
+    void ResyncAt(const std::uint8_t* from)
+    {
+        p = from;
+        acc = 0;
+        bits = zeros = stop = 0;
+    }
+};
+
+// Decodes a block's coefficients, dequantised, in natural order into `block`
+// (which must be clear), and which of its coefficient rows hold anything into
+// `nonZeroRows`. A component transformed reduced keeps only its corner. False
+// for a code the tables do not hold or a run past the block.
+bool DecodeJpegBlock(JpegBitReader& reader, const JpegScanComponent& component, std::int32_t& predictor,
+                     std::int32_t* block, unsigned& nonZeroRows);
+
+// Where the scan stands between calls: the MCU to decode next, the bits the
+// reader held and the DC predictors.
+class CJpegEntropyCursor
+{
+public:
+    void Start(const JpegScan& scan);
+    JpegBitReader ReaderAt(const std::uint8_t* p, const std::uint8_t* end) const
+    {
+        return JpegBitReader{p, end, m_acc, m_bits, 0, 0};
+    }
+    void Keep(const JpegBitReader& reader)
+    {
+        m_acc = reader.acc;
+        m_bits = reader.bits - reader.zeros;
+    }
+    std::uint32_t Row() const { return m_mcuRow; }
+    bool AtRowStart() const { return m_mcuInRow == 0; }
+    void NextRow()
+    {
+        m_mcuInRow = 0;
+        ++m_mcuRow;
+    }
+    // `count` rows, each one restart interval, were decoded elsewhere; the
+    // reader goes on at the marker after the last.
+    void SkipRows(std::uint32_t count, JpegBitReader& reader, const std::uint8_t* marker)
+    {
+        m_mcuRow += count;
+        m_toRestart = 0;
+        m_predictors.fill(0);
+        reader.ResyncAt(marker);
+    }
+
+    enum class RowStep { Done, NeedMore, Error };
+    // Decodes the rest of the current row of MCUs, `decode(reader, predictors,
+    // mcu)` decoding each; on NeedMore the reader and the predictors stand
+    // where the MCU the data cut began.
+    template <class DecodeMcu> RowStep DecodeRow(JpegBitReader& r, DecodeMcu&& decode);
+
+private:
+    enum class Restart { Taken, NeedMore, Missing };
+    Restart TakeRestart(JpegBitReader& r);
+
+    std::uint32_t m_mcusPerRow = 0;
+    std::uint32_t m_restartInterval = 0;
+    bool m_restartsRequired = true;
+    std::uint32_t m_mcuRow = 0, m_mcuInRow = 0;
+    std::uint32_t m_toRestart = 0; // MCUs before the next restart marker
+    std::uint64_t m_acc = 0;
+    int m_bits = 0;
+    std::array<std::int32_t, 4> m_predictors{};
+};
+
+template <class DecodeMcu>
+CJpegEntropyCursor::RowStep CJpegEntropyCursor::DecodeRow(JpegBitReader& r, DecodeMcu&& decode)
+{
+    for (; m_mcuInRow < m_mcusPerRow; ++m_mcuInRow) {
+        r.StartUnit();
+        const JpegBitReader snapshot = r;
+        const std::array<std::int32_t, 4> predictors = m_predictors;
+        const std::uint32_t toRestart = m_toRestart;
+        auto suspend = [&] {
+            r = snapshot;
+            m_predictors = predictors;
+            m_toRestart = toRestart;
+            return RowStep::NeedMore;
+        };
+        if (m_restartInterval != 0 && m_toRestart == 0) {
+            switch (TakeRestart(r)) {
+            case Restart::Taken:
+                break;
+            case Restart::NeedMore:
+                return suspend();
+            case Restart::Missing:
+                if (m_restartsRequired)
+                    return RowStep::Error;
+                break;
+            }
+            m_toRestart = m_restartInterval;
+        }
+        const bool ok = decode(r, m_predictors, m_mcuInRow);
+        if (r.UsedPadding())
+            return r.stop == 2 ? RowStep::Error : suspend(); // a marker inside the data, or its end
+        if (!ok)
+            return RowStep::Error;
+        --m_toRestart;
+    }
+    return RowStep::Done;
+}

@@ -1,0 +1,124 @@
+#include "ImageProcessing/JpegRowStrategy.h"
+
+#include "ImageProcessing/PicturePool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+CJpegRowsBetweenRestarts::CJpegRowsBetweenRestarts(const JpegScan& scan, const CJpegColourOutput& colour)
+    : m_scan(scan), m_colour(colour), m_single(scan, colour)
+{
+}
+
+JpegRowsStep CJpegRowsBetweenRestarts::DecodeRows(CJpegEntropyCursor& cursor, JpegBitReader& reader,
+                                                  JpegOutputBlock& block)
+{
+    if (cursor.AtRowStart()) {
+        const int apart = DecodeApart(cursor, reader, block);
+        if (apart < 0)
+            return JpegRowsStep::Error;
+        if (apart > 0)
+            return JpegRowsStep::Progress;
+    }
+    return m_single.DecodeRows(cursor, reader, block);
+}
+
+std::uint32_t CJpegRowsBetweenRestarts::FindRows(std::uint32_t row, const std::uint8_t* start,
+                                                 const std::uint8_t* end, std::uint64_t room,
+                                                 RowStarts& starts) const
+{
+    const std::uint64_t rowBytes = m_scan.RowBytes();
+    std::uint32_t count = 0;
+    starts[0] = start;
+    for (const std::uint8_t* q = start; count < kMostRows && row + count + 1 < m_scan.mcuRows;) {
+        const std::uint64_t bytes = m_scan.OutputRowsOf(row + count) * rowBytes;
+        if (bytes > room)
+            break;
+        const auto* f =
+            static_cast<const std::uint8_t*>(std::memchr(q, 0xFF, static_cast<std::size_t>(end - q)));
+        if (f == nullptr || end - f < 2)
+            break;
+        if (f[1] == 0x00) {
+            q = f + 2;
+            continue;
+        }
+        if (!IsJpegRestartMarker(f[1]))
+            break;
+        room -= bytes;
+        starts[++count] = f + 2;
+        q = f + 2;
+    }
+    return count;
+}
+
+int CJpegRowsBetweenRestarts::DecodeApart(CJpegEntropyCursor& cursor, JpegBitReader& reader,
+                                          JpegOutputBlock& block)
+{
+    // Each row is one restart interval, so it starts with zeroed predictors
+    // and no bits carried from the row before. The picture's last row stays
+    // with the one-by-one decoding, which reads what follows the scan.
+    const std::uint32_t row = cursor.Row();
+    if (row + 2 > m_scan.mcuRows)
+        return 0;
+    const std::uint8_t* end = reader.end;
+    const std::uint8_t* start;
+    if (row == 0) {
+        if (reader.bits != 0)
+            return 0;
+        start = reader.p;
+    } else {
+        if (!reader.AtRestart())
+            return 0;
+        start = reader.p + 2;
+    }
+    const std::uint64_t rowBytes = m_scan.RowBytes();
+    RowStarts starts;
+    const std::uint32_t count = FindRows(row, start, end, block.size - block.written, starts);
+    if (count < 2)
+        return 0;
+
+    const std::uint32_t parts = std::min<std::uint32_t>(count, PicturePool().WorkerCount() + 1);
+    if (m_parts.size() < parts) {
+        m_parts.resize(parts);
+        for (CJpegRowSamples& samples : m_parts)
+            samples.Allocate(m_scan);
+    }
+    std::array<std::uint64_t, kMostRows + 1> firstByte;
+    firstByte[0] = block.written;
+    for (std::uint32_t i = 0; i < count; ++i)
+        firstByte[i + 1] = firstByte[i] + m_scan.OutputRowsOf(row + i) * rowBytes;
+    std::atomic<bool> refused{false};
+    std::atomic<std::uint32_t> next{0}; // rows go to the parts as they come free
+    ForEachOnPicturePool(parts, [&](std::size_t part) {
+        const std::array<std::uint8_t*, 4>& planes = m_parts[part].Planes();
+        alignas(32) std::int32_t coefficients[64];
+        std::memset(coefficients, 0, sizeof coefficients);
+        for (std::uint32_t i = next++; i < count && !refused.load(std::memory_order_relaxed); i = next++) {
+            JpegBitReader r{starts[i], end, 0, 0, 0, 0};
+            std::array<std::int32_t, 4> predictors{};
+            bool ok = true;
+            for (std::uint32_t mcu = 0; mcu < m_scan.mcusPerRow && ok; ++mcu) {
+                r.StartUnit();
+                ok = DecodeJpegMcu(m_scan, r, predictors, planes, mcu, coefficients) && !r.UsedPadding();
+            }
+            // Nothing but padding may stand between the row's data and its marker.
+            if (ok) {
+                r.Fill();
+                ok = r.AtRestart() && r.p == starts[i + 1] - 2;
+            }
+            if (!ok) {
+                refused = true;
+                break;
+            }
+            m_colour.WriteRows(block.out + firstByte[i], m_scan.OutputRowsOf(row + i), 0, m_scan.outWidth,
+                               planes);
+        }
+    });
+    if (refused)
+        return -1;
+    block.Add(firstByte[count] - firstByte[0],
+              static_cast<std::uint32_t>((firstByte[count] - firstByte[0]) / rowBytes));
+    cursor.SkipRows(count, reader, starts[count] - 2);
+    return static_cast<int>(count);
+}

@@ -1,0 +1,53 @@
+// The scan description of the own decoder: from the frame and the reduction,
+// the size of every MCU, block and row of samples, in the picture and in the
+// output, fixed when the scan starts.
+#pragma once
+
+#include "ImageProcessing/JpegHuffmanTable.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+struct JpegFrame;
+
+struct JpegScanComponent
+{
+    int h = 1, v = 1;                         // blocks of the component in an MCU
+    int blockWidth = 8, blockHeight = 8;      // samples of each transformed block
+    int hRep = 1, vRep = 1;                   // replication of those samples in the output
+    std::uint64_t corner = ~std::uint64_t(0); // bit n: natural position n is transformed
+    std::size_t stride = 0;                   // samples of a row of MCUs a line
+    std::size_t planeSize = 0;                // samples of a row of MCUs
+    const JpegHuffmanTable* dc = nullptr;
+    const JpegHuffmanTable* ac = nullptr;
+    std::array<std::int32_t, 64> quant{}; // natural order
+
+    // Where block (bx, by) of MCU `mcu` goes in a row of this component's samples.
+    std::uint8_t* BlockAt(std::uint8_t* plane, std::uint32_t mcu, int bx, int by) const
+    {
+        return plane + std::size_t(mcu) * h * blockWidth + std::size_t(by) * blockHeight * stride +
+               std::size_t(bx) * blockWidth;
+    }
+};
+
+struct JpegScan
+{
+    int reduction = 1;
+    int componentCount = 0;
+    std::array<JpegScanComponent, 4> components; // in frame order
+    std::array<int, 4> order{};                  // frame component of each scan component
+    int blocksPerMcu = 0;
+    std::uint32_t restartInterval = 0;
+    std::uint32_t mcusPerRow = 0, mcuRows = 0;
+    std::uint32_t outWidth = 0, outHeight = 0; // the picture as decoded
+    std::uint32_t outMcuWidth = 0, outMcuHeight = 0;
+
+    // Picture rows of the row of MCUs.
+    std::uint32_t OutputRowsOf(std::uint32_t mcuRow) const;
+    std::uint64_t RowBytes() const { return std::uint64_t(outWidth) * componentCount; }
+};
+
+// The scan of `frame` decoded reduced by `reduction`; false where the frame's
+// tables or MCU size cannot be decoded, or the reduction is not one offered.
+bool PrepareJpegScan(const JpegFrame& frame, int reduction, JpegScan& scan);

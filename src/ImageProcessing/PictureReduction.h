@@ -1,0 +1,46 @@
+// Decoding a picture reduced: the reductions the decoders offer, the side of
+// a picture decoded so, and the size a reader tells the place it decodes
+// into. The one home of these rules for the decoders, the readers and their
+// allocators.
+#pragma once
+
+#include <cstdint>
+
+constexpr bool IsDecodeReduction(int reduction)
+{
+    return reduction == 1 || reduction == 2 || reduction == 4 || reduction == 8;
+}
+
+// Each reduced pixel stands for `reduction` pixels a side; a part at the edge
+// still makes one.
+constexpr std::uint32_t ReducedSide(std::uint32_t side, int reduction)
+{
+    return static_cast<std::uint32_t>((std::uint64_t(side) + std::uint64_t(reduction) - 1) /
+                                      std::uint64_t(reduction));
+}
+
+// The reduction that decodes a picture of the full size to the given one; 0
+// when none does.
+constexpr int ReductionBetween(std::uint32_t width, std::uint32_t height, std::uint32_t fullWidth,
+                               std::uint32_t fullHeight)
+{
+    for (int reduction = 1; reduction <= 8; reduction *= 2)
+        if (ReducedSide(fullWidth, reduction) == width && ReducedSide(fullHeight, reduction) == height)
+            return reduction;
+    return 0;
+}
+
+// The size a picture is decoded at, and its full size: the same unless the
+// reader decoded it reduced.
+struct DecodedSize
+{
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t fullWidth = 0;
+    std::uint32_t fullHeight = 0;
+
+    static constexpr DecodedSize Full(std::uint32_t width, std::uint32_t height)
+    {
+        return DecodedSize{width, height, width, height};
+    }
+};
