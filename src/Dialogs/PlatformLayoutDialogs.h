@@ -7,7 +7,9 @@
 class PlatformLayoutDialogs : public DialogsLayoutDialogs
 {
 public:
-    explicit PlatformLayoutDialogs(IDialogShell& shell) : DialogsLayoutDialogs(shell, nullptr), m_shell(shell) {}
+    explicit PlatformLayoutDialogs(IDialogShell& shell) : DialogsLayoutDialogs(shell, nullptr), m_shell(shell)
+    {
+    }
 
     bool ChooseColor(COLORREF& color) override;
     int GetScreenLogPixelsY() override;

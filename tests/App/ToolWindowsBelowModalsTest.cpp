@@ -89,18 +89,21 @@ TEST_F(ToolWindowsBelowModalsTest, EveryWayOfShowingAModalWindowSendsThemDown)
         std::function<void(const std::function<void(QWidget&)>& whileUp)> show;
     };
     const std::vector<Way> ways = {
-        {"run", [&](const auto& whileUp) {
+        {"run",
+         [&](const auto& whileUp) {
              QDialog dialog(&mainWindow);
              QTimer::singleShot(0, [&] { whileUp(dialog); });
              dialog.exec();
          }},
-        {"opened", [&](const auto& whileUp) {
+        {"opened",
+         [&](const auto& whileUp) {
              QDialog dialog(&mainWindow);
              dialog.open();
              QApplication::processEvents();
              whileUp(dialog);
          }},
-        {"ownerless box", [&](const auto& whileUp) {
+        {"ownerless box",
+         [&](const auto& whileUp) {
              QMessageBox box(QMessageBox::Warning, QStringLiteral("t"), QStringLiteral("x"), QMessageBox::Ok);
              QTimer::singleShot(0, [&] { whileUp(box); });
              box.exec();
