@@ -92,13 +92,13 @@ void CZAVEditorView::EnableZoomEntries(bool zoomIn, bool zoomOut)
 void CZAVEditorView::OnFileSaveRegister()
 {
     if (IViewCommandHost* host = m_host.CommandHost())
-        host->GetDocumentUi().RunSelectSaveDialog(m_document, nullptr, 0, std::string());
+        host->GetDocumentUi().RunSelectSaveDialog(m_document, host->MainWindow(), 0, std::string());
 }
 
 void CZAVEditorView::OnFileLayoutInfo()
 {
     if (IViewCommandHost* host = m_host.CommandHost())
-        host->GetDocumentUi().RunHeaderInfoDialog(m_document, nullptr);
+        host->GetDocumentUi().RunHeaderInfoDialog(m_document, host->MainWindow());
 }
 
 void CZAVEditorView::OnFilePrint()

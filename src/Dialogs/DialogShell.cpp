@@ -108,9 +108,7 @@ void AppDialogShell::ShowMessageText(const std::string& text, unsigned type)
 {
     std::string caption;
     CLocalizeScript(GetLocalizeIniPath()).GetCaption(161, caption);
-    QWidget* main = MainWindow();
-    QWidget* owner =
-        main ? MessageBoxOwner(main, QApplication::activeWindow()) : QApplication::activeWindow();
+    QWidget* owner = BoxOwner();
     ShowMessage(owner, QString::fromStdString(text), QString::fromStdString(caption), type);
 }
 
@@ -155,6 +153,12 @@ void AppDialogShell::InitialFrameUpdate()
     m_app->UpdateFrameTitle();
 }
 
+QWidget* IDialogShell::BoxOwner()
+{
+    QWidget* main = MainWindow();
+    return main ? MessageBoxOwner(main, QApplication::activeWindow()) : QApplication::activeWindow();
+}
+
 // --- Save as and register ---
 
 std::string IDialogShell::GetDocumentsFolder()
@@ -166,9 +170,7 @@ int IDialogShell::AskLocalizedMessage(int textId, unsigned type)
 {
     std::string caption;
     CLocalizeScript(GetLocalizeIniPath()).GetCaption(161, caption);
-    QWidget* main = MainWindow();
-    QWidget* owner =
-        main ? MessageBoxOwner(main, QApplication::activeWindow()) : QApplication::activeWindow();
+    QWidget* owner = BoxOwner();
     const bool yesNo = (type & 0x0F) == MB_YESNO;
     QMessageBox box(owner);
     box.setWindowTitle(QString::fromStdString(caption));

@@ -31,6 +31,9 @@ public:
     // Null when there is none.
     virtual CZAVEditorDoc* GetActiveEditorDoc() = 0;
     virtual QWidget* MainWindow() = 0;
+    // The owner of a box or a chooser: the dialog that asks, else the main
+    // window, never a floating bar (the active window without a main window).
+    QWidget* BoxOwner();
     // Id 1 shows text 24 with the stop icon; any other id shows nothing.
     virtual void ReportErrorCode(int errorId) = 0;
     virtual void ShowLocalizedMessage(int textId, unsigned type) = 0;

@@ -1,5 +1,7 @@
 #include "Dialogs/PlatformLayoutDialogs.h"
 
+#include "Dialogs/DialogShell.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QScreen>
@@ -9,7 +11,7 @@
 bool PlatformLayoutDialogs::ChooseColor(COLORREF& color)
 {
     const QColor chosen = QColorDialog::getColor(QColor(GetRValue(color), GetGValue(color), GetBValue(color)),
-                                                 QApplication::activeWindow());
+                                                 m_shell.BoxOwner());
     if (!chosen.isValid())
         return false;
     color = RGB(chosen.red(), chosen.green(), chosen.blue());

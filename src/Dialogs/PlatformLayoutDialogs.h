@@ -7,8 +7,13 @@
 class PlatformLayoutDialogs : public DialogsLayoutDialogs
 {
 public:
-    explicit PlatformLayoutDialogs(IDialogShell& shell) : DialogsLayoutDialogs(shell, nullptr) {}
+    explicit PlatformLayoutDialogs(IDialogShell& shell) : DialogsLayoutDialogs(shell, nullptr), m_shell(shell)
+    {
+    }
 
     bool ChooseColor(COLORREF& color) override;
     int GetScreenLogPixelsY() override;
+
+private:
+    IDialogShell& m_shell;
 };

@@ -1,5 +1,6 @@
 #include "Dialogs/ViewDialogs.h"
 
+#include "Dialogs/DialogShell.h"
 #include "Dialogs/SetEnvDialog.h"
 #include "Dialogs/SetGridDialog.h"
 #include "Dialogs/SetLineDialog.h"
@@ -9,7 +10,7 @@
 
 bool DialogsViewDialogs::RunGridDialog(GridSettings& grid)
 {
-    CSetGridDialog dialog(m_shell);
+    CSetGridDialog dialog(m_shell, m_shell.MainWindow());
     dialog.SetGrid(grid);
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -19,7 +20,7 @@ bool DialogsViewDialogs::RunGridDialog(GridSettings& grid)
 
 bool DialogsViewDialogs::RunLineDialog(int& points)
 {
-    CSetLineDialog dialog(m_shell);
+    CSetLineDialog dialog(m_shell, m_shell.MainWindow());
     dialog.SetLineWidth(points);
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -29,7 +30,7 @@ bool DialogsViewDialogs::RunLineDialog(int& points)
 
 bool DialogsViewDialogs::RunRollPaperDialog(int lowest, int highest, int& length)
 {
-    CSetRollPaperDialog dialog(m_shell);
+    CSetRollPaperDialog dialog(m_shell, m_shell.MainWindow());
     dialog.SetLimits(lowest, highest);
     dialog.SetLength(length);
     if (dialog.exec() != QDialog::Accepted)
@@ -41,6 +42,6 @@ bool DialogsViewDialogs::RunRollPaperDialog(int lowest, int highest, int& length
 
 bool DialogsViewDialogs::RunEnvDialog()
 {
-    CSetEnvDialog dialog(m_shell);
+    CSetEnvDialog dialog(m_shell, m_shell.MainWindow());
     return dialog.exec() == QDialog::Accepted;
 }

@@ -1,5 +1,7 @@
 // The editing view's grid, line-width, roll-paper and environment dialogs,
-// run modally without an owner.
+// run modally over the main window: a window manager keeps an ownerless
+// dialog out of the main window's group, where the floating tool box and the
+// main window itself can cover it.
 #pragma once
 
 #include "App/ViewCommandHost.h"

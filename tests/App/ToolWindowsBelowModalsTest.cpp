@@ -5,9 +5,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -71,6 +75,53 @@ TEST_F(ToolWindowsBelowModalsTest, ModelessWindowsAndTheToolWindowsThemselvesLea
     ASSERT_FALSE(lowered.empty());
     for (QWidget* window : lowered)
         EXPECT_EQ(window, modeBar.get());
+}
+
+// However a modal window comes up - run, opened as the window's sheet, or as
+// a box with no owner - the tool box is sent down while it is up.
+TEST_F(ToolWindowsBelowModalsTest, EveryWayOfShowingAModalWindowSendsThemDown)
+{
+    QWidget mainWindow;
+    mainWindow.show();
+    struct Way
+    {
+        std::string name;
+        std::function<void(const std::function<void(QWidget&)>& whileUp)> show;
+    };
+    const std::vector<Way> ways = {
+        {"run",
+         [&](const auto& whileUp) {
+             QDialog dialog(&mainWindow);
+             QTimer::singleShot(0, [&] { whileUp(dialog); });
+             dialog.exec();
+         }},
+        {"opened",
+         [&](const auto& whileUp) {
+             QDialog dialog(&mainWindow);
+             dialog.open();
+             QApplication::processEvents();
+             whileUp(dialog);
+         }},
+        {"ownerless box",
+         [&](const auto& whileUp) {
+             QMessageBox box(QMessageBox::Warning, QStringLiteral("t"), QStringLiteral("x"), QMessageBox::Ok);
+             QTimer::singleShot(0, [&] { whileUp(box); });
+             box.exec();
+         }},
+    };
+    for (const Way& way : ways) {
+        lowered.clear();
+        bool up = false;
+        way.show([&](QWidget& modal) {
+            up = modal.isVisible();
+            EXPECT_FALSE(lowered.empty()) << way.name;
+            for (QWidget* window : lowered)
+                EXPECT_EQ(window, toolBox.get()) << way.name << ": only the visible tool window";
+            if (auto* dialog = qobject_cast<QDialog*>(&modal))
+                dialog->done(0);
+        });
+        EXPECT_TRUE(up) << way.name;
+    }
 }
 
 } // namespace

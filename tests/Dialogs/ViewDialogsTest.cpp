@@ -79,6 +79,25 @@ protected:
         return seen;
     }
 
+    // The window that owns the modal dialog the command opens (null when it
+    // has none); closes the dialog.
+    QWidget* OwnerOfDialog(int id)
+    {
+        QWidget* owner = nullptr;
+        bool opened = false;
+        QTimer::singleShot(0, [&owner, &opened] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            opened = true;
+            owner = modal->parentWidget();
+            QMetaObject::invokeMethod(modal, "reject", Qt::DirectConnection);
+        });
+        EXPECT_TRUE(app->Router().Route(id)) << id;
+        EXPECT_TRUE(opened) << id;
+        return owner;
+    }
+
     QTemporaryDir m_tmp;
     FakeDialogShell shell;
     DialogLibraryUi ui;
@@ -132,6 +151,26 @@ TEST_F(ViewDialogsTest, TheViewsCommandsOpenTheDialogLibrarysDialogs)
         dialog.OkButton()->click();
     });
     EXPECT_EQ(Layout().GetGrid().snap, !snap);
+}
+
+// Ownerless, a dialog is left out of the main window's group by the window
+// manager, at the screen's centre, where the floating tool box can cover it.
+TEST_F(ViewDialogsTest, EveryDialogOfTheViewIsOwnedByTheMainWindow)
+{
+    QWidget* main = app->MainWindow();
+    ASSERT_NE(main, nullptr);
+    shell.mainWindow = main;
+    const RECT p = Layout().GetPrintableRect();
+    auto line = std::make_unique<CLineItem>();
+    line->SetRect(RECT{p.left + 100, p.top + 200, p.left + 400, p.top + 200});
+    line->SetSelected(true);
+    ASSERT_TRUE(Layout().AddItem(-1, std::move(line)));
+
+    // Grid, environment, layout information, save and register, line width.
+    for (int id : {32800, 32861, 32772, 32773, 32819})
+        EXPECT_EQ(OwnerOfDialog(id), main) << id;
+    ASSERT_TRUE(app->GetDocument()->SetLayoutPaper(6, 0, 0, 3000, false));
+    EXPECT_EQ(OwnerOfDialog(32860), main) << "roll paper";
 }
 
 } // namespace
