@@ -121,10 +121,19 @@ int SaveWithCompanion(CZAVEditorDoc& document, SavePlace& place, const std::stri
         script.Clear();
 
         // The folder first and the script last, both recorded beside the
-        // layout before either moves.
+        // layout before either moves. Where the document opened or saved
+        // this layout, only the entries it knew are replaced.
+        const CZAVEditorDoc::LayoutEntries* known = document.KnownLayoutEntries(path);
+        std::optional<KnownEntry> knownCompanion;
+        std::optional<KnownEntry> knownScript;
+        if (known && known->companionPath == companionTarget)
+            knownCompanion = known->companion;
+        if (known && known->scriptPath == fileTarget)
+            knownScript = known->script;
+        const std::string stagedFolder = staging.Path();
         SaveSwap swap(place, journal);
-        BoolCheck(swap.Add(staging.Path(), companionTarget), 0);
-        BoolCheck(swap.Add(stagedScript, fileTarget), 0);
+        BoolCheck(swap.Add(stagedFolder, companionTarget, knownCompanion), 0);
+        BoolCheck(swap.Add(stagedScript, fileTarget, knownScript), 0);
         swap.RemoveWhenDone(staging.Path());
         if (scriptStaging)
             swap.RemoveWhenDone(scriptStaging->Path());
@@ -134,6 +143,11 @@ int SaveWithCompanion(CZAVEditorDoc& document, SavePlace& place, const std::stri
             swap.Hold(scriptStaging->HandOver());
         BoolCheck(swap.Swap(), 0);
         const bool asideRemoved = swap.Finish();
+        const auto placedCompanion = swap.Placed(stagedFolder);
+        const auto placedScript = swap.Placed(stagedScript);
+        if (placedCompanion && placedScript)
+            document.NoteLayoutEntries(path, CZAVEditorDoc::LayoutEntries{fileTarget, *placedScript,
+                                                                          companionTarget, *placedCompanion});
         staging.Keep();
         if (scriptStaging)
             scriptStaging->Keep();
@@ -180,6 +194,19 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 bool IsPlainFileName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// The layout's script file and companion folder as they are when the layout
+// is opened, for the saves of it that follow.
+void RememberOpenedEntries(CZAVEditorDoc& document, ISaveFileSystem& files, const std::string& path)
+{
+    const std::string script = FollowSymbolicLinks(path);
+    const std::string companion = FollowSymbolicLinks(CZAVEditorDoc::StripExtension(path));
+    if (script.empty() || companion.empty())
+        return;
+    SavePlace place(files, GetFolderFromPath(script));
+    document.NoteLayoutEntries(path, CZAVEditorDoc::LayoutEntries{script, KnownEntryIn(place, script),
+                                                                  companion, KnownEntryIn(place, companion)});
 }
 
 // Completes or undoes a cut-off save of the path before it is opened or saved.
@@ -267,6 +294,7 @@ int DocumentFileKinds::SaveUsdLayout(CZAVEditorDoc& document, const std::string&
 int DocumentFileKinds::LoadZvdDocument(CZAVEditorDoc& document, const std::string& path)
 {
     try {
+        RememberOpenedEntries(document, m_files, path);
         CZAVScript script;
         if (!script.Read(path))
             return 0;
@@ -288,6 +316,7 @@ int DocumentFileKinds::LoadZvdDocument(CZAVEditorDoc& document, const std::strin
 int DocumentFileKinds::LoadUsdLayout(CZAVEditorDoc& document, const std::string& path)
 {
     try {
+        RememberOpenedEntries(document, m_files, path);
         CUDLScript script;
         if (!script.Read(path))
             return 0;

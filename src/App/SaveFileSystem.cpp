@@ -1,10 +1,12 @@
 #include "App/SaveFileSystem.h"
 
+#include "App/StagedSave.h"
 #include "Core/Files.h"
 #include "Core/Path.h"
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
+#include "Platform/SameInode.h"
 #include "Platform/SystemRefusal.h"
 
 #include <algorithm>
@@ -155,20 +157,22 @@ constexpr int kDeepestSaveTree = 64;
 // is the save's to descend into; otherwise it goes only when empty. The
 // marks of the outermost folder stay, in `marks`, for its caller to remove
 // last.
-bool EmptyThrough(SavePlace& files, int folder, int depth, bool closed, std::vector<std::string>& marks)
+bool EmptyThrough(SavePlace& files, int folder, const std::string& where, int depth, bool closed,
+                  std::vector<std::string>& marks)
 {
     auto names = NamesAt(folder);
-    struct stat self;
-    if (!names || ::fstat(folder, &self) != 0)
+    if (!names)
         return false;
     // A marked folder below (a previous folder set aside) loses its marks
-    // after everything else in it: cut off meanwhile, it is still known.
+    // only after everything else in it went: cut off meanwhile, or left with
+    // what could not go, it is still known.
     std::stable_partition(names->begin(), names->end(),
                           [](const std::string& name) { return !name.starts_with(kMarkPrefix); });
     bool all = true;
     for (const std::string& name : *names) {
-        if (depth == 0 && name.starts_with(kMarkPrefix)) {
-            marks.push_back(name);
+        if (name.starts_with(kMarkPrefix) && (depth == 0 || !all)) {
+            if (depth == 0)
+                marks.push_back(name);
             continue;
         }
         struct stat st;
@@ -180,20 +184,25 @@ bool EmptyThrough(SavePlace& files, int folder, int depth, bool closed, std::vec
             all = files.RemoveAt(folder, name, false) && all;
             continue;
         }
-        // Another file system mounted below is never emptied from here.
-        if (closed && depth < kDeepestSaveTree && st.st_dev == self.st_dev) {
+        if (closed && depth < kDeepestSaveTree) {
             const UniqueFd sub(
                 ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             struct stat opened;
-            if (!sub.IsOpen() || ::fstat(sub.Get(), &opened) != 0 || opened.st_dev != st.st_dev ||
-                opened.st_ino != st.st_ino) {
+            if (!sub.IsOpen() || ::fstat(sub.Get(), &opened) != 0 || !IsEntryLookedAt(st, opened)) {
+                all = false;
+                continue;
+            }
+            // A volume or a bind mount below (of the very file system, with
+            // its device number) is never emptied from here, and stays.
+            if (!IsOnSameMount(folder, sub.Get())) {
+                NoteSystemRefusal(CombinePath(where, name), EBUSY);
                 all = false;
                 continue;
             }
             if (opened.st_uid == ::geteuid() && (opened.st_mode & S_IRWXU) != S_IRWXU)
                 ::fchmod(sub.Get(), (opened.st_mode & 07777) | S_IRWXU);
             std::vector<std::string> none;
-            if (!EmptyThrough(files, sub.Get(), depth + 1, closed, none)) {
+            if (!EmptyThrough(files, sub.Get(), CombinePath(where, name), depth + 1, closed, none)) {
                 all = false;
                 continue;
             }
@@ -211,7 +220,7 @@ bool NamesFolder(SavePlace& files, const std::string& path, int folder)
     struct stat st;
     return entry &&
            ::fstatat(entry->entry.folder, entry->entry.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           ::fstat(folder, &st) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino;
+           ::fstat(folder, &st) == 0 && IsEntryLookedAt(named, st);
 }
 
 // Moves `from` to `to` when nothing is at `to`: 0, or the system's error.
@@ -673,22 +682,18 @@ bool WriteDurably(SavePlace& files, const std::string& path, std::string_view by
     return placed == 0 && files.SyncFolder(folder);
 }
 
-EntryIdentity IdentityOf(SavePlace& files, const std::string& path, const std::string& token)
+namespace {
+
+// What the status says of the entry; a folder's token is left to the caller.
+EntryIdentity IdentityOfStatus(const struct stat& st, bool numbersKept)
 {
-    struct stat st;
-    if (!files.Status(path, st))
-        return {};
     EntryIdentity id;
     id.device = static_cast<std::uint64_t>(st.st_dev);
     // A card put back into the same reader keeps its device number, but FAT
     // and exFAT number the inodes afresh: there the number tells nothing.
-    id.inode = files.KeepsInodeNumbers(path) ? static_cast<std::uint64_t>(st.st_ino) : 0;
+    id.inode = numbersKept ? static_cast<std::uint64_t>(st.st_ino) : 0;
     if (S_ISDIR(st.st_mode)) {
         id.kind = EntryIdentity::Folder;
-        if (token.empty())
-            id.token = SaveMarkToken(files, path);
-        else if (HasSaveMark(files, path, token))
-            id.token = token;
         return id;
     }
     id.kind = S_ISREG(st.st_mode)   ? EntryIdentity::File
@@ -699,10 +704,92 @@ EntryIdentity IdentityOf(SavePlace& files, const std::string& path, const std::s
     return id;
 }
 
+} // namespace
+
+EntryIdentity IdentityOf(SavePlace& files, const std::string& path, const std::string& token)
+{
+    struct stat st;
+    if (!files.Status(path, st))
+        return {};
+    EntryIdentity id = IdentityOfStatus(st, files.KeepsInodeNumbers(path));
+    if (id.kind == EntryIdentity::Folder) {
+        if (token.empty())
+            id.token = SaveMarkToken(files, path);
+        else if (HasSaveMark(files, path, token))
+            id.token = token;
+    }
+    return id;
+}
+
+EntryIdentity IdentityThrough(SavePlace& files, int handle, const std::string& path, const std::string& token)
+{
+    struct stat st;
+    if (!files.Seam().StatusOf(SaveEntry{handle, {}, path}, st))
+        return {};
+    EntryIdentity id = IdentityOfStatus(st, files.KeepsInodeNumbers(path));
+    if (id.kind == EntryIdentity::Folder && !token.empty() && HasOwnMarkAt(files, handle, token))
+        id.token = token;
+    return id;
+}
+
 EntryIdentity IdentityOf(ISaveFileSystem& files, const std::string& path, const std::string& token)
 {
     SavePlace place(files, GetFolderFromPath(path));
     return IdentityOf(place, path, token);
+}
+
+namespace {
+
+KnownEntry KnownEntryOf(const struct stat& st, bool numbersKept)
+{
+    KnownEntry known;
+    known.kind = S_ISDIR(st.st_mode)   ? EntryIdentity::Folder
+                 : S_ISREG(st.st_mode) ? EntryIdentity::File
+                 : S_ISLNK(st.st_mode) ? EntryIdentity::Link
+                                       : EntryIdentity::Other;
+    known.device = static_cast<std::uint64_t>(st.st_dev);
+    known.inode = numbersKept ? static_cast<std::uint64_t>(st.st_ino) : 0;
+    known.changedNs = std::int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec;
+    return known;
+}
+
+} // namespace
+
+KnownEntry KnownEntryIn(SavePlace& files, const std::string& path)
+{
+    struct stat st;
+    if (!files.Status(path, st))
+        return {};
+    return KnownEntryOf(st, files.KeepsInodeNumbers(path));
+}
+
+KnownEntry KnownEntryThrough(SavePlace& files, int handle, const std::string& path)
+{
+    struct stat st;
+    if (!files.Seam().StatusOf(SaveEntry{handle, {}, path}, st))
+        return {};
+    return KnownEntryOf(st, files.KeepsInodeNumbers(path));
+}
+
+UniqueFd OpenKnownEntry(SavePlace& files, const std::string& path, const KnownEntry& known)
+{
+    const auto entry = files.Entry(path);
+    if (!entry || known.kind == EntryIdentity::None)
+        return {};
+    const char* name = entry->entry.name.c_str();
+    UniqueFd opened;
+    if (known.kind == EntryIdentity::Folder) {
+        opened =
+            UniqueFd(::openat(entry->entry.folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!opened.IsOpen() && errno == EACCES)
+            opened =
+                UniqueFd(::openat(entry->entry.folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    } else {
+        opened = UniqueFd(::openat(entry->entry.folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    }
+    if (!opened.IsOpen() || !IsKnownEntry(known, KnownEntryThrough(files, opened.Get(), path)))
+        return {};
+    return opened;
 }
 
 std::string MarkSaveFolder(const std::string& folder)
@@ -719,6 +806,14 @@ std::string MarkSaveFolder(const std::string& folder)
 std::string SaveMarkPath(const std::string& folder, const std::string& token)
 {
     return CombinePath(folder, MarkName(token));
+}
+
+std::string PreviousMarkToken(const std::string& target, const std::string& asideToken)
+{
+    const std::string key = NameKey(target);
+    if (key.empty() || !IsMarkToken(asideToken))
+        return {};
+    return key + asideToken.substr(kNameKeyDigits);
 }
 
 bool HasSaveMark(SavePlace& files, const std::string& folder, const std::string& token)
@@ -762,21 +857,24 @@ bool MakeSaveFolder(SavePlace& files, const std::string& prefix, SaveFolder& mad
         SaveFolder folder;
         folder.handle = files.OpenFolder(making);
         struct stat st;
-        if (!folder.IsOpen() || !files.StatusAt(folder.handle.Get(), "", st) || !S_ISDIR(st.st_mode) ||
-            st.st_uid != ::geteuid()) {
-            NoteSystemRefusal(making, EEXIST);
+        // Not the empty folder of the user's just made: another user
+        // exchanged the name with something, which is left as it is, not
+        // even its mode changed; the message names it.
+        const auto names = folder.IsOpen() ? NamesAt(folder.handle.Get()) : std::nullopt;
+        if (!names || !names->empty() || !files.StatusAt(folder.handle.Get(), "", st) ||
+            !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+            NoteEntryInTheWay(making);
             errno = EEXIST;
             return false;
         }
         folder.path = making;
         folder.madeMode = st.st_mode & 07777;
-        // The user's alone from now on; whatever came in before shows below.
-        const auto names =
+        // The user's alone from now on; whatever came in before the mode
+        // changed shows now.
+        const auto after =
             ::fchmod(folder.handle.Get(), S_IRWXU) == 0 ? NamesAt(folder.handle.Get()) : std::nullopt;
-        if (!names || !names->empty()) {
-            // Not the empty folder just made: another user exchanged the
-            // name with something, which is left as it is.
-            NoteSystemRefusal(making, EEXIST);
+        if (!after || !after->empty()) {
+            NoteEntryInTheWay(making);
             errno = EEXIST;
             return false;
         }
@@ -866,7 +964,7 @@ bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& p
     // they may have put in it meanwhile is not descended into.
     const bool closed = (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
     std::vector<std::string> marks;
-    if (!EmptyThrough(files, handle.Get(), 0, closed, marks))
+    if (!EmptyThrough(files, handle.Get(), path, 0, closed, marks))
         return false;
     // Its name is acted on only while it is this folder. Back under its
     // making name before it loses its mark, so that a cut from here on

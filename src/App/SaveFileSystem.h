@@ -214,8 +214,23 @@ bool WriteDurably(SavePlace& files, const std::string& path, std::string_view by
 // when it carries the mark of `token` (empty: looked for by name, see
 // SaveMarkToken).
 EntryIdentity IdentityOf(SavePlace& files, const std::string& path, const std::string& token);
+// The same of the entry open as `handle` (a folder opened for reading, or a
+// file's path handle), which `path` named.
+EntryIdentity IdentityThrough(SavePlace& files, int handle, const std::string& path,
+                              const std::string& token);
 // The same through a place of its own opened on the path's folder.
 EntryIdentity IdentityOf(ISaveFileSystem& files, const std::string& path, const std::string& token);
+
+// The layout's own entry at the path through the seam, as a document records
+// it (KnownEntry); kind None when nothing is there.
+KnownEntry KnownEntryIn(SavePlace& files, const std::string& path);
+// The same of the entry open as `handle` (a folder, or a file opened as a
+// path handle), which `path` named.
+KnownEntry KnownEntryThrough(SavePlace& files, int handle, const std::string& path);
+// The entry at the path opened without following a link (a folder to read,
+// else a path handle), only while it is `known`: closed when anything else
+// stands there. Nothing is opened for a known absence.
+UniqueFd OpenKnownEntry(SavePlace& files, const std::string& path, const KnownEntry& known);
 
 // The mark a folder a save makes gets: an empty file ".zav-save-TOKEN", where
 // TOKEN is a digest of the folder's own name and 32 random hex digits. The
@@ -224,6 +239,12 @@ EntryIdentity IdentityOf(ISaveFileSystem& files, const std::string& path, const 
 // Returns the token; empty when no mark could be made.
 std::string MarkSaveFolder(const std::string& folder);
 std::string SaveMarkPath(const std::string& folder, const std::string& token);
+// The token of the mark the previous folder at `target` carries while the
+// set-aside folder marked with `asideToken` waits for it: that folder's random
+// part with the name part of the target, so that the previous folder, moved
+// by another user to the set-aside folder's name, never passes for it (nor
+// is swept as it). Empty for a token that is none.
+std::string PreviousMarkToken(const std::string& target, const std::string& asideToken);
 // The folder carries the mark of `token`: a plain empty file with the
 // folder's owner.
 bool HasSaveMark(SavePlace& files, const std::string& folder, const std::string& token);

@@ -1,10 +1,14 @@
 #include "App/SaveJournal.h"
 
 #include "App/SaveFileSystem.h"
+#include "App/StagedSave.h"
 #include "Core/Files.h"
 #include "Core/Path.h"
+#include "Core/ProgramLog.h"
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
+#include "Platform/SameInode.h"
+#include "Platform/SystemRefusal.h"
 
 #include <algorithm>
 #include <cctype>
@@ -439,8 +443,7 @@ bool RemoveEntry(SavePlace& files, const std::string& path, const std::string& t
     if (entry && ::fstatat(entry->entry.folder, entry->entry.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0) {
         for (auto& [made, folder] : *held) {
             struct stat opened;
-            if (folder.IsOpen() && ::fstat(folder.handle.Get(), &opened) == 0 &&
-                opened.st_dev == now.st_dev && opened.st_ino == now.st_ino)
+            if (folder.IsOpen() && ::fstat(folder.handle.Get(), &opened) == 0 && IsEntryLookedAt(now, opened))
                 return RemoveSaveFolder(files, folder, path);
         }
     }
@@ -448,6 +451,21 @@ bool RemoveEntry(SavePlace& files, const std::string& path, const std::string& t
     if (folder.IsOpen())
         return RemoveSaveFolder(files, folder, path);
     return InClosedFolder(files, path) && files.DeleteTree(path);
+}
+
+// Moves the previous entry into its set-aside folder: through the handle the
+// save made that folder with, so that a folder exchanged with it meanwhile
+// never receives the entry; by its path after a crash, when the journal's
+// mark checks have just named it.
+bool SetAside(SavePlace& files, const SaveSwapEntry& swap, SaveFolders* held)
+{
+    const auto made = held ? held->find(GetFolderFromPath(swap.aside)) : SaveFolders::iterator();
+    if (!held || made == held->end() || !made->second.IsOpen())
+        return files.Rename(swap.target, swap.aside);
+    const auto from = files.Entry(swap.target);
+    return from &&
+           files.Seam().RenameAt(from->entry, SaveEntry{made->second.handle.Get(),
+                                                        GetFileNameFromPath(swap.aside, true), swap.aside});
 }
 
 bool SyncFolders(SavePlace& files, const SaveJournal& journal)
@@ -467,7 +485,7 @@ bool SyncFolders(SavePlace& files, const SaveJournal& journal)
 
 void Report(const std::string& journalPath, const char* what)
 {
-    std::fprintf(stderr, "save journal %s: %s\n", journalPath.c_str(), what);
+    GetProgramLog().Write("save journal " + journalPath + ": " + what);
 }
 
 struct JournalFile
@@ -582,8 +600,10 @@ void UnmarkPreviousFolder(SavePlace& files, const TargetNames& names, const std:
         return;
     for (const std::string& target : targets->second) {
         const std::string path = CombinePath(folder, target);
-        if (IsAsideName(GetFileNameFromPath(aside, true), target) && HasSaveMark(files, path, token))
-            files.RemoveFile(SaveMarkPath(path, token));
+        const std::string previous = PreviousMarkToken(path, token);
+        if (IsAsideName(GetFileNameFromPath(aside, true), target) && !previous.empty() &&
+            HasSaveMark(files, path, previous))
+            files.RemoveFile(SaveMarkPath(path, previous));
     }
 }
 
@@ -709,8 +729,8 @@ void Unmark(SavePlace& files, const SaveJournal& journal)
         if (!swap.aside.empty()) {
             unmark(GetFolderFromPath(swap.aside), swap.asideToken);
             // The previous folder, wherever the save left it.
-            unmark(swap.target, swap.asideToken);
-            unmark(swap.aside, swap.asideToken);
+            unmark(swap.target, swap.previousIdentity.token);
+            unmark(swap.aside, swap.previousIdentity.token);
         }
     }
     for (const SaveLeftover& leftover : journal.leftovers)
@@ -847,20 +867,26 @@ bool IsCutOffJournal(std::string_view text)
            line.substr(kEnd.size()) != std::to_string(body.size()) + "\t" + Checksum(body);
 }
 
-bool MoveIntoPlace(SavePlace& files, const SaveJournal& journal)
+bool MoveIntoPlace(SavePlace& files, const SaveJournal& journal, SaveFolders* held)
 {
     for (const SaveSwapEntry& swap : journal.swaps) {
         const EntryState state = StateOf(files, swap);
         if (state == EntryState::Moved)
             continue;
-        if (state != EntryState::Pending)
+        if (state != EntryState::Pending) {
+            // Something the save did not leave stands at the target: it is
+            // named, and nothing is moved over or away from it.
+            if (!Empty(files, swap.target) && !Holds(files, swap.target, swap.previousIdentity, {}) &&
+                !Holds(files, swap.target, swap.stagedIdentity, swap.stagedIdentity.token))
+                NoteEntryInTheWay(swap.target);
             return false;
+        }
         // The previous entry waits in its set-aside folder, made before the
         // journal was written. A staged folder keeps its mark until the
         // journal goes: on a card mounted again it is what tells the new
         // folder from the previous one.
         if (Holds(files, swap.target, swap.previousIdentity, swap.stagedIdentity.token) &&
-            !files.Rename(swap.target, swap.aside))
+            !SetAside(files, swap, held))
             return false;
         if (!files.Rename(swap.staged, swap.target))
             return false;
@@ -874,6 +900,10 @@ bool PutBack(SavePlace& files, const SaveJournal& journal, SaveFolders* held)
     for (auto it = journal.swaps.rbegin(); it != journal.swaps.rend(); ++it) {
         const SaveSwapEntry& swap = *it;
         const std::string& token = swap.stagedIdentity.token;
+        // The save itself knows that nothing of this entry moved yet: there
+        // is nothing to put back, whatever stands at its target.
+        if (held && Holds(files, swap.staged, swap.stagedIdentity, token) && Empty(files, swap.aside))
+            continue;
         if (!PreviousKept(files, swap)) {
             back = false;
             continue;
@@ -896,14 +926,16 @@ bool PutBack(SavePlace& files, const SaveJournal& journal, SaveFolders* held)
 }
 
 bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& journalPath,
-               const EntryIdentity& journalIdentity, SaveFolders* held)
+               const EntryIdentity& journalIdentity, SwapEnd end, SaveFolders* held)
 {
     bool cleared = true;
     // A previous folder put back, or never set aside, loses the mark it
     // carried for the save while the journal still names it.
-    for (const SaveSwapEntry& swap : journal.swaps)
-        if (!swap.asideToken.empty() && HasSaveMark(files, swap.target, swap.asideToken))
-            cleared = files.RemoveFile(SaveMarkPath(swap.target, swap.asideToken)) && cleared;
+    for (const SaveSwapEntry& swap : journal.swaps) {
+        const std::string& token = swap.previousIdentity.token;
+        if (!token.empty() && HasSaveMark(files, swap.target, token))
+            cleared = files.RemoveFile(SaveMarkPath(swap.target, token)) && cleared;
+    }
     // Only what is still the save's own goes: a set-aside folder with its
     // mark, a staged entry put back under its name, the staging as it was
     // made. Anything else at those names is left, and a name once cleared
@@ -919,15 +951,30 @@ bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& 
             cleared = false;
             continue;
         }
-        cleared = RemoveEntry(files, aside, swap.asideToken, held) && cleared;
+        if (!RemoveEntry(files, aside, swap.asideToken, held)) {
+            // The previous entry stays set aside: the message names it by its
+            // own name, with the reason the emptying gave.
+            const SystemRefusal why = TakeSystemRefusal();
+            NoteSystemRefusal(why.error != 0 ? swap.target : why.path, why.error);
+            cleared = false;
+        }
     }
+    const auto moved = [&](const std::string& path) {
+        return end == SwapEnd::InPlace &&
+               std::any_of(journal.swaps.begin(), journal.swaps.end(),
+                           [&](const SaveSwapEntry& swap) { return swap.staged == path; });
+    };
     for (const SaveSwapEntry& swap : journal.swaps)
-        if (Holds(files, swap.staged, swap.stagedIdentity, swap.stagedIdentity.token))
+        if (!moved(swap.staged) && Holds(files, swap.staged, swap.stagedIdentity, swap.stagedIdentity.token))
             cleared = RemoveEntry(files, swap.staged, swap.stagedIdentity.token, held) && cleared;
     for (const SaveLeftover& leftover : journal.leftovers)
-        if (Holds(files, leftover.path, leftover.identity, leftover.identity.token))
+        if (!moved(leftover.path) && Holds(files, leftover.path, leftover.identity, leftover.identity.token))
             cleared = RemoveEntry(files, leftover.path, leftover.identity.token, held) && cleared;
-    // The new folders in place lose the marks they were staged with.
+    if (!cleared)
+        return false;
+    // The new folders in place lose the marks they were staged with, once
+    // nothing else of the save is left that the journal's next reader must
+    // tell from them.
     for (const SaveSwapEntry& swap : journal.swaps) {
         const std::string& token = swap.stagedIdentity.token;
         if (!token.empty() && HasSaveMark(files, swap.target, token))
@@ -1026,15 +1073,17 @@ SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPat
             std::all_of(journal->swaps.begin(), journal->swaps.end(),
                         [&](const SaveSwapEntry& swap) { return PreviousKept(files, swap); });
         if (OnlyTheJournalLeft(files, *journal)) {
-            outcome = ClearSwap(files, *journal, journalPath, file->identity) ? SaveRecovery::RolledForward
-                                                                              : SaveRecovery::Unfinished;
+            outcome = ClearSwap(files, *journal, journalPath, file->identity, SwapEnd::InPlace)
+                          ? SaveRecovery::RolledForward
+                          : SaveRecovery::Unfinished;
         } else if (complete) {
-            outcome =
-                MoveIntoPlace(files, *journal) && ClearSwap(files, *journal, journalPath, file->identity)
-                    ? SaveRecovery::RolledForward
-                    : SaveRecovery::Unfinished;
+            outcome = MoveIntoPlace(files, *journal) &&
+                              ClearSwap(files, *journal, journalPath, file->identity, SwapEnd::InPlace)
+                          ? SaveRecovery::RolledForward
+                          : SaveRecovery::Unfinished;
         } else if (putBack) {
-            outcome = PutBack(files, *journal) && ClearSwap(files, *journal, journalPath, file->identity)
+            outcome = PutBack(files, *journal) &&
+                              ClearSwap(files, *journal, journalPath, file->identity, SwapEnd::PutBack)
                           ? SaveRecovery::RolledBack
                           : SaveRecovery::Unfinished;
         } else {

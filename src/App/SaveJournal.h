@@ -90,20 +90,26 @@ bool IsSaveLeftoverName(std::string_view name, std::string_view target);
 
 // Moves every entry not yet in place into place (roll forward); false at the
 // first step that fails or when an entry is in no state a save leaves.
-bool MoveIntoPlace(SavePlace& files, const SaveJournal& journal);
+// A previous entry goes into its set-aside folder through the handle `held`
+// has for that folder, where it has one.
+bool MoveIntoPlace(SavePlace& files, const SaveJournal& journal, SaveFolders* held = nullptr);
 // Puts every previous entry back and the new ones under their staged names
 // (roll back); false when any could not be.
 bool PutBack(SavePlace& files, const SaveJournal& journal, SaveFolders* held = nullptr);
+// How the swap ended: every new entry in place, or every previous one back.
+enum class SwapEnd { InPlace, PutBack };
 // Removes what was set aside and staged (a staged entry put back included),
 // takes the marks off the new folders in place, syncs, then removes the
 // journal at `journalPath` while it is still the one of `journalIdentity`
 // (none when the path is empty); false when something of the save stays, and
-// then the journal stays too. Every name is acted on once.
+// then the journal stays too. Every name is acted on once. With everything
+// in place, nothing is removed by a staged name: a new entry moved there
+// again is no staging any more, whoever moved it.
 // A folder is emptied through the handle `held` has for it, else through one
 // opened on it and checked to carry the mark the journal names
 // (TakeSaveFolder); its name goes only as an empty folder.
 bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& journalPath,
-               const EntryIdentity& journalIdentity, SaveFolders* held = nullptr);
+               const EntryIdentity& journalIdentity, SwapEnd end, SaveFolders* held = nullptr);
 
 enum class SaveRecovery {
     Nothing,       // no journal: at most marked leftovers were removed

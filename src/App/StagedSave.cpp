@@ -24,23 +24,28 @@ std::string SiblingPrefix(const std::string& target, const char* kind)
     return CombinePath(GetFolderFromPath(target), "." + name + kind);
 }
 
-// The previous folder at the target carries the set-aside folder's mark from
-// before the journal names it until it is removed with that folder or put
-// back: a volume without inode numbers tells one folder from another by
-// nothing else. Marked through a handle of it, and taken as the previous
-// entry only while the folder at the target carries that mark; one exchanged
-// in between is unmarked again and known as before.
-void MarkPreviousFolder(SavePlace& files, SaveSwapEntry& swap)
+// The previous folder at the target carries a mark of the set-aside folder's
+// token (PreviousMarkToken) from before the journal names it until it is
+// removed with that folder or put back: a volume without inode numbers tells
+// one folder from another by nothing else. Marked through the handle the
+// target was checked through, so that no other folder at its name is.
+void MarkPreviousFolder(SavePlace& files, SaveSwapEntry& swap, int previous)
 {
-    const UniqueFd previous = files.OpenFolder(swap.target);
-    const std::string mark = GetFileNameFromPath(SaveMarkPath(swap.target, swap.asideToken), true);
-    if (!previous.IsOpen() || !files.MarkFolder(previous.Get(), mark))
+    const std::string token = PreviousMarkToken(swap.target, swap.asideToken);
+    const std::string mark = GetFileNameFromPath(SaveMarkPath(swap.target, token), true);
+    if (token.empty() || !files.MarkFolder(previous, mark))
         return;
-    const EntryIdentity marked = IdentityOf(files, swap.target, swap.asideToken);
-    if (marked.kind == EntryIdentity::Folder && marked.token == swap.asideToken)
+    const EntryIdentity marked = IdentityThrough(files, previous, swap.target, token);
+    if (marked.kind == EntryIdentity::Folder && marked.token == token)
         swap.previousIdentity = marked;
     else
-        files.RemoveAt(previous.Get(), mark, false);
+        files.RemoveAt(previous, mark, false);
+}
+
+bool Exists(SavePlace& files, const std::string& path)
+{
+    struct stat st;
+    return files.Status(path, st);
 }
 
 bool Refused(const std::string& path, int error)
@@ -119,11 +124,15 @@ SaveSwap::~SaveSwap()
     }
 }
 
-bool SaveSwap::Add(const std::string& staged, const std::string& target)
+bool SaveSwap::Add(const std::string& staged, const std::string& target,
+                   const std::optional<KnownEntry>& known)
 {
     if (IsDirectory(target) && !IsSymbolicLink(target) && !FolderTreeMayBeRemoved(target))
         return false;
     m_files.Keep(GetFolderFromPath(target));
+    m_known.push_back(known);
+    m_previous.emplace_back();
+    m_placedFiles.emplace_back();
     // Known from now on by what it is, so that an undo removes it only while
     // it is still what the save staged.
     m_journal.swaps.push_back(SaveSwapEntry{staged, target, {}, IdentityOf(m_files, staged, {}), {}, {}});
@@ -147,7 +156,8 @@ bool SaveSwap::Swap()
 {
     m_started = true;
     std::set<std::string> folders;
-    for (SaveSwapEntry& swap : m_journal.swaps) {
+    for (std::size_t i = 0; i < m_journal.swaps.size(); ++i) {
+        SaveSwapEntry& swap = m_journal.swaps[i];
         if (const auto held = m_folders.find(swap.staged); held != m_folders.end()) {
             // What the save recorded at the staged name is the folder it
             // made, by the mark only that folder carries: another user may
@@ -162,7 +172,21 @@ bool SaveSwap::Swap()
             return false;
         folders.insert(GetFolderFromPath(swap.staged));
         folders.insert(GetFolderFromPath(swap.target));
-        swap.previousIdentity = IdentityOf(m_files, swap.target, {});
+        if (m_known[i]) {
+            // Only the layout's own entry is set aside: another user may have
+            // put any entry of the user's (or one of theirs) at its name.
+            const KnownEntry& known = *m_known[i];
+            m_previous[i] = OpenKnownEntry(m_files, swap.target, known);
+            const bool free = known.kind == EntryIdentity::None && !Exists(m_files, swap.target);
+            if (!free && !m_previous[i].IsOpen()) {
+                NoteEntryInTheWay(swap.target);
+                return false;
+            }
+            swap.previousIdentity =
+                free ? EntryIdentity{} : IdentityThrough(m_files, m_previous[i].Get(), swap.target, {});
+        } else {
+            swap.previousIdentity = IdentityOf(m_files, swap.target, {});
+        }
         if (swap.previousIdentity.kind == EntryIdentity::None)
             continue;
         SaveFolder aside;
@@ -170,8 +194,14 @@ bool SaveSwap::Swap()
             return false;
         swap.asideToken = aside.token;
         swap.aside = CombinePath(aside.path, GetFileNameFromPath(swap.target, true));
-        if (swap.previousIdentity.kind == EntryIdentity::Folder)
-            MarkPreviousFolder(m_files, swap);
+        if (swap.previousIdentity.kind == EntryIdentity::Folder) {
+            UniqueFd looked;
+            if (!m_previous[i].IsOpen())
+                looked = m_files.OpenFolder(swap.target);
+            const int previous = m_previous[i].IsOpen() ? m_previous[i].Get() : looked.Get();
+            if (previous >= 0)
+                MarkPreviousFolder(m_files, swap, previous);
+        }
         Hold(std::move(aside));
     }
     // The staged entries and the set-aside folders are on the disk before
@@ -189,13 +219,67 @@ bool SaveSwap::Swap()
         m_journalIdentity = IdentityOf(m_files, m_journalPath, {});
     }
     m_moving = true;
-    return MoveIntoPlace(m_files, m_journal);
+    if (!MoveIntoPlace(m_files, m_journal, &m_folders))
+        return false;
+    for (std::size_t i = 0; i < m_journal.swaps.size(); ++i) {
+        const SaveSwapEntry& swap = m_journal.swaps[i];
+        if (swap.stagedIdentity.kind == EntryIdentity::File &&
+            IsSameEntry(swap.stagedIdentity, IdentityOf(m_files, swap.target, {})))
+            m_placedFiles[i] = KnownEntryIn(m_files, swap.target);
+    }
+    // What went aside is the entry checked, not one exchanged with it in
+    // between: else the undo puts back only what is the save's.
+    for (std::size_t i = 0; i < m_journal.swaps.size(); ++i)
+        if (m_previous[i].IsOpen() &&
+            !IsKnownEntry(KnownEntryThrough(m_files, m_previous[i].Get(), m_journal.swaps[i].aside),
+                          KnownEntryIn(m_files, m_journal.swaps[i].aside))) {
+            NoteEntryInTheWay(m_journal.swaps[i].target);
+            return false;
+        }
+    return true;
 }
 
 bool SaveSwap::Finish()
 {
     m_finished = true;
-    return ClearSwap(m_files, m_journal, m_journalPath, m_journalIdentity, &m_folders);
+    // Each new entry is still at its target: once moved, another user may
+    // have moved it on (back to its staged name, say), and then the save is
+    // not done; the journal stays for the next open to put it in place.
+    for (const SaveSwapEntry& swap : m_journal.swaps) {
+        const auto held = m_folders.find(swap.staged);
+        const bool isHeld = held != m_folders.end() && held->second.IsOpen();
+        // A folder of the program's own, staged unmarked: known by nothing
+        // where the volume gives no numbers.
+        if (!isHeld && swap.stagedIdentity.kind == EntryIdentity::Folder && swap.stagedIdentity.token.empty())
+            continue;
+        const bool there =
+            isHeld ? IsKnownEntry(KnownEntryThrough(m_files, held->second.handle.Get(), swap.target),
+                                  KnownEntryIn(m_files, swap.target))
+                   : IsSameEntry(swap.stagedIdentity,
+                                 IdentityOf(m_files, swap.target, swap.stagedIdentity.token));
+        if (!there) {
+            if (Exists(m_files, swap.target))
+                NoteEntryInTheWay(swap.target);
+            else
+                NoteSystemRefusal(swap.target, ENOENT);
+            return false;
+        }
+    }
+    return ClearSwap(m_files, m_journal, m_journalPath, m_journalIdentity, SwapEnd::InPlace, &m_folders);
+}
+
+std::optional<KnownEntry> SaveSwap::Placed(const std::string& staged)
+{
+    for (std::size_t i = 0; i < m_journal.swaps.size(); ++i) {
+        const SaveSwapEntry& swap = m_journal.swaps[i];
+        if (swap.staged != staged)
+            continue;
+        const auto held = m_folders.find(staged);
+        if (held != m_folders.end() && held->second.IsOpen() && m_moving)
+            return KnownEntryThrough(m_files, held->second.handle.Get(), swap.target);
+        return m_placedFiles[i];
+    }
+    return std::nullopt;
 }
 
 void SaveSwap::Undo()
@@ -205,8 +289,19 @@ void SaveSwap::Undo()
     // Before the first move only the staging and the set-aside folders are
     // there; what could not be put back stays with its journal for the next
     // open. A journal at the name that this save did not write stays anyway.
-    if (!m_moving || PutBack(m_files, m_journal, &m_folders))
-        ClearSwap(m_files, m_journal, m_journalPath, m_journalIdentity, &m_folders);
+    if (!m_moving || PutBack(m_files, m_journal, &m_folders)) {
+        if (!ClearSwap(m_files, m_journal, m_journalPath, m_journalIdentity, SwapEnd::PutBack, &m_folders))
+            return;
+        // The previous folder loses its mark wherever another user moved it:
+        // its handle knows it.
+        for (std::size_t i = 0; i < m_journal.swaps.size(); ++i) {
+            const std::string& token = m_journal.swaps[i].previousIdentity.token;
+            if (m_previous[i].IsOpen() && !token.empty())
+                m_files.RemoveAt(m_previous[i].Get(),
+                                 GetFileNameFromPath(SaveMarkPath(m_journal.swaps[i].target, token), true),
+                                 false);
+        }
+    }
 }
 
 void NoteEntryInTheWay(const std::string& path)

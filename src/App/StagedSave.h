@@ -8,8 +8,10 @@
 #include "App/SaveJournal.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 // Whether the folder and everything in it can be removed by this user: no
 // read-only file or folder in it (the read-only attribute counts even where
@@ -38,8 +40,12 @@ public:
 
     // `staged` (whole by now) takes the place of `target`, in the order
     // added; the swap removes it again when it is undone. False when an old
-    // folder is there that could not be removed afterwards.
-    bool Add(const std::string& staged, const std::string& target);
+    // folder is there that could not be removed afterwards. With `known`
+    // (the layout's own entry as the document opened or last saved it), the
+    // swap sets aside only that entry, checked through a handle when it acts,
+    // and stops naming the target when anything else stands there.
+    bool Add(const std::string& staged, const std::string& target,
+             const std::optional<KnownEntry>& known = std::nullopt);
     // Staging of this save that is removed once everything is in place (or
     // back), while it is still what it is now.
     void RemoveWhenDone(const std::string& path);
@@ -53,6 +59,11 @@ public:
     // Removes what was set aside, the staging and the journal; false when a
     // part stays, and then the save must not count as done.
     [[nodiscard]] bool Finish();
+    // The entry the swap moved from `staged` to its target, known as a
+    // document records it (a folder as it is now, wherever another user may
+    // have moved it since, a file as it was right after the move); nothing
+    // unless it was moved.
+    std::optional<KnownEntry> Placed(const std::string& staged);
 
 private:
     void Undo();
@@ -64,6 +75,12 @@ private:
     EntryIdentity m_journalIdentity;
     // The folders it made or was handed, by the path they were made at.
     SaveFolders m_folders;
+    // By swap: the layout's own entry expected at the target, and the
+    // handle it was checked through, which is what the swap sets aside.
+    std::vector<std::optional<KnownEntry>> m_known;
+    std::vector<UniqueFd> m_previous;
+    // By swap: a file as it was right after its move into place.
+    std::vector<std::optional<KnownEntry>> m_placedFiles;
     bool m_started = false;
     bool m_moving = false;
     bool m_finished = false;

@@ -200,8 +200,31 @@ void CZAVEditorDoc::RestoreIdentity(const std::string& path, const std::string& 
     m_host.UpdateFrameTitle();
 }
 
+void CZAVEditorDoc::NoteLayoutEntries(const std::string& path, LayoutEntries entries)
+{
+    m_notedEntries[path] = std::move(entries);
+}
+
+void CZAVEditorDoc::KeepNotedLayoutEntries(const std::string& path)
+{
+    const auto noted = m_notedEntries.find(path);
+    if (noted != m_notedEntries.end())
+        m_layoutEntries[path] = std::move(noted->second);
+    else
+        m_layoutEntries.erase(path);
+    m_notedEntries.clear();
+}
+
+const CZAVEditorDoc::LayoutEntries* CZAVEditorDoc::KnownLayoutEntries(const std::string& path) const
+{
+    const auto found = m_layoutEntries.find(path);
+    return found == m_layoutEntries.end() ? nullptr : &found->second;
+}
+
 void CZAVEditorDoc::ResetLayout()
 {
+    // Another layout from here on: what the document knew of files goes.
+    m_layoutEntries.clear();
     if (!m_decodeFolder.empty() && IsDirectory(m_decodeFolder))
         DeleteFolderTree(m_decodeFolder);
     m_host.SelectMode(1);
@@ -373,12 +396,14 @@ bool CZAVEditorDoc::OnOpenDocument(const std::string& path)
     const WaitCursor wait;
     const FailedCheckTrail trail;
     TakeSystemRefusal();
+    m_notedEntries.clear();
     m_openingPath = path;
     const auto forgetPath = qScopeGuard([this] { m_openingPath.clear(); });
     m_host.SetViewUpdates(false);
     bool opened = false;
     try {
         OpenByKind(path);
+        KeepNotedLayoutEntries(path);
         if (m_layout.RenumberInsertFrames(false))
             m_host.RefreshView(false);
         SetPathName(path);
@@ -462,6 +487,7 @@ bool CZAVEditorDoc::OnSaveDocument(const std::string& path)
     const std::string extension = GetFileExtension(path);
     TakeEntryInTheWay();
     TakeSystemRefusal();
+    m_notedEntries.clear();
     if (const std::string cardRoot =
             m_card.MissingCardRoot(path, m_host.GetMemoryCardRoots(), CurrentUserName());
         !cardRoot.empty()) {
@@ -472,6 +498,10 @@ bool CZAVEditorDoc::OnSaveDocument(const std::string& path)
     try {
         SaveByKind(path, extension);
     } catch (int code) {
+        // A save that failed after it put its entries in place leaves them
+        // the layout's own.
+        if (m_notedEntries.count(path) != 0)
+            KeepNotedLayoutEntries(path);
         m_host.Settings().RecentFiles().RemoveRecentFile(path);
         const std::string ext = AsciiLower(extension);
         int text = 23;
@@ -490,6 +520,7 @@ bool CZAVEditorDoc::OnSaveDocument(const std::string& path)
                            trail);
         return false;
     }
+    KeepNotedLayoutEntries(path);
     SetPathName(path);
     m_host.Settings().RecentFiles().AddRecentFile(path);
     SetModifiedFlag(0);

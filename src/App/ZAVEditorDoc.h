@@ -11,11 +11,13 @@
 #include "App/SaveChecks.h"
 #include "Core/CarriedFile.h"
 #include "Core/LocalizeScript.h"
+#include "Core/SameEntry.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/LayoutManager.h"
 #include "Layout/LayoutServices.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -137,6 +139,24 @@ public:
     int SaveUsdLayout(const std::string& path, int printHandOver);
     int SaveFdpLayout(const std::string& path);
     int SaveUsmLayout(const std::string& path);
+    // The layout's own entries, its script file and companion folder (each as
+    // its path resolves), as this document opened or last saved them: a save
+    // of the same path acts on these and on nothing else at their names.
+    struct LayoutEntries
+    {
+        std::string scriptPath;
+        KnownEntry script;
+        std::string companionPath;
+        KnownEntry companion;
+    };
+    // What a reader or writer of the path just found or placed; the
+    // document's own once the open or save of that path the user asked for
+    // succeeds (a package's or a camera set's inner layout in the program's
+    // work folders never is).
+    void NoteLayoutEntries(const std::string& path, LayoutEntries entries);
+    // Null when the user neither opened nor saved the path in this document
+    // since its page was last reset.
+    const LayoutEntries* KnownLayoutEntries(const std::string& path) const;
     // The page as the small picture a saved layout carries: 1 written, 0 failed.
     int WriteLayoutThumbnail(const std::string& path);
     // Who made a thumbnail: a layout's (drawn at full quality) and a camera
@@ -239,6 +259,11 @@ private:
     std::string m_cameraSetPrefix;
     int m_dscLayout = 0;
     CInsertImageFrameItem m_insertFramePrototype;
+    // Keeps what was noted of `path` as the document's own, or forgets the
+    // path where nothing was.
+    void KeepNotedLayoutEntries(const std::string& path);
+    std::map<std::string, LayoutEntries> m_layoutEntries;
+    std::map<std::string, LayoutEntries> m_notedEntries;
     CCarriedThumbnail m_openedThumbnail;
     ThumbnailKind m_openedThumbnailKind = ThumbnailKind::Layout;
     // The camera thumbnail (".ctf") the set was opened with, keyed by what it

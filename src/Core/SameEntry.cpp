@@ -35,6 +35,17 @@ bool IsSameEntry(const EntryIdentity& recorded, const EntryIdentity& now)
     return IsSameInode(recorded.device, recorded.inode, now.device, now.inode);
 }
 
+bool IsKnownEntry(const KnownEntry& recorded, const KnownEntry& now)
+{
+    if (recorded.kind != now.kind)
+        return false;
+    if (recorded.kind == EntryIdentity::None)
+        return true;
+    if (recorded.device == now.device && recorded.inode != 0 && now.inode != 0)
+        return recorded.inode == now.inode;
+    return recorded.changedNs != 0 && recorded.changedNs == now.changedNs;
+}
+
 bool IsSameUnwrittenFile(const FileStamp& recorded, const FileStamp& now)
 {
     return SameFileOnTheVeryVolume(recorded, now) &&

@@ -43,6 +43,26 @@ struct EntryIdentity
 // The change time is no part of it, since every rename moves it.
 bool IsSameEntry(const EntryIdentity& recorded, const EntryIdentity& now);
 
+// One of the layout's own entries (its script file or companion folder) as the
+// document opened or last saved it, for a save to act on that entry and on
+// nothing else another user may have put at its name meanwhile.
+struct KnownEntry
+{
+    EntryIdentity::Kind kind = EntryIdentity::None;
+    std::uint64_t device = 0;
+    // 0 where the volume numbers its entries afresh at every mount.
+    std::uint64_t inode = 0;
+    std::int64_t changedNs = 0;
+    friend bool operator==(const KnownEntry&, const KnownEntry&) = default;
+};
+
+// Whether `now` is the entry `recorded` was taken of: nothing then and now;
+// or the same kind with the same inode on the same device; or, where no
+// number tells (a volume without stable numbers, or mounted again), the same
+// change time, which every rename of an entry and every change of a folder's
+// names moves.
+bool IsKnownEntry(const KnownEntry& recorded, const KnownEntry& now);
+
 // What the file system says of a file without reading it. Any write gives
 // the file a new change time (set by the system, not by the writer) or a new
 // inode, so a stamp taken after the last write of a file tells it apart from

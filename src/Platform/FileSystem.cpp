@@ -90,8 +90,12 @@ bool IsTrustedSymbolicLink(const std::string& link)
 
 bool IsTrustedInFolder(const struct stat& entry, const struct stat& folder)
 {
+    if (entry.st_uid == ::geteuid() || entry.st_uid == 0)
+        return true;
+    if (S_ISLNK(entry.st_mode))
+        return false;
     const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-    return !shared || entry.st_uid == ::geteuid() || entry.st_uid == folder.st_uid;
+    return !shared;
 }
 
 std::string FirstUntrustedSymbolicLink(const std::string& path)

@@ -26,17 +26,16 @@ bool IsSymbolicLink(const std::string& path);
 // Empty for a loop, and for a link at any step that the system's protection of
 // sticky folders would not follow (see below).
 std::string FollowSymbolicLinks(const std::string& path);
-// The one rule for what another user may have put in a folder, the kernel's
-// for sticky folders (fs.protected_symlinks and the sticky bit itself): in a
-// sticky folder that every user may write, an entry is trusted (followed when
-// a link, taken for the program's when it has the program's name) only when
-// the user or the folder's owner owns it; elsewhere the owner decides nothing.
+// The one rule for what another user may have put in a folder: an entry of
+// the user's or of root is trusted everywhere; a link of anyone else is never
+// followed, in any folder, sticky or not (another user may put one wherever
+// they may write); in a sticky folder every user may write, any other entry
+// is another user's and not taken for the program's. The folder's owner is
+// trusted as no more than the user it is: in a sticky folder of another
+// ordinary user, that user's entries are theirs.
 bool IsTrustedInFolder(const struct stat& entry, const struct stat& folder);
 
-// Whether a link at `link` may be followed: in a sticky folder that every user
-// may write, only a link of the user's own or of the folder's owner is, as the
-// kernel rules with fs.protected_symlinks; applied here because not every
-// system turns that on and because we resolve links ourselves.
+// Whether a link at `link` may be followed (IsTrustedInFolder).
 bool IsTrustedSymbolicLink(const std::string& link);
 // The first link on the way from `path`, at any step, that is not trusted;
 // empty when none.

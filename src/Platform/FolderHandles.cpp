@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
@@ -79,10 +81,15 @@ bool IsProcessView(int folder)
     return ::fstatfs(folder, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
 
-// What another user put in a sticky shared folder is theirs.
+// What another user put in a sticky shared folder is theirs; elsewhere a
+// link of theirs may be removed, never followed.
 bool MayActOn(int folder, const struct stat& entry)
 {
-    return IsTrustedEntryAt(folder, entry);
+    if (IsTrustedEntryAt(folder, entry))
+        return true;
+    struct stat st;
+    return S_ISLNK(entry.st_mode) && ::fstat(folder, &st) == 0 &&
+           ((st.st_mode & S_ISVTX) == 0 || (st.st_mode & S_IWOTH) == 0);
 }
 
 struct Walk
@@ -154,7 +161,7 @@ Walk WalkPath(const std::string& path)
             }
         }
         if (S_ISLNK(st.st_mode)) {
-            if (!MayActOn(walk.folder.Get(), st)) {
+            if (!IsTrustedEntryAt(walk.folder.Get(), st)) {
                 real.push_back(std::move(name));
                 walk.resolved.refusedLink = Joined(real);
                 return {std::move(walk.resolved), {}, false, {}};
@@ -205,13 +212,13 @@ Walk WalkPath(const std::string& path)
     return walk;
 }
 
-// A removal stays on the file system it started on (`device`): a volume
-// mounted below is left with its mount point, and the removal reports that
-// not everything went.
+// A removal stays on the mount it started on (that of `start`, an open
+// folder): a volume or bind mount below is left with its mount point, and the
+// removal reports that not everything went.
 bool RemoveLooked(int folder, const std::string& name, const struct stat& st, ReadOnlyFiles readOnly,
-                  int depth, dev_t device);
+                  int depth, int start);
 
-bool EmptyFolder(int folder, ReadOnlyFiles readOnly, int depth, dev_t device,
+bool EmptyFolder(int folder, ReadOnlyFiles readOnly, int depth, int start,
                  const std::function<bool(const std::string&)>& chosen)
 {
     UniqueFd listing = Reopened(folder);
@@ -233,13 +240,13 @@ bool EmptyFolder(int folder, ReadOnlyFiles readOnly, int depth, dev_t device,
             all = all && errno == ENOENT;
             continue;
         }
-        all = RemoveLooked(folder, name, st, readOnly, depth, device) && all;
+        all = RemoveLooked(folder, name, st, readOnly, depth, start) && all;
     }
     return all;
 }
 
 bool RemoveLooked(int folder, const std::string& name, const struct stat& st, ReadOnlyFiles readOnly,
-                  int depth, dev_t device)
+                  int depth, int start)
 {
     if (!S_ISDIR(st.st_mode)) {
         if (readOnly == ReadOnlyFiles::Stay && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
@@ -252,10 +259,6 @@ bool RemoveLooked(int folder, const std::string& name, const struct stat& st, Re
         errno = ELOOP;
         return false;
     }
-    if (st.st_dev != device) {
-        errno = EXDEV;
-        return false;
-    }
     UniqueFd sub(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat opened;
     if (!sub.IsOpen() || ::fstat(sub.Get(), &opened) != 0)
@@ -264,10 +267,14 @@ bool RemoveLooked(int folder, const std::string& name, const struct stat& st, Re
         errno = ESTALE;
         return false;
     }
+    if (!IsOnSameMount(start, sub.Get())) {
+        errno = EBUSY;
+        return false;
+    }
     if (readOnly == ReadOnlyFiles::Go && opened.st_uid == ::geteuid() &&
         (opened.st_mode & S_IRWXU) != S_IRWXU)
         ::fchmod(sub.Get(), (opened.st_mode & 07777) | S_IRWXU);
-    const bool emptied = EmptyFolder(sub.Get(), readOnly, depth + 1, device, {});
+    const bool emptied = EmptyFolder(sub.Get(), readOnly, depth + 1, start, {});
     sub = UniqueFd();
     if (!emptied)
         return false;
@@ -362,24 +369,30 @@ bool LookBeforeRemoving(int folder, const std::string& name, bool folderAllowed,
 bool RemoveEntryAt(int folder, const std::string& name, ReadOnlyFiles readOnly)
 {
     struct stat st;
-    return LookBeforeRemoving(folder, name, true, st) &&
-           RemoveLooked(folder, name, st, readOnly, 0, st.st_dev);
+    if (!LookBeforeRemoving(folder, name, true, st))
+        return false;
+    if (!S_ISDIR(st.st_mode))
+        return RemoveLooked(folder, name, st, readOnly, 0, folder);
+    // The removal stays on the mount of the folder removed.
+    const UniqueFd start(::openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat opened;
+    if (!start.IsOpen() || ::fstat(start.Get(), &opened) != 0 || !IsEntryLookedAt(st, opened)) {
+        errno = start.IsOpen() ? ESTALE : errno;
+        return false;
+    }
+    return RemoveLooked(folder, name, st, readOnly, 0, start.Get());
 }
 
 bool RemoveNonFolderAt(int folder, const std::string& name, ReadOnlyFiles readOnly)
 {
     struct stat st;
-    return LookBeforeRemoving(folder, name, false, st) &&
-           RemoveLooked(folder, name, st, readOnly, 0, st.st_dev);
+    return LookBeforeRemoving(folder, name, false, st) && RemoveLooked(folder, name, st, readOnly, 0, folder);
 }
 
 bool RemoveEntriesAt(int folder, const std::function<bool(const std::string& name)>& chosen,
                      ReadOnlyFiles readOnly)
 {
-    struct stat self;
-    if (::fstat(folder, &self) != 0)
-        return false;
-    return EmptyFolder(folder, readOnly, 0, self.st_dev, [&](const std::string& name) {
+    return EmptyFolder(folder, readOnly, 0, folder, [&](const std::string& name) {
         struct stat st;
         return chosen(name) && ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                MayActOn(folder, st);
@@ -530,6 +543,34 @@ bool IsOwnEntryAt(int folder, const struct stat& entry)
 {
     struct stat st;
     return ::fstat(folder, &st) == 0 && IsOwnEntryIn(st, entry);
+}
+
+std::uint64_t MountOf(int fd)
+{
+    struct statx status;
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &status) == 0 &&
+        (status.stx_mask & STATX_MNT_ID) != 0)
+        return status.stx_mnt_id;
+    // Older systems tell it in the process's view of the handle.
+    const UniqueFd info(::open(("/proc/self/fdinfo/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC));
+    char text[512];
+    const ssize_t size = info.IsOpen() ? ::read(info.Get(), text, sizeof text - 1) : -1;
+    if (size <= 0)
+        return 0;
+    text[size] = '\0';
+    const char* line = std::strstr(text, "mnt_id:");
+    return line ? std::strtoull(line + 7, nullptr, 10) : 0;
+}
+
+bool IsOnSameMount(int outer, int inner)
+{
+    const std::uint64_t outerMount = MountOf(outer);
+    const std::uint64_t innerMount = MountOf(inner);
+    if (outerMount != 0 && innerMount != 0)
+        return outerMount == innerMount;
+    struct stat a;
+    struct stat b;
+    return ::fstat(outer, &a) == 0 && ::fstat(inner, &b) == 0 && a.st_dev == b.st_dev;
 }
 
 UniqueFd OpenTrustedFolderPath(const std::string& folder)

@@ -2,10 +2,11 @@
 // folder handles, so that an entry swapped for a link between a look and an
 // act is never followed. Every removal, rename, sync and lookup beside a
 // user's files goes through here; the path-taking entry points elsewhere are
-// thin. A removal stays on the file system it started on: a volume mounted
-// below is left whole, with its mount point, and the removal fails (EXDEV).
+// thin. A removal stays on the mount it started on: a volume or a bind mount
+// below is left whole, with its mount point, and the removal fails (EBUSY).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -43,14 +44,13 @@ struct ResolvedPath
     // cannot be read; the last two are noted (NoteSystemRefusal) on the link,
     // ELOOP for the loop, for the message that ends the operation.
     std::string path;
-    // The link the sticky-folder rule refused, when that is where it stopped.
+    // The link the trust rule refused, when that is where it stopped.
     std::string refusedLink;
 };
 
 // Resolves the path component by component as the kernel does, but follows a
-// link met in a sticky folder every user may write only when IsTrustedInFolder
-// says so; any other link, the user's own included, is followed. A trailing
-// "/" stays.
+// link only when IsTrustedInFolder says so (the user's or root's), at every
+// step of the path. A trailing "/" stays.
 ResolvedPath ResolveTrustedPath(const std::string& path);
 
 // What the path leads to, its links resolved as above and the last entry
@@ -123,9 +123,8 @@ bool SyncResolvedPath(const std::string& path);
 
 // The one trust rule, on an open folder.
 //
-// Whether the entry of the open folder may be followed (a link) or acted on:
-// everywhere but in a sticky folder every user may write, where only an
-// entry of the user's or of the folder's owner is (IsTrustedInFolder).
+// Whether the entry of the open folder may be followed (a link) or acted on
+// (IsTrustedInFolder).
 bool IsTrustedEntryAt(int folder, const struct stat& entry);
 // Whether the program may take the entry of the open folder, whose status is
 // `entry`, for one it made (a journal, a marked folder): trusted there by the
@@ -135,6 +134,14 @@ bool IsTrustedEntryAt(int folder, const struct stat& entry);
 bool IsOwnEntryAt(int folder, const struct stat& entry);
 // The same on statuses already taken of the folder and the entry.
 bool IsOwnEntryIn(const struct stat& folder, const struct stat& entry);
+
+// The mount the open entry lies on, by the system's mount identity (a bind
+// mount of the same file system has the device number of the folder it lies
+// in, but a mount of its own); 0 when the system tells none.
+std::uint64_t MountOf(int fd);
+// Whether the open folder `inner`, found in `outer`, lies on the same mount:
+// by mount identity, and by device number where none is told.
+bool IsOnSameMount(int outer, int inner);
 
 // The folder at the path, resolved as ResolveTrustedPath does, as a handle
 // that acts relative to it (openat, unlinkat, renameat) even where the user

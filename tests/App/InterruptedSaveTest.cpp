@@ -10,6 +10,7 @@
 #include "App/SaveJournal.h"
 #include "App/StagedSave.h"
 #include "Core/Path.h"
+#include "Core/ProgramLog.h"
 #include "Core/TempFolders.h"
 #include "ImageProcessing/EffFormat.h"
 #include "Layout/InsertImageFrameItem.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <QCryptographicHash>
@@ -709,6 +711,38 @@ TEST(SaveJournalTest, AJournalThatDoesNotMatchTheDiskIsSetAsideAndNothingItNames
         after = ReadTree(folder);
         after.erase(GetFileNameFromPath(kept[0], true));
         EXPECT_EQ(after, before);
+    }
+}
+
+TEST(SaveJournalTest, WhatTheRecoveryDoesWithAJournalItCannotApplyIsInTheProgramsLog)
+{
+    const QTemporaryDir work;
+    const std::string folder = work.path().toStdString() + "/lay";
+    fs::create_directories(folder + "/log");
+    GetProgramLog().SetFolder(folder + "/log");
+    const auto restore = qScopeGuard([] { GetProgramLog().SetFolder(std::string()); });
+    std::ofstream(folder + "/page.zvd") << "the layout";
+    const std::string journal = SaveJournalPath(folder + "/page.zvd");
+    const struct
+    {
+        const char* what;
+        std::function<void()> plant;
+        const char* logged;
+    } cases[] = {
+        {"a link at the journal's name", [&] { fs::create_symlink(folder + "/page.zvd", journal); },
+         "left alone: not a file a save writes"},
+        {"no journal of this layout", [&] { std::ofstream(journal) << "ZAV save journal 1\nswap\t"; },
+         "kept: not a record of a save of this layout"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        FinishInterruptedSave(SystemSaveFileSystem(), folder + "/page.zvd",
+                              {folder + "/page.zvd", folder + "/page"});
+        EXPECT_NE(ReadFileBytes(GetProgramLog().FilePath()).find("save journal " + journal + ": " + c.logged),
+                  std::string::npos)
+            << ReadFileBytes(GetProgramLog().FilePath());
+        fs::remove(journal);
     }
 }
 

@@ -9,11 +9,13 @@
 
 #include "App/SaveFileSystem.h"
 #include "App/SaveJournal.h"
+#include "App/StagedSave.h"
 #include "Core/Path.h"
 #include "Layout/LayoutServices.h"
 
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -112,6 +114,19 @@ struct UsersFolder
         struct stat st;
         EXPECT_EQ(::stat(path.c_str(), &st), 0);
         inode = st.st_ino;
+        mode = st.st_mode & 07777;
+    }
+    // Its mode, wherever the exchanges and the save left it below `shared`.
+    mode_t ModeNow(const std::string& shared) const
+    {
+        std::error_code error;
+        for (auto it = fs::recursive_directory_iterator(shared, error); !error && it != fs::end(it);
+             it.increment(error)) {
+            struct stat st;
+            if (::lstat(it->path().c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_ino == inode)
+                return st.st_mode & 07777;
+        }
+        return 0;
     }
     // Its files, wherever the exchanges and the save left the folder below
     // `shared`.
@@ -129,6 +144,7 @@ struct UsersFolder
     std::string path;
     std::map<std::string, std::string> files;
     ino_t inode = 0;
+    mode_t mode = 0;
 };
 
 // A folder of `mode` the other user can reach, with the user's photos in it.
@@ -234,6 +250,8 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithEachFolderASaveMakesK
                 kind.save(f.Doc(), path);
                 f.files.afterMakeFolder = nullptr;
                 EXPECT_EQ(photos.FilesNow(shared), photos.files);
+                // Found in the save's place, it is not even made the user's alone.
+                EXPECT_EQ(photos.ModeNow(shared), photos.mode);
                 // The folder was made beside the layout (the package has no
                 // journal, and sets its work folder aside in the program's
                 // own) and, where the other user may rename the user's
@@ -573,6 +591,162 @@ TEST(SaveFolderExchangeTest, AJournalUnderAFolderExchangedOnTheWayIsNotTaken)
         EXPECT_EQ(HiddenNames(folders.other), std::vector<std::string>{});
         EXPECT_TRUE(ReadTree(folders.other) != previous);
         EXPECT_EQ(NamesIn(folders.other), (std::vector<std::string>{"page", "page.usd"}));
+    }
+}
+
+// The tree without the program's marks, which a save gives and takes.
+std::map<std::string, std::string> Unmarked(std::map<std::string, std::string> tree)
+{
+    std::erase_if(tree, [](const auto& file) {
+        return GetFileNameFromPath(file.first, true).starts_with(".zav-save-");
+    });
+    return tree;
+}
+
+TEST(SaveFolderExchangeTest, AFolderOfTheUsersAtTheLayoutsFolderNameIsNeverSetAsideOrEmptied)
+{
+    // The layout is open, saved once by this document. Another user exchanges
+    // its folder's name with the user's folder before the save starts, or as
+    // the save makes the set-aside folder, once it has checked and marked the
+    // layout's folder through a handle. Nothing of either folder goes, and
+    // the save stops naming what stands at the layout folder's name.
+    enum class Moment { BeforeTheSave, AsTheSetAsideFolderAppears };
+    for (const mode_t mode : kSharedModes) {
+        for (const Moment moment : {Moment::BeforeTheSave, Moment::AsTheSetAsideFolderAppears}) {
+            for (const Kind& kind : {kKinds[0], kKinds[1]}) {
+                SCOPED_TRACE(testing::Message() << ModeText(mode) << " " << kind.what << ", moment "
+                                                << static_cast<int>(moment));
+                RealKindsFixture f;
+                const SharedFolder folder("/shared", mode);
+                const std::string& shared = folder.path;
+                const UsersFolder& photos = folder.photos;
+                const std::string path = shared + "/" + kind.file;
+                const std::string companion = shared + "/page";
+                kind.prepare(f, 0);
+                ASSERT_TRUE(f.Doc().OnSaveDocument(path));
+                const auto companionFiles = ReadTree(companion);
+                const ino_t companionInode = InodeOf(companion);
+                kind.prepare(f, 1);
+                int exchanged = 0;
+                const auto exchange = [&] {
+                    if (exchanged == 0)
+                        exchanged += ExchangeAsAnotherUser(companion, photos.path) ? 1 : 0;
+                };
+                if (moment == Moment::BeforeTheSave)
+                    exchange();
+                else
+                    f.files.afterMakeFolder = [&](const std::string& made) {
+                        if (made.find(".old-") != std::string::npos)
+                            exchange();
+                    };
+                f.base.recorder.messages.clear();
+                const bool saved = f.Doc().OnSaveDocument(path);
+                f.files.afterMakeFolder = nullptr;
+                EXPECT_EQ(photos.FilesNow(shared), photos.files);
+                if (mode == 0777 || !ByAnotherUser()) {
+                    EXPECT_EQ(ReadTree(FolderOfInode(shared, companionInode)), companionFiles);
+                    EXPECT_EQ(exchanged, 1);
+                    EXPECT_FALSE(saved);
+                    // "A file or folder of the same name already exists", naming it.
+                    ASSERT_EQ(f.base.MessageIds(), std::vector<int>{12});
+                    EXPECT_TRUE(
+                        f.base.recorder.messages.front().text.contains(QString::fromStdString(companion)));
+                    EXPECT_EQ(InodeOf(companion), photos.inode);
+                } else {
+                    EXPECT_EQ(exchanged, 0);
+                    EXPECT_TRUE(saved);
+                }
+                // The failed save took all of its own away again.
+                EXPECT_EQ(HiddenNames(shared), std::vector<std::string>{});
+            }
+        }
+    }
+}
+
+TEST(SaveFolderExchangeTest, TheNewFolderMovedBackToItsStagedNameAfterTheSwapKeepsEveryPicture)
+{
+    // Right after the save moved its new folder into the layout's place,
+    // another user who may rename entries in the folder moves it back to the
+    // staged name it had: the save never removes it by that name. The save
+    // fails, and the next open puts the new folder in place.
+    for (const Kind& kind : {kKinds[0], kKinds[1]}) {
+        SCOPED_TRACE(kind.what);
+        RealKindsFixture f;
+        const SharedFolder folder("/shared", 0777);
+        const std::string& shared = folder.path;
+        const std::string path = shared + "/" + kind.file;
+        kind.prepare(f, 0);
+        ASSERT_EQ(kind.save(f.Doc(), path), 0);
+        kind.prepare(f, 1);
+        std::string staging;
+        f.files.afterPlace = [&](const std::string& from, const std::string& to) {
+            if (staging.empty() && from.ends_with("~") &&
+                GetFileNameFromPath(to, true).starts_with(".page.save-") && GetFolderFromPath(to) == shared)
+                staging = to;
+        };
+        std::map<std::string, std::string> placed;
+        bool movedBack = false;
+        f.files.beforeRename = [&](const std::string&, const std::string& to) {
+            // The script moves last: the new folder is in place by then.
+            if (!movedBack && !staging.empty() && to == path) {
+                placed = ReadTree(shared + "/page");
+                movedBack = ::rename((shared + "/page").c_str(), staging.c_str()) == 0;
+            }
+        };
+        EXPECT_NE(kind.save(f.Doc(), path), 0);
+        f.files.afterPlace = nullptr;
+        f.files.beforeRename = nullptr;
+        ASSERT_TRUE(movedBack);
+        ASSERT_FALSE(Unmarked(placed).empty());
+        EXPECT_EQ(Unmarked(ReadTree(staging)), Unmarked(placed));
+        RealKindsFixture reader;
+        EXPECT_TRUE(reader.Doc().OnOpenDocument(path));
+        EXPECT_EQ(reader.base.MessageIds(), std::vector<int>{});
+        EXPECT_EQ(ReadTree(shared + "/page"), Unmarked(placed));
+        EXPECT_EQ(HiddenNames(shared), std::vector<std::string>{});
+    }
+}
+
+TEST(SaveFolderExchangeTest, AFolderOfTheUsersLayoutExchangedWithTheSetAsideFolderOfACutOffSaveIsNotSwept)
+{
+    // A save cut off after it marked the layout's folder for the set-aside
+    // folder it made, before its journal named them. Another user exchanges
+    // the layout's folder with that set-aside folder: the next open's sweep
+    // takes the set-aside folder's name for no sign of the layout's folder.
+    for (const Kind& kind : {kKinds[0], kKinds[1]}) {
+        SCOPED_TRACE(kind.what);
+        RealKindsFixture f;
+        const SharedFolder folder("/shared", 0777);
+        const std::string& shared = folder.path;
+        const std::string path = shared + "/" + kind.file;
+        const std::string companion = shared + "/page";
+        kind.prepare(f, 0);
+        ASSERT_EQ(kind.save(f.Doc(), path), 0);
+        // The steps of a whole save, to stop the next one after the mark.
+        kind.prepare(f, 1);
+        f.files.StopAfter(-1);
+        ASSERT_EQ(kind.save(f.Doc(), path), 0);
+        const std::vector<std::string> steps = f.files.Steps();
+        const auto marked = std::find_if(steps.begin(), steps.end(), [&](const std::string& step) {
+            return step.starts_with("mark " + companion + "/.zav-save-");
+        });
+        ASSERT_NE(marked, steps.end());
+        const auto companionFiles = Unmarked(ReadTree(companion));
+        const ino_t companionInode = InodeOf(companion);
+        kind.prepare(f, 2);
+        f.files.StopAfter(static_cast<int>(marked - steps.begin()) + 1);
+        EXPECT_THROW(kind.save(f.Doc(), path), SimulatedCrash);
+        f.files.StopAfter(-1);
+        std::string aside;
+        for (const std::string& name : NamesIn(shared))
+            if (name.starts_with(".page.old-") && !name.ends_with("~"))
+                aside = shared + "/" + name;
+        ASSERT_FALSE(aside.empty());
+        ASSERT_TRUE(ExchangeAsAnotherUser(companion, aside));
+        RealKindsFixture reader;
+        reader.Doc().OnOpenDocument(path);
+        EXPECT_EQ(Unmarked(ReadTree(FolderOfInode(shared, companionInode))), companionFiles);
+        EXPECT_EQ(folder.photos.FilesNow(shared), folder.photos.files);
     }
 }
 

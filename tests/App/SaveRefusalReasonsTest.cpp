@@ -1,7 +1,7 @@
 // A save the system refuses says why below "could not save", in the message
 // and in the program's log, as every other refused save does: a loop of
 // links on the way, a folder the user may write but not read, a name that is
-// not valid UTF-8.
+// not valid UTF-8, a mount inside the previous folder.
 #include "App/support/FileKindsFakes.h"
 #include "App/support/SaveKinds.h"
 
@@ -13,8 +13,10 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <linux/capability.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -129,6 +131,64 @@ TEST(SaveRefusalReasonsTest, ARefusedSaveNamesTheRefusedEntryAndTheSystemsReason
                       std::string::npos)
                 << f.base.LogText();
         }
+    }
+}
+
+// The mount point below `folder` named `name`, wherever a save moved it.
+std::string MountPointBelow(const std::string& folder, const std::string& name)
+{
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::end(it);
+         it.increment(error)) {
+        if (it->path().filename() == name) {
+            it.disable_recursion_pending();
+            return it->path().string();
+        }
+    }
+    return {};
+}
+
+TEST(SaveRefusalReasonsTest, APreviousFolderWithABindMountInsideStaysWholeAndTheMessageSaysWhy)
+{
+    // The user's photos shown inside the layout's folder by a bind mount of
+    // the very file system, which has the same device number: the save puts
+    // the new folder in place, but never empties the photos through the
+    // mount, and says why the previous folder stays.
+    for (const SaveKind& kind : kSaveKinds) {
+        SCOPED_TRACE(kind.extension);
+        RealKindsFixture f;
+        f.MakePhotoPage();
+        const std::string work = fs::canonical(f.Work()).string();
+        const std::string photos = work + "/Photos";
+        fs::create_directories(photos + "/2026");
+        std::ofstream(photos + "/2026/a.jpg") << "the user's photo";
+        const std::string layouts = work + "/layouts";
+        fs::create_directories(layouts);
+        const std::string path = layouts + "/page" + kind.extension;
+        ASSERT_EQ(kind.save(f.Doc(), path), 0);
+        const std::string companion = layouts + "/page";
+        fs::create_directories(companion + "/shown");
+        if (::mount(photos.c_str(), (companion + "/shown").c_str(), nullptr, MS_BIND, nullptr) != 0)
+            GTEST_SKIP() << "this system does not let the test mount a folder";
+        ChangeThePhoto(f, 0x00ff00);
+        f.base.recorder.messages.clear();
+        const bool saved = f.Doc().OnSaveDocument(path);
+        const std::string mounted = MountPointBelow(layouts, "shown");
+        EXPECT_EQ(fs::exists(photos + "/2026/a.jpg") ? ReadFileBytes(photos + "/2026/a.jpg") : "",
+                  "the user's photo");
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(f.base.MessageIds(), std::vector<int>{kSaveFailedText})
+            << Describe(f.base.recorder.messages);
+        EXPECT_TRUE(f.base.recorder.messages.front().text.contains(
+            QString::fromStdString(companion + ": " + SystemErrorText(EBUSY))))
+            << Describe(f.base.recorder.messages);
+        // Once the user takes the mount away, the next save clears up.
+        ASSERT_FALSE(mounted.empty());
+        ASSERT_EQ(::umount2(mounted.c_str(), MNT_DETACH), 0);
+        ChangeThePhoto(f, 0x0000ff);
+        EXPECT_TRUE(f.Doc().OnSaveDocument(path)) << Describe(f.base.recorder.messages);
+        EXPECT_EQ(ReadFileBytes(photos + "/2026/a.jpg"), "the user's photo");
+        EXPECT_EQ(NamesIn(layouts), (std::vector<std::string>{"page", "page" + std::string(kind.extension)}));
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,37 +114,85 @@ TEST(SaveThroughLinksTest, ASaveThroughTheUsersOwnLinkLandsWhereItLeadsAndSyncsT
     }
 }
 
-TEST(SaveThroughLinksTest, AnotherUsersLinkAnyStepUpInAStickyFolderStopsTheSaveBeforeItWrites)
+bool MessageNames(const RealKindsFixture& f, const std::string& entry)
+{
+    bool named = false;
+    for (const RecordedMessage& message : f.base.recorder.messages)
+        named = named || message.text.contains(QString::fromStdString(entry));
+    return named;
+}
+
+TEST(SaveThroughLinksTest, AnotherUsersLinkAnyStepUpInAnyFolderStopsTheSaveBeforeItWrites)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only the superuser may place a link as another user";
     // The shared folder holds "proj", another user's link to the user's
-    // private folder; the layout lies one, two or three steps below it.
-    for (const char* below : {"/page", "/sub/page", "/sub/deeper/page"}) {
+    // private folder; the layout lies one, two or three steps below it. The
+    // folder is sticky and open to all, open to all, or the user's alone.
+    for (const unsigned mode : {01777u, 0777u, 0755u}) {
+        for (const char* below : {"/page", "/sub/page", "/sub/deeper/page"}) {
+            for (const SaveKind& kind : kSaveKinds) {
+                SCOPED_TRACE(testing::Message() << std::oct << mode << std::dec << below << kind.extension);
+                RealKindsFixture f;
+                f.MakePhotoPage();
+                const std::string shared = f.Work() + "/UDL";
+                fs::create_directories(shared);
+                fs::permissions(shared, static_cast<fs::perms>(mode));
+                const std::string privateFolder = f.Work() + "/private";
+                fs::create_directories(privateFolder);
+                fs::permissions(privateFolder, static_cast<fs::perms>(0700));
+                const std::string link = shared + "/proj";
+                PlantLinkOfAnotherUser(link, privateFolder);
+                const std::string path = link + below + kind.extension;
+
+                TakeEntryInTheWay();
+                f.base.recorder.messages.clear();
+                EXPECT_FALSE(f.Doc().OnSaveDocument(path));
+                bool named = false;
+                for (const RecordedMessage& message : f.base.recorder.messages)
+                    named = named || message.text.contains(QString::fromStdString(link));
+                EXPECT_TRUE(named);
+                EXPECT_TRUE(NamesIn(privateFolder).empty());
+                EXPECT_TRUE(fs::is_symlink(link));
+                EXPECT_EQ(NamesIn(shared), std::vector<std::string>{"proj"});
+            }
+        }
+    }
+}
+
+TEST(SaveThroughLinksTest, AnotherUsersLinkAtTheLayoutsOwnNamesIsNeitherWrittenThroughNorEmptied)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may place a link as another user";
+    // In a folder every user may write, not sticky, another user puts a link
+    // at the layout's file name to the user's notes, or at its folder's name
+    // to the user's private folder; neither lies where that user may reach.
+    enum class At { File, Folder };
+    for (const At at : {At::File, At::Folder}) {
         for (const SaveKind& kind : kSaveKinds) {
-            SCOPED_TRACE(testing::Message() << below << kind.extension);
+            SCOPED_TRACE(testing::Message() << (at == At::File ? "file" : "folder") << kind.extension);
             RealKindsFixture f;
             f.MakePhotoPage();
-            const std::string shared = f.Work() + "/UDL";
+            const std::string mine = f.Work() + "/mine";
+            fs::create_directories(mine + "/Private/inner");
+            std::ofstream(mine + "/notes.txt") << "the user's notes";
+            std::ofstream(mine + "/Private/inner/letter.txt") << "the user's letter";
+            fs::permissions(mine, static_cast<fs::perms>(0700));
+            const std::string shared = f.Work() + "/shared";
             fs::create_directories(shared);
-            fs::permissions(shared, static_cast<fs::perms>(01777));
-            const std::string privateFolder = f.Work() + "/private";
-            fs::create_directories(privateFolder);
-            fs::permissions(privateFolder, static_cast<fs::perms>(0700));
-            const std::string link = shared + "/proj";
-            PlantLinkOfAnotherUser(link, privateFolder);
-            const std::string path = link + below + kind.extension;
+            fs::permissions(shared, static_cast<fs::perms>(0777));
+            const std::string path = shared + "/page" + kind.extension;
+            const std::string link = at == At::File ? path : shared + "/page";
+            PlantLinkOfAnotherUser(link, at == At::File ? mine + "/notes.txt" : mine + "/Private");
 
             TakeEntryInTheWay();
             f.base.recorder.messages.clear();
             EXPECT_FALSE(f.Doc().OnSaveDocument(path));
-            bool named = false;
-            for (const RecordedMessage& message : f.base.recorder.messages)
-                named = named || message.text.contains(QString::fromStdString(link));
-            EXPECT_TRUE(named);
-            EXPECT_TRUE(NamesIn(privateFolder).empty());
+            EXPECT_TRUE(MessageNames(f, link));
+            EXPECT_EQ(ReadFileBytes(mine + "/notes.txt"), "the user's notes");
+            EXPECT_EQ(ReadFileBytes(mine + "/Private/inner/letter.txt"), "the user's letter");
+            EXPECT_EQ(NamesIn(mine), (std::vector<std::string>{"Private", "notes.txt"}));
             EXPECT_TRUE(fs::is_symlink(link));
-            EXPECT_EQ(NamesIn(shared), std::vector<std::string>{"proj"});
         }
     }
 }

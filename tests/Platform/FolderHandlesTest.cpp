@@ -190,22 +190,39 @@ TEST(FolderHandlesTest, ModesChangeOnTheEntryItselfNeverThroughALink)
 }
 
 // The one rule on its own: each clause decides alone.
-TEST(FolderHandlesTest, AnEntryInAStickyFolderEveryUserMayWriteIsTrustedOnlyForTheUserOrTheFoldersOwner)
+TEST(FolderHandlesTest, ALinkIsTrustedOnlyForTheUserOrRootAndAnEntryInAStickySharedFolderAlsoOnlyForThem)
 {
     const uid_t me = ::geteuid();
+    const uid_t root = 0;
     const uid_t folderOwner = me + 1000;
     const uid_t other = me + 2000;
     const struct
     {
         unsigned folderMode;
+        mode_t kind;
         uid_t entryOwner;
         bool trusted;
     } cases[] = {
-        {01777, me, true},   {01777, folderOwner, true}, {01777, other, false}, {01757, other, false},
-        {0777, other, true}, {01775, other, true},       {01755, other, true},  {0757, other, true},
+        // Links: the user's and root's, in any folder; nobody else's.
+        {01777, S_IFLNK, me, true},
+        {0755, S_IFLNK, root, true},
+        {01777, S_IFLNK, folderOwner, false},
+        {01777, S_IFLNK, other, false},
+        {0777, S_IFLNK, other, false},
+        {01775, S_IFLNK, other, false},
+        {0755, S_IFLNK, folderOwner, false},
+        // Other entries: anyone's outside a sticky folder every user may
+        // write; there the user's and root's alone, not the folder owner's.
+        {0777, S_IFDIR, other, true},
+        {01755, S_IFREG, other, true},
+        {01777, S_IFDIR, other, false},
+        {01777, S_IFREG, folderOwner, false},
+        {01777, S_IFDIR, me, true},
+        {01777, S_IFREG, root, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::oct << c.folderMode << std::dec << " " << c.entryOwner);
+        SCOPED_TRACE(testing::Message()
+                     << std::oct << c.folderMode << " " << c.kind << std::dec << " " << c.entryOwner);
         struct stat folder
         {
         };
@@ -214,7 +231,7 @@ TEST(FolderHandlesTest, AnEntryInAStickyFolderEveryUserMayWriteIsTrustedOnlyForT
         struct stat entry
         {
         };
-        entry.st_mode = S_IFLNK | 0777;
+        entry.st_mode = c.kind | 0777;
         entry.st_uid = c.entryOwner;
         EXPECT_EQ(IsTrustedInFolder(entry, folder), c.trusted);
     }
@@ -223,7 +240,7 @@ TEST(FolderHandlesTest, AnEntryInAStickyFolderEveryUserMayWriteIsTrustedOnlyForT
 // The rule at each step of a path: a link in the first, a middle or the last
 // place, in a folder of each kind, owned by the user, the folder's owner or
 // another user.
-TEST(FolderHandlesTest, TheStickyFolderRuleHoldsAtEveryStepOfAPath)
+TEST(FolderHandlesTest, TheLinkRuleHoldsAtEveryStepOfAPath)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only the superuser may give links and folders other owners";
@@ -236,11 +253,12 @@ TEST(FolderHandlesTest, TheStickyFolderRuleHoldsAtEveryStepOfAPath)
         bool followed;
     } kinds[] = {
         {"sticky and open to all, the user's link", 01777, User, true},
-        {"sticky and open to all, the folder owner's link", 01777, FolderOwner, true},
+        {"sticky and open to all, the folder owner's link", 01777, FolderOwner, false},
         {"sticky and open to all, another user's link", 01777, Other, false},
-        {"open to all, not sticky, another user's link", 0777, Other, true},
-        {"sticky, only its owner writes, another user's link", 01755, Other, true},
-        {"sticky, its group writes, another user's link", 01775, Other, true},
+        {"open to all, not sticky, the user's link", 0777, User, true},
+        {"open to all, not sticky, another user's link", 0777, Other, false},
+        {"sticky, only its owner writes, another user's link", 01755, Other, false},
+        {"sticky, its group writes, another user's link", 01775, Other, false},
     };
     // Where the link stands: the shared folder "s" is met at that step.
     const struct
@@ -318,6 +336,12 @@ TEST(FolderHandlesTest, AnotherUsersEntryInAStickySharedFolderIsNotRemoved)
         folder.Get(), [](const std::string&) { return true; }, ReadOnlyFiles::Go));
     EXPECT_EQ(Names(shared), (std::vector<std::string>{"theirs", "theirs.txt"}));
     EXPECT_TRUE(fs::is_directory(shared + "/theirs/inner"));
+    // A sticky folder of that ordinary user's own makes them no more trusted.
+    ASSERT_EQ(::chown(shared.c_str(), kNobody, kNobody), 0);
+    fs::permissions(shared, static_cast<fs::perms>(01777));
+    EXPECT_FALSE(RemoveTreeAtPath(shared + "/theirs", ReadOnlyFiles::Go));
+    EXPECT_FALSE(RemoveName(shared + "/theirs.txt"));
+    EXPECT_TRUE(fs::is_directory(shared + "/theirs/inner"));
     // Elsewhere the owner decides nothing.
     fs::permissions(shared, static_cast<fs::perms>(0777));
     EXPECT_TRUE(RemoveTreeAtPath(shared + "/theirs", ReadOnlyFiles::Stay));
@@ -332,6 +356,11 @@ public:
     explicit MountedBelow(const std::string& at) : m_at(at)
     {
         m_mounted = ::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=1m") == 0;
+    }
+    // A folder of the same file system shown there too, by a bind mount.
+    MountedBelow(const std::string& folder, const std::string& at) : m_at(at)
+    {
+        m_mounted = ::mount(folder.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0;
     }
     ~MountedBelow()
     {
@@ -374,12 +403,39 @@ TEST(FolderHandlesTest, ATreeIsRemovedOnTheFileSystemItStartedOnAndAVolumeMounte
         std::ofstream(tree + "/sub/s.txt") << "s";
         errno = 0;
         EXPECT_FALSE(remove());
-        EXPECT_EQ(errno, EXDEV);
+        EXPECT_EQ(errno, EBUSY);
         EXPECT_EQ(Names(tree), std::vector<std::string>{"sub"});
         EXPECT_EQ(Names(tree + "/sub"), std::vector<std::string>{"card"});
         EXPECT_EQ(Names(tree + "/sub/card"), std::vector<std::string>{"DCIM"});
         EXPECT_EQ(Names(tree + "/sub/card/DCIM"), std::vector<std::string>{"photo.jpg"});
     }
+}
+
+// A bind mount of a folder of the very file system has its device number:
+// the mount is told by its own identity, and what it shows stays.
+TEST(FolderHandlesTest, ATreeIsRemovedOnTheMountItStartedOnAndABindMountBelowStays)
+{
+    const QTemporaryDir work;
+    const std::string root = work.path().toStdString();
+    const std::string photos = root + "/Photos";
+    fs::create_directories(photos + "/2026");
+    std::ofstream(photos + "/2026/photo.jpg") << "the user's photo";
+    const std::string tree = root + "/tree";
+    fs::create_directories(tree + "/sub/shown");
+    const MountedBelow shown(photos, tree + "/sub/shown");
+    if (!shown.Mounted())
+        GTEST_SKIP() << "this system does not let the test mount a folder";
+    struct stat a;
+    struct stat b;
+    ASSERT_EQ(::stat(tree.c_str(), &a), 0);
+    ASSERT_EQ(::stat((tree + "/sub/shown").c_str(), &b), 0);
+    ASSERT_EQ(a.st_dev, b.st_dev);
+    std::ofstream(tree + "/sub/s.txt") << "s";
+    errno = 0;
+    EXPECT_FALSE(RemoveTreeAtPath(tree, ReadOnlyFiles::Go));
+    EXPECT_EQ(errno, EBUSY);
+    EXPECT_EQ(Names(tree + "/sub"), std::vector<std::string>{"shown"});
+    EXPECT_EQ(Names(photos + "/2026"), std::vector<std::string>{"photo.jpg"});
 }
 
 // A loop of links is refused with the system's reason noted on the link, for

@@ -28,7 +28,7 @@ std::string Bytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(SymbolicLinkTrustTest, ALinkInASharedStickyFolderIsFollowedOnlyForTheUserOrTheFoldersOwner)
+TEST(SymbolicLinkTrustTest, ALinkIsFollowedOnlyForTheUserOrRootInAnyFolder)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only the superuser may place links as another user";
@@ -42,9 +42,11 @@ TEST(SymbolicLinkTrustTest, ALinkInASharedStickyFolderIsFollowedOnlyForTheUserOr
     } cases[] = {
         {"the user's own link in a shared folder", 01777, 0, 0, true},
         {"another user's link in a shared folder", 01777, 0, kNobody, false},
-        {"a link of the shared folder's owner", 01777, kNobody, kNobody, true},
-        {"another user's link in a folder that is not sticky", 0777, 0, kNobody, true},
-        {"another user's link in a sticky folder only its owner may write", 01755, 0, kNobody, true},
+        {"a link of the shared folder's owner, an ordinary user", 01777, kNobody, kNobody, false},
+        {"another user's link in a folder that is not sticky", 0777, 0, kNobody, false},
+        {"another user's link in a sticky folder only its owner may write", 01755, 0, kNobody, false},
+        {"another user's link in their own folder", 0755, kNobody, kNobody, false},
+        {"the user's own link in another user's shared folder", 01777, kNobody, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
