@@ -34,13 +34,13 @@ void MarkPreviousFolder(SavePlace& files, SaveSwapEntry& swap)
 {
     const UniqueFd previous = files.OpenFolder(swap.target);
     const std::string mark = GetFileNameFromPath(SaveMarkPath(swap.target, swap.asideToken), true);
-    if (!previous.IsOpen() || !files.MarkFolder(previous.Get(), mark))
+    if (!previous.IsOpen() || !files.MarkFolder(SaveStep::MarkPrevious, previous.Get(), mark))
         return;
     const EntryIdentity marked = IdentityOf(files, swap.target, swap.asideToken);
     if (marked.kind == EntryIdentity::Folder && marked.token == swap.asideToken)
         swap.previousIdentity = marked;
     else
-        files.RemoveAt(previous.Get(), mark, false);
+        files.RemoveAt(SaveStep::UnmarkPrevious, previous.Get(), mark, false);
 }
 
 bool Refused(const std::string& path, int error)
@@ -66,10 +66,9 @@ bool RemoveEmptyFolderIn(SavePlace& files, const std::string& path)
 {
     const auto entry = files.Entry(path);
     struct stat st;
-    return entry &&
-           ::fstatat(entry->entry.folder, entry->entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISDIR(st.st_mode) && IsTrustedEntryAt(entry->entry.folder, st) &&
-           ::unlinkat(entry->entry.folder, entry->entry.name.c_str(), AT_REMOVEDIR) == 0;
+    return entry && files.StatusAt(entry->entry.folder, entry->entry.name, st) && S_ISDIR(st.st_mode) &&
+           IsTrustedEntryAt(entry->entry.folder, st) &&
+           files.RemoveAt(SaveStep::RemoveParent, entry->entry.folder, entry->entry.name, true);
 }
 
 } // namespace
@@ -155,10 +154,11 @@ bool SaveSwap::Swap()
             if (swap.stagedIdentity.token != held->second.token)
                 return Refused(swap.staged, EEXIST);
             // A folder the save made takes the mode its making gave it.
-            if (::fchmod(held->second.handle.Get(), held->second.madeMode) != 0)
-                return Refused(swap.staged, errno);
+            if (const int error = m_files.ChangeModeAt(SaveStep::OpenStaged, held->second.handle.Get(),
+                                                       held->second.madeMode))
+                return Refused(swap.staged, error);
         }
-        if (!m_files.SyncTree(swap.staged))
+        if (!m_files.SyncTree(SaveStep::StageTree, swap.staged))
             return false;
         folders.insert(GetFolderFromPath(swap.staged));
         folders.insert(GetFolderFromPath(swap.target));
@@ -177,7 +177,7 @@ bool SaveSwap::Swap()
     // The staged entries and the set-aside folders are on the disk before
     // the journal names them.
     for (const std::string& folder : folders)
-        if (!m_files.SyncFolder(folder))
+        if (!m_files.SyncFolder(SaveStep::SyncFolder, folder))
             return false;
     if (!m_journalPath.empty()) {
         if (!WriteDurably(m_files, m_journalPath,
@@ -231,7 +231,7 @@ StagingFolder::~StagingFolder()
 {
     try {
         if (!m_file.empty())
-            m_files.RemoveFile(m_file);
+            m_files.RemoveFile(SaveStep::RemoveStaged, m_file);
         if (m_folder.IsOpen()) {
             const std::string path = m_folder.path;
             RemoveSaveFolder(m_files, m_folder, path);

@@ -273,7 +273,7 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithALeftoverTheSweepTake
             fs::create_directories(leftover + "/inner");
             std::ofstream(leftover + "/a.jpg") << "staged picture";
             std::ofstream(leftover + "/inner/b.jpg") << "staged picture";
-            ASSERT_FALSE(MarkSaveFolder(leftover).empty());
+            ASSERT_FALSE(MarkSaveFolder(SystemSaveFileSystem(), leftover).empty());
             int looks = 0;
             int exchanged = 0;
             f.files.afterLook = [&](const std::string& looked) {
@@ -337,7 +337,7 @@ TEST(SaveFolderExchangeTest, TheSavesFoldersLeftUnderOtherNamesAreSweptAndNothin
     std::ofstream(folder + "/page.usd") << "the layout";
     const auto marked = [&](const std::string& made, const std::string& now) {
         fs::create_directories(folder + "/" + made);
-        EXPECT_FALSE(MarkSaveFolder(folder + "/" + made).empty());
+        EXPECT_FALSE(MarkSaveFolder(SystemSaveFileSystem(), folder + "/" + made).empty());
         fs::rename(folder + "/" + made, folder + "/" + now);
     };
     marked(".page.save-Ab12Cd", ".page.save-Zz99Yy");
@@ -541,15 +541,16 @@ TEST(SaveFolderExchangeTest, AJournalUnderAFolderExchangedOnTheWayIsNotTaken)
         ASSERT_EQ(f.Doc().SaveUsdLayout(folders.path, 0), 0);
         // The steps of a whole save, to stop the next one before its first move.
         ChangeThePhoto(f, 0x00ff00);
-        f.files.StopAfter(-1);
+        f.files.StopAfterChanges(-1);
         ASSERT_EQ(f.Doc().SaveUsdLayout(folders.path, 0), 0);
-        const std::vector<std::string> steps = f.files.Steps();
-        const auto firstMove = std::find_if(
-            steps.begin(), steps.end(), [](const std::string& step) { return step.starts_with("rename "); });
+        const std::vector<TakenStep> steps = f.files.Steps();
+        const auto firstMove = std::find_if(steps.begin(), steps.end(), [](const TakenStep& step) {
+            return step.kind == SaveStep::SetAside || step.kind == SaveStep::SwapIn;
+        });
         ASSERT_NE(firstMove, steps.end());
         const auto previous = ReadTree(folders.mine);
         ChangeThePhoto(f, 0x0000ff);
-        f.files.StopAfter(static_cast<int>(firstMove - steps.begin()));
+        f.files.StopAfterChanges(firstMove->change - 1);
         DocumentFileKinds kinds(MakeFramePackageKit, f.files);
         EXPECT_THROW(kinds.SaveUsdLayout(f.Doc(), folders.path, 0), SimulatedCrash);
         const std::string journal = SaveJournalPath(folders.path);
