@@ -395,6 +395,23 @@ TEST(SaveTrustTest, AFolderMovedAfterACutOffSaveIsCompletedWhereItIsNow)
     }
 }
 
+TEST(SaveTrustTest, TheRecoveryReadsTheJournalThroughTheSeamWhereATestCanActAfterTheRead)
+{
+    RealKindsFixture f;
+    const std::string folder = f.Work() + "/lay";
+    const CutOffLayout layout(f, folder, SaveStep::PlaceJournal, 1);
+    const std::string journal = SaveJournalPath(layout.path);
+    SteppingFileSystem reading;
+    int reads = 0;
+    reading.After(
+        [&](const TakenStep& step) { return step.kind == SaveStep::ReadJournal && step.path == journal; },
+        [&](const TakenStep&) { ++reads; });
+    EXPECT_EQ(FinishInterruptedSave(reading, layout.path, {layout.path, folder + "/page"}),
+              SaveRecovery::RolledForward);
+    EXPECT_EQ(reads, 1);
+    EXPECT_FALSE(fs::exists(journal));
+}
+
 TEST(SaveTrustTest, ACutOffSaveOnAVolumeWhoseFilesAllShowOneOwnerIsCompleted)
 {
     if (::geteuid() != 0)
