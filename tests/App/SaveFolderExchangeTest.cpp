@@ -224,15 +224,18 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithEachFolderASaveMakesK
                 kind.prepare(f, 1);
                 int looked = 0;
                 int exchanged = 0;
-                f.files.afterMakeFolder = [&](const std::string& folder) {
-                    if (looked > 0 || GetFolderFromPath(folder) != shared ||
-                        !made.is(GetFileNameFromPath(folder, true)))
-                        return;
-                    ++looked;
-                    exchanged += ExchangeAsAnotherUser(folder, photos.path) ? 1 : 0;
-                };
+                f.files.Reset();
+                f.files.After([](const TakenStep& step) { return step.kind == SaveStep::MakeFolder; },
+                              [&](const TakenStep& step) {
+                                  const std::string& folder = step.path;
+                                  if (looked > 0 || GetFolderFromPath(folder) != shared ||
+                                      !made.is(GetFileNameFromPath(folder, true)))
+                                      return;
+                                  ++looked;
+                                  exchanged += ExchangeAsAnotherUser(folder, photos.path) ? 1 : 0;
+                              });
                 kind.save(f.Doc(), path);
-                f.files.afterMakeFolder = nullptr;
+                f.files.Reset();
                 EXPECT_EQ(photos.FilesNow(shared), photos.files);
                 // The folder was made beside the layout (the package has no
                 // journal, and sets its work folder aside in the program's
@@ -276,12 +279,14 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithALeftoverTheSweepTake
             ASSERT_FALSE(MarkSaveFolder(SystemSaveFileSystem(), leftover).empty());
             int looks = 0;
             int exchanged = 0;
-            f.files.afterLook = [&](const std::string& looked) {
-                if (looked == leftover && ++looks == at)
-                    exchanged += ExchangeAsAnotherUser(leftover, photos.path) ? 1 : 0;
-            };
+            f.files.Reset();
+            f.files.After([&](const TakenStep& step) { return step.call == std::string("StatusAt"); },
+                          [&](const TakenStep& step) {
+                              if (step.path == leftover && ++looks == at)
+                                  exchanged += ExchangeAsAnotherUser(leftover, photos.path) ? 1 : 0;
+                          });
             FinishInterruptedSave(f.files, path, {path, shared + "/page"});
-            f.files.afterLook = nullptr;
+            f.files.Reset();
             EXPECT_EQ(photos.FilesNow(shared), photos.files);
             EXPECT_EQ(exchanged, looks >= at && (mode == 0777 || !ByAnotherUser()) ? 1 : 0);
             // Without the other user the sweep takes the leftover.
@@ -308,12 +313,17 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithTheLayoutsFolderAsItI
             ASSERT_EQ(kind.save(f.Doc(), path), 0);
             kind.prepare(f, 1);
             int exchanged = 0;
-            f.files.beforeRename = [&](const std::string& from, const std::string& to) {
-                if (exchanged == 0 && from == shared + "/page" && to.find(".old-") != std::string::npos)
-                    exchanged += ExchangeAsAnotherUser(from, photos.path) ? 1 : 0;
-            };
+            f.files.Reset();
+            f.files.Before(
+                [&](const TakenStep& step) {
+                    return step.kind == SaveStep::SetAside && step.path == shared + "/page";
+                },
+                [&](const TakenStep& step) {
+                    if (exchanged == 0)
+                        exchanged += ExchangeAsAnotherUser(step.path, photos.path) ? 1 : 0;
+                });
             kind.save(f.Doc(), path);
-            f.files.beforeRename = nullptr;
+            f.files.Reset();
             EXPECT_EQ(photos.FilesNow(shared), photos.files);
             EXPECT_EQ(exchanged, mode == 0777 || !ByAnotherUser() ? 1 : 0);
             RealKindsFixture reader;
@@ -458,16 +468,24 @@ TEST(SaveFolderExchangeTest, ALayoutsFolderExchangedOnTheWayLeavesTheSaveInTheFo
                 if (moment == Moment::Thumbnail && written == "THUMB.USF")
                     exchange();
             });
+            f.files.Reset();
+            // The journal's scratch folder is the one made with the journal's name.
+            const std::string journal = GetFileNameFromPath(SaveJournalPath(folders.path), true);
             if (moment == Moment::Journal)
-                f.files.afterMakeFolder = [&](const std::string& made) {
-                    if (GetFileNameFromPath(made, true).starts_with(".."))
-                        exchange();
-                };
+                f.files.After(
+                    [&](const TakenStep& step) {
+                        return step.kind == SaveStep::MakeFolder &&
+                               GetFileNameFromPath(step.path, true).starts_with("." + journal);
+                    },
+                    [&](const TakenStep&) { exchange(); });
             if (moment == Moment::FirstMove)
-                f.files.beforeRename = [&](const std::string&, const std::string&) { exchange(); };
+                f.files.Before(
+                    [](const TakenStep& step) {
+                        return step.kind == SaveStep::SetAside || step.kind == SaveStep::SwapIn;
+                    },
+                    [&](const TakenStep&) { exchange(); });
             const int saved = kind.save(f.Doc(), folders.path);
-            f.files.afterMakeFolder = nullptr;
-            f.files.beforeRename = nullptr;
+            f.files.Reset();
             ASSERT_EQ(exchanged, 1);
             // The other folder, now at the layout's name, is as it was; the
             // save was made whole in the folder it opened, under its new name.
@@ -501,19 +519,18 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithTheNamedStagingFolder
         ASSERT_EQ(kind.save(f.Doc(), path), 0);
         kind.prepare(f, 1);
         std::string staging;
-        f.files.afterPlace = [&](const std::string& from, const std::string& to) {
-            if (staging.empty() && from.ends_with("~") &&
-                GetFileNameFromPath(to, true).starts_with(".page.save-") && GetFolderFromPath(to) == shared)
-                staging = to;
-        };
+        f.files.Reset();
+        // The staging folder is the first the save makes and names.
+        f.files.After(SteppingFileSystem::Of(SaveStep::NameFolder, 1),
+                      [&](const TakenStep& step) { staging = step.to; });
         int exchanged = 0;
-        f.files.beforeStatus = [&](const std::string& looked) {
-            if (exchanged == 0 && !staging.empty() && looked == staging)
-                exchanged += ExchangeAsAnotherUser(staging, photos.path) ? 1 : 0;
-        };
+        f.files.Before([](const TakenStep& step) { return step.call == std::string("StatusOf"); },
+                       [&](const TakenStep& step) {
+                           if (exchanged == 0 && !staging.empty() && step.path == staging)
+                               exchanged += ExchangeAsAnotherUser(staging, photos.path) ? 1 : 0;
+                       });
         EXPECT_NE(kind.save(f.Doc(), path), 0);
-        f.files.afterPlace = nullptr;
-        f.files.beforeStatus = nullptr;
+        f.files.Reset();
         ASSERT_EQ(exchanged, 1);
         EXPECT_NE(InodeOf(shared + "/page"), photos.inode);
         EXPECT_EQ(photos.FilesNow(shared), photos.files);
@@ -560,13 +577,14 @@ TEST(SaveFolderExchangeTest, AJournalUnderAFolderExchangedOnTheWayIsNotTaken)
         const auto otherFiles = ReadTree(folders.other);
         FailingSaveFileSystem files;
         int exchanged = 0;
-        files.beforeStatus = [&](const std::string& looked) {
-            if (looked == journal && exchanged == 0)
-                exchanged += ExchangeAsAnotherUser(folders.mine, folders.other) ? 1 : 0;
-        };
+        files.Before([](const TakenStep& step) { return step.call == std::string("StatusOf"); },
+                     [&](const TakenStep& step) {
+                         if (step.path == journal && exchanged == 0)
+                             exchanged += ExchangeAsAnotherUser(folders.mine, folders.other) ? 1 : 0;
+                     });
         EXPECT_EQ(FinishInterruptedSave(files, folders.path, {folders.path, folders.mine + "/page"}),
                   SaveRecovery::RolledForward);
-        files.beforeStatus = nullptr;
+        files.Reset();
         ASSERT_EQ(exchanged, 1);
         EXPECT_EQ(ReadTree(FolderOfInode(folders.shared.path, folders.otherInode)), otherFiles);
         // The layout's own folder holds the new save alone (its bytes are

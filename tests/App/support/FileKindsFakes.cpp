@@ -80,8 +80,6 @@ int FailingSaveFileSystem::MakeFolderAt(SaveStep kind, const SaveEntry& entry)
     if (Fails(MakeFolderStep, "make " + entry.path))
         return EIO;
     const int made = SteppingFileSystem::MakeFolderAt(kind, entry);
-    if (made == 0 && afterMakeFolder)
-        afterMakeFolder(entry.path);
     return made;
 }
 
@@ -108,8 +106,6 @@ int FailingSaveFileSystem::RenameNoReplaceAt(SaveStep kind, const SaveEntry& fro
     if (refuseNoReplace)
         return EINVAL;
     const int placed = SteppingFileSystem::RenameNoReplaceAt(kind, from, to);
-    if (placed == 0 && afterPlace)
-        afterPlace(from.path, to.path);
     return placed;
 }
 
@@ -127,15 +123,11 @@ bool FailingSaveFileSystem::StatusAt(SaveStep kind, int folder, const std::strin
     if (found)
         if (const auto owner = owners.find(path); owner != owners.end())
             status.st_uid = owner->second;
-    if (afterLook)
-        afterLook(path);
     return found;
 }
 
 bool FailingSaveFileSystem::StatusOf(SaveStep kind, const SaveEntry& entry, struct stat& status)
 {
-    if (beforeStatus)
-        beforeStatus(entry.path);
     if (!SteppingFileSystem::StatusOf(kind, entry, status))
         return false;
     if (const auto owner = owners.find(entry.path); owner != owners.end())
@@ -157,8 +149,6 @@ bool FailingSaveFileSystem::RenameAt(SaveStep kind, const SaveEntry& from, const
 {
     if (Fails(RenameStep, "rename " + from.path + " " + to.path))
         return false;
-    if (beforeRename)
-        beforeRename(from.path, to.path);
     return SteppingFileSystem::RenameAt(kind, from, to);
 }
 

@@ -102,20 +102,6 @@ public:
     bool refuseLinks = false;
     // The owner the system shows for a path, where set.
     std::map<std::string, uid_t> owners;
-    // Called right after each folder the save makes appears, with its path,
-    // before the save takes its next step: where another user acts on it.
-    std::function<void(const std::string& path)> afterMakeFolder;
-    // Called after each look at an entry of an open folder (or at the folder
-    // itself), with the path the folder's handle has then.
-    std::function<void(const std::string& path)> afterLook;
-    // Called right after each move that refuses to replace, with its two
-    // paths: a folder the save made is under its own name from then on.
-    std::function<void(const std::string& from, const std::string& to)> afterPlace;
-    // Called right before each look at an entry by its path (StatusOf):
-    // where another user renames a folder on the way to it.
-    std::function<void(const std::string& path)> beforeStatus;
-    // Called right before each move (Rename) with its two paths.
-    std::function<void(const std::string& from, const std::string& to)> beforeRename;
 
 private:
     bool Fails(Step step, const std::string& what);
@@ -124,7 +110,6 @@ private:
     int m_calls = 0;
     bool m_failed = false;
     unsigned m_mount = 0;
-    std::vector<std::string> m_log;
 };
 
 // The real kit, with a chosen call answering a chosen code.

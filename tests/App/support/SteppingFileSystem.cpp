@@ -74,7 +74,12 @@ SteppingFileSystem::When SteppingFileSystem::Number(int n)
 
 void SteppingFileSystem::After(When when, Action action)
 {
-    m_planned.push_back(Planned{std::move(when), std::move(action)});
+    m_planned.push_back(Planned{std::move(when), std::move(action), false});
+}
+
+void SteppingFileSystem::Before(When when, Action action)
+{
+    m_planned.push_back(Planned{std::move(when), std::move(action), true});
 }
 
 void SteppingFileSystem::CrashAfter(When when)
@@ -136,22 +141,28 @@ Result SteppingFileSystem::Take(SaveStep kind, const char* call, std::string pat
         errno = EIO;
         return refused;
     }
-    const Result result = step();
-    const int answered = errno;
     if (m_ofKind.size() != static_cast<std::size_t>(kStepKinds))
         m_ofKind.assign(kStepKinds, 0);
-    TakenStep taken{kind,
-                    call,
-                    std::move(path),
-                    std::move(to),
-                    static_cast<int>(m_steps.size()) + 1,
-                    changes ? ++m_changes : 0,
-                    ++m_ofKind[static_cast<std::size_t>(kind)]};
-    m_steps.push_back(taken);
+    int& ofKind = m_ofKind[static_cast<std::size_t>(kind)];
+    const TakenStep taken{kind,
+                          call,
+                          std::move(path),
+                          std::move(to),
+                          static_cast<int>(m_steps.size()) + 1,
+                          changes ? m_changes + 1 : 0,
+                          ofKind + 1};
     // Copied: an action may plan another.
     const std::vector<Planned> planned = m_planned;
     for (const Planned& p : planned)
-        if (p.when(taken))
+        if (p.before && p.when(taken))
+            p.action(taken);
+    const Result result = step();
+    const int answered = errno;
+    m_changes += changes ? 1 : 0;
+    ++ofKind;
+    m_steps.push_back(taken);
+    for (const Planned& p : planned)
+        if (!p.before && p.when(taken))
             p.action(taken);
     // What the step answered, whatever the actions did meanwhile.
     errno = answered;

@@ -57,6 +57,8 @@ public:
 
     // Runs the action right after the step `when` picks, every time it picks one.
     void After(When when, Action action);
+    // Runs it right before the step, which then acts on what the action left.
+    void Before(When when, Action action);
     // Stops the save right after the step as a crash there would: the step
     // is taken, SimulatedCrash thrown, and every later step that would change
     // the disk refused (the undo of destructors among them); looks still see.
@@ -103,6 +105,7 @@ private:
     {
         When when;
         Action action;
+        bool before = false;
     };
     std::vector<Planned> m_planned;
     std::vector<TakenStep> m_steps;
