@@ -369,7 +369,7 @@ public:
         {
             Alarm() { ::alarm(kMostSecondsPerRun); }
             ~Alarm() { ::alarm(0); }
-        } alarm;
+        } watchdog;
         bool saved = false;
         std::vector<RecordedMessage> messages;
         {
