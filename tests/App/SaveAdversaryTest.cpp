@@ -617,9 +617,10 @@ struct AdversaryPart
     int parts;
 };
 
-// Each part, with its program's start, well under a minute: a run takes
-// about 0.6 s with the sanitizers, a kind's table some 1,300 runs in either folder.
-constexpr int kParts = 24;
+// Each part, with its program's start, well under a minute on a busy
+// machine: a run takes 0.6 to 1.5 s with the sanitizers, and a kind's table
+// holds up to some 1,300 runs in either folder.
+constexpr int kParts = 48;
 
 std::vector<AdversaryPart> AllParts()
 {
