@@ -51,7 +51,10 @@ class NoDocumentDialogs : public IDocumentUi
 {
 public:
     void RunNewWizard(CZAVEditorDoc&, QWidget*, int) override {}
-    int RunSelectSaveDialog(CZAVEditorDoc&, QWidget*, int) override { return kSaveDialogCancel; }
+    int RunSelectSaveDialog(CZAVEditorDoc&, QWidget*, int, const std::string&) override
+    {
+        return kSaveDialogCancel;
+    }
     bool RunHeaderInfoDialog(CZAVEditorDoc&, QWidget*) override { return false; }
     std::optional<std::string> RunSaveFileDialog(QWidget*, const std::string&, const std::string&,
                                                  const std::string&) override

@@ -22,8 +22,11 @@ public:
     // 3 the existing-layout page. The pages make or open the layout themselves.
     virtual void RunNewWizard(CZAVEditorDoc& document, QWidget* parent, int startMode) = 0;
     // Form 0 asks for the format and saves; form 1 first asks whether to save
-    // before the layout is discarded. Returns an end code above.
-    virtual int RunSelectSaveDialog(CZAVEditorDoc& document, QWidget* parent, int askBeforeDiscard) = 0;
+    // before the layout is discarded, naming below the question the file that
+    // waits to replace it when there is one (`fileToOpen`, else empty).
+    // Returns an end code above.
+    virtual int RunSelectSaveDialog(CZAVEditorDoc& document, QWidget* parent, int askBeforeDiscard,
+                                    const std::string& fileToOpen) = 0;
     // False on Cancel.
     virtual bool RunHeaderInfoDialog(CZAVEditorDoc& document, QWidget* parent) = 0;
     // The chosen path, or nothing when the user cancelled.

@@ -33,21 +33,15 @@ QString MenuText(const std::string& text)
     return QString::fromStdString(text);
 }
 
-// The files a later hand-over replaced before they could be opened.
-void ReportSupersededFiles(const std::string& localizeIniPath, QWidget* mainWindow,
-                           const std::vector<std::string>& paths)
+// The files a later hand-over replaced before they could be opened, told
+// once the last one has been given to the open: below the text, as every
+// message names its files.
+void ReportSupersededFiles(const std::vector<std::string>& paths)
 {
-    const CLocalizeScript script(localizeIniPath);
-    std::string caption, text;
-    script.GetCaption(161, caption);
-    script.GetCaption(kSupersededHandOverTextId, text);
-    QStringList names;
+    std::string names;
     for (const std::string& path : paths)
-        names.append(QString::fromStdString(path));
-    const QString message =
-        QString::fromStdString(text).replace(QStringLiteral("%s"), names.join(QLatin1Char('\n')));
-    ShowMessage(MessageBoxOwner(mainWindow, QApplication::activeWindow()), message,
-                QString::fromStdString(caption), MB_ICONINFORMATION);
+        names += (names.empty() ? "" : "\n") + path;
+    ShowLocalizedMessageNaming(kSupersededHandOverTextId, names, MB_ICONINFORMATION);
 }
 
 } // namespace
@@ -55,9 +49,7 @@ void ReportSupersededFiles(const std::string& localizeIniPath, QWidget* mainWind
 CMainFrame::CMainFrame(CZAVEditorApp& app, IAppUi& ui, CommandRouter& router)
     : m_app(app), m_router(router),
       m_handOver([&app](const std::string& path) { app.OpenDocumentFile(path); },
-                 [this](const std::vector<std::string>& paths) {
-                     ReportSupersededFiles(m_app.GetLocalizeIniPath(), this, paths);
-                 })
+                 [](const std::vector<std::string>& paths) { ReportSupersededFiles(paths); })
 {
     setObjectName(QStringLiteral("MainFrame"));
     setMinimumSize(200, 300);

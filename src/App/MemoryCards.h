@@ -6,8 +6,10 @@
 #include <string_view>
 #include <vector>
 
-// "Card not found": a card's registration or save with no card there.
+// "Card not found": a card's registration with no card there, and the same
+// for a save, in a save's words.
 inline constexpr int kCardNotFoundText = 3419;
+inline constexpr int kCardNotFoundForSaveText = 3421;
 
 // Whether a mounted volume is a memory card: the volumes a desktop shows as
 // removable. `deviceName` is the kernel's name of its block device ("sdb1",

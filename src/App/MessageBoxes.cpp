@@ -39,6 +39,23 @@ QMessageBox::Icon IconOf(unsigned type)
     }
 }
 
+// What a box says where the text it was given is missing: the general
+// error's text, and where the localisation file cannot give even that, the
+// fixed text the start-up shows without it.
+QString StandInText(const std::string& localizeIniPath)
+{
+    std::string text;
+    CLocalizeScript(localizeIniPath).GetCaption(kGeneralErrorText, text);
+    if (!QString::fromStdString(text).trimmed().isEmpty())
+        return QString::fromStdString(text);
+    return QStringLiteral("Application error.\nPlease reinstall application.");
+}
+
+bool IsBlank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
 } // namespace
 
 void SetMessagePresenter(MessagePresenter presenter)
@@ -64,13 +81,32 @@ QWidget* MessageBoxOwner(QWidget* mainWindow, QWidget* activeWindow)
     return mainWindow;
 }
 
-void ShowMessage(QWidget* owner, const QString& text, const QString& caption, unsigned type)
+QString LocalizedMessageText(int textId)
 {
+    std::string text;
+    CLocalizeScript(Context().localizeIniPath).GetCaption(textId, text);
+    if (!IsBlank(QString::fromStdString(text)))
+        return QString::fromStdString(text);
+    GetProgramLog().Write("message " + std::to_string(textId) + " has no text in \"" +
+                          Context().localizeIniPath + "\"");
+    return StandInText(Context().localizeIniPath);
+}
+
+void ShowMessage(QWidget* owner, const QString& givenText, const QString& caption, unsigned type)
+{
+    QString text = givenText;
+    if (IsBlank(text)) {
+        GetProgramLog().Write("a message without text");
+        text = StandInText(Context().localizeIniPath);
+    }
     if (Context().presenter) {
         Context().presenter(owner, text, caption, type);
         return;
     }
-    QMessageBox box(IconOf(type), caption, text, QMessageBox::Ok, owner);
+    QMessageBox box(IconOf(type), caption, QString(), QMessageBox::Ok, owner);
+    // A file's name is shown as it is spelled, never read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
     box.exec();
 }
 
@@ -81,15 +117,14 @@ void ShowLocalizedMessage(int textId, unsigned type)
 
 void ShowLocalizedMessageNaming(int textId, const std::string& named, unsigned type)
 {
-    const CLocalizeScript script(Context().localizeIniPath);
-    std::string caption, text;
-    script.GetCaption(161, caption);
-    script.GetCaption(textId, text);
+    std::string caption;
+    CLocalizeScript(Context().localizeIniPath).GetCaption(161, caption);
+    QString text = LocalizedMessageText(textId);
     if (!named.empty())
-        text += "\n\n" + named;
+        text += QStringLiteral("\n\n") + QString::fromStdString(named);
     QWidget* mainWindow = Context().mainWindow;
     QWidget* owner = mainWindow ? MessageBoxOwner(mainWindow, QApplication::activeWindow()) : nullptr;
-    ShowMessage(owner, QString::fromStdString(text), QString::fromStdString(caption), type);
+    ShowMessage(owner, text, QString::fromStdString(caption), type);
 }
 
 std::string FileAndReasonLines(const std::string& file, const SystemRefusal& refusal)
@@ -131,7 +166,7 @@ void ReportOperationEnd(std::string_view operation, const std::string& file, int
 
 void ShowGeneralError()
 {
-    ShowLocalizedMessage(24, MB_ICONSTOP);
+    ShowLocalizedMessage(kGeneralErrorText, MB_ICONSTOP);
 }
 
 void ReportErrorCode(int errorId)

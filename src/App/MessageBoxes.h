@@ -17,6 +17,8 @@ class QWidget;
 constexpr unsigned MB_ICONSTOP = 0x10;
 constexpr unsigned MB_ICONINFORMATION = 0x40;
 constexpr unsigned MB_ICONWARNING = 0x30;
+// "An error occurred"; also what a box says in place of a text it lacks.
+constexpr int kGeneralErrorText = 24;
 
 using MessagePresenter =
     std::function<void(QWidget* owner, const QString& text, const QString& caption, unsigned type)>;
@@ -31,8 +33,12 @@ void SetMessageContext(std::string localizeIniPath, QWidget* mainWindow);
 // still hidden (a box at start-up stands on its own, as the wizard does).
 QWidget* MessageBoxOwner(QWidget* mainWindow, QWidget* activeWindow);
 
-// Shows a box with any text and caption (used before the localisation file is known).
+// Shows a box with any text and caption (used before the localisation file is
+// known). No box stands empty: a blank text becomes the general error's.
 void ShowMessage(QWidget* owner, const QString& text, const QString& caption, unsigned type);
+// The text of a message; the general error's where the localisation file
+// has none for the id (logged, so that the gap can be traced).
+QString LocalizedMessageText(int textId);
 void ShowLocalizedMessage(int textId, unsigned type);
 // The text with what it is about (a path, say) on lines of its own below it.
 void ShowLocalizedMessageNaming(int textId, const std::string& named, unsigned type);

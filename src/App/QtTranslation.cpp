@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -29,6 +30,22 @@ constexpr std::array<CharSetLanguage, 5> kLanguages{{
     {204, "ru"},    // Cyrillic
 }};
 
+// Qt 6 asks for some of its file dialog's texts ("Folder" in the type
+// column, "Drive", "Unknown") under the file icon provider's name, while the
+// translations carry them under the file dialog's, where Qt 5 asked for them.
+class QtBaseTranslator : public QTranslator
+{
+public:
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override
+    {
+        QString found = QTranslator::translate(context, sourceText, disambiguation, n);
+        if (found.isEmpty() && context && std::strcmp(context, "QAbstractFileIconProvider") == 0)
+            found = QTranslator::translate("QFileDialog", sourceText, disambiguation, n);
+        return found;
+    }
+};
+
 } // namespace
 
 std::string ProgramLanguage(const std::string& localizeIniPath)
@@ -47,7 +64,7 @@ std::unique_ptr<QTranslator> InstallQtTranslation(const std::string& localizeIni
     const std::string language = ProgramLanguage(localizeIniPath);
     if (language.empty() || !QCoreApplication::instance())
         return nullptr;
-    auto translator = std::make_unique<QTranslator>();
+    std::unique_ptr<QTranslator> translator = std::make_unique<QtBaseTranslator>();
     if (!translator->load(QStringLiteral("qtbase_") + QString::fromStdString(language),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return nullptr;

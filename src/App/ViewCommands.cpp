@@ -92,7 +92,7 @@ void CZAVEditorView::EnableZoomEntries(bool zoomIn, bool zoomOut)
 void CZAVEditorView::OnFileSaveRegister()
 {
     if (IViewCommandHost* host = m_host.CommandHost())
-        host->GetDocumentUi().RunSelectSaveDialog(m_document, nullptr, 0);
+        host->GetDocumentUi().RunSelectSaveDialog(m_document, nullptr, 0, std::string());
 }
 
 void CZAVEditorView::OnFileLayoutInfo()

@@ -220,11 +220,9 @@ void CZAVEditorApp::OnInstanceRequest(const QString& path)
 
 bool CZAVEditorApp::RefuseStart(int textId)
 {
-    const CLocalizeScript script(m_strLocalizeIniPath);
-    std::string caption, text;
-    script.GetCaption(161, caption);
-    script.GetCaption(textId, text);
-    ShowMessage(nullptr, QString::fromStdString(text), QString::fromStdString(caption), MB_ICONSTOP);
+    std::string caption;
+    CLocalizeScript(m_strLocalizeIniPath).GetCaption(161, caption);
+    ShowMessage(nullptr, LocalizedMessageText(textId), QString::fromStdString(caption), MB_ICONSTOP);
     return false;
 }
 
@@ -248,6 +246,9 @@ bool CZAVEditorApp::InitInstance(const std::optional<std::string>& commandLineFi
                     ApplicationTitle, MB_ICONSTOP);
         return false;
     }
+    // Every box from here on reads its texts from it, also before the main
+    // window exists.
+    SetMessageContext(m_strLocalizeIniPath, nullptr);
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen && screen->depth() <= 8)
         return RefuseStart(166);
@@ -433,7 +434,8 @@ bool CZAVEditorApp::OpenDocumentFile(const std::string& path)
     // Refused before the layout is touched, so there is nothing to ask first.
     if (!IsFile(path) || m_services.IsInSiblingConfigUDLFolder(path))
         return m_document->OnOpenDocument(path);
-    return m_document->SaveModified() && OpenKeepingDocument(path);
+    // The question names the file, which tells why it is asked.
+    return m_document->SaveModified(path) && OpenKeepingDocument(path);
 }
 
 bool CZAVEditorApp::OpenKeepingDocument(const std::string& path)

@@ -465,8 +465,8 @@ bool CZAVEditorDoc::OnSaveDocument(const std::string& path)
     if (const std::string cardRoot =
             m_card.MissingCardRoot(path, m_host.GetMemoryCardRoots(), CurrentUserName());
         !cardRoot.empty()) {
-        ReportOperationEnd("save", path, kCardNotFoundText, MissingCardLines(cardRoot, path), MB_ICONSTOP,
-                           trail);
+        ReportOperationEnd("save", path, kCardNotFoundForSaveText, MissingCardLines(cardRoot, path),
+                           MB_ICONSTOP, trail);
         return false;
     }
     try {
@@ -505,10 +505,10 @@ int CZAVEditorDoc::DoSave(const std::string& /*path*/, bool replace)
     // A name without its folder would be written into the process's current
     // folder: it is asked for again instead.
     if (!IsAbsolutePathName(m_pathName))
-        return m_ui.RunSelectSaveDialog(*this, parent, 0);
+        return m_ui.RunSelectSaveDialog(*this, parent, 0, std::string());
     if (ending == ".zvd") {
         if (m_services.IsInCommonUDLFolder(m_pathName))
-            return m_ui.RunSelectSaveDialog(*this, parent, 0);
+            return m_ui.RunSelectSaveDialog(*this, parent, 0, std::string());
         if (CheckSaveDestination(".zvd", m_pathName, 1) != 0)
             return 0;
         return SaveAs(".zvd", m_pathName, replace) ? 1 : 0;
@@ -517,12 +517,12 @@ int CZAVEditorDoc::DoSave(const std::string& /*path*/, bool replace)
         if (!CheckSavable())
             return 0;
         if (m_services.IsInCommonUDLFolder(m_pathName))
-            return m_ui.RunSelectSaveDialog(*this, parent, 0);
+            return m_ui.RunSelectSaveDialog(*this, parent, 0, std::string());
         if (CheckSaveDestination(m_pathName.substr(m_pathName.size() - 4), m_pathName, 1) != 0)
             return 0;
         return OnSaveDocument(m_pathName) ? 1 : 0;
     }
-    return m_ui.RunSelectSaveDialog(*this, parent, 0);
+    return m_ui.RunSelectSaveDialog(*this, parent, 0, std::string());
 }
 
 bool CZAVEditorDoc::SaveAs(const std::string& extension, const std::string& givenPath, bool replace)
@@ -582,11 +582,11 @@ bool CZAVEditorDoc::SaveAs(const std::string& extension, const std::string& give
     return true;
 }
 
-bool CZAVEditorDoc::SaveModified()
+bool CZAVEditorDoc::SaveModified(const std::string& fileToOpen)
 {
     if (!IsModified())
         return true;
-    return m_ui.RunSelectSaveDialog(*this, m_host.MainWindow(), 1) != kSaveDialogCancel;
+    return m_ui.RunSelectSaveDialog(*this, m_host.MainWindow(), 1, fileToOpen) != kSaveDialogCancel;
 }
 
 int CZAVEditorDoc::SetEditMode(int mode)

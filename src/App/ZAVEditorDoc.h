@@ -86,7 +86,8 @@ public:
     bool OnSaveDocument(const std::string& path);
     int DoSave(const std::string& path, bool replace);
     bool SaveAs(const std::string& extension, const std::string& path, bool replace);
-    bool SaveModified();
+    // `fileToOpen`: the file waiting to replace the layout, named by the question.
+    bool SaveModified(const std::string& fileToOpen = std::string());
     bool NewDefaultLayout();
     bool NewSingleLayout(int paperSize, int direction, int margin);
     bool NewDSCLayout(int direction);

@@ -164,17 +164,16 @@ std::string IDialogShell::GetDocumentsFolder()
 
 int IDialogShell::AskLocalizedMessage(int textId, unsigned type)
 {
-    const CLocalizeScript script(GetLocalizeIniPath());
-    std::string caption, text;
-    script.GetCaption(161, caption);
-    script.GetCaption(textId, text);
+    std::string caption;
+    CLocalizeScript(GetLocalizeIniPath()).GetCaption(161, caption);
     QWidget* main = MainWindow();
     QWidget* owner =
         main ? MessageBoxOwner(main, QApplication::activeWindow()) : QApplication::activeWindow();
     const bool yesNo = (type & 0x0F) == MB_YESNO;
     QMessageBox box(owner);
     box.setWindowTitle(QString::fromStdString(caption));
-    box.setText(QString::fromStdString(text));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(LocalizedMessageText(textId));
     const unsigned icon = type & 0xF0;
     box.setIcon(icon == MB_ICONSTOP          ? QMessageBox::Critical
                 : icon == MB_ICONWARNING     ? QMessageBox::Warning

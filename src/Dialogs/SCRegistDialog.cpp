@@ -10,6 +10,7 @@
 #include "Core/Path.h"
 #include "Core/ProgramLog.h"
 #include "Core/SystemFolders.h"
+#include "Dialogs/BarSupport.h"
 #include "Dialogs/DialogShell.h"
 #include "Dialogs/DialogSupport.h"
 #include "Dialogs/SaveNameSupport.h"
@@ -64,6 +65,9 @@ CSCRegistDialog::CSCRegistDialog(IDialogShell& shell, int mode, QWidget* parent)
     setObjectName(QStringLiteral("SCRegistDialog"));
     m_driveLabel = AddControl(new QLabel(this), 2061);
     m_drives = AddControl(new QComboBox(this), kDriveComboId);
+    m_sharedFolder = new QLabel(this);
+    m_sharedFolder->setObjectName(QStringLiteral("SharedFolder"));
+    m_sharedFolder->hide();
     AddNameControls(kNameEditId);
     Localize();
 }
@@ -96,8 +100,17 @@ bool CSCRegistDialog::TellWhenNoCard(IDialogShell& shell, int mode)
 void CSCRegistDialog::OnInitDialog()
 {
     if (m_mode == 0) {
+        // The shared folder stands where a card's modes offer the cards, so
+        // that the user knows where the layout goes as the card's dialog says.
         m_drives->hide();
-        m_driveLabel->hide();
+        std::string shared;
+        ILayoutFolderServices* services = m_shell.FolderServices();
+        if (services && services->GetUDLFolder(shared) && !shared.empty()) {
+            m_driveLabel->setText(QString::fromStdString(LocalizedText(m_shell, kSharedFolderLabelTextId)));
+            ShowSharedFolder(WithoutTrailingSlash(shared));
+        } else {
+            m_driveLabel->hide();
+        }
     } else {
         m_cardRoots = m_shell.GetMemoryCardRoots();
         for (const std::string& root : m_cardRoots)
@@ -108,6 +121,20 @@ void CSCRegistDialog::OnInitDialog()
     OnNameChange();
     if (proposal.name.empty())
         OkButton()->setEnabled(false);
+}
+
+void CSCRegistDialog::ShowSharedFolder(const std::string& folder)
+{
+    const QString path = QString::fromStdString(folder);
+    // As wide as the texts above it, the path's middle left out where it
+    // does not fit; the whole path on hovering.
+    const QWidget* question = FindControl(this, 2001);
+    const int right = question ? question->geometry().right() : m_drives->geometry().right();
+    m_sharedFolder->setGeometry(m_drives->x(), m_drives->y(), right - m_drives->x() + 1, m_drives->height());
+    m_sharedFolder->setText(
+        m_sharedFolder->fontMetrics().elidedText(path, Qt::ElideMiddle, m_sharedFolder->width()));
+    m_sharedFolder->setToolTip(path);
+    m_sharedFolder->show();
 }
 
 bool CSCRegistDialog::HasTarget() const
@@ -260,6 +287,11 @@ void CSCRegistDialog::Register()
         const ShellWaitCursor wait(m_shell);
         written = document->OnSaveDocument(writeTo);
     }
-    // The document has reported a failed write itself.
+    // The document has reported a failed write itself. A layout registered
+    // in the shared folder is named once the dialog has closed, as nothing
+    // else shows where it went.
     End(written ? 1 : 2);
+    if (written && m_mode == 0)
+        m_shell.ReportFileMessage("registration", writeTo, kRegisteredInSharedFolderTextId,
+                                  MB_ICONINFORMATION);
 }

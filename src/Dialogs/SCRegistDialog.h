@@ -20,6 +20,10 @@ public:
     static constexpr int kDriveComboId = 1342;
     static constexpr int kNameEditId = 1470;
     static constexpr int kNoMemoryCardTextId = kCardNotFoundText;
+    // Mode 0: the label over the shared layout folder, and the message after
+    // a registration there, which names the layout written.
+    static constexpr int kSharedFolderLabelTextId = 3423;
+    static constexpr int kRegisteredInSharedFolderTextId = 3424;
 
     // A mode above 2 is taken as 0.
     CSCRegistDialog(IDialogShell& shell, int mode, QWidget* parent = nullptr);
@@ -37,6 +41,9 @@ public:
 
     int Mode() const { return m_mode; }
     QComboBox* DriveCombo() const { return m_drives; }
+    // Mode 0: where the layout goes, in place of the card choice.
+    QLabel* DriveLabel() const { return m_driveLabel; }
+    QLabel* SharedFolderLabel() const { return m_sharedFolder; }
 
     void accept() override;
 
@@ -49,10 +56,12 @@ protected:
 private:
     // The registration, steps in order; false keeps the dialog open.
     void Register();
+    void ShowSharedFolder(const std::string& folder);
 
     int m_mode;
     QLabel* m_driveLabel;
     QComboBox* m_drives;
+    QLabel* m_sharedFolder;
     std::vector<std::string> m_cardRoots;
 };
 

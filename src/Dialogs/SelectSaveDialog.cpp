@@ -6,6 +6,7 @@
 #include "App/MessageBoxes.h"
 #include "App/SaveChecks.h"
 #include "App/ZAVEditorDoc.h"
+#include "Core/DialogLayout.h"
 #include "Dialogs/DialogShell.h"
 #include "Dialogs/DialogSupport.h"
 #include "Dialogs/SCRegistDialog.h"
@@ -29,6 +30,40 @@ bool EndsWith(const std::string& path, const char* extension)
 {
     return path.size() >= 4 && EndsWithNoCase(path, extension);
 }
+
+// The dialog localised as the file says, with the file waiting to open on
+// lines of its own below the question, as a message names its files; the
+// wrapped question then grows downwards and what lies below it moves on.
+class QuestionNamingFile : public IDialogLayoutTarget
+{
+public:
+    QuestionNamingFile(IDialogLayoutTarget& target, int questionId, const std::string& file)
+        : m_target(target), m_questionId(questionId), m_file(file)
+    {
+    }
+    void SetClientSize(int width, int height) override { m_target.SetClientSize(width, height); }
+    void SetTitle(const std::string& title) override { m_target.SetTitle(title); }
+    void ApplyFont() override { m_target.ApplyFont(); }
+    int ControlCount() const override { return m_target.ControlCount(); }
+    int ControlId(int index) const override { return m_target.ControlId(index); }
+    void PlaceControl(int index, int x, int y, int width, int height) override
+    {
+        m_target.PlaceControl(index, x, y, width, height);
+    }
+    void SetControlText(int index, const std::string& text) override
+    {
+        if (!m_file.empty() && m_target.ControlId(index) == m_questionId)
+            m_target.SetControlText(index, text + "\n\n" + m_file);
+        else
+            m_target.SetControlText(index, text);
+    }
+    void FitControlsToTexts() override { m_target.FitControlsToTexts(); }
+
+private:
+    IDialogLayoutTarget& m_target;
+    int m_questionId;
+    const std::string& m_file;
+};
 
 // The registration dialog's mode for a registration entry; -1 for others.
 int RegistrationMode(int entry)
@@ -99,12 +134,16 @@ int SaveFormatDescription(int entry, bool camera)
 }
 
 CSelectSaveDialog::CSelectSaveDialog(IDialogShell& shell, int mode, QWidget* parent,
-                                     ISaveDialogRunner* runner)
+                                     ISaveDialogRunner* runner, std::string fileToOpen)
     : QDialog(parent), m_shell(shell), m_mode(mode > 1 || mode < 0 ? 0 : mode),
-      m_runner(runner ? runner : &m_ownRunner), m_ownRunner(shell)
+      m_runner(runner ? runner : &m_ownRunner),
+      m_fileToOpen(m_mode == 1 ? std::move(fileToOpen) : std::string()), m_ownRunner(shell)
 {
     setObjectName(QStringLiteral("SelectSaveDialog"));
-    SetControlId(new QLabel(this), 2001);
+    m_question = new QLabel(this);
+    // Wrapped, so that a file named below the question makes room downwards.
+    m_question->setWordWrap(true);
+    SetControlId(m_question, kQuestionId);
     SetControlId(new QLabel(this), 2060);
     m_combo = new QComboBox(this);
     SetControlId(m_combo, 1528);
@@ -131,7 +170,10 @@ CSelectSaveDialog::~CSelectSaveDialog() = default;
 
 void CSelectSaveDialog::OnInitDialog()
 {
-    LocalizeDialog(this, m_mode == 0 ? 509 : 519, m_shell);
+    const QFont font = m_shell.GetUIFont();
+    CWidgetDialogLayout widgets(this, &font);
+    QuestionNamingFile target(widgets, kQuestionId, m_fileToOpen);
+    SetupDialogLayout(m_mode == 0 ? 509 : 519, target, m_shell.GetLocalizeIniPath());
     if (m_mode == 0)
         m_no->hide();
 

@@ -11,6 +11,7 @@
 
 class IDialogShell;
 class QComboBox;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -62,10 +63,13 @@ public:
     static constexpr int kYesId = 6;
     static constexpr int kNoId = 7;
     static constexpr int kCancelId = 2;
+    static constexpr int kQuestionId = 2001;
 
     // A mode above 1 is taken as 0. `runner` may be null: the real dialogs.
+    // `fileToOpen` (mode 1): the file waiting to replace the layout, named
+    // below the question so that the user sees why it is asked.
     CSelectSaveDialog(IDialogShell& shell, int mode, QWidget* parent = nullptr,
-                      ISaveDialogRunner* runner = nullptr);
+                      ISaveDialogRunner* runner = nullptr, std::string fileToOpen = std::string());
     ~CSelectSaveDialog() override;
 
     // 1 saved, 2 cancelled or not saved, 7 No (mode 1: discard the changes).
@@ -80,6 +84,8 @@ public:
     QPushButton* YesButton() const { return m_yes; }
     QPushButton* NoButton() const { return m_no; }
     QPushButton* CancelButton() const { return m_cancel; }
+    // The question (mode 1) or the prompt (mode 0) above the format choice.
+    QLabel* QuestionLabel() const { return m_question; }
 
     void reject() override;
 
@@ -98,7 +104,9 @@ private:
     IDialogShell& m_shell;
     int m_mode;
     ISaveDialogRunner* m_runner;
+    std::string m_fileToOpen;
     CSaveDialogRunner m_ownRunner;
+    QLabel* m_question;
     QComboBox* m_combo;
     QPlainTextEdit* m_description;
     QPushButton* m_yes;

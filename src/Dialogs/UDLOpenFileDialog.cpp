@@ -18,9 +18,11 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QPalette>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +36,7 @@ constexpr int kZvdTypeText = 162;
 constexpr int kLayoutTypesText = 193;
 constexpr int kPackageTypeText = 203;
 constexpr int kTitleText = 171;
+constexpr int kEveryLayoutText = 3422;
 
 // Shows a picture the dialog keeps, at its own size from the top-left corner.
 class PictureView : public QWidget
@@ -105,6 +108,20 @@ CUDLOpenFileDialog::CUDLOpenFileDialog(IDialogShell& shell, QWidget* parent)
     }
     connect(this, &QFileDialog::directoryEntered, this, [this](const QString&) { UpdatePreview(); });
     connect(this, &QFileDialog::filterSelected, this, [this](const QString&) { UpdatePreview(); });
+    FitColumnsToTheirTexts();
+}
+
+void CUDLOpenFileDialog::FitColumnsToTheirTexts()
+{
+    // Qt gives the size, type and date columns the widths of English
+    // samples and the free room to the last: here the name takes the room
+    // and the others are as wide as what they show, in whatever language.
+    for (QTreeView* view : findChildren<QTreeView*>()) {
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
 }
 
 CUDLOpenFileDialog::~CUDLOpenFileDialog()
@@ -148,13 +165,17 @@ void CUDLOpenFileDialog::Prepare()
     setWindowTitle(QString::fromStdString(LocalizedText(m_shell, kTitleText)));
     AppSettings& settings = m_shell.Settings();
     const bool camerasOnly = settings.GetEditableFrameType() == 1;
+    const std::string_view others = camerasOnly ? "*.fdp" : "*.fdp;*.usd";
     QStringList filters;
+    // First every kind at once, so that a layout is found whatever its kind.
+    filters << QString::fromStdString(NameFilter(m_shell, kEveryLayoutText, "*.zvd;" + std::string(others)));
     filters << QString::fromStdString(NameFilter(m_shell, kZvdTypeText, "*.zvd"));
-    filters << QString::fromStdString(camerasOnly ? NameFilter(m_shell, kPackageTypeText, "*.fdp")
-                                                  : NameFilter(m_shell, kLayoutTypesText, "*.fdp;*.usd"));
+    filters << QString::fromStdString(
+        NameFilter(m_shell, camerasOnly ? kPackageTypeText : kLayoutTypesText, others));
     setNameFilters(filters);
+    // The stored index counts the types as listed here.
     int index = settings.GetOpenFileFilterIndex();
-    if (index > 2) {
+    if (index > filters.size()) {
         index = 1;
         settings.SetOpenFileFilterIndex(1);
     }

@@ -51,6 +51,7 @@ private:
     // Title, file types, the file type and the start folder, before the run.
     void Prepare();
     void BuildSidePanel();
+    void FitColumnsToTheirTexts();
     // The file type chosen, from 1; 0 when none is.
     int CurrentTypeIndex() const;
     // The path the dialog has selected now; empty for none or a folder.

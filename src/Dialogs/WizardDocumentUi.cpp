@@ -17,10 +17,11 @@ bool WizardDocumentUi::RunHeaderInfoDialog(CZAVEditorDoc& document, QWidget* par
     return ::RunHeaderInfoDialog(m_shell, document, parent);
 }
 
-int WizardDocumentUi::RunSelectSaveDialog(CZAVEditorDoc& /*document*/, QWidget* parent, int askBeforeDiscard)
+int WizardDocumentUi::RunSelectSaveDialog(CZAVEditorDoc& /*document*/, QWidget* parent, int askBeforeDiscard,
+                                          const std::string& fileToOpen)
 {
     // The dialog works on the shell's active document, which is this one.
-    CSelectSaveDialog dialog(m_shell, askBeforeDiscard, parent);
+    CSelectSaveDialog dialog(m_shell, askBeforeDiscard, parent, nullptr, fileToOpen);
     return dialog.DoModal();
 }
 

@@ -13,7 +13,8 @@ public:
     explicit WizardDocumentUi(IDialogShell& shell) : m_shell(shell) {}
 
     void RunNewWizard(CZAVEditorDoc& document, QWidget* parent, int startMode) override;
-    int RunSelectSaveDialog(CZAVEditorDoc& document, QWidget* parent, int askBeforeDiscard) override;
+    int RunSelectSaveDialog(CZAVEditorDoc& document, QWidget* parent, int askBeforeDiscard,
+                            const std::string& fileToOpen) override;
     bool RunHeaderInfoDialog(CZAVEditorDoc& document, QWidget* parent) override;
     std::optional<std::string> RunSaveFileDialog(QWidget* parent, const std::string& title,
                                                  const std::string& filter,

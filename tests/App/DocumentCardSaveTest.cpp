@@ -62,8 +62,12 @@ TEST_F(DocumentCardSaveTest, ASaveAfterTheCardWasTakenAwayIsRefusedAndKeepsTheCh
         EXPECT_TRUE(f.kinds.calls.empty()) << "the writer ran";
         // Where the card was, so the user knows which card to put back, and the file.
         const std::string cardFolder = card.substr(0, card.size() - 1);
-        EXPECT_EQ(Below(kCardNotFoundText), cardFolder + "\n" + path);
-        EXPECT_TRUE(Logged("save of \"" + path + "\" ended with message 3419 naming \"" + cardFolder + " | " +
+        EXPECT_EQ(Below(kCardNotFoundForSaveText), cardFolder + "\n" + path);
+        // A save says save: nothing of a registration.
+        ASSERT_FALSE(f.recorder.messages.empty());
+        EXPECT_FALSE(f.recorder.messages.back().text.contains(QStringLiteral("登録")))
+            << f.recorder.messages.back().text.toStdString();
+        EXPECT_TRUE(Logged("save of \"" + path + "\" ended with message 3421 naming \"" + cardFolder + " | " +
                            path + "\"; no check failed"))
             << f.LogText();
         EXPECT_TRUE(doc.IsModified());
@@ -92,7 +96,7 @@ TEST_F(DocumentCardSaveTest, TheCardBackOrAnotherTargetSavesAsBefore)
     const std::string beside = f.Work() + "/cardboard.zvd";
     EXPECT_TRUE(doc.OnSaveDocument(beside));
     EXPECT_EQ(f.kinds.calls, std::vector<std::string>{"save zvd " + beside});
-    EXPECT_EQ(Below(kCardNotFoundText), std::nullopt);
+    EXPECT_EQ(Below(kCardNotFoundForSaveText), std::nullopt);
 }
 
 TEST_F(DocumentCardSaveTest, ADesktopCardPlaceWithNoCardMountedIsACardNotFound)
@@ -105,8 +109,8 @@ TEST_F(DocumentCardSaveTest, ADesktopCardPlaceWithNoCardMountedIsACardNotFound)
     const std::string path = place + "/VLUDL/LAY1.usd";
     EXPECT_FALSE(doc.OnSaveDocument(path));
     EXPECT_TRUE(f.kinds.calls.empty());
-    EXPECT_EQ(Below(kCardNotFoundText), place + "\n" + path);
-    EXPECT_TRUE(Logged("save of \"" + path + "\" ended with message 3419 naming \"" + place + " | " + path))
+    EXPECT_EQ(Below(kCardNotFoundForSaveText), place + "\n" + path);
+    EXPECT_TRUE(Logged("save of \"" + path + "\" ended with message 3421 naming \"" + place + " | " + path))
         << f.LogText();
     EXPECT_TRUE(doc.IsModified());
 }

@@ -6,6 +6,8 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -69,6 +71,10 @@ TEST(QtTranslation, ShippedLanguageTranslatesStandardDialogs)
             return label->text().contains(QStringLiteral("ファイル"));
         });
         EXPECT_TRUE(lookInJapanese);
+        // The type column of a file dialog's folders, which Qt 6 asks for
+        // under another name than its translation gives it.
+        const QFileIconProvider icons;
+        EXPECT_EQ(icons.type(QFileInfo(QDir::tempPath())), QStringLiteral("フォルダ"));
     }
     QDialogButtonBox after(QDialogButtonBox::Cancel);
     EXPECT_EQ(after.button(QDialogButtonBox::Cancel)->text(), english);

@@ -130,7 +130,10 @@ TEST(JapanesePathSaveTest, TwoHundredShiftJisBytesSaveOnEveryPath)
         const std::string target = path.save(s, 200);
         ASSERT_EQ(s.Saves().size(), 1u);
         EXPECT_NE(s.Saves()[0].find(target), std::string::npos) << s.Saves()[0];
-        EXPECT_TRUE(s.ShellMessages().empty());
+        // Nothing refused; a layout registered in the shared folder is named afterwards.
+        std::vector<int> refusals = s.ShellMessages();
+        std::erase(refusals, CSCRegistDialog::kRegisteredInSharedFolderTextId);
+        EXPECT_TRUE(refusals.empty());
         EXPECT_TRUE(s.f.MessageIds().empty());
     }
 }

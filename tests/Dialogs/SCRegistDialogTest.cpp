@@ -67,11 +67,35 @@ TEST_F(SCRegistDialogTest, ThePhotoLayoutIsRegisteredInTheSharedFolderWithoutACa
     s.shell.cardRoots.clear();
     auto dialog = Open(0);
     EXPECT_FALSE(dialog->DriveCombo()->isVisible());
+    // Where the layout goes stands where a card's modes offer the cards.
+    const QString folder = QString::fromStdString(s.services.udlFolder);
+    EXPECT_TRUE(dialog->DriveLabel()->isVisible());
+    EXPECT_EQ(dialog->DriveLabel()->text(), ShippedCaption(CSCRegistDialog::kSharedFolderLabelTextId));
+    QLabel* shown = dialog->SharedFolderLabel();
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->toolTip(), folder);
+    EXPECT_EQ(shown->text(), shown->fontMetrics().elidedText(folder, Qt::ElideMiddle, shown->width()));
+    EXPECT_GE(shown->width(), dialog->DriveCombo()->width());
     EXPECT_EQ(dialog->NameEdit()->text(), QStringLiteral("LAY1"));
     EXPECT_TRUE(dialog->OkButton()->isEnabled());
     dialog->accept();
     EXPECT_EQ(s.Saves(), std::vector<std::string>{"save usd " + s.f.Work() + "/udl/LAY1.usd"});
     EXPECT_EQ(dialog->EndCode(), 1);
+    // And after it, the layout written there.
+    EXPECT_EQ(s.shell.messages, (std::vector<std::pair<int, unsigned>>{
+                                    {CSCRegistDialog::kRegisteredInSharedFolderTextId, MB_ICONINFORMATION}}));
+}
+
+TEST_F(SCRegistDialogTest, TheCardModesNameTheirCardAndSayNothingAfterwards)
+{
+    s.MakePhotoLayout(s.f.Work() + "/LAY1.usd");
+    auto dialog = Open(1);
+    EXPECT_TRUE(dialog->DriveCombo()->isVisible());
+    EXPECT_EQ(dialog->DriveCombo()->currentText().toStdString(), Card());
+    EXPECT_FALSE(dialog->SharedFolderLabel()->isVisible());
+    dialog->accept();
+    EXPECT_EQ(dialog->EndCode(), 1);
+    EXPECT_TRUE(s.shell.messages.empty());
 }
 
 TEST_F(SCRegistDialogTest, ACameraLayoutInTheSharedFolderReadsNoCard)

@@ -287,7 +287,7 @@ TEST_F(SelectSaveDialogTest, TheDocumentsSaveQuestionIsThisDialogInTheAskedMode)
             shownMode = dialog->Mode();
             dialog->CancelButton()->click();
         });
-        EXPECT_EQ(documentUi.RunSelectSaveDialog(s.Doc(), nullptr, mode), kSaveDialogCancel);
+        EXPECT_EQ(documentUi.RunSelectSaveDialog(s.Doc(), nullptr, mode, std::string()), kSaveDialogCancel);
         EXPECT_EQ(shownMode, mode);
     }
 }

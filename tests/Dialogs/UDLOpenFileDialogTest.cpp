@@ -1,6 +1,7 @@
 #include "Dialogs/UDLOpenFileDialog.h"
 #include "App/AppSettings.h"
 #include "App/PaperNames.h"
+#include "App/QtTranslation.h"
 #include "App/support/AppTestSupport.h"
 #include "App/support/ModalScript.h"
 #include "Core/Files.h"
@@ -21,9 +22,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QWizard>
 
 #include <cstdlib>
@@ -205,9 +208,9 @@ TEST_F(OpenFileDialogTest, APackagePreviewWorksInItsOwnFolderOnly)
     EXPECT_TRUE(IsFile(beside));
 }
 
-TEST_F(OpenFileDialogTest, AStoredTypeAbove2OpensOnTheFirstAndIsStoredBack)
+TEST_F(OpenFileDialogTest, AStoredTypeBeyondTheListOpensOnTheFirstAndIsStoredBack)
 {
-    for (int stored : {3, 4}) {
+    for (int stored : {4}) {
         ASSERT_EQ(bars.shell.settings.SetOpenFileFilterIndex(stored), 1);
         CUDLOpenFileDialog dialog(bars.shell);
         QString filter;
@@ -217,7 +220,7 @@ TEST_F(OpenFileDialogTest, AStoredTypeAbove2OpensOnTheFirstAndIsStoredBack)
                           dialog.reject();
                       }),
                   0);
-        EXPECT_EQ(filter.toStdString(), Text(162)); // the first type, shown by its description
+        EXPECT_EQ(filter.toStdString(), Text(3422)); // the first type, shown by its description
         EXPECT_EQ(bars.shell.settings.GetOpenFileFilterIndex(), 1);
         EXPECT_EQ(dialog.windowTitle().toStdString(), Text(171));
     }
@@ -253,12 +256,18 @@ TEST_F(OpenFileDialogTest, TheFileTypesFollowTheInstallation)
         CUDLOpenFileDialog dialog(bars.shell);
         Run(dialog, [&] { dialog.reject(); });
         const QStringList filters = dialog.nameFilters();
-        ASSERT_EQ(filters.size(), 2);
-        EXPECT_EQ(filters[0].toStdString(), Text(162) + " (*.[zZ][vV][dD])");
+        ASSERT_EQ(filters.size(), 3);
+        // First every kind the others offer, at once.
         if (type == 1)
-            EXPECT_EQ(filters[1].toStdString(), Text(203) + " (*.[fF][dD][pP])");
+            EXPECT_EQ(filters[0].toStdString(), Text(3422) + " (*.[zZ][vV][dD] *.[fF][dD][pP])");
         else
-            EXPECT_EQ(filters[1].toStdString(), Text(193) + " (*.[fF][dD][pP] *.[uU][sS][dD])");
+            EXPECT_EQ(filters[0].toStdString(),
+                      Text(3422) + " (*.[zZ][vV][dD] *.[fF][dD][pP] *.[uU][sS][dD])");
+        EXPECT_EQ(filters[1].toStdString(), Text(162) + " (*.[zZ][vV][dD])");
+        if (type == 1)
+            EXPECT_EQ(filters[2].toStdString(), Text(203) + " (*.[fF][dD][pP])");
+        else
+            EXPECT_EQ(filters[2].toStdString(), Text(193) + " (*.[fF][dD][pP] *.[uU][sS][dD])");
     }
 }
 
@@ -274,7 +283,7 @@ TEST_F(OpenFileDialogTest, OkStoresTheFolderAndTheType)
     EXPECT_EQ(Run(dialog,
                   [&] {
                       opened = dialog.directory().absolutePath();
-                      dialog.selectNameFilter(dialog.nameFilters().value(1));
+                      dialog.selectNameFilter(dialog.nameFilters().value(2));
                       // Choosing the file previews it (once the folder is listed).
                       previewed = QTest::qWaitFor(
                           [&] {
@@ -289,7 +298,102 @@ TEST_F(OpenFileDialogTest, OkStoresTheFolderAndTheType)
     EXPECT_TRUE(previewed);
     EXPECT_EQ(dialog.GetPathName(), Path("lay/wide.usd"));
     EXPECT_EQ(bars.shell.settings.GetLoadLayoutFolder(), start);
-    EXPECT_EQ(bars.shell.settings.GetOpenFileFilterIndex(), 2);
+    EXPECT_EQ(bars.shell.settings.GetOpenFileFilterIndex(), 3);
+}
+
+// The names the dialog lists, through the file type chosen; once the folder
+// has been read.
+QStringList Listed(CUDLOpenFileDialog& dialog, int expected)
+{
+    auto* view = dialog.findChild<QTreeView*>();
+    QStringList names;
+    // A list that never reaches the count fails the caller's comparison.
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            names.clear();
+            const QAbstractItemModel* model = view->model();
+            const QModelIndex root = view->rootIndex();
+            for (int row = 0; row < model->rowCount(root); ++row) {
+                const QModelIndex index = model->index(row, 0, root);
+                if (index.flags() & Qt::ItemIsEnabled)
+                    names << index.data().toString();
+            }
+            return names.size() == expected;
+        },
+        5000));
+    names.sort();
+    return names;
+}
+
+TEST_F(OpenFileDialogTest, TheFirstTypeListsEveryLayoutKindAtOnce)
+{
+    for (const char* name : {"a.zvd", "b.FDP", "c.usd", "d.txt", "e.usm"})
+        WriteFileBytes(Path("kinds/") + name, "x");
+    const std::string start = Path("kinds");
+    bars.shell.settings.SetLoadLayoutFolder(&start);
+    bars.shell.settings.SetOpenFileFilterIndex(1);
+    CUDLOpenFileDialog dialog(bars.shell);
+    QStringList first, documents;
+    Run(dialog, [&] {
+        first = Listed(dialog, 3);
+        dialog.selectNameFilter(dialog.nameFilters().value(1));
+        documents = Listed(dialog, 1);
+        dialog.reject();
+    });
+    EXPECT_EQ(first, (QStringList{"a.zvd", "b.FDP", "c.usd"}));
+    EXPECT_EQ(documents, QStringList{"a.zvd"});
+}
+
+// Every column shows its whole text in the program's language: the size of
+// a small file ("6 バイト" in Japanese), a folder's type, with the name taking the room.
+TEST_F(OpenFileDialogTest, TheColumnsShowTheirWholeTextsInTheProgramsLanguage)
+{
+    const auto translation = InstallQtTranslation(ZAV_SOURCE_DIR "/resources/Localize.ini");
+    ASSERT_NE(translation, nullptr) << "Qt's Japanese translation (qt6-translations-l10n) is missing";
+    QDir().mkpath(QString::fromStdString(Path("cols/Sub")));
+    WriteFileBytes(Path("cols/six.zvd"), "123456");
+    const std::string start = Path("cols");
+    bars.shell.settings.SetLoadLayoutFolder(&start);
+    bars.shell.settings.SetOpenFileFilterIndex(1);
+    CUDLOpenFileDialog dialog(bars.shell);
+    QStringList listed;
+    QString folderType, size;
+    std::vector<std::pair<int, int>> widths; // needed, given; per column
+    int spare = -1;
+    Run(dialog, [&] {
+        listed = Listed(dialog, 2);
+        auto* view = dialog.findChild<QTreeView*>();
+        const QAbstractItemModel* model = view->model();
+        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+            const QModelIndex name = model->index(row, 0, view->rootIndex());
+            if (name.data().toString() == QStringLiteral("Sub"))
+                folderType = model->index(row, 2, view->rootIndex()).data().toString();
+            else
+                size = model->index(row, 1, view->rootIndex()).data().toString();
+        }
+        QApplication::processEvents();
+        QHeaderView* header = view->header();
+        for (int column = 1; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            int needed = header->sectionSizeHint(column);
+            for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+                needed = std::max(
+                    needed, view->sizeHintForIndex(model->index(row, column, view->rootIndex())).width());
+            widths.emplace_back(needed, header->sectionSize(column));
+        }
+        spare = view->viewport()->width() - header->length();
+        dialog.reject();
+    });
+    EXPECT_EQ(listed, (QStringList{"Sub", "six.zvd"}));
+    EXPECT_EQ(folderType, QStringLiteral("フォルダ"));
+    // In the system's language, as the system formats sizes.
+    EXPECT_EQ(size, QLocale::system().formattedDataSize(6));
+    ASSERT_EQ(widths.size(), 3u);
+    for (const auto& [needed, given] : widths)
+        EXPECT_GE(given, needed);
+    // No room left over beside the last column: the name column has it.
+    EXPECT_LE(spare, 0);
 }
 
 TEST_F(OpenFileDialogTest, TheInformationShowsBothLinesOnTheButtonFace)
@@ -321,7 +425,7 @@ TEST_F(OpenFileDialogTest, FileOpenRunsTheWizardWhoseBrowseOpensTheChosenFile)
     WriteFileBytes(Path("lay/wide.usd"), LayoutScriptText("Wide", ""));
     const std::string start = Path("lay");
     bars.shell.settings.SetLoadLayoutFolder(&start);
-    bars.shell.settings.SetOpenFileFilterIndex(2);
+    bars.shell.settings.SetOpenFileFilterIndex(3);
     WizardDocumentUi ui(bars.shell);
     for (bool accept : {false, true}) {
         modaltest::OnNextModal<QWizard>([&](QWizard& modal) {

@@ -77,9 +77,11 @@ TEST_F(HandOverDuringWizardTest,
     EXPECT_TRUE(QTest::qWaitFor([&] { return Opened(last, 3); }, 10000))
         << "the document is " << Document().GetPathName();
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_TRUE(Messages().front().text.contains(QString::fromStdString(first)))
-        << Messages().front().text.toStdString();
-    EXPECT_FALSE(Messages().front().text.contains(QString::fromStdString(last)));
+    // Told once the last is open, in words for after it, with the file on
+    // its own below a blank line as every message names its files.
+    EXPECT_EQ(Messages().front().text.toStdString(),
+              ShippedCaption(kSupersededHandOverTextId).toStdString() + "\n\n" + first);
+    EXPECT_EQ(Messages().front().type, MB_ICONINFORMATION);
 }
 
 } // namespace

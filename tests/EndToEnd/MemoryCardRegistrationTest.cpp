@@ -2,7 +2,7 @@
 // card mounted (the test's folder given as the removable volume) the set or
 // the layout is written on it; with none the user is told, before anything
 // is asked, and nothing is written; a set saved after its card was taken
-// away writes nothing anywhere.
+// away is told so in a save's words and writes nothing anywhere.
 #include "App/MainFrame.h"
 #include "App/MainMenu.h"
 #include "App/ZAVEditorDoc.h"
@@ -185,12 +185,16 @@ TEST_F(MemoryCardRegistrationTest, ASetSavedAfterItsCardWasTakenAwayIsToldCardNo
         ForgetMessages();
         PressSave();
 
-        EXPECT_TRUE(SawMessage(CSCRegistDialog::kNoMemoryCardTextId));
+        // In a save's words (try again after inserting the card, nothing was
+        // saved), not the registration's.
+        EXPECT_TRUE(SawMessage(kCardNotFoundForSaveText));
+        EXPECT_FALSE(SawMessage(CSCRegistDialog::kNoMemoryCardTextId));
         EXPECT_EQ(Messages().size(), 1u);
         // Below the text: where the card was mounted, then the set.
         const std::string shown = Messages().empty() ? std::string() : Messages().front().text.toStdString();
-        EXPECT_EQ(shown, ShippedCaption(CSCRegistDialog::kNoMemoryCardTextId).toStdString() + "\n\n" +
+        EXPECT_EQ(shown, ShippedCaption(kCardNotFoundForSaveText).toStdString() + "\n\n" +
                              card.substr(0, card.size() - 1) + "\n" + set);
+        EXPECT_EQ(shown.find("登録"), std::string::npos) << shown;
         EXPECT_TRUE(Document().IsModified());
         EXPECT_EQ(Document().GetPathName(), set);
         EXPECT_EQ(fs::exists(card), c.mountPoint.has_value()) << "the mount point was recreated";

@@ -2,18 +2,24 @@
 // second start, dropped on the window, chosen from the recent files - asks
 // first; Cancel keeps the layout, and a file that then fails to open leaves
 // the layout as it was instead of an empty page.
+#include "App/MainFrame.h"
 #include "App/MainMenu.h"
 #include "App/ZAVEditorDoc.h"
 #include "Dialogs/LayoutList.h"
 #include "Dialogs/NewWizard.h"
 #include "Dialogs/SelectExistsLayoutDialog.h"
+#include "Dialogs/SelectSaveDialog.h"
 #include "EndToEnd/support/SaveQuestion.h"
 #include "EndToEnd/support/Scenario.h"
 #include "Layout/LineItem.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QWizard>
 
 namespace {
@@ -26,6 +32,8 @@ const char* Name(Way way)
 }
 
 constexpr int kNotOpenedText = 25;
+// "The layout has changed. Save it?", the question's own text.
+constexpr int kQuestionText = 3403;
 
 class OpenOverChangesTest : public ProgramTest
 {
@@ -147,6 +155,45 @@ TEST_F(OpenOverChangesTest, AFileThatFailsToOpenAfterTheQuestionLeavesTheLayoutA
         ExpectChangesKept(way);
         FinishProgram();
     }
+}
+
+TEST_F(OpenOverChangesTest, TheQuestionNamesTheFileWaitingToOpenBelowItself)
+{
+    for (const Way way : {Way::HandOver, Way::Drop}) {
+        StartWithChanges(way);
+        QString shown;
+        bool fits = false, clearOfTheChoice = false;
+        OpenWhileChanged(way, m_saved, {[&](QWidget& modal) {
+                             auto* question = qobject_cast<CSelectSaveDialog*>(&modal);
+                             ASSERT_NE(question, nullptr) << "expected the question";
+                             QLabel* label = question->QuestionLabel();
+                             shown = label->text();
+                             // Its whole text on screen, above the format choice.
+                             fits = label->heightForWidth(label->width()) <= label->height() &&
+                                    label->geometry().bottom() <= question->rect().bottom();
+                             clearOfTheChoice = label->geometry().bottom() < question->FormatCombo()->y();
+                             QTest::mouseClick(question->CancelButton(), Qt::LeftButton);
+                         }});
+        EXPECT_EQ(shown.toStdString(), ShippedCaption(kQuestionText).toStdString() + "\n\n" + m_saved)
+            << Name(way);
+        EXPECT_TRUE(fits) << Name(way);
+        EXPECT_TRUE(clearOfTheChoice) << Name(way);
+        ExpectChangesKept(way);
+        FinishProgram();
+    }
+    // Asked before a file is chosen (the recent files are offered after it),
+    // and on leaving, the question stands alone.
+    StartWithChanges(Way::RecentFile);
+    QString alone;
+    EXPECT_FALSE(ProgramEndsDuring([&] {
+        RunWithModals([&] { Frame().close(); }, {[&](QWidget& modal) {
+                          auto* question = qobject_cast<CSelectSaveDialog*>(&modal);
+                          ASSERT_NE(question, nullptr) << "expected the question";
+                          alone = question->QuestionLabel()->text();
+                          QTest::mouseClick(question->CancelButton(), Qt::LeftButton);
+                      }});
+    }));
+    EXPECT_EQ(alone, ShippedCaption(kQuestionText));
 }
 
 TEST_F(OpenOverChangesTest, AnUnchangedLayoutIsReplacedWithoutAQuestion)

@@ -94,9 +94,10 @@ class FakeDocumentUi : public IDocumentUi
 {
 public:
     void RunNewWizard(CZAVEditorDoc&, QWidget*, int startMode) override { wizardModes.push_back(startMode); }
-    int RunSelectSaveDialog(CZAVEditorDoc&, QWidget*, int ask) override
+    int RunSelectSaveDialog(CZAVEditorDoc&, QWidget*, int ask, const std::string& fileToOpen) override
     {
         saveDialogForms.push_back(ask);
+        filesToOpen.push_back(fileToOpen);
         return saveDialogEnd;
     }
     bool RunHeaderInfoDialog(CZAVEditorDoc&, QWidget*) override
@@ -110,6 +111,7 @@ public:
 
     std::vector<int> wizardModes;
     std::vector<int> saveDialogForms;
+    std::vector<std::string> filesToOpen; // one per run of the save-format dialog
     int saveDialogEnd = kSaveDialogCancel;
     int headerDialogRuns = 0;
     bool headerDialogAccepts = true;

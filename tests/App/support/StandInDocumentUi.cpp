@@ -99,7 +99,8 @@ void StandInDocumentUi::RunNewWizard(CZAVEditorDoc& document, QWidget* parent, i
     }
 }
 
-int StandInDocumentUi::RunSelectSaveDialog(CZAVEditorDoc& document, QWidget* parent, int askBeforeDiscard)
+int StandInDocumentUi::RunSelectSaveDialog(CZAVEditorDoc& document, QWidget* parent, int askBeforeDiscard,
+                                           const std::string& /*fileToOpen*/)
 {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("SelectSave"));
