@@ -42,14 +42,23 @@ bool CImageFile::Open(const std::string& path, OpenMode mode)
             m_fd = m_staged.Descriptor();
         return m_fd >= 0;
     }
+    const int flags =
+        mode == OpenMode::InPlace ? O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW : O_RDONLY | O_CLOEXEC;
     do {
-        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        m_fd = ::open(path.c_str(), flags);
     } while (m_fd < 0 && errno == EINTR);
+    m_inPlace = mode == OpenMode::InPlace && m_fd >= 0;
     return m_fd >= 0;
 }
 
 bool CImageFile::CommitWrite()
 {
+    if (m_inPlace) {
+        const bool closed = ::close(m_fd) == 0;
+        m_fd = -1;
+        m_inPlace = false;
+        return closed;
+    }
     if (!m_staged.IsOpen())
         return false;
     m_fd = -1;
@@ -124,6 +133,7 @@ void CImageFile::Close()
     else if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    m_inPlace = false;
 }
 
 bool CImageFile::IsReadableFile(const std::string& path)

@@ -89,13 +89,17 @@ public:
     virtual void Swap32InPlace(std::uint32_t* value);
     virtual std::uint32_t Swap32(std::uint32_t value);
 
-    enum class OpenMode { Read, CreateReadWrite };
+    // InPlace: an existing file written where it lies, neither staged nor
+    // synced; for a working copy its maker has just made, which lives no
+    // longer than the session.
+    enum class OpenMode { Read, CreateReadWrite, InPlace };
 
     // The raw file beneath the format classes. A file opened for writing is
     // staged beside the target and replaces it only at CommitWrite; closing
     // it before then leaves the target as it was.
     bool Open(const std::string& path, OpenMode mode);
-    // Syncs the written file and swaps it in for the target; closes in either case.
+    // Syncs the written file and swaps it in for the target; closes in either
+    // case. A file written in place is closed: true when that went well.
     bool CommitWrite();
     bool IsOpen() const { return m_fd >= 0; }
     // Bytes moved; fewer than asked at the end of the file or on an error.
@@ -151,6 +155,7 @@ private:
     }
 
     int m_fd = -1;
+    bool m_inPlace = false;
     AtomicFileWriter m_staged;
     PictureReading m_reading = PictureReading::Upright;
 };

@@ -11,21 +11,22 @@
 #include <jerror.h>
 
 /* Everything a jump must find again lives here, in memory, never in a local
- * that setjmp could leave stale. */
-typedef struct TurnJob
+ * that setjmp could leave stale. The compressor is never started: it holds the
+ * parameters a writer of the turned picture takes from the source. */
+struct ZavJpegTurnSource
 {
     struct jpeg_decompress_struct src;
     struct jpeg_compress_struct dst;
     struct jpeg_error_mgr err;
-    struct jpeg_destination_mgr out;
     jmp_buf jump;
     int srcAlive;
     int dstAlive;
     int damaged;
-    unsigned char* bytes;
-    size_t capacity;
-    size_t length;
-} TurnJob;
+    const short** rows[MAX_COMPONENTS];
+    ZavJpegTurnMarker* markers;
+};
+
+typedef struct ZavJpegTurnSource TurnJob;
 
 static void TurnErrorExit(j_common_ptr cinfo)
 {
@@ -58,69 +59,9 @@ static void TurnOutputMessage(j_common_ptr cinfo)
     (void)cinfo;
 }
 
-/* A growing output buffer of our own, so that a jump never leaves the
- * library holding memory we cannot tell from freed. */
-static int GrowOutput(TurnJob* job)
-{
-    const size_t capacity = job->capacity ? job->capacity * 2 : 1u << 16;
-    unsigned char* bytes = (unsigned char*)realloc(job->bytes, capacity);
-    if (!bytes)
-        return 0;
-    job->bytes = bytes;
-    job->capacity = capacity;
-    return 1;
-}
-
-static void InitOutput(j_compress_ptr cinfo)
-{
-    TurnJob* job = (TurnJob*)cinfo->client_data;
-    if (!job->bytes && !GrowOutput(job))
-        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
-    job->out.next_output_byte = job->bytes;
-    job->out.free_in_buffer = job->capacity;
-}
-
-static boolean EmptyOutput(j_compress_ptr cinfo)
-{
-    TurnJob* job = (TurnJob*)cinfo->client_data;
-    const size_t used = job->capacity; /* the library empties only a full buffer */
-    if (!GrowOutput(job))
-        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
-    job->out.next_output_byte = job->bytes + used;
-    job->out.free_in_buffer = job->capacity - used;
-    return TRUE;
-}
-
-static void TermOutput(j_compress_ptr cinfo)
-{
-    TurnJob* job = (TurnJob*)cinfo->client_data;
-    job->length = job->capacity - job->out.free_in_buffer;
-}
-
 static unsigned DivideUp(unsigned long value, unsigned long by)
 {
     return (unsigned)((value + by - 1) / by);
-}
-
-/* Blocks of one component along one axis of the turned picture. */
-typedef struct Axis
-{
-    unsigned blocks;     /* blocks the turned picture holds along it */
-    unsigned keptBlocks; /* the stored blocks that axis runs over when reversed */
-    int reversed;
-} Axis;
-
-/* Each stored block is read as the turned picture shows it: transposed, and
- * every odd frequency along a reversed axis changing its sign. */
-static void TurnBlock(const JCOEF* in, JCOEF* out, const ZavJpegTurn* turn)
-{
-    for (int v = 0; v < DCTSIZE; ++v)
-        for (int u = 0; u < DCTSIZE; ++u) {
-            int value = turn->transpose ? in[u * DCTSIZE + v] : in[v * DCTSIZE + u];
-            if ((turn->flipColumns && (u & 1)) != (turn->flipRows && (v & 1)))
-                value = -value;
-            out[v * DCTSIZE + u] = (JCOEF)value;
-        }
 }
 
 static void TransposeTable(JQUANT_TBL* table)
@@ -138,8 +79,8 @@ static int IsSegment(jpeg_saved_marker_ptr m, int marker, const char* tag, unsig
     return m->marker == marker && m->data_length >= tagLength && memcmp(m->data, tag, tagLength) == 0;
 }
 
-static int Turn(TurnJob* job, const unsigned char* stream, size_t length, ZavJpegTurn turn,
-                size_t memoryLimit, ZavJpegTurned* result)
+static int Read(TurnJob* job, const unsigned char* stream, size_t length, ZavJpegTurn turn,
+                size_t memoryLimit, ZavJpegTurnPlan* plan)
 {
     struct jpeg_decompress_struct* src = &job->src;
     struct jpeg_compress_struct* dst = &job->dst;
@@ -174,10 +115,11 @@ static int Turn(TurnJob* job, const unsigned char* stream, size_t length, ZavJpe
         keptWidth -= keptWidth % unitX;
     if (storedYReversed)
         keptHeight -= keptHeight % unitY;
-    if (keptWidth == 0 || keptHeight == 0 || src->image_width - keptWidth > ZAV_JPEG_MAX_TRIM ||
+    if (comps > 4 || keptWidth == 0 || keptHeight == 0 || src->image_width - keptWidth > ZAV_JPEG_MAX_TRIM ||
         src->image_height - keptHeight > ZAV_JPEG_MAX_TRIM)
         return 0;
 
+    /* The parameters a writer copies from the source, as the library sets them. */
     dst->err = &job->err;
     dst->client_data = job;
     jpeg_create_compress(dst);
@@ -196,12 +138,6 @@ static int Turn(TurnJob* job, const unsigned char* stream, size_t length, ZavJpe
             if (dst->quant_tbl_ptrs[t])
                 TransposeTable(dst->quant_tbl_ptrs[t]);
     }
-    /* One baseline scan, its Huffman tables made for this picture: what every
-     * reader of a stored layout reads, about the size of a camera's file. */
-    dst->optimize_coding = TRUE;
-    dst->arith_code = FALSE;
-    dst->restart_interval = 0;
-    dst->restart_in_rows = 0;
 
     int maxH = 1, maxV = 1;
     for (int ci = 0; ci < comps; ++ci) {
@@ -210,106 +146,115 @@ static int Turn(TurnJob* job, const unsigned char* stream, size_t length, ZavJpe
         if (dst->comp_info[ci].v_samp_factor > maxV)
             maxV = dst->comp_info[ci].v_samp_factor;
     }
-    jvirt_barray_ptr* turned = (jvirt_barray_ptr*)(*src->mem->alloc_small)(
-        (j_common_ptr)src, JPOOL_IMAGE, sizeof(jvirt_barray_ptr) * (size_t)comps);
-    Axis columns[MAX_COMPONENTS], rows[MAX_COMPONENTS];
+    memset(plan, 0, sizeof *plan);
+    plan->width = dst->image_width;
+    plan->height = dst->image_height;
+    plan->components = comps;
     for (int ci = 0; ci < comps; ++ci) {
         const jpeg_component_info* c = &dst->comp_info[ci];
         const jpeg_component_info* s = &src->comp_info[ci];
-        columns[ci].blocks =
+        ZavJpegTurnComponent* p = &plan->component[ci];
+        p->id = c->component_id;
+        p->hSamp = c->h_samp_factor;
+        p->vSamp = c->v_samp_factor;
+        p->quantTable = c->quant_tbl_no;
+        p->dcTable = c->dc_tbl_no;
+        p->acTable = c->ac_tbl_no;
+        if (p->quantTable < 0 || p->quantTable >= NUM_QUANT_TBLS || !dst->quant_tbl_ptrs[p->quantTable] ||
+            p->dcTable < 0 || p->dcTable > 1 || p->acTable < 0 || p->acTable > 1)
+            return 0;
+        plan->quant[p->quantTable] = dst->quant_tbl_ptrs[p->quantTable]->quantval;
+        p->blocksWide =
             DivideUp((unsigned long)dst->image_width * c->h_samp_factor, (unsigned long)maxH * DCTSIZE);
-        rows[ci].blocks =
+        p->blocksHigh =
             DivideUp((unsigned long)dst->image_height * c->v_samp_factor, (unsigned long)maxV * DCTSIZE);
         /* A reversed axis holds whole units, so its blocks divide exactly. */
         const unsigned keptX = (unsigned)((unsigned long)keptWidth * s->h_samp_factor /
                                           ((unsigned long)src->max_h_samp_factor * DCTSIZE));
         const unsigned keptY = (unsigned)((unsigned long)keptHeight * s->v_samp_factor /
                                           ((unsigned long)src->max_v_samp_factor * DCTSIZE));
-        columns[ci].keptBlocks = turn.transpose ? keptY : keptX;
-        rows[ci].keptBlocks = turn.transpose ? keptX : keptY;
-        columns[ci].reversed = turn.flipColumns;
-        rows[ci].reversed = turn.flipRows;
+        p->keptColumns = turn.transpose ? keptY : keptX;
+        p->keptRows = turn.transpose ? keptX : keptY;
         const unsigned storedColumns = turn.transpose ? s->height_in_blocks : s->width_in_blocks;
         const unsigned storedRows = turn.transpose ? s->width_in_blocks : s->height_in_blocks;
-        if ((columns[ci].reversed ? columns[ci].keptBlocks : columns[ci].blocks) > storedColumns ||
-            (rows[ci].reversed ? rows[ci].keptBlocks : rows[ci].blocks) > storedRows ||
-            (columns[ci].reversed && columns[ci].keptBlocks < columns[ci].blocks) ||
-            (rows[ci].reversed && rows[ci].keptBlocks < rows[ci].blocks))
+        if ((turn.flipColumns ? p->keptColumns : p->blocksWide) > storedColumns ||
+            (turn.flipRows ? p->keptRows : p->blocksHigh) > storedRows ||
+            (turn.flipColumns && p->keptColumns < p->blocksWide) ||
+            (turn.flipRows && p->keptRows < p->blocksHigh))
             return 0;
-        const unsigned arrayColumns =
-            DivideUp(columns[ci].blocks, (unsigned)c->h_samp_factor) * (unsigned)c->h_samp_factor;
-        const unsigned arrayRows =
-            DivideUp(rows[ci].blocks, (unsigned)c->v_samp_factor) * (unsigned)c->v_samp_factor;
-        turned[ci] = (*src->mem->request_virt_barray)((j_common_ptr)src, JPOOL_IMAGE, TRUE, arrayColumns,
-                                                      arrayRows, (JDIMENSION)c->v_samp_factor);
-    }
-    (*src->mem->realize_virt_arrays)((j_common_ptr)src);
-
-    for (int ci = 0; ci < comps; ++ci) {
-        for (unsigned y = 0; y < rows[ci].blocks; ++y) {
-            JBLOCKROW out = (*src->mem->access_virt_barray)((j_common_ptr)src, turned[ci], y, 1, TRUE)[0];
-            const unsigned fromY = rows[ci].reversed ? rows[ci].keptBlocks - 1 - y : y;
-            for (unsigned x = 0; x < columns[ci].blocks; ++x) {
-                const unsigned fromX = columns[ci].reversed ? columns[ci].keptBlocks - 1 - x : x;
-                const unsigned storedX = turn.transpose ? fromY : fromX;
-                const unsigned storedY = turn.transpose ? fromX : fromY;
-                JBLOCKROW in =
-                    (*src->mem->access_virt_barray)((j_common_ptr)src, stored[ci], storedY, 1, FALSE)[0];
-                TurnBlock(in[storedX], out[x], &turn);
-            }
-        }
+        job->rows[ci] = (const short**)malloc(sizeof(short*) * (size_t)s->height_in_blocks);
+        if (!job->rows[ci])
+            return 0;
+        for (JDIMENSION y = 0; y < s->height_in_blocks; ++y)
+            job->rows[ci][y] =
+                (const short*)(*src->mem->access_virt_barray)((j_common_ptr)src, stored[ci], y, 1, FALSE)[0];
+        p->storedRows = job->rows[ci];
     }
 
-    job->out.init_destination = InitOutput;
-    job->out.empty_output_buffer = EmptyOutput;
-    job->out.term_destination = TermOutput;
-    dst->dest = &job->out;
-    jpeg_write_coefficients(dst, turned);
-    for (jpeg_saved_marker_ptr m = src->marker_list; m; m = m->next) {
-        /* The library has written these itself. */
-        if (dst->write_JFIF_header && IsSegment(m, JPEG_APP0, "JFIF\0", 5))
-            continue;
-        if (dst->write_Adobe_marker && IsSegment(m, JPEG_APP0 + 14, "Adobe", 5))
-            continue;
-        jpeg_write_marker(dst, m->marker, m->data, m->data_length);
-    }
-    jpeg_finish_compress(dst);
-    jpeg_finish_decompress(src);
-    if (job->damaged)
+    plan->writeJfif = dst->write_JFIF_header ? 1 : 0;
+    plan->jfifMajor = dst->JFIF_major_version;
+    plan->jfifMinor = dst->JFIF_minor_version;
+    plan->densityUnit = dst->density_unit;
+    plan->xDensity = dst->X_density;
+    plan->yDensity = dst->Y_density;
+    plan->writeAdobe = dst->write_Adobe_marker ? 1 : 0;
+    plan->adobeTransform = dst->jpeg_color_space == JCS_YCbCr ? 1 : dst->jpeg_color_space == JCS_YCCK ? 2 : 0;
+
+    unsigned count = 0;
+    for (jpeg_saved_marker_ptr m = src->marker_list; m; m = m->next)
+        ++count;
+    job->markers = (ZavJpegTurnMarker*)calloc(count ? count : 1, sizeof(ZavJpegTurnMarker));
+    if (!job->markers)
         return 0;
-    result->bytes = job->bytes;
-    result->length = job->length;
-    result->width = dst->image_width;
-    result->height = dst->image_height;
-    job->bytes = NULL;
+    for (jpeg_saved_marker_ptr m = src->marker_list; m; m = m->next) {
+        /* A writer of the turned picture writes these itself. */
+        if (plan->writeJfif && IsSegment(m, JPEG_APP0, "JFIF\0", 5))
+            continue;
+        if (plan->writeAdobe && IsSegment(m, JPEG_APP0 + 14, "Adobe", 5))
+            continue;
+        ZavJpegTurnMarker* out = &job->markers[plan->markerCount++];
+        out->marker = m->marker;
+        out->data = m->data;
+        out->length = m->data_length;
+    }
+    plan->markers = job->markers;
     return 1;
 }
 
-static int TurnGuarded(TurnJob* job, const unsigned char* stream, size_t length, ZavJpegTurn turn,
-                       size_t memoryLimit, ZavJpegTurned* result)
+static int ReadGuarded(TurnJob* job, const unsigned char* stream, size_t length, ZavJpegTurn turn,
+                       size_t memoryLimit, ZavJpegTurnPlan* plan)
 {
     if (setjmp(job->jump))
         return 0;
-    return Turn(job, stream, length, turn, memoryLimit, result);
+    return Read(job, stream, length, turn, memoryLimit, plan);
 }
 
-int ZavJpegTurnBlocks(const unsigned char* stream, size_t length, ZavJpegTurn turn, size_t memoryLimit,
-                      ZavJpegTurned* out)
+void ZavJpegTurnRelease(ZavJpegTurnSource* job)
 {
-    if (!stream || !out || length > 0xFFFFFFFFu)
-        return 0;
-    memset(out, 0, sizeof *out);
-    TurnJob* job = (TurnJob*)calloc(1, sizeof(TurnJob));
     if (!job)
-        return 0;
-    const int ok = TurnGuarded(job, stream, length, turn, memoryLimit, out);
+        return;
     if (job->dstAlive)
         jpeg_destroy_compress(&job->dst);
     if (job->srcAlive)
         jpeg_destroy_decompress(&job->src);
-    free(job->bytes);
+    for (int ci = 0; ci < MAX_COMPONENTS; ++ci)
+        free(job->rows[ci]);
+    free(job->markers);
     free(job);
-    if (!ok)
-        memset(out, 0, sizeof *out);
-    return ok;
+}
+
+ZavJpegTurnSource* ZavJpegTurnRead(const unsigned char* stream, size_t length, ZavJpegTurn turn,
+                                   size_t memoryLimit, ZavJpegTurnPlan* plan)
+{
+    if (!stream || !plan || length > 0xFFFFFFFFu)
+        return NULL;
+    TurnJob* job = (TurnJob*)calloc(1, sizeof(TurnJob));
+    if (!job)
+        return NULL;
+    if (!ReadGuarded(job, stream, length, turn, memoryLimit, plan)) {
+        ZavJpegTurnRelease(job);
+        memset(plan, 0, sizeof *plan);
+        return NULL;
+    }
+    return job;
 }

@@ -1,6 +1,7 @@
 #include "ImageProcessing/JpegEncoder.h"
 
 #include "ImageProcessing/JpegAvx2.h"
+#include "ImageProcessing/JpegBitWriter.h"
 #include "ImageProcessing/JpegCpu.h"
 #include "ImageProcessing/JpegDct.h"
 #include "ImageProcessing/JpegTables.h"
@@ -192,25 +193,13 @@ void CJpegEncoder::Initialise(const JpegEncodeParams& params)
         }
     for (int t = 0; t < 3; ++t)
         JpegAvx2::MakeQuantTable(tables[t].data(), m_vectorTables[t]);
-    auto build = [](const JpegTables::HuffmanDefinition& table, HuffmanCodes& codes) {
-        codes = HuffmanCodes{};
-        for (int symbol = 0; symbol < 256; ++symbol) // a symbol without a code: its extra bits alone
-            codes.length[symbol] = static_cast<uint8_t>(symbol & 15);
-        uint32_t code = 0;
-        int k = 0;
-        for (int length = 1; length <= 16; ++length) {
-            for (int i = 0; i < table.bits[length - 1]; ++i, ++k) {
-                const int symbol = table.values[k];
-                codes.code[symbol] = code++ << (symbol & 15);
-                codes.length[symbol] = static_cast<uint8_t>(length + (symbol & 15));
-            }
-            code <<= 1;
-        }
+    const auto build = [](const JpegTables::HuffmanDefinition& table) {
+        return MakeJpegHuffmanCodes(table.bits.data(), table.values);
     };
-    build(JpegTables::kDcLuminance, m_dcLuminance);
-    build(JpegTables::kAcLuminance, m_acLuminance);
-    build(JpegTables::kDcChrominance, m_dcChrominance);
-    build(JpegTables::kAcChrominance, m_acChrominance);
+    m_dcLuminance = build(JpegTables::kDcLuminance);
+    m_acLuminance = build(JpegTables::kAcLuminance);
+    m_dcChrominance = build(JpegTables::kDcChrominance);
+    m_acChrominance = build(JpegTables::kAcChrominance);
 
     m_restartCounter = 0;
     m_mcuWidth = McuWidth(params.samplingMode);
@@ -362,124 +351,6 @@ void QuantiseNatural(const int32_t* coefficients, const uint32_t* reciprocal, co
     }
 }
 
-// Bit i: the coefficient at zigzag position i is not 0.
-uint64_t ZigzagNonZero(const int16_t* natural)
-{
-    uint64_t mask = 0;
-    for (int i = 0; i < 64; ++i)
-        mask |= uint64_t(natural[JpegTables::kZigzag[i]] != 0) << i;
-    return mask;
-}
-
-constexpr uint64_t kHighBits = 0x8080808080808080ull;
-constexpr uint64_t kLowBits = 0x0101010101010101ull;
-
-// Never false for eight bytes that hold a 0xFF; rarely true otherwise.
-inline bool MayHoldFF(uint64_t v)
-{
-    return (v & kHighBits & ~(v + kLowBits)) != 0;
-}
-
-inline void StoreBigEndian(uint8_t* out, uint64_t v)
-{
-    v = __builtin_bswap64(v);
-    std::memcpy(out, &v, 8);
-}
-
-template <typename Sink> [[gnu::always_inline]] inline void EmitStuffed(Sink& s, uint8_t b)
-{
-    *s.out++ = b;
-    if (b == 0xFF)
-        *s.out++ = 0x00;
-}
-
-// The sinks below write up to eight bytes past what they keep: every buffer
-// they write into has that room.
-
-// A full buffer: its eight bytes at once unless one needs stuffing.
-template <typename Sink> [[gnu::always_inline]] inline void FlushFull(Sink& s)
-{
-    const uint64_t b = s.buffer;
-    if (!MayHoldFF(b)) [[likely]] {
-        StoreBigEndian(s.out, b);
-        s.out += 8;
-        return;
-    }
-    for (int shift = 56; shift >= 0; shift -= 8)
-        EmitStuffed(s, static_cast<uint8_t>(b >> shift));
-}
-
-// size is 1 to 32; bits holds nothing above it.
-template <typename Sink> [[gnu::always_inline]] inline void PutBits(Sink& s, uint32_t bits, int size)
-{
-    s.free -= size;
-    if (s.free >= 0) [[likely]] {
-        s.buffer = (s.buffer << size) | bits;
-        return;
-    }
-    const int spill = -s.free; // the low bits of `bits` that do not fit
-    s.buffer = (s.buffer << (size - spill)) | (bits >> spill);
-    FlushFull(s);
-    s.buffer = bits; // its bits above the spilled ones are stale now
-    s.free += 64;
-}
-
-// Emits the whole bytes among the pending bits, as after every MCU.
-template <typename Sink> [[gnu::always_inline]] inline void EmitWholeBytes(Sink& s)
-{
-    const int bytes = (64 - s.free) >> 3;
-    if (bytes == 0)
-        return;
-    // The bytes after the whole ones are the partial byte and zeros: never 0xFF.
-    const uint64_t aligned = s.buffer << s.free;
-    if (!MayHoldFF(aligned)) [[likely]] {
-        StoreBigEndian(s.out, aligned);
-        s.out += bytes;
-    } else {
-        for (int i = 0; i < bytes; ++i)
-            EmitStuffed(s, static_cast<uint8_t>(aligned >> (56 - 8 * i)));
-    }
-    s.free += 8 * bytes;
-}
-
-// One block's quotients (natural order) with the mask of its non-zero ones
-// (zigzag order).
-template <typename Sink, typename Codes>
-[[gnu::always_inline]] inline void EncodeQuotients(Sink& s, const int16_t* natural, uint64_t nonZero,
-                                                   const Codes& dc, const Codes& ac, int& predictor)
-{
-    const int diff = natural[0] - predictor;
-    predictor = natural[0];
-    {
-        const int sign = diff >> 31;
-        const int category = std::bit_width(static_cast<uint32_t>((diff ^ sign) - sign));
-        const uint32_t extra = static_cast<uint32_t>(diff + sign) & ((1u << category) - 1);
-        PutBits(s, dc.code[category] | extra, dc.length[category]);
-    }
-    nonZero &= ~uint64_t(1);
-    int last = 0;
-    while (nonZero != 0) {
-        const int k = std::countr_zero(nonZero);
-        nonZero &= nonZero - 1;
-        int run = k - last - 1;
-        last = k;
-        while (run > 15)
-            [[unlikely]]
-            {
-                PutBits(s, ac.code[0xF0], ac.length[0xF0]);
-                run -= 16;
-            }
-        const int v = natural[JpegTables::kZigzag[k]];
-        const int sign = v >> 31;
-        const int category = std::bit_width(static_cast<uint32_t>((v ^ sign) - sign));
-        const uint32_t extra = static_cast<uint32_t>(v + sign) & ((1u << category) - 1);
-        const int symbol = run * 16 + category;
-        PutBits(s, ac.code[symbol] | extra, ac.length[symbol]);
-    }
-    if (last != 63)
-        PutBits(s, ac.code[0x00], ac.length[0x00]);
-}
-
 } // namespace
 
 int CJpegEncoder::McuBlocks(uint32_t mx, McuBlock blocks[10]) const
@@ -503,11 +374,11 @@ int CJpegEncoder::McuBlocks(uint32_t mx, McuBlock blocks[10]) const
     return count;
 }
 
-void CJpegEncoder::EncodeMcu(uint32_t mx, BitSink& sink, int predictors[4]) const
+void CJpegEncoder::EncodeMcu(uint32_t mx, JpegBitSink& sink, int predictors[4]) const
 {
     McuBlock blocks[10];
     const int count = McuBlocks(mx, blocks);
-    BitSink s = sink;
+    JpegBitSink s = sink;
     for (int i = 0; i < count; ++i) {
         const int t = blocks[i].table;
         int32_t coefficients[64];
@@ -520,7 +391,7 @@ void CJpegEncoder::EncodeMcu(uint32_t mx, BitSink& sink, int predictors[4]) cons
     sink = s;
 }
 
-JPEG_BITS_TARGET void CJpegEncoder::EncodeMcuVector(uint32_t mx, BitSink& sink, int predictors[4]) const
+JPEG_BITS_TARGET void CJpegEncoder::EncodeMcuVector(uint32_t mx, JpegBitSink& sink, int predictors[4]) const
 {
     McuBlock blocks[10];
     const int count = McuBlocks(mx, blocks);
@@ -533,7 +404,7 @@ JPEG_BITS_TARGET void CJpegEncoder::EncodeMcuVector(uint32_t mx, BitSink& sink, 
         JpegAvx2::ForwardQuantisePair(a.samples, a.stride, b.samples, b.stride, m_vectorTables[a.table],
                                       m_vectorTables[b.table], quotients[i], quotients[i + 1], nonZero + i);
     }
-    BitSink s = sink;
+    JpegBitSink s = sink;
     for (int i = 0; i < count; ++i) {
         const int t = blocks[i].table;
         EncodeQuotients(s, quotients[i], nonZero[i], t == 1 ? m_dcChrominance : m_dcLuminance,
@@ -554,7 +425,7 @@ int CJpegEncoder::EncodeBand(const uint8_t* rows, const uint8_t* plane, uint8_t*
     };
 
     const bool vector = JpegAvx2::Available();
-    BitSink sink;
+    JpegBitSink sink;
     int predictors[4] = {0, 0, 0, 0};
     for (uint32_t mx = 0; mx < m_mcusPerRow; ++mx) {
         // Straight into the output block when even the largest MCU fits there.

@@ -6,6 +6,7 @@
 
 #include "ImageProcessing/EffFormat.h"
 #include "ImageProcessing/JpegAvx2.h"
+#include "ImageProcessing/JpegBitWriter.h"
 
 #include <array>
 #include <cstdint>
@@ -42,24 +43,6 @@ public:
                     uint32_t outSize, uint32_t& written, uint32_t rowCount, bool eff);
 
 private:
-    struct HuffmanCodes
-    {
-        // Each symbol's code shifted left by the number of extra bits it is
-        // followed by (its low four bits), and the length of both together:
-        // a coefficient's bits are then code[symbol] | extra.
-        std::array<uint32_t, 256> code{};
-        std::array<uint8_t, 256> length{};
-    };
-
-    // Pending bits of the entropy-coded stream, right-aligned; bits above the
-    // pending ones are stale. Lives in registers while an MCU is coded.
-    struct BitSink
-    {
-        uint64_t buffer = 0;
-        int free = 64; // 64 minus the pending bits
-        uint8_t* out = nullptr;
-    };
-
     void Initialise(const JpegEncodeParams& params);
     void FillPlanes(const uint8_t* rows, const uint8_t* plane, uint32_t rowsLeft);
     int EncodeBand(const uint8_t* rows, const uint8_t* plane, uint8_t* out, uint32_t outSize,
@@ -73,8 +56,8 @@ private:
         int component;
     };
     int McuBlocks(uint32_t mx, McuBlock blocks[10]) const;
-    void EncodeMcu(uint32_t mx, BitSink& sink, int predictors[4]) const;
-    void EncodeMcuVector(uint32_t mx, BitSink& sink, int predictors[4]) const;
+    void EncodeMcu(uint32_t mx, JpegBitSink& sink, int predictors[4]) const;
+    void EncodeMcuVector(uint32_t mx, JpegBitSink& sink, int predictors[4]) const;
 
     const CEffClock& m_clock;
     int m_componentCount = 3;
@@ -98,7 +81,7 @@ private:
     std::array<uint32_t, 64> m_reciprocal[3]{};
     std::array<uint32_t, 64> m_halfQ[3]{};
     JpegAvx2::QuantTable m_vectorTables[3]{};
-    HuffmanCodes m_dcLuminance, m_acLuminance, m_dcChrominance, m_acChrominance;
+    JpegHuffmanCodes m_dcLuminance, m_acLuminance, m_dcChrominance, m_acChrominance;
 
     // One band of level-shifted samples per component.
     std::vector<int16_t> m_planeY, m_planeCb, m_planeCr, m_planeA;

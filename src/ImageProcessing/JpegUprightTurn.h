@@ -28,5 +28,6 @@ struct TurnedJpeg
 // 1, a file that is not a readable JPEG, or one damaged or cut short.
 std::optional<TurnedJpeg> TurnJpegUpright(const std::string& source, int orientation);
 
-// Writes the turned stream to `target`; false when it cannot be written.
+// Writes the turned stream into the existing file `target`, a working copy
+// its caller has just made, in place; false when it cannot be written.
 bool WriteTurnedJpeg(const TurnedJpeg& turned, const std::string& target);

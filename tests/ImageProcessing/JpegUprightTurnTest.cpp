@@ -9,6 +9,7 @@
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/ImageFile.h"
 #include "ImageProcessing/JpegFile.h"
+#include "ImageProcessing/PicturePool.h"
 #include "ImageProcessing/TiffFile.h"
 #include "ImageProcessing/support/FixtureFiles.h"
 #include "ImageProcessing/support/FixtureImage.h"
@@ -22,7 +23,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -97,6 +100,13 @@ std::string XmpOrientationValues(const std::vector<std::uint8_t>& jpeg)
             values += text[digit];
     }
     return values;
+}
+
+// Where two streams first differ; npos when they are the same.
+std::size_t FirstDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+{
+    const auto [inA, inB] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return inA == a.end() && inB == b.end() ? std::string::npos : std::size_t(inA - a.begin());
 }
 
 bool HasSegment(const std::vector<std::uint8_t>& jpeg, std::uint8_t marker, const std::string& tag)
@@ -268,6 +278,9 @@ TEST_P(JpegUprightTurnPhotos, StoredUprightAsTheLosslessTransformOfItsBlocks)
     ASSERT_EQ(blocks.height, int(turned->height));
     EXPECT_TRUE(blocks.baseline);
     EXPECT_FALSE(blocks.standardHuffman);
+    // Byte for byte what libjpeg's transcoding writes for these blocks: its
+    // tables made for them, its segments, its coding.
+    EXPECT_EQ(FirstDifference(turned->bytes, RecodePhotoOptimised(turned->bytes)), std::string::npos);
     const double share = double(turned->bytes.size()) / double(original.size()) - 1.0;
     EXPECT_LE(share, photo.largerBound) << turned->bytes.size() << " bytes from " << original.size();
     EXPECT_GE(share, -kSmallerBound) << turned->bytes.size() << " bytes from " << original.size();
@@ -352,6 +365,7 @@ TEST(JpegUprightTurn, GreyAndCmykPhotosTurnBlockForBlock)
         EXPECT_EQ(int(turned->width), c.storedWidth);
         EXPECT_EQ(int(turned->height), c.storedHeight);
         const PhotoBlocks blocks = ReadPhotoBlocks(turned->bytes);
+        EXPECT_EQ(FirstDifference(turned->bytes, RecodePhotoOptimised(turned->bytes)), std::string::npos);
         const FixtureOrientation& o = FixtureOrientations()[std::size_t(c.orientation - 1)];
         const Walk walk = WalkOf(o);
         const int keptAcross = walk.transposed ? c.storedHeight : c.storedWidth;
@@ -371,6 +385,68 @@ TEST(JpegUprightTurn, GreyAndCmykPhotosTurnBlockForBlock)
         EXPECT_EQ(image.GetWidth(), c.storedWidth);
         EXPECT_EQ(image.GetHeight(), c.storedHeight);
     }
+}
+
+// The blocks are coded a band of MCU rows to a task: bands of a few bits,
+// most of them within one byte, join into the scan one coder would write,
+// whatever the number of workers.
+TEST(JpegUprightTurn, BandsOfAFewBitsJoinIntoOneScan)
+{
+    // 200 x 8 stored, a column of 25 single blocks upright: flat stretches
+    // (three bits a block) between steps of brightness.
+    std::vector<std::uint8_t> samples(200 * 8);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::uint8_t>(100 + (i % 200) / 24 * 17);
+    const std::vector<std::uint8_t> photo =
+        JpegFixtureEncode(JpegFixtureKind::Grey, samples.data(), 200, 8, 90);
+    FixtureFolder folder;
+    const std::string path = folder.Path("photo.jpg");
+    WriteBytes(path, FixtureWithExifOrientation(photo, 6));
+    const PhotoBlocks original = ReadPhotoBlocks(FixtureWithExifOrientation(photo, 6));
+    std::vector<std::uint8_t> first;
+    for (const unsigned workers : {0u, 2u, 7u}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        SetPicturePoolWorkers(workers);
+        const std::optional<TurnedJpeg> turned = TurnJpegUpright(path, 6);
+        ASSERT_TRUE(turned.has_value());
+        EXPECT_EQ(turned->width, 8u);
+        EXPECT_EQ(turned->height, 200u);
+        EXPECT_EQ(FirstDifference(turned->bytes, RecodePhotoOptimised(turned->bytes)), std::string::npos);
+        ExpectTurnedBlocks(original, ReadPhotoBlocks(turned->bytes), WalkOf(FixtureOrientations()[5]), 200,
+                           8);
+        if (first.empty())
+            first = turned->bytes;
+        EXPECT_EQ(FirstDifference(turned->bytes, first), std::string::npos);
+    }
+    ResetPicturePool();
+}
+
+// The turned stream goes into the working copy its caller made, and nowhere
+// else: not into a file that is not there, nor through a link.
+TEST(JpegUprightTurn, WritesIntoTheFileItIsGivenOnly)
+{
+    FixtureFolder folder;
+    WriteBytes(folder.Path("photo.jpg"), PhoneFile(PhotoJpeg(64, 48, PhotoCoding{}, 3), 6));
+    const std::optional<TurnedJpeg> turned = TurnJpegUpright(folder.Path("photo.jpg"), 6);
+    ASSERT_TRUE(turned.has_value());
+    const auto contents = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    };
+
+    const std::string working = folder.Path("working");
+    WriteBytes(working, std::vector<std::uint8_t>(turned->bytes.size() + 100, 0x55)); // a longer one before
+    ASSERT_TRUE(WriteTurnedJpeg(*turned, working));
+    EXPECT_EQ(FirstDifference(contents(working), turned->bytes), std::string::npos);
+
+    EXPECT_FALSE(WriteTurnedJpeg(*turned, folder.Path("missing")));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("missing")));
+
+    const std::vector<std::uint8_t> other = {1, 2, 3};
+    WriteBytes(folder.Path("other"), other);
+    std::filesystem::create_symlink(folder.Path("other"), folder.Path("link"));
+    EXPECT_FALSE(WriteTurnedJpeg(*turned, folder.Path("link")));
+    EXPECT_EQ(contents(folder.Path("other")), other);
 }
 
 TEST(JpegUprightTurn, RefusesWhatItCannotTurnWithoutLoss)

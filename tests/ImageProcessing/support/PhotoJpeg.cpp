@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -148,7 +149,71 @@ bool Decode(const std::vector<std::uint8_t>& jpeg, std::vector<std::uint8_t>* pi
     });
 }
 
+// Everything a jump must find again, in memory rather than in locals.
+struct Recoding
+{
+    jpeg_decompress_struct src;
+    jpeg_compress_struct dst;
+    LibJpegJump error;
+    bool srcMade = false;
+    bool dstMade = false;
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+};
+
+bool IsSegment(jpeg_saved_marker_ptr m, int marker, const char* tag)
+{
+    const std::size_t length = std::strlen(tag) + 1;
+    return m->marker == marker && m->data_length >= length && std::memcmp(m->data, tag, length) == 0;
+}
+
+// Plain frame: the library's longjmp may leave it.
+bool Recode(Recoding& r, const std::vector<std::uint8_t>& jpeg)
+{
+    r.src.err = UseLibJpegJump(r.error, true);
+    r.dst.err = &r.error.base;
+    if (setjmp(r.error.jump))
+        return false;
+    jpeg_create_decompress(&r.src);
+    r.srcMade = true;
+    jpeg_mem_src(&r.src, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    for (int m = 0; m < 16; ++m)
+        jpeg_save_markers(&r.src, JPEG_APP0 + m, 0xFFFF);
+    jpeg_save_markers(&r.src, JPEG_COM, 0xFFFF);
+    jpeg_read_header(&r.src, TRUE);
+    jvirt_barray_ptr* blocks = jpeg_read_coefficients(&r.src);
+    jpeg_create_compress(&r.dst);
+    r.dstMade = true;
+    jpeg_mem_dest(&r.dst, &r.out, &r.outSize);
+    jpeg_copy_critical_parameters(&r.src, &r.dst);
+    r.dst.optimize_coding = TRUE;
+    jpeg_write_coefficients(&r.dst, blocks);
+    for (jpeg_saved_marker_ptr m = r.src.marker_list; m; m = m->next) {
+        if ((r.dst.write_JFIF_header && IsSegment(m, JPEG_APP0, "JFIF")) ||
+            (r.dst.write_Adobe_marker && m->marker == JPEG_APP0 + 14 && m->data_length >= 5 &&
+             std::memcmp(m->data, "Adobe", 5) == 0))
+            continue;
+        jpeg_write_marker(&r.dst, m->marker, m->data, m->data_length);
+    }
+    jpeg_finish_compress(&r.dst);
+    jpeg_finish_decompress(&r.src);
+    return true;
+}
+
 } // namespace
+
+std::vector<std::uint8_t> RecodePhotoOptimised(const std::vector<std::uint8_t>& jpeg)
+{
+    const auto recoding = std::make_unique<Recoding>();
+    const bool ok = Recode(*recoding, jpeg);
+    if (recoding->dstMade)
+        jpeg_destroy_compress(&recoding->dst);
+    if (recoding->srcMade)
+        jpeg_destroy_decompress(&recoding->src);
+    std::vector<std::uint8_t> stream;
+    TakeLibJpegOutput(ok, recoding->out, recoding->outSize, stream);
+    return stream;
+}
 
 std::vector<std::uint8_t> PhotoJpeg(int width, int height, const PhotoCoding& coding, std::uint32_t seed)
 {

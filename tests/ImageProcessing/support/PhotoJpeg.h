@@ -48,6 +48,11 @@ struct PhotoBlocks
 // Empty components when libjpeg cannot read the stream.
 PhotoBlocks ReadPhotoBlocks(const std::vector<std::uint8_t>& jpeg);
 
+// The stream's blocks and segments as libjpeg's own transcoding writes them:
+// one baseline scan with Huffman tables made for the blocks, the segment
+// libjpeg writes for the colour space first. Empty when libjpeg cannot.
+std::vector<std::uint8_t> RecodePhotoOptimised(const std::vector<std::uint8_t>& jpeg);
+
 // The stream's pixels as libjpeg decodes them without smoothing its colour
 // planes: R, G, B a pixel, top row first. Empty when it cannot.
 std::vector<std::uint8_t> DecodePhoto(const std::vector<std::uint8_t>& jpeg, int* width, int* height);
