@@ -245,7 +245,7 @@ int CDSCUSMFile::CopyPackageFiles()
         BoolCheck(CreateFolderPath(imagesWritten), 0);
         // Marked as the save's own, so that on a card mounted again the new
         // image folder is told from the previous one.
-        BoolCheck(!MarkSaveFolder(imagesWritten).empty(), 0);
+        BoolCheck(!MarkSaveFolder(files, imagesWritten).empty(), 0);
         for (const std::string& name : FileNamesIn(temp, IsSetImageFile))
             BoolCheck(CopyWholeFile(CombinePath(temp, name), CombinePath(imagesWritten, name)), 0);
         // The members, then the index: only what this set wrote goes to the card.

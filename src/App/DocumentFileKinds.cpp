@@ -381,8 +381,8 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
         // The swap removes the staging from here on.
         swap.Hold(staging.HandOver());
         BoolCheck(swap.Swap(), 1);
-        BoolCheck(place.Rename(package, target), 1);
-        place.SyncFolder(GetFolderFromPath(target));
+        BoolCheck(place.Rename(SaveStep::SwapIn, package, target), 1);
+        place.SyncFolder(SaveStep::SyncFolder, GetFolderFromPath(target));
         const bool asideRemoved = swap.Finish();
         staging.Keep();
         // The files the layout was opened with lay in the folder just
@@ -415,7 +415,7 @@ int DocumentFileKinds::LoadFdpLayout(CZAVEditorDoc& document, const std::string&
     // left would stand in for this one's, so an open that cannot empty the
     // folder is refused.
     SavePlace work(m_files, GetFolderFromPath(decode));
-    if (IsDirectory(decode) && !work.DeleteTree(decode))
+    if (IsDirectory(decode) && !work.DeleteTree(SaveStep::RemoveWork, decode))
         return 0;
     CreateFolderPath(decode);
 

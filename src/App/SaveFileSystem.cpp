@@ -85,12 +85,12 @@ bool IsMarkToken(std::string_view token)
 // Gives `from` the name `to` when nothing is at `to`: a rename that refuses
 // to replace, or where the file system lacks it, a new link (the old name
 // goes with its folder). EPERM (or the like) when the volume offers neither.
-int PlaceWithoutReplacing(ISaveFileSystem& files, const SaveEntry& from, const SaveEntry& to)
+int PlaceWithoutReplacing(ISaveFileSystem& files, SaveStep step, const SaveEntry& from, const SaveEntry& to)
 {
-    const int renamed = files.RenameNoReplaceAt(from, to);
+    const int renamed = files.RenameNoReplaceAt(step, from, to);
     if (renamed != EINVAL && renamed != ENOSYS && renamed != EOPNOTSUPP)
         return renamed;
-    return files.LinkAt(from, to);
+    return files.LinkAt(step, from, to);
 }
 
 std::string MarkName(const std::string& token)
@@ -99,7 +99,7 @@ std::string MarkName(const std::string& token)
 }
 
 // The names in the open folder; nothing when it cannot be read.
-std::optional<std::vector<std::string>> NamesAt(int folder)
+std::optional<std::vector<std::string>> SystemNamesAt(int folder)
 {
     const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
@@ -120,9 +120,9 @@ std::optional<std::vector<std::string>> NamesAt(int folder)
 
 // The one mark made for the folder under its own name, in the open folder;
 // empty when there is none, or more than one.
-std::string MarkTokenAt(int folder, const std::string& key)
+std::string MarkTokenAt(SavePlace& files, int folder, const std::string& key)
 {
-    const auto names = NamesAt(folder);
+    const auto names = files.NamesIn(folder);
     if (key.empty() || !names)
         return {};
     std::string found;
@@ -160,7 +160,7 @@ constexpr int kDeepestSaveTree = 64;
 bool EmptyThrough(SavePlace& files, int folder, const std::string& where, int depth, bool closed,
                   std::vector<std::string>& marks)
 {
-    auto names = NamesAt(folder);
+    auto names = files.NamesIn(folder);
     if (!names)
         return false;
     // A marked folder below (a previous folder set aside) loses its marks
@@ -176,19 +176,20 @@ bool EmptyThrough(SavePlace& files, int folder, const std::string& where, int de
             continue;
         }
         struct stat st;
-        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        errno = 0;
+        if (!files.StatusAt(folder, name, st)) {
             all = all && errno == ENOENT;
             continue;
         }
         if (!S_ISDIR(st.st_mode)) {
-            all = files.RemoveAt(folder, name, false) && all;
+            all = files.RemoveAt(SaveStep::EmptyFolder, folder, name, false) && all;
             continue;
         }
         if (closed && depth < kDeepestSaveTree) {
             const UniqueFd sub(
                 ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             struct stat opened;
-            if (!sub.IsOpen() || ::fstat(sub.Get(), &opened) != 0 || !IsEntryLookedAt(st, opened)) {
+            if (!sub.IsOpen() || !files.StatusAt(sub.Get(), "", opened) || !IsEntryLookedAt(st, opened)) {
                 all = false;
                 continue;
             }
@@ -200,14 +201,14 @@ bool EmptyThrough(SavePlace& files, int folder, const std::string& where, int de
                 continue;
             }
             if (opened.st_uid == ::geteuid() && (opened.st_mode & S_IRWXU) != S_IRWXU)
-                ::fchmod(sub.Get(), (opened.st_mode & 07777) | S_IRWXU);
+                files.ChangeModeAt(SaveStep::EmptyFolder, sub.Get(), (opened.st_mode & 07777) | S_IRWXU);
             std::vector<std::string> none;
             if (!EmptyThrough(files, sub.Get(), CombinePath(where, name), depth + 1, closed, none)) {
                 all = false;
                 continue;
             }
         }
-        all = files.RemoveAt(folder, name, true) && all;
+        all = files.RemoveAt(SaveStep::EmptyFolder, folder, name, true) && all;
     }
     return all;
 }
@@ -218,20 +219,19 @@ bool NamesFolder(SavePlace& files, const std::string& path, int folder)
     const auto entry = files.Entry(path);
     struct stat named;
     struct stat st;
-    return entry &&
-           ::fstatat(entry->entry.folder, entry->entry.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           ::fstat(folder, &st) == 0 && IsEntryLookedAt(named, st);
+    return entry && files.StatusAt(entry->entry.folder, entry->entry.name, named) &&
+           files.StatusAt(folder, "", st) && IsEntryLookedAt(named, st);
 }
 
 // Moves `from` to `to` when nothing is at `to`: 0, or the system's error.
-int MoveToFreeName(SavePlace& files, const std::string& from, const std::string& to)
+int MoveToFreeName(SavePlace& files, SaveStep step, const std::string& from, const std::string& to)
 {
-    const int moved = files.RenameNoReplace(from, to);
+    const int moved = files.RenameNoReplace(step, from, to);
     if (moved != EINVAL && moved != ENOSYS && moved != EOPNOTSUPP)
         return moved;
     // A volume without moves that refuse to replace: a name free a moment ago.
     struct stat taken;
-    return files.Status(to, taken) ? EEXIST : files.Rename(from, to) ? 0 : EIO;
+    return files.Status(to, taken) ? EEXIST : files.Rename(step, from, to) ? 0 : EIO;
 }
 
 bool NoLinksHere(int error)
@@ -256,7 +256,7 @@ bool WriteAll(int fd, std::string_view bytes)
 class SystemFileSystem : public ISaveFileSystem
 {
 public:
-    int MakeFolderAt(const SaveEntry& entry) override
+    int MakeFolderAt(SaveStep, const SaveEntry& entry) override
     {
         // Not mkdtemp, whose folder is the owner's alone: the umask (and a
         // default access list of the parent) decides the mode the folder
@@ -269,14 +269,17 @@ public:
             NoteSystemRefusal(GetFolderFromPath(entry.path), error);
         return error;
     }
-    bool MarkFolder(int folder, const std::string& name) override
+    bool MarkFolder(SaveStep, int folder, const std::string& name) override
     {
         const int fd =
             ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         return fd >= 0 && ::close(fd) == 0;
     }
-    bool SyncTreeAt(const SaveEntry& entry) override { return ::SyncTreeAt(entry.folder, entry.name); }
-    bool WriteNewAt(const SaveEntry& entry, std::string_view bytes) override
+    bool SyncTreeAt(SaveStep, const SaveEntry& entry) override
+    {
+        return ::SyncTreeAt(entry.folder, entry.name);
+    }
+    bool WriteNewAt(SaveStep, const SaveEntry& entry, std::string_view bytes) override
     {
         const int fd = ::openat(entry.folder, entry.name.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
@@ -290,24 +293,24 @@ public:
             NoteSystemRefusal(entry.path, errno != 0 ? errno : ENOSPC);
         return closed && ok;
     }
-    int RenameNoReplaceAt(const SaveEntry& from, const SaveEntry& to) override
+    int RenameNoReplaceAt(SaveStep, const SaveEntry& from, const SaveEntry& to) override
     {
         return ::renameat2(from.folder, from.name.c_str(), to.folder, to.name.c_str(), RENAME_NOREPLACE) == 0
                    ? 0
                    : errno;
     }
-    int LinkAt(const SaveEntry& from, const SaveEntry& to) override
+    int LinkAt(SaveStep, const SaveEntry& from, const SaveEntry& to) override
     {
         return ::linkat(from.folder, from.name.c_str(), to.folder, to.name.c_str(), 0) == 0 ? 0 : errno;
     }
-    bool RenameAt(const SaveEntry& from, const SaveEntry& to) override
+    bool RenameAt(SaveStep, const SaveEntry& from, const SaveEntry& to) override
     {
         if (::renameat(from.folder, from.name.c_str(), to.folder, to.name.c_str()) == 0)
             return true;
         NoteSystemRefusal(to.path, errno);
         return false;
     }
-    bool SyncFolderAt(const SaveEntry& folder) override
+    bool SyncFolderAt(SaveStep, const SaveEntry& folder) override
     {
         // A folder the user may write but not read (mode 0333) cannot be
         // opened to be synced: the save that needs it ends naming it.
@@ -320,32 +323,60 @@ public:
         NoteSystemRefusal(folder.path, errno);
         return false;
     }
-    bool DeleteTreeAt(const SaveEntry& folder) override
+    bool DeleteTreeAt(SaveStep, const SaveEntry& folder) override
     {
         struct stat st;
         return RemoveEntryAt(folder.folder, folder.name, ReadOnlyFiles::Go) ||
                (::fstatat(folder.folder, folder.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
                 errno == ENOENT);
     }
-    bool RemoveAt(int folder, const std::string& name, bool isFolder) override
+    bool RemoveAt(SaveStep, int folder, const std::string& name, bool isFolder) override
     {
         return ::unlinkat(folder, name.c_str(), isFolder ? AT_REMOVEDIR : 0) == 0 || errno == ENOENT;
     }
-    bool RemoveFileAt(const SaveEntry& entry) override
+    bool RemoveFileAt(SaveStep, const SaveEntry& entry) override
     {
         struct stat st;
         return RemoveNonFolderAt(entry.folder, entry.name, ReadOnlyFiles::Go) ||
                (::fstatat(entry.folder, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
                 errno == ENOENT);
     }
-    bool StatusOf(const SaveEntry& entry, struct stat& status) override
+    bool StatusOf(SaveStep step, const SaveEntry& entry, struct stat& status) override
     {
-        return StatusAt(entry.folder, entry.name, status);
+        return StatusAt(step, entry.folder, entry.name, status);
     }
-    bool StatusAt(int folder, const std::string& name, struct stat& status) override
+    bool StatusAt(SaveStep, int folder, const std::string& name, struct stat& status) override
     {
         return ::fstatat(folder, name.c_str(), &status,
                          AT_SYMLINK_NOFOLLOW | (name.empty() ? AT_EMPTY_PATH : 0)) == 0;
+    }
+    int ChangeModeAt(SaveStep, int folder, mode_t mode) override
+    {
+        return ::fchmod(folder, mode) == 0 ? 0 : errno;
+    }
+    std::optional<std::vector<std::string>> NamesIn(SaveStep, int folder) override
+    {
+        return SystemNamesAt(folder);
+    }
+    std::optional<std::string> ReadFileAt(SaveStep, const SaveEntry& entry, std::size_t most) override
+    {
+        const UniqueFd fd(
+            ::openat(entry.folder, entry.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st;
+        if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            static_cast<std::uint64_t>(st.st_size) > most)
+            return std::nullopt;
+        std::string text(static_cast<std::size_t>(st.st_size), '\0');
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::read(fd.Get(), text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return std::nullopt;
+            done += static_cast<std::size_t>(n);
+        }
+        return text;
     }
 };
 
@@ -374,69 +405,153 @@ bool Encloses(const std::string& folder, const std::string& path)
 
 } // namespace
 
-bool ISaveFileSystem::MarkFolder(int folder, const std::string& name)
+const char* SaveStepName(SaveStep step)
 {
-    return SystemSaveFileSystem().MarkFolder(folder, name);
+    switch (step) {
+    case SaveStep::Look:
+        return "look";
+    case SaveStep::List:
+        return "list";
+    case SaveStep::ReadJournal:
+        return "read-journal";
+    case SaveStep::MakeFolder:
+        return "make-folder";
+    case SaveStep::CloseFolder:
+        return "close-folder";
+    case SaveStep::MarkFolder:
+        return "mark-folder";
+    case SaveStep::NameFolder:
+        return "name-folder";
+    case SaveStep::StageTree:
+        return "stage-tree";
+    case SaveStep::OpenStaged:
+        return "open-staged";
+    case SaveStep::RemoveStaged:
+        return "remove-staged";
+    case SaveStep::MarkPrevious:
+        return "mark-previous";
+    case SaveStep::UnmarkPrevious:
+        return "unmark-previous";
+    case SaveStep::WriteJournal:
+        return "write-journal";
+    case SaveStep::PlaceJournal:
+        return "place-journal";
+    case SaveStep::SetAside:
+        return "set-aside";
+    case SaveStep::SwapIn:
+        return "swap-in";
+    case SaveStep::PutBack:
+        return "put-back";
+    case SaveStep::SyncFolder:
+        return "sync-folder";
+    case SaveStep::EmptyFolder:
+        return "empty-folder";
+    case SaveStep::UnnameFolder:
+        return "unname-folder";
+    case SaveStep::Unmark:
+        return "unmark";
+    case SaveStep::RemoveFolder:
+        return "remove-folder";
+    case SaveStep::RemoveLeftover:
+        return "remove-leftover";
+    case SaveStep::RemoveJournal:
+        return "remove-journal";
+    case SaveStep::SetJournalAside:
+        return "set-journal-aside";
+    case SaveStep::Sweep:
+        return "sweep";
+    case SaveStep::RemoveParent:
+        return "remove-parent";
+    case SaveStep::RemoveWork:
+        return "remove-work";
+    }
+    return "?";
 }
 
-bool ISaveFileSystem::RemoveAt(int folder, const std::string& name, bool isFolder)
+bool ChangesDisk(SaveStep step)
 {
-    return SystemSaveFileSystem().RemoveAt(folder, name, isFolder);
+    return step != SaveStep::Look && step != SaveStep::List && step != SaveStep::ReadJournal;
 }
 
-bool ISaveFileSystem::StatusAt(int folder, const std::string& name, struct stat& status)
+bool ISaveFileSystem::MarkFolder(SaveStep step, int folder, const std::string& name)
 {
-    return SystemSaveFileSystem().StatusAt(folder, name, status);
+    return SystemSaveFileSystem().MarkFolder(step, folder, name);
 }
 
-int ISaveFileSystem::MakeFolderAt(const SaveEntry& entry)
+bool ISaveFileSystem::RemoveAt(SaveStep step, int folder, const std::string& name, bool isFolder)
 {
-    return SystemSaveFileSystem().MakeFolderAt(entry);
+    return SystemSaveFileSystem().RemoveAt(step, folder, name, isFolder);
 }
 
-bool ISaveFileSystem::SyncTreeAt(const SaveEntry& entry)
+bool ISaveFileSystem::StatusAt(SaveStep step, int folder, const std::string& name, struct stat& status)
 {
-    return SystemSaveFileSystem().SyncTreeAt(entry);
+    return SystemSaveFileSystem().StatusAt(step, folder, name, status);
 }
 
-bool ISaveFileSystem::WriteNewAt(const SaveEntry& entry, std::string_view bytes)
+int ISaveFileSystem::ChangeModeAt(SaveStep step, int folder, mode_t mode)
 {
-    return SystemSaveFileSystem().WriteNewAt(entry, bytes);
+    return SystemSaveFileSystem().ChangeModeAt(step, folder, mode);
 }
 
-int ISaveFileSystem::RenameNoReplaceAt(const SaveEntry& from, const SaveEntry& to)
+std::optional<std::vector<std::string>> ISaveFileSystem::NamesIn(SaveStep step, int folder)
 {
-    return SystemSaveFileSystem().RenameNoReplaceAt(from, to);
+    return SystemSaveFileSystem().NamesIn(step, folder);
 }
 
-int ISaveFileSystem::LinkAt(const SaveEntry& from, const SaveEntry& to)
+std::optional<std::string> ISaveFileSystem::ReadFileAt(SaveStep step, const SaveEntry& entry,
+                                                       std::size_t most)
 {
-    return SystemSaveFileSystem().LinkAt(from, to);
+    return SystemSaveFileSystem().ReadFileAt(step, entry, most);
 }
 
-bool ISaveFileSystem::RenameAt(const SaveEntry& from, const SaveEntry& to)
+int ISaveFileSystem::MakeFolderAt(SaveStep step, const SaveEntry& entry)
 {
-    return SystemSaveFileSystem().RenameAt(from, to);
+    return SystemSaveFileSystem().MakeFolderAt(step, entry);
 }
 
-bool ISaveFileSystem::SyncFolderAt(const SaveEntry& folder)
+bool ISaveFileSystem::SyncTreeAt(SaveStep step, const SaveEntry& entry)
 {
-    return SystemSaveFileSystem().SyncFolderAt(folder);
+    return SystemSaveFileSystem().SyncTreeAt(step, entry);
 }
 
-bool ISaveFileSystem::DeleteTreeAt(const SaveEntry& folder)
+bool ISaveFileSystem::WriteNewAt(SaveStep step, const SaveEntry& entry, std::string_view bytes)
 {
-    return SystemSaveFileSystem().DeleteTreeAt(folder);
+    return SystemSaveFileSystem().WriteNewAt(step, entry, bytes);
 }
 
-bool ISaveFileSystem::RemoveFileAt(const SaveEntry& entry)
+int ISaveFileSystem::RenameNoReplaceAt(SaveStep step, const SaveEntry& from, const SaveEntry& to)
 {
-    return SystemSaveFileSystem().RemoveFileAt(entry);
+    return SystemSaveFileSystem().RenameNoReplaceAt(step, from, to);
 }
 
-bool ISaveFileSystem::StatusOf(const SaveEntry& entry, struct stat& status)
+int ISaveFileSystem::LinkAt(SaveStep step, const SaveEntry& from, const SaveEntry& to)
 {
-    return SystemSaveFileSystem().StatusOf(entry, status);
+    return SystemSaveFileSystem().LinkAt(step, from, to);
+}
+
+bool ISaveFileSystem::RenameAt(SaveStep step, const SaveEntry& from, const SaveEntry& to)
+{
+    return SystemSaveFileSystem().RenameAt(step, from, to);
+}
+
+bool ISaveFileSystem::SyncFolderAt(SaveStep step, const SaveEntry& folder)
+{
+    return SystemSaveFileSystem().SyncFolderAt(step, folder);
+}
+
+bool ISaveFileSystem::DeleteTreeAt(SaveStep step, const SaveEntry& folder)
+{
+    return SystemSaveFileSystem().DeleteTreeAt(step, folder);
+}
+
+bool ISaveFileSystem::RemoveFileAt(SaveStep step, const SaveEntry& entry)
+{
+    return SystemSaveFileSystem().RemoveFileAt(step, entry);
+}
+
+bool ISaveFileSystem::StatusOf(SaveStep step, const SaveEntry& entry, struct stat& status)
+{
+    return SystemSaveFileSystem().StatusOf(step, entry, status);
 }
 
 bool ISaveFileSystem::KeepsInodeNumbers(const std::string& path)
@@ -531,8 +646,7 @@ UniqueFd SavePlace::OpenFolder(const std::string& path, bool own)
     UniqueFd folder(::openat(entry->entry.folder, entry->entry.name.c_str(),
                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
-    if (own && folder.IsOpen() &&
-        (!m_files.StatusAt(folder.Get(), "", st) || !IsOwnEntryAt(entry->entry.folder, st)))
+    if (own && folder.IsOpen() && (!StatusAt(folder.Get(), "", st) || !IsOwnEntryAt(entry->entry.folder, st)))
         return {};
     return folder;
 }
@@ -552,15 +666,14 @@ std::string SavePlace::ThroughHandle(const std::string& path)
 std::optional<std::vector<FolderEntry>> SavePlace::List(const std::string& folder)
 {
     const UniqueFd handle = OpenFolder(folder);
-    const auto names = handle.IsOpen() ? NamesAt(handle.Get()) : std::nullopt;
+    const auto names = handle.IsOpen() ? NamesIn(handle.Get()) : std::nullopt;
     if (!names)
         return std::nullopt;
     std::vector<FolderEntry> entries;
     for (const std::string& name : *names) {
         struct stat st;
         // A link counts as a file: it is never followed.
-        const bool isFolder =
-            ::fstatat(handle.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        const bool isFolder = StatusAt(handle.Get(), name, st) && S_ISDIR(st.st_mode);
         entries.push_back(FolderEntry{name, isFolder});
     }
     std::sort(entries.begin(), entries.end(),
@@ -577,78 +690,78 @@ int Cause()
 
 } // namespace
 
-int SavePlace::MakeFolder(const std::string& path)
+int SavePlace::MakeFolder(SaveStep step, const std::string& path)
 {
     errno = 0;
     const auto entry = Entry(path);
-    return entry ? m_files.MakeFolderAt(entry->entry) : Cause();
+    return entry ? m_files.MakeFolderAt(step, entry->entry) : Cause();
 }
 
-bool SavePlace::SyncTree(const std::string& path)
+bool SavePlace::SyncTree(SaveStep step, const std::string& path)
 {
     const auto entry = Entry(path);
-    return entry && m_files.SyncTreeAt(entry->entry);
+    return entry && m_files.SyncTreeAt(step, entry->entry);
 }
 
-bool SavePlace::WriteNew(const std::string& path, std::string_view bytes)
+bool SavePlace::WriteNew(SaveStep step, const std::string& path, std::string_view bytes)
 {
     const auto entry = Entry(path);
-    return entry && m_files.WriteNewAt(entry->entry, bytes);
+    return entry && m_files.WriteNewAt(step, entry->entry, bytes);
 }
 
-int SavePlace::RenameNoReplace(const std::string& from, const std::string& to)
-{
-    errno = 0;
-    const auto source = Entry(from);
-    const auto target = source ? Entry(to) : std::nullopt;
-    return target ? m_files.RenameNoReplaceAt(source->entry, target->entry) : Cause();
-}
-
-int SavePlace::Link(const std::string& from, const std::string& to)
+int SavePlace::RenameNoReplace(SaveStep step, const std::string& from, const std::string& to)
 {
     errno = 0;
     const auto source = Entry(from);
     const auto target = source ? Entry(to) : std::nullopt;
-    return target ? m_files.LinkAt(source->entry, target->entry) : Cause();
+    return target ? m_files.RenameNoReplaceAt(step, source->entry, target->entry) : Cause();
 }
 
-bool SavePlace::Rename(const std::string& from, const std::string& to)
+int SavePlace::Link(SaveStep step, const std::string& from, const std::string& to)
+{
+    errno = 0;
+    const auto source = Entry(from);
+    const auto target = source ? Entry(to) : std::nullopt;
+    return target ? m_files.LinkAt(step, source->entry, target->entry) : Cause();
+}
+
+bool SavePlace::Rename(SaveStep step, const std::string& from, const std::string& to)
 {
     const auto source = Entry(from);
     const auto target = source ? Entry(to) : std::nullopt;
-    return target && m_files.RenameAt(source->entry, target->entry);
+    return target && m_files.RenameAt(step, source->entry, target->entry);
 }
 
-bool SavePlace::SyncFolder(const std::string& folder)
+bool SavePlace::SyncFolder(SaveStep step, const std::string& folder)
 {
     if (Kept* kept = KeptAt(folder))
-        return m_files.SyncFolderAt(SaveEntry{kept->handle.Get(), {}, folder});
+        return m_files.SyncFolderAt(step, SaveEntry{kept->handle.Get(), {}, folder});
     const auto entry = Entry(folder);
     if (!entry) {
         NoteSystemRefusal(folder, Cause());
         return false;
     }
-    return m_files.SyncFolderAt(entry->entry);
+    return m_files.SyncFolderAt(step, entry->entry);
 }
 
-bool SavePlace::DeleteTree(const std::string& folder)
+bool SavePlace::DeleteTree(SaveStep step, const std::string& folder)
 {
     const auto entry = Entry(folder);
-    return entry ? m_files.DeleteTreeAt(entry->entry) : errno == ENOENT;
+    return entry ? m_files.DeleteTreeAt(step, entry->entry) : errno == ENOENT;
 }
 
-bool SavePlace::RemoveFile(const std::string& path)
+bool SavePlace::RemoveFile(SaveStep step, const std::string& path)
 {
     const auto entry = Entry(path);
-    return entry ? m_files.RemoveFileAt(entry->entry) : errno == ENOENT;
+    return entry ? m_files.RemoveFileAt(step, entry->entry) : errno == ENOENT;
 }
 
 bool SavePlace::Status(const std::string& path, struct stat& status)
 {
     if (Kept* kept = KeptAt(path))
-        return m_files.StatusOf(SaveEntry{kept->handle.Get(), {}, path}, status);
+        return m_files.StatusOf(SaveStep::Look, SaveEntry{kept->handle.Get(), {}, path}, status);
     const auto entry = Entry(path);
-    return entry && m_files.StatusOf(entry->entry, status);
+    return entry && m_files.StatusOf(SaveStep::Look, entry->entry, status);
 }
 
 ISaveFileSystem& SystemSaveFileSystem()
@@ -670,16 +783,18 @@ bool WriteDurably(SavePlace& files, const std::string& path, std::string_view by
     // Written through the folder's handle: its name may be another's by now.
     const SaveEntry written{scratch.handle.Get(), "new", CombinePath(scratch.path, "new")};
     ISaveFileSystem& seam = files.Seam();
-    int placed = seam.WriteNewAt(written, bytes) ? PlaceWithoutReplacing(seam, written, target->entry) : EIO;
+    int placed = seam.WriteNewAt(SaveStep::WriteJournal, written, bytes)
+                     ? PlaceWithoutReplacing(seam, SaveStep::PlaceJournal, written, target->entry)
+                     : EIO;
     // Neither a move that refuses to replace nor a link: made exclusively
     // at the name itself; a cut leaves a file its reader refuses.
     if (NoLinksHere(placed))
-        placed = seam.WriteNewAt(target->entry, bytes) ? 0 : EEXIST;
+        placed = seam.WriteNewAt(SaveStep::WriteJournal, target->entry, bytes) ? 0 : EEXIST;
     const int error = placed;
     const std::string made = scratch.path;
     RemoveSaveFolder(files, scratch, made);
     errno = error;
-    return placed == 0 && files.SyncFolder(folder);
+    return placed == 0 && files.SyncFolder(SaveStep::SyncFolder, folder);
 }
 
 namespace {
@@ -724,7 +839,7 @@ EntryIdentity IdentityOf(SavePlace& files, const std::string& path, const std::s
 EntryIdentity IdentityThrough(SavePlace& files, int handle, const std::string& path, const std::string& token)
 {
     struct stat st;
-    if (!files.Seam().StatusOf(SaveEntry{handle, {}, path}, st))
+    if (!files.Seam().StatusOf(SaveStep::Look, SaveEntry{handle, {}, path}, st))
         return {};
     EntryIdentity id = IdentityOfStatus(st, files.KeepsInodeNumbers(path));
     if (id.kind == EntryIdentity::Folder && !token.empty() && HasOwnMarkAt(files, handle, token))
@@ -766,7 +881,7 @@ KnownEntry KnownEntryIn(SavePlace& files, const std::string& path)
 KnownEntry KnownEntryThrough(SavePlace& files, int handle, const std::string& path)
 {
     struct stat st;
-    if (!files.Seam().StatusOf(SaveEntry{handle, {}, path}, st))
+    if (!files.Seam().StatusOf(SaveStep::Look, SaveEntry{handle, {}, path}, st))
         return {};
     return KnownEntryOf(st, files.KeepsInodeNumbers(path));
 }
@@ -792,15 +907,15 @@ UniqueFd OpenKnownEntry(SavePlace& files, const std::string& path, const KnownEn
     return opened;
 }
 
-std::string MarkSaveFolder(const std::string& folder)
+std::string MarkSaveFolder(ISaveFileSystem& files, const std::string& folder)
 {
     const std::string key = NameKey(folder);
-    SavePlace place(SystemSaveFileSystem(), GetFolderFromPath(folder));
+    SavePlace place(files, GetFolderFromPath(folder));
     const UniqueFd handle = place.OpenFolder(folder);
     if (key.empty() || !handle.IsOpen())
         return {};
     const std::string token = key + "-" + RandomDigits();
-    return SystemSaveFileSystem().MarkFolder(handle.Get(), MarkName(token)) ? token : std::string();
+    return place.MarkFolder(SaveStep::MarkFolder, handle.Get(), MarkName(token)) ? token : std::string();
 }
 
 std::string SaveMarkPath(const std::string& folder, const std::string& token)
@@ -827,7 +942,7 @@ std::string SaveMarkToken(SavePlace& files, const std::string& folder)
     const UniqueFd handle = files.OpenFolder(folder);
     if (!handle.IsOpen())
         return {};
-    const std::string found = MarkTokenAt(handle.Get(), NameKey(folder));
+    const std::string found = MarkTokenAt(files, handle.Get(), NameKey(folder));
     return !found.empty() && HasOwnMarkAt(files, handle.Get(), found) ? found : std::string();
 }
 
@@ -847,7 +962,7 @@ bool MakeSaveFolder(SavePlace& files, const std::string& prefix, SaveFolder& mad
         // cut in between leaves a name no user's folder has that the next
         // save knows (IsMakingName).
         const std::string making = path + std::string(kMakingSuffix);
-        const int error = files.MakeFolder(making);
+        const int error = files.MakeFolder(SaveStep::MakeFolder, making);
         if (error == EEXIST)
             continue;
         if (error != 0) {
@@ -860,7 +975,7 @@ bool MakeSaveFolder(SavePlace& files, const std::string& prefix, SaveFolder& mad
         // Not the empty folder of the user's just made: another user
         // exchanged the name with something, which is left as it is, not
         // even its mode changed; the message names it.
-        const auto names = folder.IsOpen() ? NamesAt(folder.handle.Get()) : std::nullopt;
+        const auto names = folder.IsOpen() ? files.NamesIn(folder.handle.Get()) : std::nullopt;
         if (!names || !names->empty() || !files.StatusAt(folder.handle.Get(), "", st) ||
             !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
             NoteEntryInTheWay(making);
@@ -871,21 +986,22 @@ bool MakeSaveFolder(SavePlace& files, const std::string& prefix, SaveFolder& mad
         folder.madeMode = st.st_mode & 07777;
         // The user's alone from now on; whatever came in before the mode
         // changed shows now.
-        const auto after =
-            ::fchmod(folder.handle.Get(), S_IRWXU) == 0 ? NamesAt(folder.handle.Get()) : std::nullopt;
+        const auto after = files.ChangeModeAt(SaveStep::CloseFolder, folder.handle.Get(), S_IRWXU) == 0
+                               ? files.NamesIn(folder.handle.Get())
+                               : std::nullopt;
         if (!after || !after->empty()) {
             NoteEntryInTheWay(making);
             errno = EEXIST;
             return false;
         }
         const std::string token = NameKey(path) + "-" + RandomDigits();
-        if (!files.MarkFolder(folder.handle.Get(), MarkName(token))) {
+        if (!files.MarkFolder(SaveStep::MarkFolder, folder.handle.Get(), MarkName(token))) {
             const int cause = errno;
             RemoveSaveFolder(files, folder, making);
             errno = cause;
             return false;
         }
-        const int placed = MoveToFreeName(files, making, path);
+        const int placed = MoveToFreeName(files, SaveStep::NameFolder, making, path);
         if (placed == EEXIST) {
             RemoveSaveFolder(files, folder, making);
             continue;
@@ -920,11 +1036,11 @@ bool RemoveCutOffFolder(SavePlace& files, const std::string& path)
     // another name when another user exchanged it with another folder of
     // the save's.
     const std::string own = IsMakingName(path) ? path.substr(0, path.size() - kMakingSuffix.size()) : path;
-    folder.token = MarkTokenAt(folder.handle.Get(), NameKey(own));
+    folder.token = MarkTokenAt(files, folder.handle.Get(), NameKey(own));
     if (folder.token.empty() || !HasOwnMarkAt(files, folder.handle.Get(), folder.token)) {
         // An empty one under its own name may be one a journal set aside
         // kept for the user.
-        const auto names = NamesAt(folder.handle.Get());
+        const auto names = files.NamesIn(folder.handle.Get());
         if (!names || (names->empty() && !IsMakingName(path)) ||
             !std::all_of(names->begin(), names->end(), [&](const std::string& name) {
                 return name.starts_with(kMarkPrefix) &&
@@ -942,7 +1058,7 @@ SaveFolder TakeSaveFolder(SavePlace& files, const std::string& path, const std::
     struct stat st;
     if (!folder.IsOpen() || !files.StatusAt(folder.handle.Get(), "", st))
         return {};
-    folder.token = token.empty() ? MarkTokenAt(folder.handle.Get(), NameKey(path)) : token;
+    folder.token = token.empty() ? MarkTokenAt(files, folder.handle.Get(), NameKey(path)) : token;
     if (!HasOwnMarkAt(files, folder.handle.Get(), folder.token))
         return {};
     folder.path = path;
@@ -958,7 +1074,7 @@ bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& p
     folder.path.clear();
     folder.token.clear();
     struct stat st;
-    if (::fstat(handle.Get(), &st) != 0)
+    if (!files.StatusAt(handle.Get(), "", st))
         return false;
     // Open to others (a staged folder given its mode, then put back): what
     // they may have put in it meanwhile is not descended into.
@@ -974,7 +1090,7 @@ bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& p
         if (!NamesFolder(files, name, handle.Get()))
             return false;
         const std::string making = name + std::string(kMakingSuffix);
-        if (MoveToFreeName(files, name, making) != 0)
+        if (MoveToFreeName(files, SaveStep::UnnameFolder, name, making) != 0)
             return false;
         name = making;
     }
@@ -982,9 +1098,10 @@ bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& p
         return false;
     bool unmarked = true;
     for (const std::string& mark : marks)
-        unmarked = files.RemoveAt(handle.Get(), mark, false) && unmarked;
+        unmarked = files.RemoveAt(SaveStep::Unmark, handle.Get(), mark, false) && unmarked;
     const auto entry = files.Entry(name);
-    return unmarked && entry && files.RemoveAt(entry->entry.folder, entry->entry.name, true);
+    return unmarked && entry &&
+           files.RemoveAt(SaveStep::RemoveFolder, entry->entry.folder, entry->entry.name, true);
 }
 
 bool IsUsersOwnInFolder(SavePlace& files, const std::string& path)
@@ -992,7 +1109,8 @@ bool IsUsersOwnInFolder(SavePlace& files, const std::string& path)
     const auto entry = files.Entry(path);
     struct stat st;
     struct stat folder;
-    return entry && files.Seam().StatusOf(entry->entry, st) &&
-           files.Seam().StatusOf(SaveEntry{entry->entry.folder, {}, GetFolderFromPath(path)}, folder) &&
+    return entry && files.Seam().StatusOf(SaveStep::Look, entry->entry, st) &&
+           files.Seam().StatusOf(SaveStep::Look, SaveEntry{entry->entry.folder, {}, GetFolderFromPath(path)},
+                                 folder) &&
            IsOwnEntryIn(folder, st);
 }

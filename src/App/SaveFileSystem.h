@@ -1,10 +1,12 @@
-// Every file-system step a staged save takes beside its targets: making and
-// marking a fresh staging or set-aside folder, each removal from it, syncing what was staged, writing and
-// placing the save's journal, each move, each folder sync, each removal, and
-// what it reads of an entry to know it again. Tests hand the savers their own
-// to make a chosen step fail, to stop the save after a step as a crash would,
-// to number entries as a volume mounted again does, or to refuse what some
-// file systems refuse.
+// Every file-system step a staged save takes beside its targets: making,
+// closing and marking a fresh staging or set-aside folder, each removal from
+// it, syncing what was staged, writing, placing and reading the save's
+// journal, each move, each folder sync, each removal, and what it reads of an
+// entry or a folder to know it again; each named by what it is for
+// (SaveStep). Tests hand the savers their own to make a chosen step fail, to
+// stop the save after a step as a crash would, to act as another user at a
+// step, to number entries as a volume mounted again does, or to refuse what
+// some file systems refuse.
 #pragma once
 
 #include "Core/SameEntry.h"
@@ -43,48 +45,110 @@ struct SaveFolder
     bool IsOpen() const { return handle.IsOpen(); }
 };
 
+// What a step of the save is for. Every call of the seam names its step, so
+// that a test acts at a step by what it is for (or by its number in the
+// save), never by recognising the names the save uses.
+enum class SaveStep {
+    // Reading; changes nothing on the disk.
+    Look,
+    List,
+    ReadJournal,
+    // A folder of the save's own: made under its making name, made the
+    // user's alone, marked, moved to its own name.
+    MakeFolder,
+    CloseFolder,
+    MarkFolder,
+    NameFolder,
+    // What was staged: flushed, and a staged folder given back its mode.
+    StageTree,
+    OpenStaged,
+    // A staged file beside its staging folder taken away on failure.
+    RemoveStaged,
+    // The previous folder at a target marked as the one set aside, or not.
+    MarkPrevious,
+    UnmarkPrevious,
+    WriteJournal,
+    PlaceJournal,
+    // The moves of a replacement: the previous entry set aside, the new one
+    // swapped into place, and the undo's moves back.
+    SetAside,
+    SwapIn,
+    PutBack,
+    // Making the moves in a folder durable.
+    SyncFolder,
+    // Taking a folder of the save's away: its content, back under its making
+    // name, its mark, then the empty folder itself.
+    EmptyFolder,
+    UnnameFolder,
+    Unmark,
+    RemoveFolder,
+    // After the swap: what was set aside, and the journal.
+    RemoveLeftover,
+    RemoveJournal,
+    // A journal that cannot be acted on, set aside under a name of its own.
+    SetJournalAside,
+    // Leftovers of an earlier save taken away before this one.
+    Sweep,
+    // Parent folders made for a save taken away again when it fails.
+    RemoveParent,
+    // The program's own work folder.
+    RemoveWork,
+};
+
+// The step's name, for messages and test logs.
+const char* SaveStepName(SaveStep step);
+// Whether the step may change what is on the disk (a crash can cut it).
+bool ChangesDisk(SaveStep step);
+
 class ISaveFileSystem
 {
 public:
     virtual ~ISaveFileSystem() = default;
     // Creates the one folder with the mode a plain folder creation gives
     // under the umask, never over anything: 0, or the system's error.
-    virtual int MakeFolderAt(const SaveEntry& entry);
+    virtual int MakeFolderAt(SaveStep step, const SaveEntry& entry);
     // Creates the empty mark file `name` in the open folder, the user's alone
     // and never over anything.
-    virtual bool MarkFolder(int folder, const std::string& name);
+    virtual bool MarkFolder(SaveStep step, int folder, const std::string& name);
+    // Gives the open folder the mode: 0, or the system's error.
+    virtual int ChangeModeAt(SaveStep step, int folder, mode_t mode);
     // Flushes the file, or every file and folder below the folder, to the disk.
-    virtual bool SyncTreeAt(const SaveEntry& entry);
+    virtual bool SyncTreeAt(SaveStep step, const SaveEntry& entry);
     // Makes the entry a new file holding `bytes`, the user's alone, flushed
     // to the disk; never over anything already at that name (a link
     // included, not followed).
-    virtual bool WriteNewAt(const SaveEntry& entry, std::string_view bytes);
+    virtual bool WriteNewAt(SaveStep step, const SaveEntry& entry, std::string_view bytes);
     // Moves `from` to `to` only when nothing is at `to`: 0, or the system's
     // error (EEXIST; EINVAL where the file system cannot refuse to replace).
-    virtual int RenameNoReplaceAt(const SaveEntry& from, const SaveEntry& to);
+    virtual int RenameNoReplaceAt(SaveStep step, const SaveEntry& from, const SaveEntry& to);
     // A second name `to` for the file `from`: 0, or the system's error
     // (EEXIST; EPERM where the file system has no links).
-    virtual int LinkAt(const SaveEntry& from, const SaveEntry& to);
+    virtual int LinkAt(SaveStep step, const SaveEntry& from, const SaveEntry& to);
     // Moves a file or folder on the same file system; an empty folder at `to`
     // is replaced.
-    virtual bool RenameAt(const SaveEntry& from, const SaveEntry& to);
+    virtual bool RenameAt(SaveStep step, const SaveEntry& from, const SaveEntry& to);
     // Makes the moves into and out of the folder durable.
-    virtual bool SyncFolderAt(const SaveEntry& folder);
+    virtual bool SyncFolderAt(SaveStep step, const SaveEntry& folder);
     // Removes the program's own work folder (never one beside a user's
     // files) with everything in it; false when anything is left.
-    virtual bool DeleteTreeAt(const SaveEntry& folder);
+    virtual bool DeleteTreeAt(SaveStep step, const SaveEntry& folder);
     // Removes the entry `name` of the open folder: with `isFolder` only an
     // empty folder (one with anything in it, or anything else, stays), else
     // only a file or link. True when it is gone.
-    virtual bool RemoveAt(int folder, const std::string& name, bool isFolder);
+    virtual bool RemoveAt(SaveStep step, int folder, const std::string& name, bool isFolder);
     // Removes one file (or symbolic link); true when it is gone.
-    virtual bool RemoveFileAt(const SaveEntry& entry);
+    virtual bool RemoveFileAt(SaveStep step, const SaveEntry& entry);
     // What the system says of the entry (links not followed); false when
     // there is none. Device and inode numbers are the volume's of the moment.
-    virtual bool StatusOf(const SaveEntry& entry, struct stat& status);
+    virtual bool StatusOf(SaveStep step, const SaveEntry& entry, struct stat& status);
     // The same of the entry `name` of a folder the save made or took (or of
     // the folder itself for an empty name).
-    virtual bool StatusAt(int folder, const std::string& name, struct stat& status);
+    virtual bool StatusAt(SaveStep step, int folder, const std::string& name, struct stat& status);
+    // The names in the open folder; nothing when it cannot be read.
+    virtual std::optional<std::vector<std::string>> NamesIn(SaveStep step, int folder);
+    // The whole of the regular file, opened without following a link or
+    // waiting on a pipe, when it holds at most `most` bytes; nothing else.
+    virtual std::optional<std::string> ReadFileAt(SaveStep step, const SaveEntry& entry, std::size_t most);
     // Whether the volume holding the path gives its entries the same inode
     // numbers at the next mount (VolumeKeepsInodeNumbers); where it does not,
     // an entry is known again without its inode number.
@@ -134,25 +198,37 @@ public:
     std::optional<std::vector<FolderEntry>> List(const std::string& folder);
 
     // The seam's steps on entries named by paths.
-    int MakeFolder(const std::string& path);
-    bool SyncTree(const std::string& path);
-    bool WriteNew(const std::string& path, std::string_view bytes);
-    int RenameNoReplace(const std::string& from, const std::string& to);
-    int Link(const std::string& from, const std::string& to);
-    bool Rename(const std::string& from, const std::string& to);
-    bool SyncFolder(const std::string& folder);
-    bool DeleteTree(const std::string& folder);
-    bool RemoveFile(const std::string& path);
+    int MakeFolder(SaveStep step, const std::string& path);
+    bool SyncTree(SaveStep step, const std::string& path);
+    bool WriteNew(SaveStep step, const std::string& path, std::string_view bytes);
+    int RenameNoReplace(SaveStep step, const std::string& from, const std::string& to);
+    int Link(SaveStep step, const std::string& from, const std::string& to);
+    bool Rename(SaveStep step, const std::string& from, const std::string& to);
+    bool SyncFolder(SaveStep step, const std::string& folder);
+    bool DeleteTree(SaveStep step, const std::string& folder);
+    bool RemoveFile(SaveStep step, const std::string& path);
+    // A look, which changes nothing.
     bool Status(const std::string& path, struct stat& status);
     // The seam's steps on open folders, as they are.
-    bool MarkFolder(int folder, const std::string& name) { return m_files.MarkFolder(folder, name); }
-    bool RemoveAt(int folder, const std::string& name, bool isFolder)
+    bool MarkFolder(SaveStep step, int folder, const std::string& name)
     {
-        return m_files.RemoveAt(folder, name, isFolder);
+        return m_files.MarkFolder(step, folder, name);
+    }
+    bool RemoveAt(SaveStep step, int folder, const std::string& name, bool isFolder)
+    {
+        return m_files.RemoveAt(step, folder, name, isFolder);
+    }
+    int ChangeModeAt(SaveStep step, int folder, mode_t mode)
+    {
+        return m_files.ChangeModeAt(step, folder, mode);
     }
     bool StatusAt(int folder, const std::string& name, struct stat& status)
     {
-        return m_files.StatusAt(folder, name, status);
+        return m_files.StatusAt(SaveStep::Look, folder, name, status);
+    }
+    std::optional<std::vector<std::string>> NamesIn(int folder)
+    {
+        return m_files.NamesIn(SaveStep::List, folder);
     }
     bool KeepsInodeNumbers(const std::string& path) { return m_files.KeepsInodeNumbers(path); }
 
@@ -237,7 +313,7 @@ UniqueFd OpenKnownEntry(SavePlace& files, const std::string& path, const KnownEn
 // random part is what only that save knows and its journal records; the name
 // part keeps a copy of a marked folder from passing for the program's.
 // Returns the token; empty when no mark could be made.
-std::string MarkSaveFolder(const std::string& folder);
+std::string MarkSaveFolder(ISaveFileSystem& files, const std::string& folder);
 std::string SaveMarkPath(const std::string& folder, const std::string& token);
 // The token of the mark the previous folder at `target` carries while the
 // set-aside folder marked with `asideToken` waits for it: that folder's random

@@ -424,33 +424,35 @@ bool InClosedFolder(SavePlace& files, const std::string& path)
 {
     const auto entry = files.Entry(path);
     struct stat st;
-    return entry && ::fstat(entry->entry.folder, &st) == 0 && st.st_uid == ::geteuid() &&
+    return entry && files.StatusAt(entry->entry.folder, "", st) && st.st_uid == ::geteuid() &&
            (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 // Removes a file by its name, and a folder through the handle the save made
 // it with (`held`) or one checked to carry the mark of `token`; a folder
 // that is neither stays, unless it lies in a folder no other user may write.
-bool RemoveEntry(SavePlace& files, const std::string& path, const std::string& token, SaveFolders* held)
+bool RemoveEntry(SavePlace& files, SaveStep step, const std::string& path, const std::string& token,
+                 SaveFolders* held)
 {
     struct stat st;
     if (!files.Status(path, st))
         return true;
     if (!S_ISDIR(st.st_mode))
-        return files.RemoveFile(path);
+        return files.RemoveFile(step, path);
     struct stat now;
     const auto entry = held ? files.Entry(path) : std::nullopt;
-    if (entry && ::fstatat(entry->entry.folder, entry->entry.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (entry && files.StatusAt(entry->entry.folder, entry->entry.name, now)) {
         for (auto& [made, folder] : *held) {
             struct stat opened;
-            if (folder.IsOpen() && ::fstat(folder.handle.Get(), &opened) == 0 && IsEntryLookedAt(now, opened))
+            if (folder.IsOpen() && files.StatusAt(folder.handle.Get(), "", opened) &&
+                IsEntryLookedAt(now, opened))
                 return RemoveSaveFolder(files, folder, path);
         }
     }
     SaveFolder folder = TakeSaveFolder(files, path, token);
     if (folder.IsOpen())
         return RemoveSaveFolder(files, folder, path);
-    return InClosedFolder(files, path) && files.DeleteTree(path);
+    return InClosedFolder(files, path) && files.DeleteTree(step, path);
 }
 
 // Moves the previous entry into its set-aside folder: through the handle the
@@ -461,11 +463,11 @@ bool SetAside(SavePlace& files, const SaveSwapEntry& swap, SaveFolders* held)
 {
     const auto made = held ? held->find(GetFolderFromPath(swap.aside)) : SaveFolders::iterator();
     if (!held || made == held->end() || !made->second.IsOpen())
-        return files.Rename(swap.target, swap.aside);
+        return files.Rename(SaveStep::SetAside, swap.target, swap.aside);
     const auto from = files.Entry(swap.target);
-    return from &&
-           files.Seam().RenameAt(from->entry, SaveEntry{made->second.handle.Get(),
-                                                        GetFileNameFromPath(swap.aside, true), swap.aside});
+    return from && files.Seam().RenameAt(SaveStep::SetAside, from->entry,
+                                         SaveEntry{made->second.handle.Get(),
+                                                   GetFileNameFromPath(swap.aside, true), swap.aside});
 }
 
 bool SyncFolders(SavePlace& files, const SaveJournal& journal)
@@ -479,7 +481,7 @@ bool SyncFolders(SavePlace& files, const SaveJournal& journal)
     bool synced = true;
     for (const std::string& folder : folders)
         if (IsFolderIn(files, folder))
-            synced = files.SyncFolder(folder) && synced;
+            synced = files.SyncFolder(SaveStep::SyncFolder, folder) && synced;
     return synced;
 }
 
@@ -505,29 +507,12 @@ std::optional<JournalFile> ReadJournalFile(SavePlace& files, const std::string& 
         return std::nullopt;
     // In the folder the save opened, whatever another user renamed on the way.
     const auto entry = files.Entry(path);
-    const int fd = entry ? ::openat(entry->entry.folder, entry->entry.name.c_str(),
-                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
-                         : -1;
-    if (fd < 0)
+    auto text = entry ? files.Seam().ReadFileAt(SaveStep::ReadJournal, entry->entry, kMostJournalBytes)
+                      : std::nullopt;
+    if (!text || text->size() != file.identity.size ||
+        !IsSameEntry(file.identity, IdentityOf(files, path, {})))
         return std::nullopt;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-              static_cast<std::uint64_t>(st.st_size) == file.identity.size;
-    if (ok) {
-        file.text.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t done = 0;
-        while (ok && done < file.text.size()) {
-            const ssize_t n = ::read(fd, file.text.data() + done, file.text.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            ok = n > 0;
-            if (ok)
-                done += static_cast<std::size_t>(n);
-        }
-    }
-    ::close(fd);
-    if (!ok || !IsSameEntry(file.identity, IdentityOf(files, path, {})))
-        return std::nullopt;
+    file.text = std::move(*text);
     return file;
 }
 
@@ -603,7 +588,7 @@ void UnmarkPreviousFolder(SavePlace& files, const TargetNames& names, const std:
         const std::string previous = PreviousMarkToken(path, token);
         if (IsAsideName(GetFileNameFromPath(aside, true), target) && !previous.empty() &&
             HasSaveMark(files, path, previous))
-            files.RemoveFile(SaveMarkPath(path, previous));
+            files.RemoveFile(SaveStep::UnmarkPrevious, SaveMarkPath(path, previous));
     }
 }
 
@@ -614,7 +599,7 @@ void RemoveLeftovers(SavePlace& files, const TargetNames& names)
         if (!files.Status(path, st))
             continue;
         if (!S_ISDIR(st.st_mode)) {
-            files.RemoveFile(path);
+            files.RemoveFile(SaveStep::Sweep, path);
             continue;
         }
         SaveFolder folder = TakeSaveFolder(files, path, {});
@@ -696,17 +681,18 @@ std::string SetJournalAside(SavePlace& files, const std::string& journalPath)
         char tail[16];
         std::snprintf(tail, sizeof tail, "%06x", static_cast<unsigned>(random() & 0xffffff));
         const std::string kept = journalPath + ".kept-" + tail;
-        int moved = files.RenameNoReplace(journalPath, kept);
+        constexpr SaveStep step = SaveStep::SetJournalAside;
+        int moved = files.RenameNoReplace(step, journalPath, kept);
         if (moved == EINVAL || moved == ENOSYS || moved == EOPNOTSUPP) {
-            moved = files.Link(journalPath, kept);
+            moved = files.Link(step, journalPath, kept);
             if (moved == 0)
-                moved = files.RemoveFile(journalPath) ? 0 : EIO;
+                moved = files.RemoveFile(step, journalPath) ? 0 : EIO;
             else if (moved != EEXIST)
                 // Neither: a plain move to a name that was free a moment ago.
-                moved = !Empty(files, kept) ? EEXIST : files.Rename(journalPath, kept) ? 0 : EIO;
+                moved = !Empty(files, kept) ? EEXIST : files.Rename(step, journalPath, kept) ? 0 : EIO;
         }
         if (moved == 0) {
-            files.SyncFolder(GetFolderFromPath(journalPath));
+            files.SyncFolder(SaveStep::SyncFolder, GetFolderFromPath(journalPath));
             return kept;
         }
         if (moved != EEXIST)
@@ -721,7 +707,7 @@ void Unmark(SavePlace& files, const SaveJournal& journal)
 {
     const auto unmark = [&](const std::string& folder, const std::string& token) {
         if (!folder.empty() && !token.empty() && HasSaveMark(files, folder, token))
-            files.RemoveFile(SaveMarkPath(folder, token));
+            files.RemoveFile(SaveStep::Unmark, SaveMarkPath(folder, token));
     };
     for (const SaveSwapEntry& swap : journal.swaps) {
         unmark(swap.staged, swap.stagedIdentity.token);
@@ -888,7 +874,7 @@ bool MoveIntoPlace(SavePlace& files, const SaveJournal& journal, SaveFolders* he
         if (Holds(files, swap.target, swap.previousIdentity, swap.stagedIdentity.token) &&
             !SetAside(files, swap, held))
             return false;
-        if (!files.Rename(swap.staged, swap.target))
+        if (!files.Rename(SaveStep::SwapIn, swap.staged, swap.target))
             return false;
     }
     return SyncFolders(files, journal);
@@ -912,15 +898,15 @@ bool PutBack(SavePlace& files, const SaveJournal& journal, SaveFolders* held)
             // The new entry goes back under its staged name to be cleared
             // with the staging, or away when its staging folder is gone.
             const bool moved = IsFolderIn(files, GetFolderFromPath(swap.staged)) && Empty(files, swap.staged)
-                                   ? files.Rename(swap.target, swap.staged)
-                                   : RemoveEntry(files, swap.target, token, held);
+                                   ? files.Rename(SaveStep::PutBack, swap.target, swap.staged)
+                                   : RemoveEntry(files, SaveStep::PutBack, swap.target, token, held);
             if (!moved) {
                 back = false;
                 continue;
             }
         }
         if (Holds(files, swap.aside, swap.previousIdentity, token) && Empty(files, swap.target))
-            back = files.Rename(swap.aside, swap.target) && back;
+            back = files.Rename(SaveStep::PutBack, swap.aside, swap.target) && back;
     }
     return SyncFolders(files, journal) && back;
 }
@@ -934,7 +920,7 @@ bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& 
     for (const SaveSwapEntry& swap : journal.swaps) {
         const std::string& token = swap.previousIdentity.token;
         if (!token.empty() && HasSaveMark(files, swap.target, token))
-            cleared = files.RemoveFile(SaveMarkPath(swap.target, token)) && cleared;
+            cleared = files.RemoveFile(SaveStep::UnmarkPrevious, SaveMarkPath(swap.target, token)) && cleared;
     }
     // Only what is still the save's own goes: a set-aside folder with its
     // mark, a staged entry put back under its name, the staging as it was
@@ -951,7 +937,7 @@ bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& 
             cleared = false;
             continue;
         }
-        if (!RemoveEntry(files, aside, swap.asideToken, held)) {
+        if (!RemoveEntry(files, SaveStep::RemoveLeftover, aside, swap.asideToken, held)) {
             // The previous entry stays set aside: the message names it by its
             // own name, with the reason the emptying gave.
             const SystemRefusal why = TakeSystemRefusal();
@@ -966,10 +952,14 @@ bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& 
     };
     for (const SaveSwapEntry& swap : journal.swaps)
         if (!moved(swap.staged) && Holds(files, swap.staged, swap.stagedIdentity, swap.stagedIdentity.token))
-            cleared = RemoveEntry(files, swap.staged, swap.stagedIdentity.token, held) && cleared;
+            cleared =
+                RemoveEntry(files, SaveStep::RemoveLeftover, swap.staged, swap.stagedIdentity.token, held) &&
+                cleared;
     for (const SaveLeftover& leftover : journal.leftovers)
         if (!moved(leftover.path) && Holds(files, leftover.path, leftover.identity, leftover.identity.token))
-            cleared = RemoveEntry(files, leftover.path, leftover.identity.token, held) && cleared;
+            cleared =
+                RemoveEntry(files, SaveStep::RemoveLeftover, leftover.path, leftover.identity.token, held) &&
+                cleared;
     if (!cleared)
         return false;
     // The new folders in place lose the marks they were staged with, once
@@ -978,7 +968,7 @@ bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& 
     for (const SaveSwapEntry& swap : journal.swaps) {
         const std::string& token = swap.stagedIdentity.token;
         if (!token.empty() && HasSaveMark(files, swap.target, token))
-            cleared = files.RemoveFile(SaveMarkPath(swap.target, token)) && cleared;
+            cleared = files.RemoveFile(SaveStep::Unmark, SaveMarkPath(swap.target, token)) && cleared;
     }
     if (!cleared)
         return false;
@@ -986,9 +976,9 @@ bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& 
         return true;
     // The removals are durable before the record that named them goes.
     SyncFolders(files, journal);
-    if (!files.RemoveFile(journalPath))
+    if (!files.RemoveFile(SaveStep::RemoveJournal, journalPath))
         return false;
-    files.SyncFolder(GetFolderFromPath(journalPath));
+    files.SyncFolder(SaveStep::SyncFolder, GetFolderFromPath(journalPath));
     return true;
 }
 
@@ -1019,9 +1009,10 @@ SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPat
         const auto journal = file ? ParseSaveJournal(file->text, folder) : std::nullopt;
         if (file && !journal && IsCutOffJournal(file->text) && NothingSetAside(files, names)) {
             // Written in place and cut off: the save moved nothing yet.
-            if (!Holds(files, journalPath, file->identity, {}) || !files.RemoveFile(journalPath))
+            if (!Holds(files, journalPath, file->identity, {}) ||
+                !files.RemoveFile(SaveStep::RemoveJournal, journalPath))
                 return SaveRecovery::Unfinished;
-            files.SyncFolder(folder);
+            files.SyncFolder(SaveStep::SyncFolder, folder);
             RemoveLeftovers(files, swept);
             return SaveRecovery::RolledBack;
         }
@@ -1043,7 +1034,7 @@ SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPat
                     for (const std::string& path : OwnLeftovers(files, swept)) {
                         const std::string token = SaveMarkToken(files, path);
                         if (!token.empty())
-                            files.RemoveFile(SaveMarkPath(path, token));
+                            files.RemoveFile(SaveStep::Unmark, SaveMarkPath(path, token));
                     }
                     for (const auto& [folder, targets] : names)
                         if (const auto entries = files.List(folder))

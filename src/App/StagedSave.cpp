@@ -33,13 +33,13 @@ void MarkPreviousFolder(SavePlace& files, SaveSwapEntry& swap, int previous)
 {
     const std::string token = PreviousMarkToken(swap.target, swap.asideToken);
     const std::string mark = GetFileNameFromPath(SaveMarkPath(swap.target, token), true);
-    if (token.empty() || !files.MarkFolder(previous, mark))
+    if (token.empty() || !files.MarkFolder(SaveStep::MarkPrevious, previous, mark))
         return;
     const EntryIdentity marked = IdentityThrough(files, previous, swap.target, token);
     if (marked.kind == EntryIdentity::Folder && marked.token == token)
         swap.previousIdentity = marked;
     else
-        files.RemoveAt(previous, mark, false);
+        files.RemoveAt(SaveStep::UnmarkPrevious, previous, mark, false);
 }
 
 bool Exists(SavePlace& files, const std::string& path)
@@ -71,10 +71,9 @@ bool RemoveEmptyFolderIn(SavePlace& files, const std::string& path)
 {
     const auto entry = files.Entry(path);
     struct stat st;
-    return entry &&
-           ::fstatat(entry->entry.folder, entry->entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISDIR(st.st_mode) && IsTrustedEntryAt(entry->entry.folder, st) &&
-           ::unlinkat(entry->entry.folder, entry->entry.name.c_str(), AT_REMOVEDIR) == 0;
+    return entry && files.StatusAt(entry->entry.folder, entry->entry.name, st) && S_ISDIR(st.st_mode) &&
+           IsTrustedEntryAt(entry->entry.folder, st) &&
+           files.RemoveAt(SaveStep::RemoveParent, entry->entry.folder, entry->entry.name, true);
 }
 
 } // namespace
@@ -165,10 +164,11 @@ bool SaveSwap::Swap()
             if (swap.stagedIdentity.token != held->second.token)
                 return Refused(swap.staged, EEXIST);
             // A folder the save made takes the mode its making gave it.
-            if (::fchmod(held->second.handle.Get(), held->second.madeMode) != 0)
-                return Refused(swap.staged, errno);
+            if (const int error = m_files.ChangeModeAt(SaveStep::OpenStaged, held->second.handle.Get(),
+                                                       held->second.madeMode))
+                return Refused(swap.staged, error);
         }
-        if (!m_files.SyncTree(swap.staged))
+        if (!m_files.SyncTree(SaveStep::StageTree, swap.staged))
             return false;
         folders.insert(GetFolderFromPath(swap.staged));
         folders.insert(GetFolderFromPath(swap.target));
@@ -207,7 +207,7 @@ bool SaveSwap::Swap()
     // The staged entries and the set-aside folders are on the disk before
     // the journal names them.
     for (const std::string& folder : folders)
-        if (!m_files.SyncFolder(folder))
+        if (!m_files.SyncFolder(SaveStep::SyncFolder, folder))
             return false;
     if (!m_journalPath.empty()) {
         if (!WriteDurably(m_files, m_journalPath,
@@ -297,7 +297,7 @@ void SaveSwap::Undo()
         for (std::size_t i = 0; i < m_journal.swaps.size(); ++i) {
             const std::string& token = m_journal.swaps[i].previousIdentity.token;
             if (m_previous[i].IsOpen() && !token.empty())
-                m_files.RemoveAt(m_previous[i].Get(),
+                m_files.RemoveAt(SaveStep::UnmarkPrevious, m_previous[i].Get(),
                                  GetFileNameFromPath(SaveMarkPath(m_journal.swaps[i].target, token), true),
                                  false);
         }
@@ -326,7 +326,7 @@ StagingFolder::~StagingFolder()
 {
     try {
         if (!m_file.empty())
-            m_files.RemoveFile(m_file);
+            m_files.RemoveFile(SaveStep::RemoveStaged, m_file);
         if (m_folder.IsOpen()) {
             const std::string path = m_folder.path;
             RemoveSaveFolder(m_files, m_folder, path);

@@ -373,7 +373,9 @@ TEST_P(OneKindStopTest, OnAVolumeWithoutNoReplaceRenamesOrLinksSavesAndCutOffSav
         // The journal is written at its name, exclusively: that write is the
         // step after which the new save counts, and it must be taken.
         const std::string journal = SaveJournalPath(folder + "/page" + kind.extension);
-        run.commits = [journal](const std::string& step) { return step == "write " + journal; };
+        run.commits = [journal](const TakenStep& step) {
+            return step.kind == SaveStep::WriteJournal && step.path == journal;
+        };
         EXPECT_GT(ExpectOldOrNewAfterEveryStop(f.files, run, {}, GetParam()), 10);
         EXPECT_FALSE(fs::exists(journal));
         EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string>{});
@@ -406,7 +408,7 @@ TEST_P(OneKindStopTest, APackageSaveStoppedAfterAnyStepReopensAsThePreviousOrThe
                     left.push_back(name);
             return left;
         },
-        [&](const std::string& step) { return step.rfind("rename ", 0) == 0 && step.ends_with(" " + path); },
+        [&](const TakenStep& step) { return step.kind == SaveStep::SwapIn && step.to == path; },
     };
     EXPECT_GT(ExpectOldOrNewAfterEveryStop(f.files, run, {}, GetParam()), 5);
 }
@@ -417,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(Stops, OneKindStopTest, ::testing::ValuesIn(StopRanges(
 // The mark the program's own staging and set-aside folders carry.
 std::string MarkAsTheProgramWould(const std::string& folder)
 {
-    const std::string token = MarkSaveFolder(folder);
+    const std::string token = MarkSaveFolder(SystemSaveFileSystem(), folder);
     EXPECT_FALSE(token.empty()) << folder;
     return token;
 }
@@ -842,13 +844,17 @@ TEST(SaveJournalTest, ACutOffJournalThatDoesNotGoLeavesTheRecoveryUnfinishedAndT
             left = "the user's notes";
             // The set-aside folders are looked at after the journal is read
             // and before it is removed.
-            files.afterLook = [&](const std::string& path) {
-                if (replaced || path.find("/.page.old-") == std::string::npos)
-                    return;
-                replaced = true;
-                std::ofstream(journal + ".new") << left;
-                fs::rename(journal + ".new", journal);
-            };
+            files.After(
+                [](const TakenStep& step) {
+                    return step.kind == SaveStep::Look && step.path.find("/.page.old-") != std::string::npos;
+                },
+                [&](const TakenStep&) {
+                    if (replaced)
+                        return;
+                    replaced = true;
+                    std::ofstream(journal + ".new") << left;
+                    fs::rename(journal + ".new", journal);
+                });
         }
         EXPECT_EQ(FinishInterruptedSave(files, swap.Path(), swap.Targets()), SaveRecovery::Unfinished);
         EXPECT_EQ(refused ? files.Failed() : replaced, true) << "what the case arranged took place";
@@ -876,7 +882,7 @@ TEST(SaveJournalTest, AMarkAnyoneCouldHaveMadeIsLeftAloneByTheSweep)
          }},
         {"a mark made for another name",
          [](const std::string& staging, FailingSaveFileSystem&) {
-             const std::string token = MarkSaveFolder(staging + "-elsewhere");
+             const std::string token = MarkSaveFolder(SystemSaveFileSystem(), staging + "-elsewhere");
              fs::rename(SaveMarkPath(staging + "-elsewhere", token), SaveMarkPath(staging, token));
          }},
         {"a mark that is a folder",

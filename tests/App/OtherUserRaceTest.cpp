@@ -180,26 +180,18 @@ public:
     }
 };
 
-// The system's steps; a rename that frees a staging folder's name hands that
-// name to the other user at once, before the save takes its next step.
-class FreedNamesGoToAnotherUser : public ISaveFileSystem
+// The system's steps; each move of a staged entry into place hands the name
+// it frees to the other user at once, before the save takes its next step.
+struct FreedNamesGoToAnotherUser : SteppingFileSystem
 {
-public:
-    explicit FreedNamesGoToAnotherUser(OtherUser& other) : m_other(other) {}
-    bool RenameAt(const SaveEntry& from, const SaveEntry& to) override
+    explicit FreedNamesGoToAnotherUser(OtherUser& other)
     {
-        const bool renamed = System().RenameAt(from, to);
-        const std::string name = GetFileNameFromPath(from.path, true);
-        if (renamed && name.starts_with(".page.save-") && name.size() == 17)
-            taken += m_other.Take(name) ? 1 : 0;
-        return renamed;
+        After([](const TakenStep& step) { return step.kind == SaveStep::SwapIn; },
+              [this, &other](const TakenStep& step) {
+                  taken += other.Take(GetFileNameFromPath(step.path, true)) ? 1 : 0;
+              });
     }
-
     int taken = 0;
-
-private:
-    static ISaveFileSystem& System() { return SystemSaveFileSystem(); }
-    OtherUser& m_other;
 };
 
 void Chown(const std::string& folder, uid_t user)

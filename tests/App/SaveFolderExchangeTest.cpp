@@ -240,15 +240,18 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithEachFolderASaveMakesK
                 kind.prepare(f, 1);
                 int looked = 0;
                 int exchanged = 0;
-                f.files.afterMakeFolder = [&](const std::string& folder) {
-                    if (looked > 0 || GetFolderFromPath(folder) != shared ||
-                        !made.is(GetFileNameFromPath(folder, true)))
-                        return;
-                    ++looked;
-                    exchanged += ExchangeAsAnotherUser(folder, photos.path) ? 1 : 0;
-                };
+                f.files.Reset();
+                f.files.After([](const TakenStep& step) { return step.kind == SaveStep::MakeFolder; },
+                              [&](const TakenStep& step) {
+                                  const std::string& folder = step.path;
+                                  if (looked > 0 || GetFolderFromPath(folder) != shared ||
+                                      !made.is(GetFileNameFromPath(folder, true)))
+                                      return;
+                                  ++looked;
+                                  exchanged += ExchangeAsAnotherUser(folder, photos.path) ? 1 : 0;
+                              });
                 kind.save(f.Doc(), path);
-                f.files.afterMakeFolder = nullptr;
+                f.files.Reset();
                 EXPECT_EQ(photos.FilesNow(shared), photos.files);
                 // Found in the save's place, it is not even made the user's alone.
                 EXPECT_EQ(photos.ModeNow(shared), photos.mode);
@@ -291,15 +294,17 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithALeftoverTheSweepTake
             fs::create_directories(leftover + "/inner");
             std::ofstream(leftover + "/a.jpg") << "staged picture";
             std::ofstream(leftover + "/inner/b.jpg") << "staged picture";
-            ASSERT_FALSE(MarkSaveFolder(leftover).empty());
+            ASSERT_FALSE(MarkSaveFolder(SystemSaveFileSystem(), leftover).empty());
             int looks = 0;
             int exchanged = 0;
-            f.files.afterLook = [&](const std::string& looked) {
-                if (looked == leftover && ++looks == at)
-                    exchanged += ExchangeAsAnotherUser(leftover, photos.path) ? 1 : 0;
-            };
+            f.files.Reset();
+            f.files.After([&](const TakenStep& step) { return step.call == std::string("StatusAt"); },
+                          [&](const TakenStep& step) {
+                              if (step.path == leftover && ++looks == at)
+                                  exchanged += ExchangeAsAnotherUser(leftover, photos.path) ? 1 : 0;
+                          });
             FinishInterruptedSave(f.files, path, {path, shared + "/page"});
-            f.files.afterLook = nullptr;
+            f.files.Reset();
             EXPECT_EQ(photos.FilesNow(shared), photos.files);
             EXPECT_EQ(exchanged, looks >= at && (mode == 0777 || !ByAnotherUser()) ? 1 : 0);
             // Without the other user the sweep takes the leftover.
@@ -326,12 +331,17 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithTheLayoutsFolderAsItI
             ASSERT_EQ(kind.save(f.Doc(), path), 0);
             kind.prepare(f, 1);
             int exchanged = 0;
-            f.files.beforeRename = [&](const std::string& from, const std::string& to) {
-                if (exchanged == 0 && from == shared + "/page" && to.find(".old-") != std::string::npos)
-                    exchanged += ExchangeAsAnotherUser(from, photos.path) ? 1 : 0;
-            };
+            f.files.Reset();
+            f.files.Before(
+                [&](const TakenStep& step) {
+                    return step.kind == SaveStep::SetAside && step.path == shared + "/page";
+                },
+                [&](const TakenStep& step) {
+                    if (exchanged == 0)
+                        exchanged += ExchangeAsAnotherUser(step.path, photos.path) ? 1 : 0;
+                });
             kind.save(f.Doc(), path);
-            f.files.beforeRename = nullptr;
+            f.files.Reset();
             EXPECT_EQ(photos.FilesNow(shared), photos.files);
             EXPECT_EQ(exchanged, mode == 0777 || !ByAnotherUser() ? 1 : 0);
             RealKindsFixture reader;
@@ -355,7 +365,7 @@ TEST(SaveFolderExchangeTest, TheSavesFoldersLeftUnderOtherNamesAreSweptAndNothin
     std::ofstream(folder + "/page.usd") << "the layout";
     const auto marked = [&](const std::string& made, const std::string& now) {
         fs::create_directories(folder + "/" + made);
-        EXPECT_FALSE(MarkSaveFolder(folder + "/" + made).empty());
+        EXPECT_FALSE(MarkSaveFolder(SystemSaveFileSystem(), folder + "/" + made).empty());
         fs::rename(folder + "/" + made, folder + "/" + now);
     };
     marked(".page.save-Ab12Cd", ".page.save-Zz99Yy");
@@ -476,16 +486,24 @@ TEST(SaveFolderExchangeTest, ALayoutsFolderExchangedOnTheWayLeavesTheSaveInTheFo
                 if (moment == Moment::Thumbnail && written == "THUMB.USF")
                     exchange();
             });
+            f.files.Reset();
+            // The journal's scratch folder is the one made with the journal's name.
+            const std::string journal = GetFileNameFromPath(SaveJournalPath(folders.path), true);
             if (moment == Moment::Journal)
-                f.files.afterMakeFolder = [&](const std::string& made) {
-                    if (GetFileNameFromPath(made, true).starts_with(".."))
-                        exchange();
-                };
+                f.files.After(
+                    [&](const TakenStep& step) {
+                        return step.kind == SaveStep::MakeFolder &&
+                               GetFileNameFromPath(step.path, true).starts_with("." + journal);
+                    },
+                    [&](const TakenStep&) { exchange(); });
             if (moment == Moment::FirstMove)
-                f.files.beforeRename = [&](const std::string&, const std::string&) { exchange(); };
+                f.files.Before(
+                    [](const TakenStep& step) {
+                        return step.kind == SaveStep::SetAside || step.kind == SaveStep::SwapIn;
+                    },
+                    [&](const TakenStep&) { exchange(); });
             const int saved = kind.save(f.Doc(), folders.path);
-            f.files.afterMakeFolder = nullptr;
-            f.files.beforeRename = nullptr;
+            f.files.Reset();
             ASSERT_EQ(exchanged, 1);
             // The other folder, now at the layout's name, is as it was; the
             // save was made whole in the folder it opened, under its new name.
@@ -519,19 +537,18 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithTheNamedStagingFolder
         ASSERT_EQ(kind.save(f.Doc(), path), 0);
         kind.prepare(f, 1);
         std::string staging;
-        f.files.afterPlace = [&](const std::string& from, const std::string& to) {
-            if (staging.empty() && from.ends_with("~") &&
-                GetFileNameFromPath(to, true).starts_with(".page.save-") && GetFolderFromPath(to) == shared)
-                staging = to;
-        };
+        f.files.Reset();
+        // The staging folder is the first the save makes and names.
+        f.files.After(SteppingFileSystem::Of(SaveStep::NameFolder, 1),
+                      [&](const TakenStep& step) { staging = step.to; });
         int exchanged = 0;
-        f.files.beforeStatus = [&](const std::string& looked) {
-            if (exchanged == 0 && !staging.empty() && looked == staging)
-                exchanged += ExchangeAsAnotherUser(staging, photos.path) ? 1 : 0;
-        };
+        f.files.Before([](const TakenStep& step) { return step.call == std::string("StatusOf"); },
+                       [&](const TakenStep& step) {
+                           if (exchanged == 0 && !staging.empty() && step.path == staging)
+                               exchanged += ExchangeAsAnotherUser(staging, photos.path) ? 1 : 0;
+                       });
         EXPECT_NE(kind.save(f.Doc(), path), 0);
-        f.files.afterPlace = nullptr;
-        f.files.beforeStatus = nullptr;
+        f.files.Reset();
         ASSERT_EQ(exchanged, 1);
         EXPECT_NE(InodeOf(shared + "/page"), photos.inode);
         EXPECT_EQ(photos.FilesNow(shared), photos.files);
@@ -559,15 +576,16 @@ TEST(SaveFolderExchangeTest, AJournalUnderAFolderExchangedOnTheWayIsNotTaken)
         ASSERT_EQ(f.Doc().SaveUsdLayout(folders.path, 0), 0);
         // The steps of a whole save, to stop the next one before its first move.
         ChangeThePhoto(f, 0x00ff00);
-        f.files.StopAfter(-1);
+        f.files.StopAfterChanges(-1);
         ASSERT_EQ(f.Doc().SaveUsdLayout(folders.path, 0), 0);
-        const std::vector<std::string> steps = f.files.Steps();
-        const auto firstMove = std::find_if(
-            steps.begin(), steps.end(), [](const std::string& step) { return step.starts_with("rename "); });
+        const std::vector<TakenStep> steps = f.files.Steps();
+        const auto firstMove = std::find_if(steps.begin(), steps.end(), [](const TakenStep& step) {
+            return step.kind == SaveStep::SetAside || step.kind == SaveStep::SwapIn;
+        });
         ASSERT_NE(firstMove, steps.end());
         const auto previous = ReadTree(folders.mine);
         ChangeThePhoto(f, 0x0000ff);
-        f.files.StopAfter(static_cast<int>(firstMove - steps.begin()));
+        f.files.StopAfterChanges(firstMove->change - 1);
         DocumentFileKinds kinds(MakeFramePackageKit, f.files);
         EXPECT_THROW(kinds.SaveUsdLayout(f.Doc(), folders.path, 0), SimulatedCrash);
         const std::string journal = SaveJournalPath(folders.path);
@@ -577,13 +595,14 @@ TEST(SaveFolderExchangeTest, AJournalUnderAFolderExchangedOnTheWayIsNotTaken)
         const auto otherFiles = ReadTree(folders.other);
         FailingSaveFileSystem files;
         int exchanged = 0;
-        files.beforeStatus = [&](const std::string& looked) {
-            if (looked == journal && exchanged == 0)
-                exchanged += ExchangeAsAnotherUser(folders.mine, folders.other) ? 1 : 0;
-        };
+        files.Before([](const TakenStep& step) { return step.call == std::string("StatusOf"); },
+                     [&](const TakenStep& step) {
+                         if (step.path == journal && exchanged == 0)
+                             exchanged += ExchangeAsAnotherUser(folders.mine, folders.other) ? 1 : 0;
+                     });
         EXPECT_EQ(FinishInterruptedSave(files, folders.path, {folders.path, folders.mine + "/page"}),
                   SaveRecovery::RolledForward);
-        files.beforeStatus = nullptr;
+        files.Reset();
         ASSERT_EQ(exchanged, 1);
         EXPECT_EQ(ReadTree(FolderOfInode(folders.shared.path, folders.otherInode)), otherFiles);
         // The layout's own folder holds the new save alone (its bytes are
@@ -635,13 +654,15 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersAtTheLayoutsFolderNameIsNeverSetAs
                 if (moment == Moment::BeforeTheSave)
                     exchange();
                 else
-                    f.files.afterMakeFolder = [&](const std::string& made) {
-                        if (made.find(".old-") != std::string::npos)
-                            exchange();
-                    };
+                    f.files.After(
+                        [](const TakenStep& step) {
+                            return step.kind == SaveStep::MakeFolder &&
+                                   step.path.find(".old-") != std::string::npos;
+                        },
+                        [&](const TakenStep&) { exchange(); });
                 f.base.recorder.messages.clear();
                 const bool saved = f.Doc().OnSaveDocument(path);
-                f.files.afterMakeFolder = nullptr;
+                f.files.Reset();
                 EXPECT_EQ(photos.FilesNow(shared), photos.files);
                 if (mode == 0777 || !ByAnotherUser()) {
                     EXPECT_EQ(ReadTree(FolderOfInode(shared, companionInode)), companionFiles);
@@ -679,23 +700,26 @@ TEST(SaveFolderExchangeTest, TheNewFolderMovedBackToItsStagedNameAfterTheSwapKee
         ASSERT_EQ(kind.save(f.Doc(), path), 0);
         kind.prepare(f, 1);
         std::string staging;
-        f.files.afterPlace = [&](const std::string& from, const std::string& to) {
-            if (staging.empty() && from.ends_with("~") &&
-                GetFileNameFromPath(to, true).starts_with(".page.save-") && GetFolderFromPath(to) == shared)
-                staging = to;
-        };
+        f.files.Reset();
+        f.files.After([](const TakenStep& step) { return step.kind == SaveStep::NameFolder; },
+                      [&](const TakenStep& step) {
+                          if (staging.empty() && step.path.ends_with("~") &&
+                              GetFileNameFromPath(step.to, true).starts_with(".page.save-") &&
+                              GetFolderFromPath(step.to) == shared)
+                              staging = step.to;
+                      });
         std::map<std::string, std::string> placed;
         bool movedBack = false;
-        f.files.beforeRename = [&](const std::string&, const std::string& to) {
-            // The script moves last: the new folder is in place by then.
-            if (!movedBack && !staging.empty() && to == path) {
-                placed = ReadTree(shared + "/page");
-                movedBack = ::rename((shared + "/page").c_str(), staging.c_str()) == 0;
-            }
-        };
+        f.files.Before([](const TakenStep& step) { return step.call == std::string("RenameAt"); },
+                       [&](const TakenStep& step) {
+                           // The script moves last: the new folder is in place by then.
+                           if (!movedBack && !staging.empty() && step.to == path) {
+                               placed = ReadTree(shared + "/page");
+                               movedBack = ::rename((shared + "/page").c_str(), staging.c_str()) == 0;
+                           }
+                       });
         EXPECT_NE(kind.save(f.Doc(), path), 0);
-        f.files.afterPlace = nullptr;
-        f.files.beforeRename = nullptr;
+        f.files.Reset();
         ASSERT_TRUE(movedBack);
         ASSERT_FALSE(Unmarked(placed).empty());
         EXPECT_EQ(Unmarked(ReadTree(staging)), Unmarked(placed));
@@ -724,19 +748,19 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersLayoutExchangedWithTheSetAsideFold
         ASSERT_EQ(kind.save(f.Doc(), path), 0);
         // The steps of a whole save, to stop the next one after the mark.
         kind.prepare(f, 1);
-        f.files.StopAfter(-1);
+        f.files.StopAfterChanges(-1);
         ASSERT_EQ(kind.save(f.Doc(), path), 0);
-        const std::vector<std::string> steps = f.files.Steps();
-        const auto marked = std::find_if(steps.begin(), steps.end(), [&](const std::string& step) {
-            return step.starts_with("mark " + companion + "/.zav-save-");
+        const std::vector<TakenStep> steps = f.files.Changes();
+        const auto marked = std::find_if(steps.begin(), steps.end(), [&](const TakenStep& step) {
+            return step.kind == SaveStep::MarkPrevious && step.path.starts_with(companion + "/.zav-save-");
         });
         ASSERT_NE(marked, steps.end());
         const auto companionFiles = Unmarked(ReadTree(companion));
         const ino_t companionInode = InodeOf(companion);
         kind.prepare(f, 2);
-        f.files.StopAfter(static_cast<int>(marked - steps.begin()) + 1);
+        f.files.StopAfterChanges(marked->change);
         EXPECT_THROW(kind.save(f.Doc(), path), SimulatedCrash);
-        f.files.StopAfter(-1);
+        f.files.StopAfterChanges(-1);
         std::string aside;
         for (const std::string& name : NamesIn(shared))
             if (name.starts_with(".page.old-") && !name.ends_with("~"))

@@ -40,18 +40,18 @@ TEST(SaveFolderPrivacyTest, TheJournalMarksAndWorkFoldersOfASaveCutOffAfterItsJo
         ChangeThePhoto(f);
         // The steps of a whole save, then the same save cut off right after
         // its journal was placed.
-        f.files.StopAfter(1000);
+        f.files.Reset();
         ASSERT_EQ(kind.save(f.Doc(), path), 0);
-        const std::vector<std::string> steps = f.files.Steps();
         const std::string journal = SaveJournalPath(path);
-        const auto placed = std::find_if(steps.begin(), steps.end(), [&](const std::string& step) {
-            return step.starts_with("place ") && step.ends_with(" " + journal);
+        const std::vector<TakenStep> steps = f.files.Steps();
+        const auto placed = std::find_if(steps.begin(), steps.end(), [&](const TakenStep& step) {
+            return step.kind == SaveStep::PlaceJournal && step.to == journal;
         });
         ASSERT_NE(placed, steps.end());
         ChangeThePhoto(f, 0x00ffff);
-        f.files.StopAfter(static_cast<int>(placed - steps.begin()) + 1);
+        f.files.StopAfterChanges(placed->change + 1);
         EXPECT_THROW(kind.save(f.Doc(), path), SimulatedCrash);
-        f.files.StopAfter(-1);
+        f.files.Reset();
 
         ASSERT_TRUE(fs::exists(journal));
         EXPECT_EQ(ModeOf(journal), 0600u);

@@ -23,16 +23,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool HasStep(const std::vector<std::string>& steps, const std::string& step)
+// The moves in the folder were made durable.
+bool Synced(const std::vector<TakenStep>& steps, const std::string& folder)
 {
-    return std::find(steps.begin(), steps.end(), step) != steps.end();
+    return std::any_of(steps.begin(), steps.end(), [&](const TakenStep& step) {
+        return step.kind == SaveStep::SyncFolder && step.path == folder;
+    });
 }
 
-std::string Describe(const std::vector<std::string>& lines)
+std::string Describe(const std::vector<TakenStep>& steps)
 {
     std::string all;
-    for (const std::string& line : lines)
-        all += line + "\n";
+    for (const TakenStep& step : steps)
+        if (step.change != 0)
+            all += step.Text() + "\n";
     return all;
 }
 
@@ -92,16 +96,16 @@ TEST(SaveThroughLinksTest, ASaveThroughTheUsersOwnLinkLandsWhereItLeadsAndSyncsT
             for (int round = 0; round < 2; ++round) {
                 SCOPED_TRACE(round);
                 ChangeThePhoto(f, round ? 0x0000ffu : 0xff0000u);
-                f.files.StopAfter(-1);
+                f.files.Reset();
                 f.base.recorder.messages.clear();
                 ASSERT_EQ(kind.save(f.Doc(), path), 0);
                 EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(realFile)));
                 EXPECT_TRUE(fs::is_directory(fs::symlink_status(realFolder)));
                 EXPECT_FALSE(NamesIn(realFolder).empty());
                 // What was written is on the disk where it really lies.
-                EXPECT_TRUE(HasStep(f.files.Steps(), "sync " + GetFolderFromPath(realFile)))
+                EXPECT_TRUE(Synced(f.files.Steps(), GetFolderFromPath(realFile)))
                     << Describe(f.files.Steps());
-                EXPECT_TRUE(HasStep(f.files.Steps(), "sync " + GetFolderFromPath(realFolder)))
+                EXPECT_TRUE(Synced(f.files.Steps(), GetFolderFromPath(realFolder)))
                     << Describe(f.files.Steps());
                 EXPECT_TRUE(OpensWithoutMessage(path));
             }

@@ -57,136 +57,23 @@ std::string Describe(const std::vector<RecordedMessage>& messages)
     return all;
 }
 
-// The system's steps, cut off after the n-th step of one kind as a crash
-// cuts a save off: that step is taken, then SimulatedCrash is thrown, and
-// every later step does nothing.
-class CrashingFileSystem : public ISaveFileSystem
+// The save of `path` by `f`'s document, cut off right after the n-th step of
+// the kind as a crash cuts it off.
+void CutOffSave(RealKindsFixture& f, const std::string& path, SaveStep kind, int count)
 {
-public:
-    CrashingFileSystem(std::string kind, int count) : m_kind(std::move(kind)), m_count(count) {}
-    int MakeFolderAt(const SaveEntry& entry) override
-    {
-        int error = EIO;
-        Step("make", [&] { return (error = System().MakeFolderAt(entry)) == 0; });
-        return error;
-    }
-    bool MarkFolder(int folder, const std::string& name) override
-    {
-        return Step("mark", [&] { return System().MarkFolder(folder, name); });
-    }
-    bool RemoveAt(int folder, const std::string& name, bool isFolder) override
-    {
-        return Step("delete", [&] { return System().RemoveAt(folder, name, isFolder); });
-    }
-    bool SyncTreeAt(const SaveEntry& entry) override
-    {
-        return Step("sync-tree", [&] { return System().SyncTreeAt(entry); });
-    }
-    bool WriteNewAt(const SaveEntry& entry, std::string_view bytes) override
-    {
-        return Step("write", [&] { return System().WriteNewAt(entry, bytes); });
-    }
-    int RenameNoReplaceAt(const SaveEntry& from, const SaveEntry& to) override
-    {
-        // The journal's placing, apart from a made folder's move to its name.
-        int error = EIO;
-        Step(to.name.ends_with(".journal") ? "place" : "name",
-             [&] { return (error = System().RenameNoReplaceAt(from, to)) == 0; });
-        return error;
-    }
-    int LinkAt(const SaveEntry& from, const SaveEntry& to) override
-    {
-        int error = EIO;
-        Step("link", [&] { return (error = System().LinkAt(from, to)) == 0; });
-        return error;
-    }
-    bool RenameAt(const SaveEntry& from, const SaveEntry& to) override
-    {
-        return Step("rename", [&] { return System().RenameAt(from, to); });
-    }
-    bool SyncFolderAt(const SaveEntry& folder) override
-    {
-        return Step("sync", [&] { return System().SyncFolderAt(folder); });
-    }
-    bool DeleteTreeAt(const SaveEntry& folder) override
-    {
-        return Step("delete", [&] { return System().DeleteTreeAt(folder); });
-    }
-    bool RemoveFileAt(const SaveEntry& entry) override
-    {
-        return Step("remove", [&] { return System().RemoveFileAt(entry); });
-    }
-
-private:
-    static ISaveFileSystem& System() { return SystemSaveFileSystem(); }
-    bool Step(const std::string& kind, const std::function<bool()>& step)
-    {
-        if (m_crashed)
-            return false;
-        const bool result = step();
-        if (kind == m_kind && ++m_seen == m_count) {
-            m_crashed = true;
-            throw SimulatedCrash{};
-        }
-        return result;
-    }
-    std::string m_kind;
-    int m_count;
-    int m_seen = 0;
-    bool m_crashed = false;
-};
-
-// The save of `path` by `f`'s document, cut off after `step` ("rename 2").
-void CutOffSave(RealKindsFixture& f, const std::string& path, const std::string& kind, int count)
-{
-    CrashingFileSystem crashing(kind, count);
+    SteppingFileSystem crashing;
+    crashing.CrashAfter(SteppingFileSystem::Of(kind, count));
     DocumentFileKinds kinds(MakeFramePackageKit, crashing);
     EXPECT_THROW(kinds.SaveUsdLayout(f.Doc(), path, 0), SimulatedCrash);
 }
 
-// The system's steps, with something placed at a name the save is about to
-// make, as another user racing the save would place it.
-class PlantingFileSystem : public ISaveFileSystem
+// Whether the step gives up the name it acted on: a move away from it or a
+// removal.
+bool GivesUpItsName(const TakenStep& step)
 {
-public:
-    std::function<void(const std::string& made)> afterStaging;
-    std::function<void(const std::string& journal)> beforeJournal;
-    // After a move or a removal, with the name it gave up.
-    std::function<void(const std::string& givenUp)> afterGivingUp;
-
-    bool RemoveAt(int folder, const std::string& name, bool isFolder) override
-    {
-        return GaveUp(PathOfHandle(folder) + "/" + name, System().RemoveAt(folder, name, isFolder));
-    }
-    int RenameNoReplaceAt(const SaveEntry& from, const SaveEntry& to) override
-    {
-        if (beforeJournal && to.name.ends_with(".journal"))
-            beforeJournal(to.path);
-        const int error = System().RenameNoReplaceAt(from, to);
-        // A folder the save made under its making name, now under its own.
-        if (error == 0 && afterStaging && from.name.ends_with("~") &&
-            to.name.find(".save-") != std::string::npos && !to.name.starts_with(".."))
-            afterStaging(to.path);
-        return error;
-    }
-    bool RenameAt(const SaveEntry& from, const SaveEntry& to) override
-    {
-        return GaveUp(from.path, System().RenameAt(from, to));
-    }
-    bool DeleteTreeAt(const SaveEntry& folder) override
-    {
-        return GaveUp(folder.path, System().DeleteTreeAt(folder));
-    }
-
-private:
-    static ISaveFileSystem& System() { return SystemSaveFileSystem(); }
-    bool GaveUp(const std::string& name, bool done)
-    {
-        if (done && afterGivingUp)
-            afterGivingUp(name);
-        return done;
-    }
-};
+    const std::string call = step.call;
+    return call == "RenameAt" || call == "RemoveAt" || call == "DeleteTreeAt";
+}
 
 TEST(SaveTrustTest, ANameTheSaveGaveUpIsNeverActedOnAgain)
 {
@@ -200,9 +87,10 @@ TEST(SaveTrustTest, ANameTheSaveGaveUpIsNeverActedOnAgain)
     const std::string path = folder + "/page.usd";
     ASSERT_TRUE(f.Doc().OnSaveDocument(path));
     ChangeThePhoto(f);
-    PlantingFileSystem planting;
+    SteppingFileSystem planting;
     std::vector<std::string> planted;
-    planting.afterGivingUp = [&](const std::string& name) {
+    planting.After(GivesUpItsName, [&](const TakenStep& step) {
+        const std::string& name = step.path;
         // Once each, beside the layout: a removal of what was planted must show.
         if (GetFolderFromPath(name) != folder || !GetFileNameFromPath(name, true).starts_with(".") ||
             fs::exists(fs::symlink_status(name)) ||
@@ -211,10 +99,10 @@ TEST(SaveTrustTest, ANameTheSaveGaveUpIsNeverActedOnAgain)
         fs::create_directories(name + "/theirs");
         std::ofstream(name + "/theirs/kept") << "another user's";
         planted.push_back(name);
-    };
+    });
     DocumentFileKinds kinds(MakeFramePackageKit, planting);
     EXPECT_EQ(kinds.SaveUsdLayout(f.Doc(), path, 0), 0);
-    planting.afterGivingUp = nullptr;
+    planting.Reset();
     RealKindsFixture reader;
     EXPECT_TRUE(reader.Doc().OnOpenDocument(path));
     EXPECT_TRUE(reader.Doc().OnSaveDocument(path));
@@ -292,14 +180,13 @@ TEST(SaveTrustTest, AnEntryAtAStagingNameStopsTheSaveAndItsTargetStaysAsItWas)
     const std::string victim = f.Work() + "/diary.txt";
     std::ofstream(victim) << "the user's own";
     const std::string path = folder + "/page.usd";
-    PlantingFileSystem planting;
+    SteppingFileSystem planting;
     std::string planted;
-    planting.afterStaging = [&](const std::string& made) {
-        if (!planted.empty())
-            return;
-        planted = made + ".usd";
+    // Right after the staging folder, the first the save makes, is under its own name.
+    planting.After(SteppingFileSystem::Of(SaveStep::NameFolder, 1), [&](const TakenStep& step) {
+        planted = step.to + ".usd";
         fs::create_symlink(victim, planted);
-    };
+    });
     DocumentFileKinds kinds(MakeFramePackageKit, planting);
     TakeEntryInTheWay();
     EXPECT_NE(kinds.SaveUsdLayout(f.Doc(), path, 0), 0);
@@ -323,15 +210,16 @@ TEST(SaveTrustTest, AFailingSaveRemovesNoJournalButItsOwn)
     const auto before = Tree(folder);
     ChangeThePhoto(f);
     // Another save of the same name writes its journal just before this one.
-    PlantingFileSystem planting;
-    planting.beforeJournal = [](const std::string& journal) {
+    const std::string journal = SaveJournalPath(path);
+    SteppingFileSystem planting;
+    // Between this save's writing of its journal and its placing.
+    planting.After(SteppingFileSystem::Of(SaveStep::WriteJournal, 1), [&](const TakenStep&) {
         std::ofstream(journal) << "the other save's journal";
         GiveToAnotherUser(journal);
-    };
+    });
     DocumentFileKinds kinds(MakeFramePackageKit, planting);
     TakeEntryInTheWay();
     EXPECT_NE(kinds.SaveUsdLayout(f.Doc(), path, 0), 0);
-    const std::string journal = SaveJournalPath(path);
     EXPECT_EQ(TakeEntryInTheWay(), journal);
     EXPECT_EQ(ReadFileBytes(journal), "the other save's journal");
     auto after = Tree(folder);
@@ -369,7 +257,7 @@ TEST(SaveTrustTest, ALinkAnotherUserPlacedAtTheLayoutsNamesInASharedFolderIsNotF
 // changed page cut off at a step.
 struct CutOffLayout
 {
-    CutOffLayout(RealKindsFixture& f, const std::string& folder, const std::string& kind, int count)
+    CutOffLayout(RealKindsFixture& f, const std::string& folder, SaveStep kind, int count)
         : path(folder + "/page.usd")
     {
         f.MakePhotoPage();
@@ -385,17 +273,19 @@ struct CutOffLayout
 };
 
 // The steps a save may be cut off at once its journal is written: the journal
-// placed, then each of its renames.
+// placed, the previous companion set aside, the new one in place, the
+// previous script set aside.
 constexpr struct
 {
-    const char* kind;
+    SaveStep kind;
     int count;
-} kCutsAfterTheJournal[] = {{"place", 1}, {"rename", 1}, {"rename", 2}, {"rename", 3}};
+} kCutsAfterTheJournal[] = {
+    {SaveStep::PlaceJournal, 1}, {SaveStep::SetAside, 1}, {SaveStep::SwapIn, 1}, {SaveStep::SetAside, 2}};
 
 TEST(SaveTrustTest, ALayoutReplacedByHandAfterACutOffSaveIsKeptTheUserIsToldOnceAndSavesGoOn)
 {
     for (const auto& cut : kCutsAfterTheJournal) {
-        SCOPED_TRACE(testing::Message() << cut.kind << " " << cut.count);
+        SCOPED_TRACE(testing::Message() << SaveStepName(cut.kind) << " " << cut.count);
         RealKindsFixture f;
         const std::string folder = f.Work() + "/lay";
         const CutOffLayout layout(f, folder, cut.kind, cut.count);
@@ -487,7 +377,7 @@ SavedContent CompletedFrom(const SavedContent& cutOff)
 TEST(SaveTrustTest, AFolderMovedAfterACutOffSaveIsCompletedWhereItIsNow)
 {
     for (const auto& cut : kCutsAfterTheJournal) {
-        SCOPED_TRACE(testing::Message() << cut.kind << " " << cut.count);
+        SCOPED_TRACE(testing::Message() << SaveStepName(cut.kind) << " " << cut.count);
         RealKindsFixture f;
         const std::string folder = f.Work() + "/lay";
         const CutOffLayout layout(f, folder, cut.kind, cut.count);
@@ -505,13 +395,30 @@ TEST(SaveTrustTest, AFolderMovedAfterACutOffSaveIsCompletedWhereItIsNow)
     }
 }
 
+TEST(SaveTrustTest, TheRecoveryReadsTheJournalThroughTheSeamWhereATestCanActAfterTheRead)
+{
+    RealKindsFixture f;
+    const std::string folder = f.Work() + "/lay";
+    const CutOffLayout layout(f, folder, SaveStep::PlaceJournal, 1);
+    const std::string journal = SaveJournalPath(layout.path);
+    SteppingFileSystem reading;
+    int reads = 0;
+    reading.After(
+        [&](const TakenStep& step) { return step.kind == SaveStep::ReadJournal && step.path == journal; },
+        [&](const TakenStep&) { ++reads; });
+    EXPECT_EQ(FinishInterruptedSave(reading, layout.path, {layout.path, folder + "/page"}),
+              SaveRecovery::RolledForward);
+    EXPECT_EQ(reads, 1);
+    EXPECT_FALSE(fs::exists(journal));
+}
+
 TEST(SaveTrustTest, ACutOffSaveOnAVolumeWhoseFilesAllShowOneOwnerIsCompleted)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only the superuser may give every file another owner";
     RealKindsFixture f;
     const std::string folder = f.Work() + "/card";
-    const CutOffLayout layout(f, folder, "rename", 2);
+    const CutOffLayout layout(f, folder, SaveStep::SwapIn, 1);
     const SavedContent expected = Digest(CompletedFrom(ReadTree(folder)));
     // As a card mounted with one fixed owner shows them.
     for (const auto& entry : fs::recursive_directory_iterator(folder))
@@ -530,7 +437,7 @@ TEST(SaveTrustTest, AnotherUsersCutOffSaveInASharedFolderIsTheirs)
     RealKindsFixture f;
     const std::string folder = f.Work() + "/UDL";
     MakeSharedFolder(folder);
-    const CutOffLayout layout(f, folder, "rename", 1);
+    const CutOffLayout layout(f, folder, SaveStep::SetAside, 1);
     for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.path().filename().string().starts_with(".")) {
             ASSERT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0);
@@ -569,7 +476,7 @@ TEST(SaveTrustTest, EntriesOfTheUsersNamedLikeTheProgramsStayThroughSavesAndOpen
     }
     // A cut-off save and the open that completes it leave them too.
     ChangeThePhoto(f);
-    CutOffSave(f, path, "rename", 2);
+    CutOffSave(f, path, SaveStep::SwapIn, 1);
     RealKindsFixture reader;
     EXPECT_TRUE(reader.Doc().OnOpenDocument(path));
     EXPECT_TRUE(reader.base.recorder.messages.empty()) << Describe(reader.base.recorder.messages);

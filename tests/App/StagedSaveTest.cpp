@@ -145,6 +145,25 @@ TEST(StagedSaveTest, AnOldVersionThatCannotBeRemovedAfterTheSwapIsNoSuccess)
     }
 }
 
+TEST(StagedSaveTest, TheFoldersMadeOnTheWayToAFailedSaveGoThroughTheSeamDeepestFirst)
+{
+    RealKindsFixture f;
+    f.MakePhotoPage();
+    const std::string made = f.Work() + "/new";
+    const std::string path = made + "/deeper/page.usd";
+    f.files.Reset();
+    f.files.FailAt(FailingSaveFileSystem::SyncStep, 1);
+    EXPECT_NE(kSaveKinds[1].save(f.Doc(), path), 0);
+    EXPECT_TRUE(f.files.Failed());
+    f.files.FailAt(FailingSaveFileSystem::None, 0);
+    std::vector<std::string> removed;
+    for (const TakenStep& step : f.files.Steps())
+        if (step.kind == SaveStep::RemoveParent)
+            removed.push_back(step.path);
+    EXPECT_EQ(removed, (std::vector<std::string>{made + "/deeper", made}));
+    EXPECT_FALSE(fs::exists(made));
+}
+
 // The tree test as another user sees it: a child process that runs as
 // "nobody" answers for the folder.
 bool RemovableByNobody(const std::string& folder)

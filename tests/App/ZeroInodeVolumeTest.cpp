@@ -24,9 +24,9 @@ namespace fs = std::filesystem;
 class ZeroInodeFiles : public FailingSaveFileSystem
 {
 public:
-    bool StatusOf(const SaveEntry& entry, struct stat& status) override
+    bool StatusOf(SaveStep step, const SaveEntry& entry, struct stat& status) override
     {
-        if (!FailingSaveFileSystem::StatusOf(entry, status))
+        if (!FailingSaveFileSystem::StatusOf(step, entry, status))
             return false;
         status.st_ino = 0;
         return true;
@@ -41,8 +41,8 @@ TEST(ZeroInodeVolumeTest, AnEntryIsKnownByItsMarkOrItsSizeAndTimeAndNeverByAnIno
         fs::create_directory(root + "/" + name);
     std::ofstream(root + "/a.jpg") << "12345";
     std::ofstream(root + "/b.jpg") << "123456";
-    const std::string token = MarkSaveFolder(root + "/.page.save-AbCdEf");
-    const std::string other = MarkSaveFolder(root + "/.page.save-GhIjKl");
+    const std::string token = MarkSaveFolder(SystemSaveFileSystem(), root + "/.page.save-AbCdEf");
+    const std::string other = MarkSaveFolder(SystemSaveFileSystem(), root + "/.page.save-GhIjKl");
     ASSERT_FALSE(token.empty());
     ASSERT_FALSE(other.empty());
 
@@ -79,15 +79,15 @@ protected:
         fs::copy(folder, pristine, fs::copy_options::recursive);
         ChangeThePhoto(f);
         // The whole save once, for its steps and what it leaves.
-        files.StopAfter(-1);
+        files.StopAfterChanges(-1);
         EXPECT_EQ(kinds.SaveZvdDocument(f.Doc(), path), 0);
-        const std::vector<std::string> steps = files.Steps();
+        const std::vector<TakenStep> steps = files.Steps();
         saved = ReadTree(folder);
-        const auto setAside = std::find_if(steps.begin(), steps.end(), [&](const std::string& step) {
-            return step.starts_with("rename " + folder + "/page " + folder + "/.page.old-");
+        const auto setAside = std::find_if(steps.begin(), steps.end(), [&](const TakenStep& step) {
+            return step.kind == SaveStep::SetAside && step.path == folder + "/page";
         });
         EXPECT_NE(setAside, steps.end());
-        m_setAside = static_cast<int>(setAside - steps.begin()) + 1;
+        m_setAside = setAside != steps.end() ? setAside->change : 0;
     }
 
     // The previous save back on the volume, and the new one cut off after
@@ -96,9 +96,9 @@ protected:
     {
         fs::remove_all(folder);
         fs::copy(pristine, folder, fs::copy_options::recursive);
-        files.StopAfter(m_setAside);
+        files.StopAfterChanges(m_setAside);
         EXPECT_THROW(kinds.SaveZvdDocument(f.Doc(), path), SimulatedCrash);
-        files.StopAfter(-1);
+        files.StopAfterChanges(-1);
         for (const std::string& name : NamesIn(folder))
             if (name.starts_with(".page.old-") && fs::is_directory(folder + "/" + name + "/page"))
                 return folder + "/" + name;

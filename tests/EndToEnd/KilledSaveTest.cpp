@@ -6,6 +6,7 @@
 #include "App/DocumentFileKinds.h"
 #include "App/SaveFileSystem.h"
 #include "App/ZAVEditorDoc.h"
+#include "App/support/SteppingFileSystem.h"
 #include "EndToEnd/support/Scenario.h"
 
 #include <QProcess>
@@ -34,84 +35,6 @@ constexpr const char* kKindVariable = "ZAV_KILLED_SAVE_KIND";
 constexpr const char* kHeldMark = "held";
 
 using KilledSaveTest = ProgramTest;
-
-// The system's steps; after the n-th step of the chosen kind ("rename 2") it
-// marks that it is holding and waits to be killed.
-class HoldingFileSystem : public ISaveFileSystem
-{
-public:
-    HoldingFileSystem(std::string kind, int count, std::string mark)
-        : m_kind(std::move(kind)), m_count(count), m_mark(std::move(mark))
-    {
-    }
-    int MakeFolderAt(const SaveEntry& entry) override
-    {
-        const int error = System().MakeFolderAt(entry);
-        After("make", error == 0);
-        return error;
-    }
-    bool MarkFolder(int folder, const std::string& name) override
-    {
-        return After("mark", System().MarkFolder(folder, name));
-    }
-    bool RemoveAt(int folder, const std::string& name, bool isFolder) override
-    {
-        return After("delete", System().RemoveAt(folder, name, isFolder));
-    }
-    bool SyncTreeAt(const SaveEntry& entry) override
-    {
-        return After("sync-tree", System().SyncTreeAt(entry));
-    }
-    bool WriteNewAt(const SaveEntry& entry, std::string_view bytes) override
-    {
-        return After("write", System().WriteNewAt(entry, bytes));
-    }
-    int RenameNoReplaceAt(const SaveEntry& from, const SaveEntry& to) override
-    {
-        // The journal's placing, apart from a made folder's move to its name.
-        const int error = System().RenameNoReplaceAt(from, to);
-        After(to.name.ends_with(".journal") ? "place" : "name", error == 0);
-        return error;
-    }
-    int LinkAt(const SaveEntry& from, const SaveEntry& to) override
-    {
-        const int error = System().LinkAt(from, to);
-        After("link", error == 0);
-        return error;
-    }
-    bool RenameAt(const SaveEntry& from, const SaveEntry& to) override
-    {
-        return After("rename", System().RenameAt(from, to));
-    }
-    bool SyncFolderAt(const SaveEntry& folder) override
-    {
-        return After("sync", System().SyncFolderAt(folder));
-    }
-    bool DeleteTreeAt(const SaveEntry& folder) override
-    {
-        return After("delete", System().DeleteTreeAt(folder));
-    }
-    bool RemoveFileAt(const SaveEntry& entry) override
-    {
-        return After("remove", System().RemoveFileAt(entry));
-    }
-
-private:
-    static ISaveFileSystem& System() { return SystemSaveFileSystem(); }
-    bool After(const char* kind, bool result)
-    {
-        if (kind == m_kind && ++m_seen == m_count) {
-            std::ofstream(m_mark) << kind;
-            for (;;)
-                ::pause();
-        }
-        return result;
-    }
-    std::string m_kind;
-    int m_count;
-    int m_seen = 0;
-    std::string m_mark;
-};
 
 // The names in the folder that begin with a dot: only the program makes them there.
 std::vector<std::string> HiddenNamesIn(const std::string& folder)
@@ -268,15 +191,18 @@ TEST_F(KilledSaveTest, ChildSavesAndHolds)
     ASSERT_NO_FATAL_FAILURE(MakeLayout(*this, kind, 1));
     ASSERT_EQ(Save(plain, kind, Document(), base + "/new" + target), 0);
 
-    const std::string stepKind(step, std::strchr(step, ' '));
-    HoldingFileSystem holding(stepKind, std::atoi(std::strchr(step, ' ') + 1), base + "/" + kHeldMark);
+    SaveStep heldAt{};
+    int count = 0;
+    ASSERT_TRUE(ParseStepAt(step, heldAt, count)) << step;
+    SteppingFileSystem holding;
+    holding.After(SteppingFileSystem::Of(heldAt, count), SteppingFileSystem::Hold(base + "/" + kHeldMark));
     DocumentFileKinds held(MakeFramePackageKit, holding);
     Save(held, kind, Document(), base + "/lay" + target);
     ADD_FAILURE() << "the save ran through without reaching " << step;
 }
 
-// A moment of a save: the child holds after the n-th step of a kind ("rename
-// 2"); the reopened layout is the previous one ("old"), the new one ("new"),
+// A moment of a save: the child holds after the n-th step of a kind ("swap-in
+// 1"); the reopened layout is the previous one ("old"), the new one ("new"),
 // or either (nullptr) where the moment alone does not tell.
 struct KilledStep
 {
@@ -298,44 +224,44 @@ const KilledCases kKilledCases[] = {
     {"zvd",
      "zvd",
      {
-         {"make 1", "the staging folder made, not yet marked", "old"},
-         {"mark 1", "the staging folder marked under its making name", "old"},
-         {"name 1", "the staging folder under its own name", "old"},
-         {"sync-tree 1", "the new pictures staged", "old"},
-         {"mark 3", "the previous picture folder marked, no journal yet", "old"},
-         {"make 4", "the journal's scratch folder made", "old"},
-         {"write 1", "the journal written in its scratch folder", "old"},
-         {"place 1", "the journal placed", "new"},
-         {"rename 1", "the previous picture folder set aside", "new"},
-         {"rename 2", "the new picture folder in place", "new"},
-         {"rename 3", "the previous script set aside", "new"},
-         {"delete 2", "the journal's scratch folder emptied but for its mark", "new"},
-         {"delete 4", "the previous picture folder emptied but for its mark", "new"},
-         {"delete 5", "the previous picture folder removed, its set-aside folder not yet", "new"},
+         {"make-folder 1", "the staging folder made, not yet marked", "old"},
+         {"mark-folder 1", "the staging folder marked under its making name", "old"},
+         {"name-folder 1", "the staging folder under its own name", "old"},
+         {"stage-tree 1", "the new pictures staged", "old"},
+         {"mark-previous 1", "the previous picture folder marked, no journal yet", "old"},
+         {"make-folder 4", "the journal's scratch folder made", "old"},
+         {"write-journal 1", "the journal written in its scratch folder", "old"},
+         {"place-journal 1", "the journal placed", "new"},
+         {"set-aside 1", "the previous picture folder set aside", "new"},
+         {"swap-in 1", "the new picture folder in place", "new"},
+         {"set-aside 2", "the previous script set aside", "new"},
+         {"remove-folder 1", "the journal's scratch folder removed", "new"},
+         {"empty-folder 2", "the previous picture folder emptied but for its mark", "new"},
+         {"empty-folder 3", "the previous picture folder removed, its set-aside folder not yet", "new"},
      }},
     // Between a folder's making and its mark, marked under its making name,
     // and in the middle of emptying the scratch and a set-aside folder.
     {"usd",
      "usd",
      {
-         {"make 1", "the staging folder made, not yet marked", nullptr},
-         {"mark 1", "the staging folder marked under its making name", nullptr},
-         {"name 1", "the staging folder under its own name", nullptr},
-         {"make 4", "the journal's scratch folder made", nullptr},
-         {"delete 2", "the journal's scratch folder emptied but for its mark", nullptr},
-         {"delete 5", "a set-aside folder half removed", nullptr},
+         {"make-folder 1", "the staging folder made, not yet marked", nullptr},
+         {"mark-folder 1", "the staging folder marked under its making name", nullptr},
+         {"name-folder 1", "the staging folder under its own name", nullptr},
+         {"make-folder 4", "the journal's scratch folder made", nullptr},
+         {"remove-folder 1", "the journal's scratch folder removed", nullptr},
+         {"empty-folder 3", "a set-aside folder half removed", nullptr},
      }},
     // The package is replaced in one rename; its staging folder is the only
     // one beside it.
     {"fdp",
      "fdp",
      {
-         {"make 1", "the staging folder made, not yet marked", "old"},
-         {"mark 1", "the staging folder marked under its making name", "old"},
-         {"sync-tree 1", "the new package staged", "old"},
-         {"rename 3", "the new package in place", "new"},
-         {"name 4", "the emptied staging folder back under its making name", "new"},
-         {"delete 8", "the staging folder's mark removed, the folder not yet", "new"},
+         {"make-folder 1", "the staging folder made, not yet marked", "old"},
+         {"mark-folder 1", "the staging folder marked under its making name", "old"},
+         {"stage-tree 1", "the new package staged", "old"},
+         {"swap-in 2", "the new package in place", "new"},
+         {"unname-folder 2", "the emptied staging folder back under its making name", "new"},
+         {"unmark 2", "the staging folder's mark removed, the folder not yet", "new"},
      }},
     // A camera set on a card: the set's staging folder, a set-aside folder
     // for the companion folder and for each member, the journal's scratch
@@ -343,23 +269,23 @@ const KilledCases kKilledCases[] = {
     {"usmMaking",
      "usm",
      {
-         {"make 1", "the set's staging folder made, not yet marked", "old"},
-         {"make 3", "a member's set-aside folder made, not yet marked", "old"},
-         {"mark 3", "the previous companion folder marked, no journal yet", "old"},
-         {"mark 4", "a member's set-aside folder marked under its making name", "old"},
-         {"make 12", "the journal's scratch folder made", "old"},
-         {"place 1", "the journal placed", "new"},
+         {"make-folder 1", "the set's staging folder made, not yet marked", "old"},
+         {"make-folder 3", "a member's set-aside folder made, not yet marked", "old"},
+         {"mark-previous 1", "the previous companion folder marked, no journal yet", "old"},
+         {"mark-folder 4", "a member's set-aside folder marked under its making name", "old"},
+         {"make-folder 12", "the journal's scratch folder made", "old"},
+         {"place-journal 1", "the journal placed", "new"},
      }},
     {"usmSwappingAndEmptying",
      "usm",
      {
-         {"rename 1", "the previous companion folder set aside", "new"},
-         {"rename 11", "half the members swapped", "new"},
-         {"delete 4", "the previous companion folder half removed", "new"},
-         {"name 14", "the companion's set-aside folder back under its making name", "new"},
-         {"delete 10", "a member's set-aside folder holding only its mark", "new"},
-         {"delete 11", "a member's set-aside folder without its mark", "new"},
-         {"delete 37", "the set's staging folder without its mark", "new"},
+         {"set-aside 1", "the previous companion folder set aside", "new"},
+         {"set-aside 6", "half the members swapped", "new"},
+         {"empty-folder 2", "the previous companion folder half removed", "new"},
+         {"unname-folder 2", "the companion's set-aside folder back under its making name", "new"},
+         {"empty-folder 6", "a member's set-aside folder holding only its mark", "new"},
+         {"unmark 3", "a member's set-aside folder without its mark", "new"},
+         {"unmark 12", "the set's staging folder without its mark", "new"},
      }},
 };
 

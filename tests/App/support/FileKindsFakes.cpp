@@ -60,13 +60,6 @@ int FailingFileWrites::Rename(int folder, const char* from, const char* to)
 
 bool FailingSaveFileSystem::Fails(Step step, const std::string& what)
 {
-    if (m_stopAfter >= 0 && static_cast<int>(m_log.size()) >= m_stopAfter) {
-        if (m_stopped)
-            return true;
-        m_stopped = true;
-        throw SimulatedCrash{};
-    }
-    m_log.push_back(what);
     if (step != m_step || (!failOnlyWhere.empty() && what.find(failOnlyWhere) == std::string::npos) ||
         ++m_calls != m_failAt)
         return false;
@@ -82,75 +75,60 @@ void FailingSaveFileSystem::FailAt(Step step, int n)
     m_failed = false;
 }
 
-void FailingSaveFileSystem::StopAfter(int steps)
-{
-    m_stopAfter = steps;
-    m_stopped = false;
-    m_log.clear();
-}
-
-int FailingSaveFileSystem::MakeFolderAt(const SaveEntry& entry)
+int FailingSaveFileSystem::MakeFolderAt(SaveStep kind, const SaveEntry& entry)
 {
     if (Fails(MakeFolderStep, "make " + entry.path))
         return EIO;
-    const int made = SystemSaveFileSystem().MakeFolderAt(entry);
-    if (made == 0 && afterMakeFolder)
-        afterMakeFolder(entry.path);
+    const int made = SteppingFileSystem::MakeFolderAt(kind, entry);
     return made;
 }
 
-bool FailingSaveFileSystem::MarkFolder(int folder, const std::string& name)
+bool FailingSaveFileSystem::MarkFolder(SaveStep kind, int folder, const std::string& name)
 {
     return !Fails(MarkStep, "mark " + PathOfHandle(folder) + "/" + name) &&
-           SystemSaveFileSystem().MarkFolder(folder, name);
+           SteppingFileSystem::MarkFolder(kind, folder, name);
 }
 
-bool FailingSaveFileSystem::SyncTreeAt(const SaveEntry& entry)
+bool FailingSaveFileSystem::SyncTreeAt(SaveStep kind, const SaveEntry& entry)
 {
-    return !Fails(SyncStep, "sync-tree " + entry.path) && SystemSaveFileSystem().SyncTreeAt(entry);
+    return !Fails(SyncStep, "sync-tree " + entry.path) && SteppingFileSystem::SyncTreeAt(kind, entry);
 }
 
-bool FailingSaveFileSystem::WriteNewAt(const SaveEntry& entry, std::string_view bytes)
+bool FailingSaveFileSystem::WriteNewAt(SaveStep kind, const SaveEntry& entry, std::string_view bytes)
 {
-    return !Fails(JournalStep, "write " + entry.path) && SystemSaveFileSystem().WriteNewAt(entry, bytes);
+    return !Fails(JournalStep, "write " + entry.path) && SteppingFileSystem::WriteNewAt(kind, entry, bytes);
 }
 
-int FailingSaveFileSystem::RenameNoReplaceAt(const SaveEntry& from, const SaveEntry& to)
+int FailingSaveFileSystem::RenameNoReplaceAt(SaveStep kind, const SaveEntry& from, const SaveEntry& to)
 {
     if (Fails(JournalStep, "place " + from.path + " " + to.path))
         return EIO;
     if (refuseNoReplace)
         return EINVAL;
-    const int placed = SystemSaveFileSystem().RenameNoReplaceAt(from, to);
-    if (placed == 0 && afterPlace)
-        afterPlace(from.path, to.path);
+    const int placed = SteppingFileSystem::RenameNoReplaceAt(kind, from, to);
     return placed;
 }
 
-int FailingSaveFileSystem::LinkAt(const SaveEntry& from, const SaveEntry& to)
+int FailingSaveFileSystem::LinkAt(SaveStep kind, const SaveEntry& from, const SaveEntry& to)
 {
     if (Fails(JournalStep, "link " + from.path + " " + to.path))
         return EIO;
-    return refuseLinks ? EPERM : SystemSaveFileSystem().LinkAt(from, to);
+    return refuseLinks ? EPERM : SteppingFileSystem::LinkAt(kind, from, to);
 }
 
-bool FailingSaveFileSystem::StatusAt(int folder, const std::string& name, struct stat& status)
+bool FailingSaveFileSystem::StatusAt(SaveStep kind, int folder, const std::string& name, struct stat& status)
 {
     const std::string path = name.empty() ? PathOfHandle(folder) : PathOfHandle(folder) + "/" + name;
-    const bool found = SystemSaveFileSystem().StatusAt(folder, name, status);
+    const bool found = SteppingFileSystem::StatusAt(kind, folder, name, status);
     if (found)
         if (const auto owner = owners.find(path); owner != owners.end())
             status.st_uid = owner->second;
-    if (afterLook)
-        afterLook(path);
     return found;
 }
 
-bool FailingSaveFileSystem::StatusOf(const SaveEntry& entry, struct stat& status)
+bool FailingSaveFileSystem::StatusOf(SaveStep kind, const SaveEntry& entry, struct stat& status)
 {
-    if (beforeStatus)
-        beforeStatus(entry.path);
-    if (!SystemSaveFileSystem().StatusOf(entry, status))
+    if (!SteppingFileSystem::StatusOf(kind, entry, status))
         return false;
     if (const auto owner = owners.find(entry.path); owner != owners.end())
         status.st_uid = owner->second;
@@ -167,34 +145,32 @@ bool FailingSaveFileSystem::KeepsInodeNumbers(const std::string& path)
     return inodesKept && ISaveFileSystem::KeepsInodeNumbers(path);
 }
 
-bool FailingSaveFileSystem::RenameAt(const SaveEntry& from, const SaveEntry& to)
+bool FailingSaveFileSystem::RenameAt(SaveStep kind, const SaveEntry& from, const SaveEntry& to)
 {
     if (Fails(RenameStep, "rename " + from.path + " " + to.path))
         return false;
-    if (beforeRename)
-        beforeRename(from.path, to.path);
-    return SystemSaveFileSystem().RenameAt(from, to);
+    return SteppingFileSystem::RenameAt(kind, from, to);
 }
 
-bool FailingSaveFileSystem::SyncFolderAt(const SaveEntry& folder)
+bool FailingSaveFileSystem::SyncFolderAt(SaveStep kind, const SaveEntry& folder)
 {
-    return !Fails(SyncStep, "sync " + folder.path) && SystemSaveFileSystem().SyncFolderAt(folder);
+    return !Fails(SyncStep, "sync " + folder.path) && SteppingFileSystem::SyncFolderAt(kind, folder);
 }
 
-bool FailingSaveFileSystem::DeleteTreeAt(const SaveEntry& folder)
+bool FailingSaveFileSystem::DeleteTreeAt(SaveStep kind, const SaveEntry& folder)
 {
-    return !Fails(DeleteStep, "delete " + folder.path) && SystemSaveFileSystem().DeleteTreeAt(folder);
+    return !Fails(DeleteStep, "delete " + folder.path) && SteppingFileSystem::DeleteTreeAt(kind, folder);
 }
 
-bool FailingSaveFileSystem::RemoveAt(int folder, const std::string& name, bool isFolder)
+bool FailingSaveFileSystem::RemoveAt(SaveStep kind, int folder, const std::string& name, bool isFolder)
 {
     return !Fails(DeleteStep, "delete " + PathOfHandle(folder) + "/" + name) &&
-           SystemSaveFileSystem().RemoveAt(folder, name, isFolder);
+           SteppingFileSystem::RemoveAt(kind, folder, name, isFolder);
 }
 
-bool FailingSaveFileSystem::RemoveFileAt(const SaveEntry& entry)
+bool FailingSaveFileSystem::RemoveFileAt(SaveStep kind, const SaveEntry& entry)
 {
-    return !Fails(RemoveFileStep, "remove " + entry.path) && SystemSaveFileSystem().RemoveFileAt(entry);
+    return !Fails(RemoveFileStep, "remove " + entry.path) && SteppingFileSystem::RemoveFileAt(kind, entry);
 }
 
 namespace {
@@ -367,12 +343,6 @@ std::map<std::string, std::string> ReadTree(const std::string& folder)
             entry.is_directory() ? std::string("<folder>") : ReadFileBytes(entry.path().string());
     }
     return tree;
-}
-
-std::string PathOfHandle(int folder)
-{
-    std::error_code error;
-    return fs::read_symlink("/proc/self/fd/" + std::to_string(folder), error).string();
 }
 
 std::vector<std::string> NamesIn(const std::string& folder)

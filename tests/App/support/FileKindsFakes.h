@@ -10,6 +10,7 @@
 #include "App/SaveFileSystem.h"
 #include "App/support/BuildFakes.h"
 #include "App/support/DocumentFakes.h"
+#include "App/support/SteppingFileSystem.h"
 #include "Platform/AtomicFileWriter.h"
 
 #include <functional>
@@ -44,18 +45,11 @@ private:
     IFileWriteCalls* m_previous;
 };
 
-// Thrown by the save seam where a crash stopped the save.
-struct SimulatedCrash
-{
-};
-
-// The system's save steps; the n-th call of the chosen one fails. Or, with
-// StopAfter, every step after the n-th is refused as a crash refuses it: the
-// first refused step throws SimulatedCrash and all later ones (the undo steps
-// of destructors among them) do nothing. What it says of entries can be
-// numbered as a volume mounted again numbers them, and the moves that refuse
-// to replace and the links can be refused as some volumes refuse them.
-class FailingSaveFileSystem : public ISaveFileSystem
+// The stepping fake's steps; the n-th call of the chosen one fails. What it
+// says of entries can be numbered as a volume mounted again numbers them,
+// and the moves that refuse to replace and the links can be refused as some
+// volumes refuse them.
+class FailingSaveFileSystem : public SteppingFileSystem
 {
 public:
     enum Step {
@@ -68,23 +62,23 @@ public:
         RemoveFileStep,
         MarkStep
     };
-    int MakeFolderAt(const SaveEntry& entry) override;
-    bool MarkFolder(int folder, const std::string& name) override;
-    bool SyncTreeAt(const SaveEntry& entry) override;
+    int MakeFolderAt(SaveStep step, const SaveEntry& entry) override;
+    bool MarkFolder(SaveStep step, int folder, const std::string& name) override;
+    bool SyncTreeAt(SaveStep step, const SaveEntry& entry) override;
     // A step of the journal's kind, as are the placing moves and links.
-    bool WriteNewAt(const SaveEntry& entry, std::string_view bytes) override;
-    int RenameNoReplaceAt(const SaveEntry& from, const SaveEntry& to) override;
-    int LinkAt(const SaveEntry& from, const SaveEntry& to) override;
-    bool RenameAt(const SaveEntry& from, const SaveEntry& to) override;
-    bool SyncFolderAt(const SaveEntry& folder) override;
+    bool WriteNewAt(SaveStep step, const SaveEntry& entry, std::string_view bytes) override;
+    int RenameNoReplaceAt(SaveStep step, const SaveEntry& from, const SaveEntry& to) override;
+    int LinkAt(SaveStep step, const SaveEntry& from, const SaveEntry& to) override;
+    bool RenameAt(SaveStep step, const SaveEntry& from, const SaveEntry& to) override;
+    bool SyncFolderAt(SaveStep step, const SaveEntry& folder) override;
     // A failing removal deletes nothing. Removals in an open folder are
-    // removal steps too, logged with the folder's path.
-    bool DeleteTreeAt(const SaveEntry& folder) override;
-    bool RemoveAt(int folder, const std::string& name, bool isFolder) override;
-    bool RemoveFileAt(const SaveEntry& entry) override;
-    // Not a step: reading changes nothing a crash could cut.
-    bool StatusOf(const SaveEntry& entry, struct stat& status) override;
-    bool StatusAt(int folder, const std::string& name, struct stat& status) override;
+    // removal steps too, known by the folder's path.
+    bool DeleteTreeAt(SaveStep step, const SaveEntry& folder) override;
+    bool RemoveAt(SaveStep step, int folder, const std::string& name, bool isFolder) override;
+    bool RemoveFileAt(SaveStep step, const SaveEntry& entry) override;
+    // Never failed: reading changes nothing.
+    bool StatusOf(SaveStep step, const SaveEntry& entry, struct stat& status) override;
+    bool StatusAt(SaveStep step, int folder, const std::string& name, struct stat& status) override;
     bool KeepsInodeNumbers(const std::string& path) override;
     void FailAt(Step step, int n);
     // When set, only the calls whose "kind path" holds it count for FailAt.
@@ -92,13 +86,6 @@ public:
     bool Failed() const { return m_failed; }
     // The calls of the chosen step since FailAt.
     int Calls() const { return m_calls; }
-
-    // Lets `steps` steps through and stops the save at the next; a negative
-    // number stops nothing. Clears the step log.
-    void StopAfter(int steps);
-    bool Stopped() const { return m_stopped; }
-    // Every step taken since StopAfter, as "kind path".
-    const std::vector<std::string>& Steps() const { return m_log; }
 
     // Every device and inode number as the n-th mount of the volume shows
     // them: 0 as the system does, any other number another device and every
@@ -115,20 +102,6 @@ public:
     bool refuseLinks = false;
     // The owner the system shows for a path, where set.
     std::map<std::string, uid_t> owners;
-    // Called right after each folder the save makes appears, with its path,
-    // before the save takes its next step: where another user acts on it.
-    std::function<void(const std::string& path)> afterMakeFolder;
-    // Called after each look at an entry of an open folder (or at the folder
-    // itself), with the path the folder's handle has then.
-    std::function<void(const std::string& path)> afterLook;
-    // Called right after each move that refuses to replace, with its two
-    // paths: a folder the save made is under its own name from then on.
-    std::function<void(const std::string& from, const std::string& to)> afterPlace;
-    // Called right before each look at an entry by its path (StatusOf):
-    // where another user renames a folder on the way to it.
-    std::function<void(const std::string& path)> beforeStatus;
-    // Called right before each move (Rename) with its two paths.
-    std::function<void(const std::string& from, const std::string& to)> beforeRename;
 
 private:
     bool Fails(Step step, const std::string& what);
@@ -136,10 +109,7 @@ private:
     int m_failAt = 0;
     int m_calls = 0;
     bool m_failed = false;
-    int m_stopAfter = -1;
-    bool m_stopped = false;
     unsigned m_mount = 0;
-    std::vector<std::string> m_log;
 };
 
 // The real kit, with a chosen call answering a chosen code.
@@ -203,8 +173,6 @@ void ChangeThePhoto(RealKindsFixture& f, unsigned rgb = 0xff0000);
 
 // Every file below the folder with its bytes, by path relative to it.
 std::map<std::string, std::string> ReadTree(const std::string& folder);
-// The path an open folder has now (what the system shows for its handle).
-std::string PathOfHandle(int folder);
 // The names directly in the folder.
 std::vector<std::string> NamesIn(const std::string& folder);
 std::string ReadFileBytes(const std::string& path);

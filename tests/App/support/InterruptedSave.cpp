@@ -44,7 +44,7 @@ std::string StopRangeName(const StopRange& range)
     return std::to_string(range.part + 1) + "of" + std::to_string(range.parts);
 }
 
-int ExpectOldOrNewAfterEveryStop(FailingSaveFileSystem& files, const InterruptedSave& run,
+int ExpectOldOrNewAfterEveryStop(SteppingFileSystem& files, const InterruptedSave& run,
                                  const std::function<void()>& afterStop, const StopRange& range)
 {
     const auto content = [&run] { return Digest(run.content()); };
@@ -53,9 +53,9 @@ int ExpectOldOrNewAfterEveryStop(FailingSaveFileSystem& files, const Interrupted
     EXPECT_FALSE(previous.empty());
     // The whole save first: its steps, the one after which it counts and
     // what it leaves, which every stop of the range is held against.
-    files.StopAfter(-1);
+    files.StopAfterChanges(-1);
     EXPECT_EQ(run.saveNew(), 0);
-    const std::vector<std::string> allSteps = files.Steps();
+    const std::vector<TakenStep> allSteps = files.Changes();
     const SavedContent saved = content();
     const auto commit = std::find_if(allSteps.begin(), allSteps.end(), run.commits);
     EXPECT_NE(commit, allSteps.end()) << "the save never took its commit step";
@@ -70,20 +70,21 @@ int ExpectOldOrNewAfterEveryStop(FailingSaveFileSystem& files, const Interrupted
         run.saveOld();
         EXPECT_EQ(content(), previous);
         EXPECT_EQ(run.leftovers(), std::vector<std::string>{});
-        files.StopAfter(stop);
+        files.StopAfterChanges(stop);
         bool stopped = false;
         try {
             run.saveNew();
         } catch (const SimulatedCrash&) {
             stopped = true;
         }
-        const std::vector<std::string> taken = files.Steps();
-        files.StopAfter(-1);
+        const std::vector<TakenStep> taken = files.Changes();
+        files.StopAfterChanges(-1);
         EXPECT_TRUE(stopped) << "the save ran through after " << stop << " of its " << steps << " steps";
         if (afterStop)
             afterStop();
         const std::string after =
-            stop == 0 ? "nothing" : (stop <= static_cast<int>(taken.size()) ? taken[stop - 1] : "the end");
+            stop == 0 ? "nothing"
+                      : (stop <= static_cast<int>(taken.size()) ? taken[stop - 1].Text() : "the end");
         EXPECT_TRUE(run.reopen()) << "after " << after;
         // Before the commit step the previous save, from it on the new one.
         EXPECT_EQ(content(), stop <= commitStep ? previous : saved) << "after " << after;
@@ -97,12 +98,12 @@ int ExpectOldOrNewAfterEveryStop(FailingSaveFileSystem& files, const Interrupted
     // cut-off save itself and leaves nothing of either behind.
     for (int stop = std::max(first, 1); stop < end; ++stop) {
         SCOPED_TRACE(testing::Message() << "saved again right after stop " << stop);
-        files.StopAfter(stop);
+        files.StopAfterChanges(stop);
         try {
             run.saveNew();
         } catch (const SimulatedCrash&) {
         }
-        files.StopAfter(-1);
+        files.StopAfterChanges(-1);
         if (afterStop)
             afterStop();
         run.saveOld();
@@ -112,14 +113,14 @@ int ExpectOldOrNewAfterEveryStop(FailingSaveFileSystem& files, const Interrupted
     return steps;
 }
 
-std::function<bool(const std::string&)> WritesJournalOf(const std::string& path)
+std::function<bool(const TakenStep&)> WritesJournalOf(const std::string& path)
 {
     // Placed by a move that refuses to replace or by a link, or where the
     // volume has neither, written at its name.
     const std::string journal = SaveJournalPath(path);
-    return [journal](const std::string& taken) {
-        return taken == "write " + journal || ((taken.starts_with("place ") || taken.starts_with("link ")) &&
-                                               taken.ends_with(" " + journal));
+    return [journal](const TakenStep& taken) {
+        return (taken.kind == SaveStep::WriteJournal && taken.path == journal) ||
+               (taken.kind == SaveStep::PlaceJournal && taken.to == journal);
     };
 }
 

@@ -35,7 +35,7 @@ struct InterruptedSave
     std::function<std::vector<std::string>()> leftovers;
     // The step after which the new save counts: its journal's, or for a save
     // replaced in one rename, that rename's.
-    std::function<bool(const std::string& step)> commits;
+    std::function<bool(const TakenStep& step)> commits;
 };
 
 // A share of a save's stops: the `part`-th (counted from 0) of `parts` equal
@@ -58,13 +58,13 @@ std::string StopRangeName(const StopRange& range);
 // range in turn (0, 1, 2 ... for the whole save); returns the number of steps
 // the whole save takes. `afterStop` runs between each stop and the open that
 // follows it (a card taken out and mounted again elsewhere, say).
-int ExpectOldOrNewAfterEveryStop(FailingSaveFileSystem& files, const InterruptedSave& run,
+int ExpectOldOrNewAfterEveryStop(SteppingFileSystem& files, const InterruptedSave& run,
                                  const std::function<void()>& afterStop = {}, const StopRange& range = {});
 
 // The commit step of a save with a journal: the journal of `path` placed at
 // its name (a save staged in the temporary folder on the way writes its own
 // first).
-std::function<bool(const std::string&)> WritesJournalOf(const std::string& path);
+std::function<bool(const TakenStep&)> WritesJournalOf(const std::string& path);
 
 // The names directly in the folder that begin with a dot.
 std::vector<std::string> HiddenNamesIn(const std::string& folder);

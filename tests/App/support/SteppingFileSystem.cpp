@@ -1,0 +1,265 @@
+#include "App/support/SteppingFileSystem.h"
+
+#include <cerrno>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kStepKinds = static_cast<int>(SaveStep::RemoveWork) + 1;
+
+ISaveFileSystem& System()
+{
+    return SystemSaveFileSystem();
+}
+
+std::string InFolder(int folder, const std::string& name)
+{
+    const std::string path = PathOfHandle(folder);
+    return name.empty() ? path : path + "/" + name;
+}
+
+} // namespace
+
+std::string TakenStep::Text() const
+{
+    std::string text = std::string(SaveStepName(kind)) + " " + path;
+    if (!to.empty())
+        text += " " + to;
+    return text;
+}
+
+std::optional<SaveStep> SaveStepNamed(std::string_view name)
+{
+    for (int i = 0; i < kStepKinds; ++i)
+        if (name == SaveStepName(static_cast<SaveStep>(i)))
+            return static_cast<SaveStep>(i);
+    return std::nullopt;
+}
+
+bool ParseStepAt(std::string_view text, SaveStep& kind, int& n)
+{
+    const std::size_t space = text.find(' ');
+    const auto named = space == std::string_view::npos ? std::nullopt : SaveStepNamed(text.substr(0, space));
+    if (!named)
+        return false;
+    const std::string_view count = text.substr(space + 1);
+    const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), n);
+    kind = *named;
+    return error == std::errc() && end == count.data() + count.size() && n > 0;
+}
+
+std::string PathOfHandle(int folder)
+{
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(folder), error).string();
+}
+
+SteppingFileSystem::When SteppingFileSystem::Of(SaveStep kind, int n)
+{
+    return [kind, n](const TakenStep& step) { return step.kind == kind && step.ofKind == n; };
+}
+
+SteppingFileSystem::When SteppingFileSystem::Change(int n)
+{
+    return [n](const TakenStep& step) { return step.change == n; };
+}
+
+SteppingFileSystem::When SteppingFileSystem::Number(int n)
+{
+    return [n](const TakenStep& step) { return step.number == n; };
+}
+
+void SteppingFileSystem::After(When when, Action action)
+{
+    m_planned.push_back(Planned{std::move(when), std::move(action), false});
+}
+
+void SteppingFileSystem::Before(When when, Action action)
+{
+    m_planned.push_back(Planned{std::move(when), std::move(action), true});
+}
+
+void SteppingFileSystem::CrashAfter(When when)
+{
+    After(std::move(when), [this](const TakenStep&) {
+        m_crashed = true;
+        throw SimulatedCrash{};
+    });
+}
+
+void SteppingFileSystem::StopAfterChanges(int changes)
+{
+    Reset();
+    if (changes == 0)
+        m_crashBeforeFirstChange = true;
+    else if (changes > 0)
+        CrashAfter(Change(changes));
+}
+
+void SteppingFileSystem::Reset()
+{
+    m_planned.clear();
+    m_steps.clear();
+    m_changes = 0;
+    m_ofKind.assign(kStepKinds, 0);
+    m_crashed = false;
+    m_crashBeforeFirstChange = false;
+}
+
+std::vector<TakenStep> SteppingFileSystem::Changes() const
+{
+    std::vector<TakenStep> changes;
+    for (const TakenStep& step : m_steps)
+        if (step.change != 0)
+            changes.push_back(step);
+    return changes;
+}
+
+SteppingFileSystem::Action SteppingFileSystem::Hold(const std::string& mark)
+{
+    return [mark](const TakenStep& step) {
+        std::ofstream(mark) << step.Text();
+        for (;;)
+            ::pause();
+    };
+}
+
+template <class Result, class Step>
+Result SteppingFileSystem::Take(SaveStep kind, const char* call, std::string path, std::string to,
+                                Result refused, Step&& step)
+{
+    const bool changes = ChangesDisk(kind);
+    if (changes && m_crashBeforeFirstChange) {
+        m_crashBeforeFirstChange = false;
+        m_crashed = true;
+        throw SimulatedCrash{};
+    }
+    if (changes && m_crashed) {
+        errno = EIO;
+        return refused;
+    }
+    if (m_ofKind.size() != static_cast<std::size_t>(kStepKinds))
+        m_ofKind.assign(kStepKinds, 0);
+    int& ofKind = m_ofKind[static_cast<std::size_t>(kind)];
+    const TakenStep taken{kind,
+                          call,
+                          std::move(path),
+                          std::move(to),
+                          static_cast<int>(m_steps.size()) + 1,
+                          changes ? m_changes + 1 : 0,
+                          ofKind + 1};
+    // Copied: an action may plan another.
+    const std::vector<Planned> planned = m_planned;
+    for (const Planned& p : planned)
+        if (p.before && p.when(taken))
+            p.action(taken);
+    const Result result = step();
+    const int answered = errno;
+    m_changes += changes ? 1 : 0;
+    ++ofKind;
+    m_steps.push_back(taken);
+    for (const Planned& p : planned)
+        if (!p.before && p.when(taken))
+            p.action(taken);
+    // What the step answered, whatever the actions did meanwhile.
+    errno = answered;
+    return result;
+}
+
+int SteppingFileSystem::MakeFolderAt(SaveStep step, const SaveEntry& entry)
+{
+    return Take(step, "MakeFolderAt", entry.path, {}, EIO,
+                [&] { return System().MakeFolderAt(step, entry); });
+}
+
+bool SteppingFileSystem::MarkFolder(SaveStep step, int folder, const std::string& name)
+{
+    return Take(step, "MarkFolder", InFolder(folder, name), {}, false,
+                [&] { return System().MarkFolder(step, folder, name); });
+}
+
+int SteppingFileSystem::ChangeModeAt(SaveStep step, int folder, mode_t mode)
+{
+    return Take(step, "ChangeModeAt", InFolder(folder, {}), {}, EIO,
+                [&] { return System().ChangeModeAt(step, folder, mode); });
+}
+
+bool SteppingFileSystem::SyncTreeAt(SaveStep step, const SaveEntry& entry)
+{
+    return Take(step, "SyncTreeAt", entry.path, {}, false, [&] { return System().SyncTreeAt(step, entry); });
+}
+
+bool SteppingFileSystem::WriteNewAt(SaveStep step, const SaveEntry& entry, std::string_view bytes)
+{
+    return Take(step, "WriteNewAt", entry.path, {}, false,
+                [&] { return System().WriteNewAt(step, entry, bytes); });
+}
+
+int SteppingFileSystem::RenameNoReplaceAt(SaveStep step, const SaveEntry& from, const SaveEntry& to)
+{
+    return Take(step, "RenameNoReplaceAt", from.path, to.path, EIO,
+                [&] { return System().RenameNoReplaceAt(step, from, to); });
+}
+
+int SteppingFileSystem::LinkAt(SaveStep step, const SaveEntry& from, const SaveEntry& to)
+{
+    return Take(step, "LinkAt", from.path, to.path, EIO, [&] { return System().LinkAt(step, from, to); });
+}
+
+bool SteppingFileSystem::RenameAt(SaveStep step, const SaveEntry& from, const SaveEntry& to)
+{
+    return Take(step, "RenameAt", from.path, to.path, false,
+                [&] { return System().RenameAt(step, from, to); });
+}
+
+bool SteppingFileSystem::SyncFolderAt(SaveStep step, const SaveEntry& folder)
+{
+    return Take(step, "SyncFolderAt", folder.path, {}, false,
+                [&] { return System().SyncFolderAt(step, folder); });
+}
+
+bool SteppingFileSystem::DeleteTreeAt(SaveStep step, const SaveEntry& folder)
+{
+    return Take(step, "DeleteTreeAt", folder.path, {}, false,
+                [&] { return System().DeleteTreeAt(step, folder); });
+}
+
+bool SteppingFileSystem::RemoveAt(SaveStep step, int folder, const std::string& name, bool isFolder)
+{
+    return Take(step, "RemoveAt", InFolder(folder, name), {}, false,
+                [&] { return System().RemoveAt(step, folder, name, isFolder); });
+}
+
+bool SteppingFileSystem::RemoveFileAt(SaveStep step, const SaveEntry& entry)
+{
+    return Take(step, "RemoveFileAt", entry.path, {}, false,
+                [&] { return System().RemoveFileAt(step, entry); });
+}
+
+bool SteppingFileSystem::StatusOf(SaveStep step, const SaveEntry& entry, struct stat& status)
+{
+    return Take(step, "StatusOf", entry.path, {}, false,
+                [&] { return System().StatusOf(step, entry, status); });
+}
+
+bool SteppingFileSystem::StatusAt(SaveStep step, int folder, const std::string& name, struct stat& status)
+{
+    return Take(step, "StatusAt", InFolder(folder, name), {}, false,
+                [&] { return System().StatusAt(step, folder, name, status); });
+}
+
+std::optional<std::vector<std::string>> SteppingFileSystem::NamesIn(SaveStep step, int folder)
+{
+    return Take(step, "NamesIn", InFolder(folder, {}), {}, std::optional<std::vector<std::string>>(),
+                [&] { return System().NamesIn(step, folder); });
+}
+
+std::optional<std::string> SteppingFileSystem::ReadFileAt(SaveStep step, const SaveEntry& entry,
+                                                          std::size_t most)
+{
+    return Take(step, "ReadFileAt", entry.path, {}, std::optional<std::string>(),
+                [&] { return System().ReadFileAt(step, entry, most); });
+}

@@ -1,0 +1,116 @@
+// The one stepping fake of the save's seam: the system's own steps, each
+// logged with what it is for (SaveStep), and acted on right after a step
+// picked by its kind and count or by its number in the save. A crash, a
+// child held until it is killed and another user's move are each an action
+// at a step; tests never recognise a step by the names the save uses.
+#pragma once
+
+#include "App/SaveFileSystem.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Thrown by the seam where a crash stopped the save.
+struct SimulatedCrash
+{
+};
+
+// One step the save took through the seam.
+struct TakenStep
+{
+    SaveStep kind = SaveStep::Look;
+    // The seam's call ("RenameAt", ...).
+    const char* call = "";
+    // The entry acted on (a move's source), and a move's or link's target.
+    std::string path;
+    std::string to;
+    // Its number among all steps, among those that change the disk (0 for a
+    // look) and among those of its kind, each from 1.
+    int number = 0;
+    int change = 0;
+    int ofKind = 0;
+    // "kind path[ to]", for messages.
+    std::string Text() const;
+};
+
+// The kind of the name SaveStepName gives; nothing for any other name.
+std::optional<SaveStep> SaveStepNamed(std::string_view name);
+// "kind n" (the n-th step of a kind, as "swap-in 2") read back.
+bool ParseStepAt(std::string_view text, SaveStep& kind, int& n);
+
+// The path an open folder has now (what the system shows for its handle).
+std::string PathOfHandle(int folder);
+
+class SteppingFileSystem : public ISaveFileSystem
+{
+public:
+    using When = std::function<bool(const TakenStep&)>;
+    using Action = std::function<void(const TakenStep&)>;
+    // The n-th step of the kind; the n-th step that changes the disk; the
+    // n-th step of all, looks included.
+    static When Of(SaveStep kind, int n);
+    static When Change(int n);
+    static When Number(int n);
+
+    // Runs the action right after the step `when` picks, every time it picks one.
+    void After(When when, Action action);
+    // Runs it right before the step, which then acts on what the action left.
+    void Before(When when, Action action);
+    // Stops the save right after the step as a crash there would: the step
+    // is taken, SimulatedCrash thrown, and every later step that would change
+    // the disk refused (the undo of destructors among them); looks still see.
+    void CrashAfter(When when);
+    // Lets `changes` steps that change the disk through and stops the save
+    // right after the last of them (before the first for 0); a negative
+    // number stops nothing. Clears the log and the actions.
+    void StopAfterChanges(int changes);
+    // Forgets the actions, the log, the counts and a crash.
+    void Reset();
+    bool Crashed() const { return m_crashed; }
+    // Every step taken since the last Reset, looks included.
+    const std::vector<TakenStep>& Steps() const { return m_steps; }
+    // Those that change the disk.
+    std::vector<TakenStep> Changes() const;
+    // An action for a child process: writes the file `mark`, then waits to
+    // be killed.
+    static Action Hold(const std::string& mark);
+
+    int MakeFolderAt(SaveStep step, const SaveEntry& entry) override;
+    bool MarkFolder(SaveStep step, int folder, const std::string& name) override;
+    int ChangeModeAt(SaveStep step, int folder, mode_t mode) override;
+    bool SyncTreeAt(SaveStep step, const SaveEntry& entry) override;
+    bool WriteNewAt(SaveStep step, const SaveEntry& entry, std::string_view bytes) override;
+    int RenameNoReplaceAt(SaveStep step, const SaveEntry& from, const SaveEntry& to) override;
+    int LinkAt(SaveStep step, const SaveEntry& from, const SaveEntry& to) override;
+    bool RenameAt(SaveStep step, const SaveEntry& from, const SaveEntry& to) override;
+    bool SyncFolderAt(SaveStep step, const SaveEntry& folder) override;
+    bool DeleteTreeAt(SaveStep step, const SaveEntry& folder) override;
+    bool RemoveAt(SaveStep step, int folder, const std::string& name, bool isFolder) override;
+    bool RemoveFileAt(SaveStep step, const SaveEntry& entry) override;
+    bool StatusOf(SaveStep step, const SaveEntry& entry, struct stat& status) override;
+    bool StatusAt(SaveStep step, int folder, const std::string& name, struct stat& status) override;
+    std::optional<std::vector<std::string>> NamesIn(SaveStep step, int folder) override;
+    std::optional<std::string> ReadFileAt(SaveStep step, const SaveEntry& entry, std::size_t most) override;
+
+private:
+    // Takes the step unless a crash refuses it (then `refused`), logs it and
+    // runs what is to follow it.
+    template <class Result, class Step>
+    Result Take(SaveStep kind, const char* call, std::string path, std::string to, Result refused,
+                Step&& step);
+    struct Planned
+    {
+        When when;
+        Action action;
+        bool before = false;
+    };
+    std::vector<Planned> m_planned;
+    std::vector<TakenStep> m_steps;
+    int m_changes = 0;
+    std::vector<int> m_ofKind;
+    bool m_crashed = false;
+    bool m_crashBeforeFirstChange = false;
+};
