@@ -171,7 +171,6 @@ TEST_F(FolderPathMakingTest, AnotherUsersLinkFoundInAStickyFolderIsNotFollowed)
 
 TEST_F(FolderPathMakingTest, AnotherUsersLinkFoundInAFolderEveryoneMayWriteIsNotFollowed)
 {
-    GTEST_SKIP() << "the one trust rule still follows another user's link outside sticky folders";
     OtherUsersLink(theirs, shared + "/newdir");
     ExpectNothingMadeThroughTheLink(shared, theirs);
 }

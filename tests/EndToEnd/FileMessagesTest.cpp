@@ -16,6 +16,7 @@
 #include "Dialogs/SelectImageDialog.h"
 #include "EndToEnd/support/Commands.h"
 #include "EndToEnd/support/Pictures.h"
+#include "EndToEnd/support/RecordedMessages.h"
 #include "EndToEnd/support/RefusingDisk.h"
 #include "EndToEnd/support/SavedFiles.h"
 #include "EndToEnd/support/Scenario.h"
@@ -85,33 +86,6 @@ private:
     }
     std::uintmax_t m_from;
 };
-
-// What stood below the fixed text of a recorded box, or nothing when no box
-// showed that text.
-std::optional<std::string> Below(const ProgramTest& test, int textId)
-{
-    const QString fixed = ShippedCaption(textId);
-    for (const RecordedMessage& message : test.Messages()) {
-        if (message.text == fixed)
-            return std::string();
-        if (message.text.startsWith(fixed + QStringLiteral("\n\n")))
-            return message.text.mid(fixed.size() + 2).toStdString();
-    }
-    return std::nullopt;
-}
-
-std::string FirstLine(int textId)
-{
-    return ShippedCaption(textId).section(QLatin1Char('\n'), 0, 0).toStdString();
-}
-
-std::string AllMessages(const ProgramTest& test)
-{
-    std::string all;
-    for (const RecordedMessage& message : test.Messages())
-        all += "[" + message.text.toStdString() + "] ";
-    return all;
-}
 
 using FileMessagesTest = ProgramTest;
 

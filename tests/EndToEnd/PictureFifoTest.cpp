@@ -7,6 +7,7 @@
 #include "App/ZAVEditorDoc.h"
 #include "EndToEnd/support/Commands.h"
 #include "EndToEnd/support/Pictures.h"
+#include "EndToEnd/support/RecordedMessages.h"
 #include "EndToEnd/support/SavedFiles.h"
 #include "EndToEnd/support/Scenario.h"
 #include "Layout/ImageFrameItem.h"
@@ -24,29 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr int kCorrectedText = 169;
 constexpr int kPictureUnreadableText = 25;
-
-std::optional<std::string> Below(const ProgramTest& test, int textId)
-{
-    const QString fixed = ShippedCaption(textId);
-    for (const RecordedMessage& message : test.Messages()) {
-        if (message.text.startsWith(fixed + QStringLiteral("\n\n")))
-            return message.text.mid(fixed.size() + 2).toStdString();
-    }
-    return std::nullopt;
-}
-
-std::string FirstLine(int textId)
-{
-    return ShippedCaption(textId).section(QLatin1Char('\n'), 0, 0).toStdString();
-}
-
-std::string AllMessages(const ProgramTest& test)
-{
-    std::string all;
-    for (const RecordedMessage& message : test.Messages())
-        all += "[" + message.text.toStdString() + "] ";
-    return all;
-}
 
 void MakeFifo(const std::string& path)
 {
