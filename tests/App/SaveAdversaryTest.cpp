@@ -68,6 +68,37 @@ struct Request
 
 namespace other {
 
+// Calls `visit` with each name of the open folder but "." and ".."; system
+// calls alone, as the forked process may use.
+template <typename Visit>
+void ForEachName(int folder, Visit visit)
+{
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return;
+    char buffer[4096];
+    for (;;) {
+        const long n = ::syscall(SYS_getdents64, listing, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        for (long at = 0; at < n;) {
+            struct Entry
+            {
+                ino64_t inode;
+                off64_t offset;
+                unsigned short length;
+                unsigned char type;
+                char name[1];
+            };
+            const auto* entry = reinterpret_cast<const Entry*>(buffer + at);
+            at += entry->length;
+            if (std::strcmp(entry->name, ".") != 0 && std::strcmp(entry->name, "..") != 0)
+                visit(entry->name);
+        }
+    }
+    ::close(listing);
+}
+
 // Removes the entry of the open folder, a folder with what it may remove in
 // it; system calls alone.
 void RemoveOwn(int folder, const char* name, int depth)
@@ -76,26 +107,7 @@ void RemoveOwn(int folder, const char* name, int depth)
         return;
     const int sub = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (sub >= 0) {
-        char buffer[4096];
-        for (;;) {
-            const long n = ::syscall(SYS_getdents64, sub, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            for (long at = 0; at < n;) {
-                struct Entry
-                {
-                    ino64_t inode;
-                    off64_t offset;
-                    unsigned short length;
-                    unsigned char type;
-                    char name[1];
-                };
-                const auto* entry = reinterpret_cast<const Entry*>(buffer + at);
-                at += entry->length;
-                if (std::strcmp(entry->name, ".") != 0 && std::strcmp(entry->name, "..") != 0)
-                    RemoveOwn(sub, entry->name, depth + 1);
-            }
-        }
+        ForEachName(sub, [&](const char* inner) { RemoveOwn(sub, inner, depth + 1); });
         ::close(sub);
     }
     ::unlinkat(folder, name, AT_REMOVEDIR);
@@ -143,34 +155,14 @@ void Serve(int requests, int answers, const char* sharedPath)
             break;
         case Move::TakeAway: {
             // Its own entries of the shared folder, by owner.
-            char buffer[4096];
-            const int listing = ::openat(shared, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             char names[64][256];
             int count = 0;
-            for (;;) {
-                const long n = ::syscall(SYS_getdents64, listing, buffer, sizeof buffer);
-                if (n <= 0)
-                    break;
-                for (long at = 0; at < n;) {
-                    struct Entry
-                    {
-                        ino64_t inode;
-                        off64_t offset;
-                        unsigned short length;
-                        unsigned char type;
-                        char name[1];
-                    };
-                    const auto* entry = reinterpret_cast<const Entry*>(buffer + at);
-                    at += entry->length;
-                    struct stat st;
-                    if (count < 64 && std::strcmp(entry->name, ".") != 0 &&
-                        std::strcmp(entry->name, "..") != 0 &&
-                        ::fstatat(shared, entry->name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                        st.st_uid == ::geteuid())
-                        std::snprintf(names[count++], 256, "%s", entry->name);
-                }
-            }
-            ::close(listing);
+            ForEachName(shared, [&](const char* name) {
+                struct stat st;
+                if (count < 64 && ::fstatat(shared, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    st.st_uid == ::geteuid())
+                    std::snprintf(names[count++], 256, "%.255s", name);
+            });
             for (int i = 0; i < count; ++i)
                 RemoveOwn(shared, names[i], 0);
             done = true;
