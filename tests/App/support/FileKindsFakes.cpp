@@ -331,6 +331,14 @@ std::string ReadFileBytes(const std::string& path)
     return bytes.str();
 }
 
+std::string MessagesText(const std::vector<RecordedMessage>& messages)
+{
+    std::string all;
+    for (const RecordedMessage& message : messages)
+        all += message.text.toStdString() + " | ";
+    return all;
+}
+
 std::map<std::string, std::string> ReadTree(const std::string& folder)
 {
     std::map<std::string, std::string> tree;
