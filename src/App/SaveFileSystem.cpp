@@ -98,26 +98,6 @@ std::string MarkName(const std::string& token)
     return std::string(kMarkPrefix) + token;
 }
 
-// The names in the open folder; nothing when it cannot be read.
-std::optional<std::vector<std::string>> SystemNamesAt(int folder)
-{
-    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (!dir) {
-        if (listing >= 0)
-            ::close(listing);
-        return std::nullopt;
-    }
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(dir);
-    return names;
-}
-
 // The one mark made for the folder under its own name, in the open folder;
 // empty when there is none, or more than one.
 std::string MarkTokenAt(SavePlace& files, int folder, const std::string& key)
@@ -150,67 +130,54 @@ bool HasOwnMarkAt(SavePlace& files, int folder, const std::string& token)
            mark.st_uid == st.st_uid;
 }
 
-constexpr int kDeepestSaveTree = 64;
+bool IsMarkName(const std::string& name)
+{
+    return name.starts_with(kMarkPrefix);
+}
 
-// Empties the open folder through its handle. `closed`: no other user could
-// reach a name in it since the save made or took it, so a folder found there
-// is the save's to descend into; otherwise it goes only when empty. The
-// marks of the outermost folder stay, in `marks`, for its caller to remove
-// last.
-bool EmptyThrough(SavePlace& files, int folder, const std::string& where, int depth, bool closed,
+// The emptying walk's calls through the save's seam, each a step of the
+// save's own; a folder below is opened by the system.
+class SeamFolderCalls : public IFolderCalls
+{
+public:
+    explicit SeamFolderCalls(SavePlace& files) : m_files(files) {}
+    std::optional<std::vector<std::string>> List(int folder) override { return m_files.NamesIn(folder); }
+    bool Status(int folder, const std::string& name, struct stat& status) override
+    {
+        return m_files.StatusAt(folder, name, status);
+    }
+    bool Remove(int folder, const std::string& name, bool isFolder) override
+    {
+        return m_files.RemoveAt(SaveStep::EmptyFolder, folder, name, isFolder);
+    }
+    int ChangeMode(int folder, mode_t mode) override
+    {
+        return m_files.ChangeModeAt(SaveStep::EmptyFolder, folder, mode);
+    }
+
+private:
+    SavePlace& m_files;
+};
+
+// Empties the open folder through its handle, every step through the seam.
+// `closed`: no other user could reach a name in it since the save made or
+// took it, so a folder found there is the save's to descend into; otherwise
+// it goes only when empty. A marked folder below (a previous folder set
+// aside) loses its marks only after everything else in it went: cut off
+// meanwhile, or left with what could not go, it is still known. The marks
+// of the folder itself stay, in `marks`, for its caller to remove last.
+bool EmptyThrough(SavePlace& files, int folder, const std::string& where, bool closed,
                   std::vector<std::string>& marks)
 {
-    auto names = files.NamesIn(folder);
-    if (!names)
-        return false;
-    // A marked folder below (a previous folder set aside) loses its marks
-    // only after everything else in it went: cut off meanwhile, or left with
-    // what could not go, it is still known.
-    std::stable_partition(names->begin(), names->end(),
-                          [](const std::string& name) { return !name.starts_with(kMarkPrefix); });
-    bool all = true;
-    for (const std::string& name : *names) {
-        if (name.starts_with(kMarkPrefix) && (depth == 0 || !all)) {
-            if (depth == 0)
-                marks.push_back(name);
-            continue;
-        }
-        struct stat st;
-        errno = 0;
-        if (!files.StatusAt(folder, name, st)) {
-            all = all && errno == ENOENT;
-            continue;
-        }
-        if (!S_ISDIR(st.st_mode)) {
-            all = files.RemoveAt(SaveStep::EmptyFolder, folder, name, false) && all;
-            continue;
-        }
-        if (closed && depth < kDeepestSaveTree) {
-            const UniqueFd sub(
-                ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            struct stat opened;
-            if (!sub.IsOpen() || !files.StatusAt(sub.Get(), "", opened) || !IsEntryLookedAt(st, opened)) {
-                all = false;
-                continue;
-            }
-            // A volume or a bind mount below (of the very file system, with
-            // its device number) is never emptied from here, and stays.
-            if (!IsOnSameMount(folder, sub.Get())) {
-                NoteSystemRefusal(CombinePath(where, name), EBUSY);
-                all = false;
-                continue;
-            }
-            if (opened.st_uid == ::geteuid() && (opened.st_mode & S_IRWXU) != S_IRWXU)
-                files.ChangeModeAt(SaveStep::EmptyFolder, sub.Get(), (opened.st_mode & 07777) | S_IRWXU);
-            std::vector<std::string> none;
-            if (!EmptyThrough(files, sub.Get(), CombinePath(where, name), depth + 1, closed, none)) {
-                all = false;
-                continue;
-            }
-        }
-        all = files.RemoveAt(SaveStep::EmptyFolder, folder, name, true) && all;
-    }
-    return all;
+    SeamFolderCalls calls(files);
+    EmptyingOptions options;
+    options.readOnly = ReadOnlyFiles::Go;
+    options.enterFolders = closed;
+    options.isMark = IsMarkName;
+    options.marksLeft = &marks;
+    options.path = where;
+    options.calls = &calls;
+    return EmptyFolderAt(folder, options);
 }
 
 // The entry at the path is the open folder.
@@ -332,7 +299,7 @@ public:
     }
     bool RemoveAt(SaveStep, int folder, const std::string& name, bool isFolder) override
     {
-        return ::unlinkat(folder, name.c_str(), isFolder ? AT_REMOVEDIR : 0) == 0 || errno == ENOENT;
+        return SystemFolderCalls().Remove(folder, name, isFolder);
     }
     bool RemoveFileAt(SaveStep, const SaveEntry& entry) override
     {
@@ -347,16 +314,15 @@ public:
     }
     bool StatusAt(SaveStep, int folder, const std::string& name, struct stat& status) override
     {
-        return ::fstatat(folder, name.c_str(), &status,
-                         AT_SYMLINK_NOFOLLOW | (name.empty() ? AT_EMPTY_PATH : 0)) == 0;
+        return SystemFolderCalls().Status(folder, name, status);
     }
     int ChangeModeAt(SaveStep, int folder, mode_t mode) override
     {
-        return ::fchmod(folder, mode) == 0 ? 0 : errno;
+        return SystemFolderCalls().ChangeMode(folder, mode);
     }
     std::optional<std::vector<std::string>> NamesIn(SaveStep, int folder) override
     {
-        return SystemNamesAt(folder);
+        return NamesInFolder(folder);
     }
     std::optional<std::string> ReadFileAt(SaveStep, const SaveEntry& entry, std::size_t most) override
     {
@@ -1080,7 +1046,7 @@ bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& p
     // they may have put in it meanwhile is not descended into.
     const bool closed = (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
     std::vector<std::string> marks;
-    if (!EmptyThrough(files, handle.Get(), path, 0, closed, marks))
+    if (!EmptyThrough(files, handle.Get(), path, closed, marks))
         return false;
     // Its name is acted on only while it is this folder. Back under its
     // making name before it loses its mark, so that a cut from here on
