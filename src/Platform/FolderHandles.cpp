@@ -68,6 +68,25 @@ UniqueFd Reopened(int folder)
     return UniqueFd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
+// The one re-check of identity: the entry opened is the one looked at on its
+// name a moment before (IsEntryLookedAt), looked at through `calls`; else
+// closed, with ESTALE for an entry swapped in between. `status`: what the
+// opened entry is now.
+UniqueFd AsLooked(UniqueFd opened, const struct stat& looked, IFolderCalls& calls = SystemFolderCalls(),
+                  struct stat* status = nullptr)
+{
+    struct stat st;
+    if (!opened.IsOpen() || !calls.Status(opened.Get(), {}, st))
+        return {};
+    if (!IsEntryLookedAt(looked, st)) {
+        errno = ESTALE;
+        return {};
+    }
+    if (status)
+        *status = st;
+    return opened;
+}
+
 bool Synced(int fd)
 {
     return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
@@ -200,9 +219,8 @@ Walk WalkPath(const std::string& path)
             }
             break;
         }
-        UniqueFd next = OpenPathHandle(walk.folder.Get(), name.c_str());
-        struct stat opened;
-        if (!next.IsOpen() || ::fstat(next.Get(), &opened) != 0 || !IsEntryLookedAt(st, opened))
+        UniqueFd next = AsLooked(OpenPathHandle(walk.folder.Get(), name.c_str()), st);
+        if (!next.IsOpen())
             return {}; // swapped while we looked
         walk.folder = std::move(next);
         real.push_back(std::move(name));
@@ -285,14 +303,10 @@ public:
             return m_calls.Remove(folder, name, false);
         }
         if (m_options.enterFolders && depth < kDeepestTree) {
-            const UniqueFd sub = m_calls.OpenFolder(folder, name);
             struct stat opened;
-            if (!sub.IsOpen() || !m_calls.Status(sub.Get(), {}, opened))
+            const UniqueFd sub = AsLooked(m_calls.OpenFolder(folder, name), st, m_calls, &opened);
+            if (!sub.IsOpen())
                 return false;
-            if (!IsEntryLookedAt(st, opened)) {
-                errno = ESTALE;
-                return false;
-            }
             // A volume or a bind mount below (of the very file system, with
             // its device number) is left with its mount point.
             if (sameMount && !IsOnSameMount(folder, sub.Get())) {
@@ -494,9 +508,9 @@ bool SyncTreeAt(int folder, const std::string& name)
     if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))
         return true; // a link, a pipe: nothing of theirs to flush
     const int flags = S_ISDIR(st.st_mode) ? O_RDONLY | O_DIRECTORY : O_RDONLY | O_NONBLOCK;
-    UniqueFd fd(::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC));
-    struct stat opened;
-    if (!fd.IsOpen() || ::fstat(fd.Get(), &opened) != 0 || !IsEntryLookedAt(st, opened))
+    const UniqueFd fd =
+        AsLooked(UniqueFd(::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC)), st);
+    if (!fd.IsOpen())
         return false;
     if (S_ISDIR(st.st_mode)) {
         const auto names = NamesInFolder(fd.Get());
@@ -674,10 +688,8 @@ UniqueFd OpenTrustedSubfolder(int folder, const std::string& name)
     UniqueFd sub(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!sub.IsOpen() && errno == EACCES)
         sub = OpenPathHandle(folder, name.c_str());
-    struct stat opened;
-    if (!sub.IsOpen() || ::fstat(sub.Get(), &opened) != 0 || !IsEntryLookedAt(looked, opened)) {
+    sub = AsLooked(std::move(sub), looked);
+    if (!sub.IsOpen())
         errno = ESTALE;
-        return {};
-    }
     return sub;
 }
