@@ -24,64 +24,6 @@
 
 namespace {
 
-constexpr std::string_view kMarkPrefix = ".zav-save-";
-constexpr std::string_view kMakingSuffix = "~";
-constexpr std::size_t kUniqueTail = 6;
-constexpr std::size_t kRandomDigits = 32;
-constexpr std::size_t kNameKeyDigits = 8;
-
-std::string UniqueTail()
-{
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-    std::string tail;
-    for (std::size_t i = 0; i < kUniqueTail; ++i)
-        tail += kLetters[pick(random)];
-    return tail;
-}
-
-// Straight from the system's source of randomness: the token must not be
-// guessable from anything another user can see.
-std::string RandomDigits()
-{
-    std::random_device device;
-    std::string digits;
-    while (digits.size() < kRandomDigits) {
-        char part[9];
-        std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(device()));
-        digits += part;
-    }
-    return digits.substr(0, kRandomDigits);
-}
-
-// The mark's name part: a digest of the folder's own name, so that a copy of
-// a marked folder under another name does not pass for the program's.
-std::string NameKey(const std::string& folder)
-{
-    const std::string name = GetFileNameFromPath(folder, true);
-    if (name.empty())
-        return {};
-    std::uint32_t hash = 2166136261u;
-    for (const unsigned char c : name)
-        hash = (hash ^ c) * 16777619u;
-    char key[kNameKeyDigits + 1];
-    std::snprintf(key, sizeof key, "%08x", static_cast<unsigned>(hash));
-    return key;
-}
-
-bool IsLowerHex(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(),
-                       [](unsigned char c) { return std::isdigit(c) != 0 || (c >= 'a' && c <= 'f'); });
-}
-
-bool IsMarkToken(std::string_view token)
-{
-    return token.size() == kNameKeyDigits + 1 + kRandomDigits && token[kNameKeyDigits] == '-' &&
-           IsLowerHex(token.substr(0, kNameKeyDigits)) && IsLowerHex(token.substr(kNameKeyDigits + 1));
-}
-
 // Gives `from` the name `to` when nothing is at `to`: a rename that refuses
 // to replace, or where the file system lacks it, a new link (the old name
 // goes with its folder). EPERM (or the like) when the volume offers neither.
@@ -93,48 +35,21 @@ int PlaceWithoutReplacing(ISaveFileSystem& files, SaveStep step, const SaveEntry
     return files.LinkAt(step, from, to);
 }
 
-std::string MarkName(const std::string& token)
-{
-    return std::string(kMarkPrefix) + token;
-}
-
-// The names in the open folder; nothing when it cannot be read.
-std::optional<std::vector<std::string>> SystemNamesAt(int folder)
-{
-    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (!dir) {
-        if (listing >= 0)
-            ::close(listing);
-        return std::nullopt;
-    }
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(dir);
-    return names;
-}
-
-// The one mark made for the folder under its own name, in the open folder;
-// empty when there is none, or more than one.
-std::string MarkTokenAt(SavePlace& files, int folder, const std::string& key)
+// The one mark made for the folder named `own` (a path), in the open
+// folder; empty when there is none, or more than one.
+std::string MarkTokenAt(SavePlace& files, int folder, const std::string& own)
 {
     const auto names = files.NamesIn(folder);
-    if (key.empty() || !names)
+    if (!names)
         return {};
     std::string found;
     for (const std::string& name : *names) {
-        if (!name.starts_with(kMarkPrefix))
-            continue;
-        const std::string token = name.substr(kMarkPrefix.size());
-        if (token.substr(0, kNameKeyDigits) != key || !IsMarkToken(token))
+        const auto token = TokenOfSaveMark(name);
+        if (!token || !IsMarkTokenFor(*token, own))
             continue;
         if (!found.empty())
             return {};
-        found = token;
+        found = *token;
     }
     return found;
 }
@@ -146,71 +61,53 @@ bool HasOwnMarkAt(SavePlace& files, int folder, const std::string& token)
     struct stat st;
     struct stat mark;
     return IsMarkToken(token) && files.StatusAt(folder, "", st) && S_ISDIR(st.st_mode) &&
-           files.StatusAt(folder, MarkName(token), mark) && S_ISREG(mark.st_mode) && mark.st_size == 0 &&
+           files.StatusAt(folder, SaveMarkName(token), mark) && S_ISREG(mark.st_mode) && mark.st_size == 0 &&
            mark.st_uid == st.st_uid;
 }
 
-constexpr int kDeepestSaveTree = 64;
+// The emptying walk's calls through the save's seam, each a step of the
+// save's own; a folder below is opened by the system.
+class SeamFolderCalls : public IFolderCalls
+{
+public:
+    explicit SeamFolderCalls(SavePlace& files) : m_files(files) {}
+    std::optional<std::vector<std::string>> List(int folder) override { return m_files.NamesIn(folder); }
+    bool Status(int folder, const std::string& name, struct stat& status) override
+    {
+        return m_files.StatusAt(folder, name, status);
+    }
+    bool Remove(int folder, const std::string& name, bool isFolder) override
+    {
+        return m_files.RemoveAt(SaveStep::EmptyFolder, folder, name, isFolder);
+    }
+    int ChangeMode(int folder, mode_t mode) override
+    {
+        return m_files.ChangeModeAt(SaveStep::EmptyFolder, folder, mode);
+    }
 
-// Empties the open folder through its handle. `closed`: no other user could
-// reach a name in it since the save made or took it, so a folder found there
-// is the save's to descend into; otherwise it goes only when empty. The
-// marks of the outermost folder stay, in `marks`, for its caller to remove
-// last.
-bool EmptyThrough(SavePlace& files, int folder, const std::string& where, int depth, bool closed,
+private:
+    SavePlace& m_files;
+};
+
+// Empties the open folder through its handle, every step through the seam.
+// `closed`: no other user could reach a name in it since the save made or
+// took it, so a folder found there is the save's to descend into; otherwise
+// it goes only when empty. A marked folder below (a previous folder set
+// aside) loses its marks only after everything else in it went: cut off
+// meanwhile, or left with what could not go, it is still known. The marks
+// of the folder itself stay, in `marks`, for its caller to remove last.
+bool EmptyThrough(SavePlace& files, int folder, const std::string& where, bool closed,
                   std::vector<std::string>& marks)
 {
-    auto names = files.NamesIn(folder);
-    if (!names)
-        return false;
-    // A marked folder below (a previous folder set aside) loses its marks
-    // only after everything else in it went: cut off meanwhile, or left with
-    // what could not go, it is still known.
-    std::stable_partition(names->begin(), names->end(),
-                          [](const std::string& name) { return !name.starts_with(kMarkPrefix); });
-    bool all = true;
-    for (const std::string& name : *names) {
-        if (name.starts_with(kMarkPrefix) && (depth == 0 || !all)) {
-            if (depth == 0)
-                marks.push_back(name);
-            continue;
-        }
-        struct stat st;
-        errno = 0;
-        if (!files.StatusAt(folder, name, st)) {
-            all = all && errno == ENOENT;
-            continue;
-        }
-        if (!S_ISDIR(st.st_mode)) {
-            all = files.RemoveAt(SaveStep::EmptyFolder, folder, name, false) && all;
-            continue;
-        }
-        if (closed && depth < kDeepestSaveTree) {
-            const UniqueFd sub(
-                ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            struct stat opened;
-            if (!sub.IsOpen() || !files.StatusAt(sub.Get(), "", opened) || !IsEntryLookedAt(st, opened)) {
-                all = false;
-                continue;
-            }
-            // A volume or a bind mount below (of the very file system, with
-            // its device number) is never emptied from here, and stays.
-            if (!IsOnSameMount(folder, sub.Get())) {
-                NoteSystemRefusal(CombinePath(where, name), EBUSY);
-                all = false;
-                continue;
-            }
-            if (opened.st_uid == ::geteuid() && (opened.st_mode & S_IRWXU) != S_IRWXU)
-                files.ChangeModeAt(SaveStep::EmptyFolder, sub.Get(), (opened.st_mode & 07777) | S_IRWXU);
-            std::vector<std::string> none;
-            if (!EmptyThrough(files, sub.Get(), CombinePath(where, name), depth + 1, closed, none)) {
-                all = false;
-                continue;
-            }
-        }
-        all = files.RemoveAt(SaveStep::EmptyFolder, folder, name, true) && all;
-    }
-    return all;
+    SeamFolderCalls calls(files);
+    EmptyingOptions options;
+    options.readOnly = ReadOnlyFiles::Go;
+    options.enterFolders = closed;
+    options.isMark = [](const std::string& name) { return IsSaveMarkName(name); };
+    options.marksLeft = &marks;
+    options.path = where;
+    options.calls = &calls;
+    return EmptyFolderAt(folder, options);
 }
 
 // The entry at the path is the open folder.
@@ -334,7 +231,7 @@ public:
     }
     bool RemoveAt(SaveStep, int folder, const std::string& name, bool isFolder) override
     {
-        return ::unlinkat(folder, name.c_str(), isFolder ? AT_REMOVEDIR : 0) == 0 || errno == ENOENT;
+        return SystemFolderCalls().Remove(folder, name, isFolder);
     }
     bool RemoveFileAt(SaveStep, const SaveEntry& entry) override
     {
@@ -349,16 +246,15 @@ public:
     }
     bool StatusAt(SaveStep, int folder, const std::string& name, struct stat& status) override
     {
-        return ::fstatat(folder, name.c_str(), &status,
-                         AT_SYMLINK_NOFOLLOW | (name.empty() ? AT_EMPTY_PATH : 0)) == 0;
+        return SystemFolderCalls().Status(folder, name, status);
     }
     int ChangeModeAt(SaveStep, int folder, mode_t mode) override
     {
-        return ::fchmod(folder, mode) == 0 ? 0 : errno;
+        return SystemFolderCalls().ChangeMode(folder, mode);
     }
     std::optional<std::vector<std::string>> NamesIn(SaveStep, int folder) override
     {
-        return SystemNamesAt(folder);
+        return NamesInFolder(folder);
     }
     std::optional<std::string> ReadFileAt(SaveStep, const SaveEntry& entry, std::size_t most) override
     {
@@ -778,12 +674,10 @@ ISaveFileSystem& SystemSaveFileSystem()
 bool WriteDurably(SavePlace& files, const std::string& path, std::string_view bytes)
 {
     const std::string folder = GetFolderFromPath(path);
-    std::string prefix = ".";
-    prefix += GetFileNameFromPath(path, true);
-    prefix += ".save-";
     SaveFolder scratch;
     const auto target = files.Entry(path);
-    if (!target || !MakeSaveFolder(files, CombinePath(folder, prefix), scratch))
+    if (!target ||
+        !MakeSaveFolder(files, CombinePath(folder, SaveFolderPrefix(path, SaveFolderKind::Staging)), scratch))
         return false;
     // Written through the folder's handle: its name may be another's by now.
     const SaveEntry written{scratch.handle.Get(), "new", CombinePath(scratch.path, "new")};
@@ -914,26 +808,17 @@ UniqueFd OpenKnownEntry(SavePlace& files, const std::string& path, const KnownEn
 
 std::string MarkSaveFolder(ISaveFileSystem& files, const std::string& folder)
 {
-    const std::string key = NameKey(folder);
+    const std::string token = NewMarkToken(folder);
     SavePlace place(files, GetFolderFromPath(folder));
     const UniqueFd handle = place.OpenFolder(folder);
-    if (key.empty() || !handle.IsOpen())
+    if (token.empty() || !handle.IsOpen())
         return {};
-    const std::string token = key + "-" + RandomDigits();
-    return place.MarkFolder(SaveStep::MarkFolder, handle.Get(), MarkName(token)) ? token : std::string();
+    return place.MarkFolder(SaveStep::MarkFolder, handle.Get(), SaveMarkName(token)) ? token : std::string();
 }
 
 std::string SaveMarkPath(const std::string& folder, const std::string& token)
 {
-    return CombinePath(folder, MarkName(token));
-}
-
-std::string PreviousMarkToken(const std::string& target, const std::string& asideToken)
-{
-    const std::string key = NameKey(target);
-    if (key.empty() || !IsMarkToken(asideToken))
-        return {};
-    return key + asideToken.substr(kNameKeyDigits);
+    return CombinePath(folder, SaveMarkName(token));
 }
 
 bool HasSaveMark(SavePlace& files, const std::string& folder, const std::string& token)
@@ -947,7 +832,7 @@ std::string SaveMarkToken(SavePlace& files, const std::string& folder)
     const UniqueFd handle = files.OpenFolder(folder);
     if (!handle.IsOpen())
         return {};
-    const std::string found = MarkTokenAt(files, handle.Get(), NameKey(folder));
+    const std::string found = MarkTokenAt(files, handle.Get(), folder);
     return !found.empty() && HasOwnMarkAt(files, handle.Get(), found) ? found : std::string();
 }
 
@@ -959,14 +844,14 @@ std::string SaveMarkToken(ISaveFileSystem& files, const std::string& folder)
 
 bool MakeSaveFolder(SavePlace& files, const std::string& prefix, SaveFolder& made)
 {
-    if (NameKey(prefix + "XXXXXX").empty())
+    if (GetFileNameFromPath(prefix, true).empty())
         return false;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string path = prefix + UniqueTail();
         // Made and marked under its making name, then moved to its own: a
         // cut in between leaves a name no user's folder has that the next
         // save knows (IsMakingName).
-        const std::string making = path + std::string(kMakingSuffix);
+        const std::string making = MakingName(path);
         const int error = files.MakeFolder(SaveStep::MakeFolder, making);
         if (error == EEXIST)
             continue;
@@ -1000,8 +885,8 @@ bool MakeSaveFolder(SavePlace& files, const std::string& prefix, SaveFolder& mad
             errno = EEXIST;
             return false;
         }
-        const std::string token = NameKey(path) + "-" + RandomDigits();
-        if (!files.MarkFolder(SaveStep::MarkFolder, folder.handle.Get(), MarkName(token))) {
+        const std::string token = NewMarkToken(path);
+        if (!files.MarkFolder(SaveStep::MarkFolder, folder.handle.Get(), SaveMarkName(token))) {
             const int cause = errno;
             RemoveSaveFolder(files, folder, making);
             errno = cause;
@@ -1026,11 +911,6 @@ bool MakeSaveFolder(SavePlace& files, const std::string& prefix, SaveFolder& mad
     return false;
 }
 
-bool IsMakingName(std::string_view name)
-{
-    return name.ends_with(kMakingSuffix);
-}
-
 bool RemoveCutOffFolder(SavePlace& files, const std::string& path)
 {
     SaveFolder folder;
@@ -1041,8 +921,7 @@ bool RemoveCutOffFolder(SavePlace& files, const std::string& path)
     // none at all when a save was cut off before it marked it, one for
     // another name when another user exchanged it with another folder of
     // the save's.
-    const std::string own = IsMakingName(path) ? path.substr(0, path.size() - kMakingSuffix.size()) : path;
-    folder.token = MarkTokenAt(files, folder.handle.Get(), NameKey(own));
+    folder.token = MarkTokenAt(files, folder.handle.Get(), std::string(OwnNameOfMaking(path)));
     if (folder.token.empty() || !HasOwnMarkAt(files, folder.handle.Get(), folder.token)) {
         // An empty one under its own name may be one a journal set aside
         // kept for the user, unless it still has the sticky bit of its
@@ -1052,8 +931,8 @@ bool RemoveCutOffFolder(SavePlace& files, const std::string& path)
         const bool justMade = files.StatusAt(folder.handle.Get(), "", st) && (st.st_mode & S_ISVTX) != 0;
         if (!names || (names->empty() && !IsMakingName(path) && !justMade) ||
             !std::all_of(names->begin(), names->end(), [&](const std::string& name) {
-                return name.starts_with(kMarkPrefix) &&
-                       HasOwnMarkAt(files, folder.handle.Get(), name.substr(kMarkPrefix.size()));
+                const auto token = TokenOfSaveMark(name);
+                return token && HasOwnMarkAt(files, folder.handle.Get(), std::string(*token));
             }))
             return false;
     }
@@ -1067,7 +946,7 @@ SaveFolder TakeSaveFolder(SavePlace& files, const std::string& path, const std::
     struct stat st;
     if (!folder.IsOpen() || !files.StatusAt(folder.handle.Get(), "", st))
         return {};
-    folder.token = token.empty() ? MarkTokenAt(files, folder.handle.Get(), NameKey(path)) : token;
+    folder.token = token.empty() ? MarkTokenAt(files, folder.handle.Get(), path) : token;
     if (!HasOwnMarkAt(files, folder.handle.Get(), folder.token))
         return {};
     folder.path = path;
@@ -1089,7 +968,7 @@ bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& p
     // they may have put in it meanwhile is not descended into.
     const bool closed = (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
     std::vector<std::string> marks;
-    if (!EmptyThrough(files, handle.Get(), path, 0, closed, marks))
+    if (!EmptyThrough(files, handle.Get(), path, closed, marks))
         return false;
     // Its name is acted on only while it is this folder. Back under its
     // making name before it loses its mark, so that a cut from here on
@@ -1098,7 +977,7 @@ bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& p
     if (!IsMakingName(name)) {
         if (!NamesFolder(files, name, handle.Get()))
             return false;
-        const std::string making = name + std::string(kMakingSuffix);
+        const std::string making = MakingName(name);
         if (MoveToFreeName(files, SaveStep::UnnameFolder, name, making) != 0)
             return false;
         name = making;

@@ -12,6 +12,7 @@
 #include "Core/SameEntry.h"
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
+#include "Platform/SaveNames.h"
 
 #include <optional>
 #include <string>
@@ -273,9 +274,6 @@ SaveFolder TakeSaveFolder(SavePlace& files, const std::string& path, const std::
 // anything stays; a folder moved on between its unmarking and its removal
 // gets its marks back through the handle, for the next save's sweep.
 bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& path);
-// Whether the name is one a folder a save makes has while it is made and
-// marked: its own name and "~".
-bool IsMakingName(std::string_view name);
 // A folder a save cut off while it made it left under its making name, or
 // one another user moved to a name of the save's: removed as a save's folder
 // when it and its mark for its own name are the user's, or when it is a
@@ -316,19 +314,11 @@ KnownEntry KnownEntryThrough(SavePlace& files, int handle, const std::string& pa
 // stands there. Nothing is opened for a known absence.
 UniqueFd OpenKnownEntry(SavePlace& files, const std::string& path, const KnownEntry& known);
 
-// The mark a folder a save makes gets: an empty file ".zav-save-TOKEN", where
-// TOKEN is a digest of the folder's own name and 32 random hex digits. The
-// random part is what only that save knows and its journal records; the name
-// part keeps a copy of a marked folder from passing for the program's.
-// Returns the token; empty when no mark could be made.
+// Marks the folder as a save's (SaveMarkName, NewMarkToken). Returns the
+// token; empty when no mark could be made.
 std::string MarkSaveFolder(ISaveFileSystem& files, const std::string& folder);
+// The path of the mark of `token` in the folder.
 std::string SaveMarkPath(const std::string& folder, const std::string& token);
-// The token of the mark the previous folder at `target` carries while the
-// set-aside folder marked with `asideToken` waits for it: that folder's random
-// part with the name part of the target, so that the previous folder, moved
-// by another user to the set-aside folder's name, never passes for it (nor
-// is swept as it). Empty for a token that is none.
-std::string PreviousMarkToken(const std::string& target, const std::string& asideToken);
 // The folder carries the mark of `token`: a plain empty file with the
 // folder's owner.
 bool HasSaveMark(SavePlace& files, const std::string& folder, const std::string& token);

@@ -32,8 +32,6 @@ constexpr std::string_view kEnd = "end\t";
 constexpr std::string_view kSwap = "swap\t";
 constexpr std::string_view kLeftover = "leftover\t";
 constexpr std::size_t kMostJournalBytes = 1 << 20;
-// The atomic writer's temporary: "." NAME "." sixteen hex digits "~".
-constexpr std::size_t kTemporaryTail = 18;
 
 std::string Escape(std::string_view text)
 {
@@ -88,47 +86,14 @@ std::optional<std::vector<std::string>> SplitFields(std::string_view line)
     }
 }
 
-bool IsUniqueTail(std::string_view text)
-{
-    return text.size() == 6 &&
-           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
-}
-
-// ".TARGET" KIND six characters, then what `rest` allows.
-bool HasOwnedShape(std::string_view name, std::string_view target, std::string_view kind, bool extension)
-{
-    const std::size_t head = 1 + target.size() + kind.size();
-    if (target.empty() || name.size() < head + 6 || name[0] != '.' ||
-        name.substr(1, target.size()) != target || name.substr(1 + target.size(), kind.size()) != kind ||
-        !IsUniqueTail(name.substr(head, 6)))
-        return false;
-    const std::string_view rest = name.substr(head + 6);
-    if (rest.empty())
-        return true;
-    return extension && rest.size() > 1 && rest[0] == '.' &&
-           std::all_of(rest.begin() + 1, rest.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
-}
-
 bool IsStagingName(std::string_view name, std::string_view target)
 {
-    return HasOwnedShape(name, target, ".save-", true);
+    return IsSaveFolderName(name, target, SaveFolderKind::Staging);
 }
 
 bool IsAsideName(std::string_view name, std::string_view target)
 {
-    return HasOwnedShape(name, target, ".old-", false);
-}
-
-// The name the atomic writer was writing when its temporary is `name`.
-std::optional<std::string_view> TemporaryOf(std::string_view name)
-{
-    if (name.size() <= 1 + kTemporaryTail || name[0] != '.' || name.back() != '~' ||
-        name[name.size() - kTemporaryTail] != '.')
-        return std::nullopt;
-    const std::string_view digits = name.substr(name.size() - kTemporaryTail + 1, 16);
-    if (!std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isxdigit(c) != 0; }))
-        return std::nullopt;
-    return name.substr(1, name.size() - 1 - kTemporaryTail);
+    return IsSaveFolderName(name, target, SaveFolderKind::Aside);
 }
 
 // Absolute, without ".." parts (a journal names nothing else once resolved),
@@ -182,13 +147,6 @@ std::optional<std::string> Resolve(const std::string& relative, const std::strin
     if (joined.lexically_normal() == base.lexically_normal())
         return std::nullopt;
     return PlainAbsolute(joined.string());
-}
-
-bool IsTokenText(std::string_view text)
-{
-    return !text.empty() && text.size() <= 64 && std::all_of(text.begin(), text.end(), [](unsigned char c) {
-        return std::isalnum(c) != 0 || c == '-';
-    });
 }
 
 std::string FormatIdentity(const EntryIdentity& id)
@@ -253,7 +211,7 @@ std::optional<EntryIdentity> ParseIdentity(std::string_view text)
         text.remove_prefix(colon == std::string_view::npos ? text.size() : colon + 1);
         if (i == 3 && colon != std::string_view::npos) {
             // A folder the save made carries its mark's token.
-            if (id.kind != EntryIdentity::Folder || !IsTokenText(text))
+            if (id.kind != EntryIdentity::Folder || !IsRecordedTokenText(text))
                 return std::nullopt;
             id.token = std::string(text);
         }
@@ -516,18 +474,6 @@ std::optional<JournalFile> ReadJournalFile(SavePlace& files, const std::string& 
     return file;
 }
 
-// The staging folder a file beside it belongs to: the staged file
-// ".TARGET.save-XXXXXX.EXT" and the atomic writer's temporaries of it.
-std::optional<std::string> StagingFolderOf(std::string_view name, std::string_view target)
-{
-    std::string_view written = name;
-    if (const auto temporary = TemporaryOf(name))
-        written = *temporary;
-    if (!IsStagingName(written, target))
-        return std::nullopt;
-    return std::string(written.substr(0, 1 + target.size() + 6 + 6));
-}
-
 // The marked staging and set-aside folders of this user beside the targets
 // (the journal's scratch folders among them), and the files that lie beside
 // such a folder under its name: files first. No journal says which save made
@@ -618,8 +564,7 @@ void RemoveLeftovers(SavePlace& files, const TargetNames& names)
         for (const FolderEntry& entry : *entries) {
             if (!entry.isFolder)
                 continue;
-            const std::string own =
-                IsMakingName(entry.name) ? entry.name.substr(0, entry.name.size() - 1) : entry.name;
+            const std::string_view own = OwnNameOfMaking(entry.name);
             if (std::any_of(targets.begin(), targets.end(), [&](const std::string& target) {
                     return IsStagingName(own, target) || IsAsideName(own, target);
                 }))
@@ -640,9 +585,8 @@ bool NothingSetAside(SavePlace& files, const TargetNames& names)
                          [&](const std::string& target) { return IsAsideName(name, target); }))
             continue;
         const auto entries = files.List(path);
-        if (!entries || std::any_of(entries->begin(), entries->end(), [](const FolderEntry& entry) {
-                return !entry.name.starts_with(".zav-save-");
-            }))
+        if (!entries || std::any_of(entries->begin(), entries->end(),
+                                    [](const FolderEntry& entry) { return !IsSaveMarkName(entry.name); }))
             return false;
     }
     return true;
@@ -676,11 +620,8 @@ std::vector<std::string> NamedOnDisk(SavePlace& files, const std::string& journa
 // the new path, or empty when it could not be moved.
 std::string SetJournalAside(SavePlace& files, const std::string& journalPath)
 {
-    std::random_device random;
     for (int attempt = 0; attempt < 20; ++attempt) {
-        char tail[16];
-        std::snprintf(tail, sizeof tail, "%06x", static_cast<unsigned>(random() & 0xffffff));
-        const std::string kept = journalPath + ".kept-" + tail;
+        const std::string kept = KeptJournalName(journalPath);
         constexpr SaveStep step = SaveStep::SetJournalAside;
         int moved = files.RenameNoReplace(step, journalPath, kept);
         if (moved == EINVAL || moved == ENOSYS || moved == EOPNOTSUPP) {
@@ -732,10 +673,7 @@ EntryIdentity IdentityOf(const std::string& path)
 
 std::string SaveJournalPath(const std::string& savedPath)
 {
-    std::string name = ".";
-    name += GetFileNameFromPath(savedPath, true);
-    name += ".journal";
-    return CombinePath(GetFolderFromPath(savedPath), name);
+    return CombinePath(GetFolderFromPath(savedPath), SaveJournalName(savedPath));
 }
 
 std::string FormatSaveJournal(const SaveJournal& journal, const std::string& folder)
@@ -805,7 +743,7 @@ std::optional<SaveJournal> ParseSaveJournal(std::string_view text, const std::st
             const auto previousIdentity = ParseIdentity((*fields)[4]);
             const std::string& asideToken = (*fields)[5];
             if (!staged || !target || !aside || !stagedIdentity || !previousIdentity ||
-                (!asideToken.empty() && !IsTokenText(asideToken)))
+                (!asideToken.empty() && !IsRecordedTokenText(asideToken)))
                 return std::nullopt;
             journal.swaps.push_back(
                 SaveSwapEntry{*staged, *target, *aside, *stagedIdentity, *previousIdentity, asideToken});
@@ -823,19 +761,6 @@ std::optional<SaveJournal> ParseSaveJournal(std::string_view text, const std::st
         }
     }
     return std::nullopt;
-}
-
-bool IsSaveLeftoverName(std::string_view name, std::string_view target)
-{
-    if (IsStagingName(name, target) || IsAsideName(name, target))
-        return true;
-    const auto written = TemporaryOf(name);
-    if (!written)
-        return false;
-    std::string journal = ".";
-    journal += target;
-    journal += ".journal";
-    return IsStagingName(*written, target) || *written == journal;
 }
 
 bool IsCutOffJournal(std::string_view text)

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "Core/SameEntry.h"
+#include "Platform/SaveNames.h"
 
 #include <cstdint>
 #include <map>
@@ -78,15 +79,6 @@ std::optional<SaveJournal> ParseSaveJournal(std::string_view text, const std::st
 // A journal whose writing was cut off: empty, or the start of one of this
 // format that is not whole. No step of a save was taken after it.
 bool IsCutOffJournal(std::string_view text);
-
-// True when `name` has the shape of one that this program's staging makes
-// beside an entry named `target` in the same folder: ".TARGET.save-XXXXXX"
-// (with or without an extension), ".TARGET.old-XXXXXX", and the atomic
-// writer's temporaries of those and of the target's journal. The shape alone
-// proves nothing: only a marked folder of the user's own (SaveMarkToken,
-// IsUsersOwnInFolder) and what lies beside it under its name are the
-// program's.
-bool IsSaveLeftoverName(std::string_view name, std::string_view target);
 
 // Moves every entry not yet in place into place (roll forward); false at the
 // first step that fails or when an entry is in no state a save leaves.

@@ -18,10 +18,9 @@ namespace {
 
 thread_local std::string t_entryInTheWay;
 
-std::string SiblingPrefix(const std::string& target, const char* kind)
+std::string SiblingPrefix(const std::string& target, SaveFolderKind kind)
 {
-    const std::string name = GetFileNameFromPath(target, true);
-    return CombinePath(GetFolderFromPath(target), "." + name + kind);
+    return CombinePath(GetFolderFromPath(target), SaveFolderPrefix(target, kind));
 }
 
 // The previous folder at the target carries a mark of the set-aside folder's
@@ -211,7 +210,7 @@ bool SaveSwap::Swap()
         if (swap.previousIdentity.kind == EntryIdentity::None)
             continue;
         SaveFolder aside;
-        if (!MakeSaveFolder(m_files, SiblingPrefix(swap.target, ".old-"), aside))
+        if (!MakeSaveFolder(m_files, SiblingPrefix(swap.target, SaveFolderKind::Aside), aside))
             return false;
         swap.asideToken = aside.token;
         swap.aside = CombinePath(aside.path, GetFileNameFromPath(swap.target, true));
@@ -410,7 +409,7 @@ bool StagingFolder::Make(const std::string& target)
             return false;
     }
     m_files.Keep(parent);
-    return MakeSaveFolder(m_files, SiblingPrefix(target, ".save-"), m_folder);
+    return MakeSaveFolder(m_files, SiblingPrefix(target, SaveFolderKind::Staging), m_folder);
 }
 
 std::string StagingFolder::WritePath() const
@@ -420,7 +419,7 @@ std::string StagingFolder::WritePath() const
 
 std::string StagingFolder::SiblingFile(const std::string& extension)
 {
-    const std::string path = m_folder.path + extension;
+    const std::string path = StagedFileName(m_folder.path, extension);
     // Made new here, never reached through a link or a pipe someone else put
     // at the name.
     const auto entry = m_files.Entry(path);

@@ -2,6 +2,7 @@
 
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
+#include "Platform/SaveNames.h"
 #include "Platform/SystemRefusal.h"
 
 #include <cerrno>
@@ -43,12 +44,7 @@ std::string InFolder(const std::string& folder, const std::string& name)
 std::string TemporaryName(const std::string& name)
 {
     thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
-    char tail[24];
-    const int tailSize =
-        std::snprintf(tail, sizeof tail, ".%016llx~", static_cast<unsigned long long>(random()));
-    // The temporary name must stay within the file system's limit too.
-    const std::string stem = name.substr(0, static_cast<std::size_t>(NAME_MAX - 1 - tailSize));
-    return "." + stem + tail;
+    return AtomicTemporaryName(name, random());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Platform/SameInode.h"
 #include "Platform/SystemRefusal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -20,7 +21,7 @@ namespace {
 
 // The kernel's own limit of links in one lookup.
 constexpr int kMostLinks = 40;
-// Deeper trees are not ours: each level holds a descriptor open.
+// Deeper trees are not ours to enter: each level holds a descriptor open.
 constexpr int kDeepestTree = 200;
 
 bool IsPlainName(const std::string& name)
@@ -65,6 +66,25 @@ UniqueFd OpenPathHandle(int folder, const char* name)
 UniqueFd Reopened(int folder)
 {
     return UniqueFd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+// The one re-check of identity: the entry opened is the one looked at on its
+// name a moment before (IsEntryLookedAt), looked at through `calls`; else
+// closed, with ESTALE for an entry swapped in between. `status`: what the
+// opened entry is now.
+UniqueFd AsLooked(UniqueFd opened, const struct stat& looked, IFolderCalls& calls = SystemFolderCalls(),
+                  struct stat* status = nullptr)
+{
+    struct stat st;
+    if (!opened.IsOpen() || !calls.Status(opened.Get(), {}, st))
+        return {};
+    if (!IsEntryLookedAt(looked, st)) {
+        errno = ESTALE;
+        return {};
+    }
+    if (status)
+        *status = st;
+    return opened;
 }
 
 bool Synced(int fd)
@@ -199,9 +219,8 @@ Walk WalkPath(const std::string& path)
             }
             break;
         }
-        UniqueFd next = OpenPathHandle(walk.folder.Get(), name.c_str());
-        struct stat opened;
-        if (!next.IsOpen() || ::fstat(next.Get(), &opened) != 0 || !IsEntryLookedAt(st, opened))
+        UniqueFd next = AsLooked(OpenPathHandle(walk.folder.Get(), name.c_str()), st);
+        if (!next.IsOpen())
             return {}; // swapped while we looked
         walk.folder = std::move(next);
         real.push_back(std::move(name));
@@ -212,76 +231,105 @@ Walk WalkPath(const std::string& path)
     return walk;
 }
 
-// A removal stays on the mount it started on (that of `start`, an open
-// folder): a volume or bind mount below is left with its mount point, and the
-// removal reports that not everything went.
-bool RemoveLooked(int folder, const std::string& name, const struct stat& st, ReadOnlyFiles readOnly,
-                  int depth, int start);
-
-bool EmptyFolder(int folder, ReadOnlyFiles readOnly, int depth, int start,
-                 const std::function<bool(const std::string&)>& chosen)
+std::string InPath(const std::string& folder, const std::string& name)
 {
-    UniqueFd listing = Reopened(folder);
-    DIR* dir = listing.IsOpen() ? ::fdopendir(listing.Get()) : nullptr;
-    if (!dir)
-        return false;
-    listing.Release();
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != ".." && (!chosen || chosen(name)))
-            names.push_back(name);
-    }
-    ::closedir(dir);
-    bool all = true;
-    for (const std::string& name : names) {
-        struct stat st;
-        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            all = all && errno == ENOENT;
-            continue;
-        }
-        all = RemoveLooked(folder, name, st, readOnly, depth, start) && all;
-    }
-    return all;
+    if (folder.empty())
+        return {};
+    return (folder.back() == '/' ? folder : folder + "/") + name;
 }
 
-bool RemoveLooked(int folder, const std::string& name, const struct stat& st, ReadOnlyFiles readOnly,
-                  int depth, int start)
+// One emptying: the walk over the options' calls.
+class Emptying
 {
-    if (!S_ISDIR(st.st_mode)) {
-        if (readOnly == ReadOnlyFiles::Stay && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
-            errno = EACCES;
+public:
+    explicit Emptying(const EmptyingOptions& options)
+        : m_options(options), m_calls(options.calls ? *options.calls : SystemFolderCalls())
+    {
+    }
+
+    // Empties the open folder, `depth` levels below the one emptied first.
+    bool Empty(int folder, const std::string& path, int depth)
+    {
+        auto names = m_calls.List(folder);
+        if (!names)
             return false;
+        const auto isMark = [&](const std::string& name) {
+            return m_options.isMark && m_options.isMark(name);
+        };
+        std::stable_partition(names->begin(), names->end(),
+                              [&](const std::string& name) { return !isMark(name); });
+        bool all = true;
+        // The reason of the last entry that stayed, whatever went after it.
+        int failure = 0;
+        const auto stays = [&] {
+            all = false;
+            failure = errno;
+        };
+        for (const std::string& name : *names) {
+            if (depth == 0 && m_options.chosen && !m_options.chosen(name))
+                continue;
+            if (isMark(name) && (depth == 0 || !all)) {
+                if (depth == 0 && m_options.marksLeft)
+                    m_options.marksLeft->push_back(name);
+                continue;
+            }
+            struct stat st;
+            errno = 0;
+            if (!m_calls.Status(folder, name, st)) {
+                if (errno != ENOENT)
+                    stays();
+                continue;
+            }
+            if (!RemoveLooked(folder, name, st, InPath(path, name), depth + 1, true))
+                stays();
         }
-        return ::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT;
+        if (!all)
+            errno = failure;
+        return all;
     }
-    if (depth >= kDeepestTree) {
-        errno = ELOOP;
-        return false;
+
+    // Removes the entry `name` of the open folder, looked at as `st`, and
+    // everything in it. `sameMount`: it must lie on the mount of `folder`;
+    // not for the entry a removal starts at.
+    bool RemoveLooked(int folder, const std::string& name, const struct stat& st, const std::string& path,
+                      int depth, bool sameMount)
+    {
+        if (!S_ISDIR(st.st_mode)) {
+            if (m_options.readOnly == ReadOnlyFiles::Stay && S_ISREG(st.st_mode) &&
+                (st.st_mode & S_IWUSR) == 0) {
+                errno = EACCES;
+                return false;
+            }
+            return m_calls.Remove(folder, name, false);
+        }
+        if (m_options.enterFolders && depth < kDeepestTree) {
+            struct stat opened;
+            const UniqueFd sub = AsLooked(m_calls.OpenFolder(folder, name), st, m_calls, &opened);
+            if (!sub.IsOpen())
+                return false;
+            // A volume or a bind mount below (of the very file system, with
+            // its device number) is left with its mount point.
+            if (sameMount && !IsOnSameMount(folder, sub.Get())) {
+                if (!path.empty())
+                    NoteSystemRefusal(path, EBUSY);
+                errno = EBUSY;
+                return false;
+            }
+            if (m_options.readOnly == ReadOnlyFiles::Go && opened.st_uid == ::geteuid() &&
+                (opened.st_mode & S_IRWXU) != S_IRWXU)
+                m_calls.ChangeMode(sub.Get(), (opened.st_mode & 07777) | S_IRWXU);
+            if (!Empty(sub.Get(), path, depth))
+                return false;
+        }
+        // Swapped for a link or a file meanwhile: rmdir refuses it, and any
+        // folder it could remove instead is empty.
+        return m_calls.Remove(folder, name, true);
     }
-    UniqueFd sub(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat opened;
-    if (!sub.IsOpen() || ::fstat(sub.Get(), &opened) != 0)
-        return false;
-    if (!IsEntryLookedAt(st, opened)) {
-        errno = ESTALE;
-        return false;
-    }
-    if (!IsOnSameMount(start, sub.Get())) {
-        errno = EBUSY;
-        return false;
-    }
-    if (readOnly == ReadOnlyFiles::Go && opened.st_uid == ::geteuid() &&
-        (opened.st_mode & S_IRWXU) != S_IRWXU)
-        ::fchmod(sub.Get(), (opened.st_mode & 07777) | S_IRWXU);
-    const bool emptied = EmptyFolder(sub.Get(), readOnly, depth + 1, start, {});
-    sub = UniqueFd();
-    if (!emptied)
-        return false;
-    // Swapped for a link or a file meanwhile: rmdir refuses it, and any
-    // folder it could remove instead is empty.
-    return ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT;
-}
+
+private:
+    const EmptyingOptions& m_options;
+    IFolderCalls& m_calls;
+};
 
 } // namespace
 
@@ -369,34 +417,87 @@ bool LookBeforeRemoving(int folder, const std::string& name, bool folderAllowed,
 bool RemoveEntryAt(int folder, const std::string& name, ReadOnlyFiles readOnly)
 {
     struct stat st;
-    if (!LookBeforeRemoving(folder, name, true, st))
-        return false;
-    if (!S_ISDIR(st.st_mode))
-        return RemoveLooked(folder, name, st, readOnly, 0, folder);
+    EmptyingOptions options;
+    options.readOnly = readOnly;
     // The removal stays on the mount of the folder removed.
-    const UniqueFd start(::openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat opened;
-    if (!start.IsOpen() || ::fstat(start.Get(), &opened) != 0 || !IsEntryLookedAt(st, opened)) {
-        errno = start.IsOpen() ? ESTALE : errno;
-        return false;
-    }
-    return RemoveLooked(folder, name, st, readOnly, 0, start.Get());
+    return LookBeforeRemoving(folder, name, true, st) &&
+           Emptying(options).RemoveLooked(folder, name, st, {}, 0, false);
 }
 
 bool RemoveNonFolderAt(int folder, const std::string& name, ReadOnlyFiles readOnly)
 {
     struct stat st;
-    return LookBeforeRemoving(folder, name, false, st) && RemoveLooked(folder, name, st, readOnly, 0, folder);
+    EmptyingOptions options;
+    options.readOnly = readOnly;
+    return LookBeforeRemoving(folder, name, false, st) &&
+           Emptying(options).RemoveLooked(folder, name, st, {}, 0, false);
 }
 
 bool RemoveEntriesAt(int folder, const std::function<bool(const std::string& name)>& chosen,
                      ReadOnlyFiles readOnly)
 {
-    return EmptyFolder(folder, readOnly, 0, folder, [&](const std::string& name) {
+    EmptyingOptions options;
+    options.readOnly = readOnly;
+    options.chosen = [&](const std::string& name) {
         struct stat st;
         return chosen(name) && ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                MayActOn(folder, st);
-    });
+    };
+    return EmptyFolderAt(folder, options);
+}
+
+bool EmptyFolderAt(int folder, const EmptyingOptions& options)
+{
+    return Emptying(options).Empty(folder, options.path, 0);
+}
+
+std::optional<std::vector<std::string>> NamesInFolder(int folder)
+{
+    UniqueFd listing = Reopened(folder);
+    DIR* dir = listing.IsOpen() ? ::fdopendir(listing.Get()) : nullptr;
+    if (!dir)
+        return std::nullopt;
+    listing.Release();
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+std::optional<std::vector<std::string>> IFolderCalls::List(int folder)
+{
+    return NamesInFolder(folder);
+}
+
+bool IFolderCalls::Status(int folder, const std::string& name, struct stat& status)
+{
+    return ::fstatat(folder, name.c_str(), &status,
+                     AT_SYMLINK_NOFOLLOW | (name.empty() ? AT_EMPTY_PATH : 0)) == 0;
+}
+
+UniqueFd IFolderCalls::OpenFolder(int folder, const std::string& name)
+{
+    return UniqueFd(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+bool IFolderCalls::Remove(int folder, const std::string& name, bool isFolder)
+{
+    return ::unlinkat(folder, name.c_str(), isFolder ? AT_REMOVEDIR : 0) == 0 || errno == ENOENT;
+}
+
+int IFolderCalls::ChangeMode(int folder, mode_t mode)
+{
+    return ::fchmod(folder, mode) == 0 ? 0 : errno;
+}
+
+IFolderCalls& SystemFolderCalls()
+{
+    static IFolderCalls system;
+    return system;
 }
 
 bool SyncTreeAt(int folder, const std::string& name)
@@ -407,22 +508,15 @@ bool SyncTreeAt(int folder, const std::string& name)
     if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))
         return true; // a link, a pipe: nothing of theirs to flush
     const int flags = S_ISDIR(st.st_mode) ? O_RDONLY | O_DIRECTORY : O_RDONLY | O_NONBLOCK;
-    UniqueFd fd(::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC));
-    struct stat opened;
-    if (!fd.IsOpen() || ::fstat(fd.Get(), &opened) != 0 || !IsEntryLookedAt(st, opened))
+    const UniqueFd fd =
+        AsLooked(UniqueFd(::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC)), st);
+    if (!fd.IsOpen())
         return false;
     if (S_ISDIR(st.st_mode)) {
-        UniqueFd listing = Reopened(fd.Get());
-        DIR* dir = listing.IsOpen() ? ::fdopendir(listing.Get()) : nullptr;
-        if (!dir)
+        const auto names = NamesInFolder(fd.Get());
+        if (!names)
             return false;
-        listing.Release();
-        std::vector<std::string> names;
-        while (const dirent* e = ::readdir(dir))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        ::closedir(dir);
-        for (const std::string& child : names)
+        for (const std::string& child : *names)
             if (!SyncTreeAt(fd.Get(), child))
                 return false;
     }
@@ -594,10 +688,8 @@ UniqueFd OpenTrustedSubfolder(int folder, const std::string& name)
     UniqueFd sub(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!sub.IsOpen() && errno == EACCES)
         sub = OpenPathHandle(folder, name.c_str());
-    struct stat opened;
-    if (!sub.IsOpen() || ::fstat(sub.Get(), &opened) != 0 || !IsEntryLookedAt(looked, opened)) {
+    sub = AsLooked(std::move(sub), looked);
+    if (!sub.IsOpen())
         errno = ESTALE;
-        return {};
-    }
     return sub;
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 // An open file descriptor, closed with the object.
 class UniqueFd
@@ -80,6 +81,66 @@ enum class ReadOnlyFiles {
     // gets them through its own handle first.
     Go,
 };
+
+// The names in the open folder, "." and ".." left out, read through a handle
+// of its own; nothing when it cannot be read.
+std::optional<std::vector<std::string>> NamesInFolder(int folder);
+
+// The calls an emptying makes, each the system's own unless overridden: the
+// save hands its seam, so that every step of its own is named and can be
+// stopped there.
+class IFolderCalls
+{
+public:
+    virtual ~IFolderCalls() = default;
+    // NamesInFolder.
+    virtual std::optional<std::vector<std::string>> List(int folder);
+    // The entry `name` of the open folder (the folder itself for an empty
+    // name), a link not followed.
+    virtual bool Status(int folder, const std::string& name, struct stat& status);
+    // The folder `name` of the open folder, opened for reading without
+    // following a link.
+    virtual UniqueFd OpenFolder(int folder, const std::string& name);
+    // Removes the name, with `isFolder` only an empty folder, else only a file
+    // or link; true when it is gone, whoever removed it.
+    virtual bool Remove(int folder, const std::string& name, bool isFolder);
+    // Gives the open folder the mode: 0, or the system's error.
+    virtual int ChangeMode(int folder, mode_t mode);
+};
+// The system's own.
+IFolderCalls& SystemFolderCalls();
+
+// What one emptying of a folder may do; the defaults are the Windows rule
+// of a folder tree's removal.
+struct EmptyingOptions
+{
+    ReadOnlyFiles readOnly = ReadOnlyFiles::Stay;
+    // A folder found inside is emptied and removed. Without, it goes only
+    // when it is empty: no one else could reach a name in the emptied folder,
+    // so a folder there may have been put by another user.
+    bool enterFolders = true;
+    // Only the entries of the emptied folder itself that this picks.
+    std::function<bool(const std::string& name)> chosen;
+    // The program's marks: each goes last in its folder, and only when
+    // everything else there went, so that a folder left with what could not
+    // go is still known. Those of the emptied folder itself stay, listed in
+    // `marksLeft`, for the caller to take away last.
+    std::function<bool(const std::string& name)> isMark;
+    std::vector<std::string>* marksLeft = nullptr;
+    // The emptied folder's path: a mount left below is noted under its own
+    // path (NoteSystemRefusal, EBUSY) for the message that ends the
+    // operation. Nothing is noted without it.
+    std::string path;
+    // The system's when null.
+    IFolderCalls* calls = nullptr;
+};
+
+// The one walk that empties a folder through its handle: each folder below
+// opened without following a link, checked to be the entry looked at
+// (IsEntryLookedAt) and to lie on the mount of the folder it was found in,
+// then emptied and removed. Deeper than a limit nothing is entered: a folder
+// there goes only when empty. False when anything stays.
+bool EmptyFolderAt(int folder, const EmptyingOptions& options);
 
 // Removes the entry of the open folder: a file or link by its name (a link
 // is never followed), a folder with everything in it, each folder opened

@@ -119,6 +119,164 @@ TEST(FolderHandlesTest, AReadOnlyFileStaysWithItsFoldersUnderTheWindowsRuleAndGo
     EXPECT_FALSE(fs::exists(tree));
 }
 
+// The system's calls, each change logged by what it is and the name it
+// acted on.
+class LoggedFolderCalls : public IFolderCalls
+{
+public:
+    bool Remove(int folder, const std::string& name, bool isFolder) override
+    {
+        const bool removed = IFolderCalls::Remove(folder, name, isFolder);
+        if (removed)
+            removed_.push_back(name);
+        return removed;
+    }
+    int ChangeMode(int folder, mode_t mode) override
+    {
+        ++modesChanged;
+        return IFolderCalls::ChangeMode(folder, mode);
+    }
+    // Where the name stands among the removals; their count when it was not removed.
+    long At(const std::string& name) const
+    {
+        return std::find(removed_.begin(), removed_.end(), name) - removed_.begin();
+    }
+    bool Removed(const std::string& name) const { return At(name) < static_cast<long>(removed_.size()); }
+    std::vector<std::string> removed_;
+    int modesChanged = 0;
+};
+
+std::vector<std::string> TreeBelow(const std::string& tree)
+{
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(tree))
+        left.push_back(fs::relative(entry.path(), tree).string());
+    std::sort(left.begin(), left.end());
+    return left;
+}
+
+// One walk empties for every caller: what the options let it do, and every
+// change through the calls handed to it.
+TEST(FolderHandlesTest, AnEmptyingActsThroughTheCallsItIsHandedAsItsOptionsSay)
+{
+    const QTemporaryDir work;
+    const std::string tree = work.path().toStdString() + "/tree";
+    const auto isMark = [](const std::string& name) { return name.starts_with(".mark-"); };
+    struct Case
+    {
+        const char* name;
+        ReadOnlyFiles readOnly;
+        bool enterFolders;
+        bool marks;
+        bool sparingSub;
+        bool emptied;
+        std::vector<std::string> left;
+        std::vector<std::string> marksLeft;
+        int modesChanged;
+    };
+    const std::vector<std::string> wholeSub = {"sub", "sub/.mark-b", "sub/a.txt", "sub/inner",
+                                               "sub/inner/ro.txt"};
+    const Case cases[] = {
+        {"the Windows rule",
+         ReadOnlyFiles::Stay,
+         true,
+         false,
+         false,
+         false,
+         {"sub", "sub/inner", "sub/inner/ro.txt"},
+         {},
+         0},
+        {"read-only files too", ReadOnlyFiles::Go, true, false, false, true, {}, {}, 1},
+        {"folders only when empty", ReadOnlyFiles::Go, false, false, false, false, wholeSub, {}, 0},
+        {"marks last, the emptied folder's own kept",
+         ReadOnlyFiles::Go,
+         true,
+         true,
+         false,
+         true,
+         {".mark-a"},
+         {".mark-a"},
+         1},
+        {"a mark stays while anything else of its folder does",
+         ReadOnlyFiles::Stay,
+         true,
+         true,
+         false,
+         false,
+         {".mark-a", "sub", "sub/.mark-b", "sub/inner", "sub/inner/ro.txt"},
+         {".mark-a"},
+         0},
+        {"only the chosen", ReadOnlyFiles::Go, true, false, true, true, wholeSub, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(tree + "/sub/inner");
+        fs::create_directory(tree + "/empty");
+        std::ofstream(tree + "/.mark-a");
+        std::ofstream(tree + "/top.txt") << "t";
+        std::ofstream(tree + "/sub/.mark-b");
+        std::ofstream(tree + "/sub/a.txt") << "a";
+        std::ofstream(tree + "/sub/inner/ro.txt") << "r";
+        fs::permissions(tree + "/sub/inner/ro.txt", static_cast<fs::perms>(0444));
+        // A folder of the user's that the user may not write.
+        fs::permissions(tree + "/sub/inner", static_cast<fs::perms>(0555));
+        const UniqueFd folder = OpenTrustedFolder(tree);
+        ASSERT_TRUE(folder.IsOpen());
+        LoggedFolderCalls calls;
+        std::vector<std::string> marks;
+        EmptyingOptions options;
+        options.readOnly = c.readOnly;
+        options.enterFolders = c.enterFolders;
+        if (c.marks)
+            options.isMark = isMark;
+        if (c.sparingSub)
+            options.chosen = [](const std::string& name) { return name != "sub"; };
+        options.marksLeft = &marks;
+        options.calls = &calls;
+        const bool emptied = EmptyFolderAt(folder.Get(), options);
+        // Root may write every file: the Windows rule keeps none for it.
+        if (::geteuid() != 0 || c.readOnly == ReadOnlyFiles::Go) {
+            EXPECT_EQ(emptied, c.emptied);
+            EXPECT_EQ(TreeBelow(tree), c.left);
+            EXPECT_EQ(marks, c.marksLeft);
+            // Every removal went through the calls, and so did the mode a
+            // folder was given.
+            for (const char* name : {"top.txt", "empty", ".mark-b", "a.txt", "ro.txt", "inner", "sub"}) {
+                const bool stays = std::any_of(c.left.begin(), c.left.end(), [&](const std::string& path) {
+                    return fs::path(path).filename() == name;
+                });
+                EXPECT_EQ(calls.Removed(name), !stays) << name;
+            }
+            EXPECT_EQ(calls.modesChanged, c.modesChanged);
+            if (c.marks && calls.Removed(".mark-b")) {
+                EXPECT_GT(calls.At(".mark-b"), calls.At("inner"));
+            }
+        }
+        if (fs::exists(tree + "/sub/inner"))
+            fs::permissions(tree + "/sub/inner", fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(tree);
+    }
+}
+
+// Deeper than the walk enters, a folder goes only when empty.
+TEST(FolderHandlesTest, AnEmptyingEntersNoDeeperThanItsLimit)
+{
+    const QTemporaryDir work;
+    const std::string tree = work.path().toStdString() + "/tree";
+    std::string deepest = tree;
+    for (int level = 0; level < 200; ++level)
+        deepest += "/d";
+    fs::create_directories(deepest);
+    const UniqueFd folder = OpenTrustedFolder(tree);
+    ASSERT_TRUE(folder.IsOpen());
+    EXPECT_TRUE(EmptyFolderAt(folder.Get(), {}));
+    EXPECT_TRUE(Names(tree).empty());
+    fs::create_directories(deepest);
+    std::ofstream(deepest + "/file.txt") << "f";
+    EXPECT_FALSE(EmptyFolderAt(folder.Get(), {}));
+    EXPECT_TRUE(fs::exists(deepest + "/file.txt"));
+}
+
 TEST(FolderHandlesTest, PathsResolveLinkByLinkWithRelativeAndAbsoluteTargetsAndAMissingTail)
 {
     const QTemporaryDir work;
