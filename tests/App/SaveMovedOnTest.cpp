@@ -52,14 +52,19 @@ bool MessageNames(const RealKindsFixture& f, const std::string& path)
     return false;
 }
 
-// The names in the folder a save of the program may have made: hidden ones.
-std::vector<std::string> HiddenNamesIn(const std::string& folder)
+// A layout saved once by the document of `f` in a folder of its own, its
+// photo changed since and the seam's log cleared: the layout's path.
+std::string SavedOnceAndChanged(RealKindsFixture& f, const std::string& extension)
 {
-    std::vector<std::string> hidden;
-    for (const std::string& name : NamesIn(folder))
-        if (name.starts_with("."))
-            hidden.push_back(name);
-    return hidden;
+    f.MakePhotoPage();
+    const std::string folder = f.Work() + "/lay";
+    fs::create_directories(folder);
+    const std::string path = folder + "/page" + extension;
+    EXPECT_TRUE(f.Doc().OnSaveDocument(path)) << MessagesText(f.base.recorder.messages);
+    ChangeThePhoto(f);
+    f.files.Reset();
+    f.base.recorder.messages.clear();
+    return path;
 }
 
 struct MovedOnCase
@@ -85,16 +90,11 @@ TEST(SaveMovedOnTest, ANewEntryMovedFromItsNameAfterTheSavesLastChangeFailsTheSa
     for (const MovedOnCase& c : cases) {
         SCOPED_TRACE(c.what);
         RealKindsFixture f;
-        f.MakePhotoPage();
-        const std::string folder = f.Work() + "/lay";
-        fs::create_directories(folder);
+        const std::string path = SavedOnceAndChanged(f, c.extension);
+        const std::string folder = GetFolderFromPath(path);
         const UsersEntries users(folder);
-        const std::string path = folder + "/page" + c.extension;
-        ASSERT_TRUE(f.Doc().OnSaveDocument(path));
         const std::string target = c.companion ? CZAVEditorDoc::StripExtension(path) : path;
         const std::string usersEntry = c.companion ? users.photos : users.note;
-        ChangeThePhoto(f);
-        f.files.Reset();
         // The name the new entry had before it went into place, and the move
         // right before the save's last look at its target.
         std::string staged;
@@ -111,7 +111,6 @@ TEST(SaveMovedOnTest, ANewEntryMovedFromItsNameAfterTheSavesLastChangeFailsTheSa
                                           : ::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD,
                                                         usersEntry.c_str(), RENAME_EXCHANGE) == 0;
             });
-        f.base.recorder.messages.clear();
         EXPECT_FALSE(f.Doc().OnSaveDocument(path));
         ASSERT_TRUE(moved);
         f.files.Reset();
@@ -140,7 +139,7 @@ TEST(SaveMovedOnTest, ANewEntryMovedFromItsNameAfterTheSavesLastChangeFailsTheSa
         // The folder the save made took its staging mark back, so that the
         // save after it took it away.
         if (c.companion) {
-            EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string>{});
+            EXPECT_EQ(HiddenNames(GetFolderFromPath(path)), std::vector<std::string>{});
         }
     }
 }
@@ -153,13 +152,7 @@ TEST(SaveMovedOnTest, AFolderMovedOnBetweenItsUnmarkingAndItsRemovalTakesItsMark
     for (int folderNumber = 1; folderNumber <= 3; ++folderNumber) {
         SCOPED_TRACE(folderNumber);
         RealKindsFixture f;
-        f.MakePhotoPage();
-        const std::string folder = f.Work() + "/lay";
-        fs::create_directories(folder);
-        const std::string path = folder + "/page.zvd";
-        ASSERT_TRUE(f.Doc().OnSaveDocument(path));
-        ChangeThePhoto(f);
-        f.files.Reset();
+        const std::string path = SavedOnceAndChanged(f, ".zvd");
         TakenStep unnamed;
         f.files.After(SteppingFileSystem::Of(SaveStep::UnnameFolder, folderNumber),
                       [&](const TakenStep& step) { unnamed = step; });
@@ -177,7 +170,7 @@ TEST(SaveMovedOnTest, AFolderMovedOnBetweenItsUnmarkingAndItsRemovalTakesItsMark
         RealKindsFixture next;
         ASSERT_TRUE(next.Doc().OnOpenDocument(path));
         EXPECT_TRUE(next.Doc().OnSaveDocument(path)) << MessagesText(next.base.recorder.messages);
-        EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string>{});
+        EXPECT_EQ(HiddenNames(GetFolderFromPath(path)), std::vector<std::string>{});
     }
 }
 
@@ -216,13 +209,7 @@ TEST(SaveMovedOnTest, AFolderRenamedBeforeTheSaveOpenedItIsSweptByTheNextSave)
     for (int folderNumber = 2; folderNumber <= 4; ++folderNumber) {
         SCOPED_TRACE(folderNumber);
         RealKindsFixture f;
-        f.MakePhotoPage();
-        const std::string folder = f.Work() + "/lay";
-        fs::create_directories(folder);
-        const std::string path = folder + "/page.zvd";
-        ASSERT_TRUE(f.Doc().OnSaveDocument(path));
-        ChangeThePhoto(f);
-        f.files.Reset();
+        const std::string path = SavedOnceAndChanged(f, ".zvd");
         std::string movedTo;
         f.files.After(SteppingFileSystem::Of(SaveStep::MakeFolder, folderNumber), [&](const TakenStep& step) {
             ASSERT_TRUE(IsMakingName(step.path));
@@ -230,7 +217,6 @@ TEST(SaveMovedOnTest, AFolderRenamedBeforeTheSaveOpenedItIsSweptByTheNextSave)
             if (::renameat2(AT_FDCWD, step.path.c_str(), AT_FDCWD, own.c_str(), RENAME_NOREPLACE) == 0)
                 movedTo = own;
         });
-        f.base.recorder.messages.clear();
         EXPECT_FALSE(f.Doc().OnSaveDocument(path));
         EXPECT_FALSE(f.base.recorder.messages.empty());
         f.files.Reset();
@@ -239,11 +225,11 @@ TEST(SaveMovedOnTest, AFolderRenamedBeforeTheSaveOpenedItIsSweptByTheNextSave)
         RealKindsFixture next;
         ASSERT_TRUE(next.Doc().OnOpenDocument(path));
         EXPECT_TRUE(next.Doc().OnSaveDocument(path)) << MessagesText(next.base.recorder.messages);
-        EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string>{});
+        EXPECT_EQ(HiddenNames(GetFolderFromPath(path)), std::vector<std::string>{});
         // The sticky bit was the folder's only until the save had it: the
         // companion it placed has the mode of a plain new folder.
         struct stat st;
-        ASSERT_EQ(::stat((folder + "/page").c_str(), &st), 0);
+        ASSERT_EQ(::stat(CZAVEditorDoc::StripExtension(path).c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & S_ISVTX, 0u);
     }
 }

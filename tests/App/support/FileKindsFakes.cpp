@@ -365,6 +365,15 @@ std::vector<std::string> NamesIn(const std::string& folder)
     return names;
 }
 
+std::vector<std::string> HiddenNames(const std::string& folder)
+{
+    std::vector<std::string> hidden;
+    for (const std::string& name : NamesIn(folder))
+        if (name.starts_with("."))
+            hidden.push_back(name);
+    return hidden;
+}
+
 void ChangeThePhoto(RealKindsFixture& f, unsigned rgb)
 {
     for (const auto& item : f.Layout().GetItems()) {

@@ -178,4 +178,6 @@ std::string MessagesText(const std::vector<RecordedMessage>& messages);
 std::map<std::string, std::string> ReadTree(const std::string& folder);
 // The names directly in the folder.
 std::vector<std::string> NamesIn(const std::string& folder);
+// Those beginning with a dot, as the names the program makes beside a layout do.
+std::vector<std::string> HiddenNames(const std::string& folder);
 std::string ReadFileBytes(const std::string& path);
