@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -19,6 +22,41 @@ struct InfoDeleter
     void operator()(BITMAPINFO* info) const { PageFree(info); }
 };
 using InfoPtr = std::unique_ptr<BITMAPINFO, InfoDeleter>;
+
+// A bitmap resource's pixels as an image holds them (the fourth byte 0), top
+// row first.
+struct ResourcePixels
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+// Read once for the process: every frame's making loads its four stand-in
+// pictures. Never changed once read, so that any thread may copy from it.
+const ResourcePixels& PixelsOfBitmapResource(int id)
+{
+    static std::mutex lock;
+    static std::map<int, ResourcePixels> read;
+    const std::lock_guard guard(lock);
+    const auto [at, added] = read.try_emplace(id);
+    ResourcePixels& picture = at->second;
+    if (!added)
+        return picture;
+    const QImage rgb = LoadBitmapResourcePicture(id).convertToFormat(QImage::Format_RGB32);
+    if (rgb.isNull())
+        return picture;
+    picture.width = rgb.width();
+    picture.height = rgb.height();
+    picture.pixels.reserve(static_cast<std::size_t>(picture.width) *
+                           static_cast<std::size_t>(picture.height));
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* from = reinterpret_cast<const std::uint32_t*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            picture.pixels.push_back(from[x] & 0x00FFFFFFu);
+    }
+    return picture;
+}
 
 } // namespace
 
@@ -132,16 +170,13 @@ bool CImage::Attach(CImageBitmap bitmap)
 bool CImage::LoadBitmapResource(int id)
 {
     Release();
-    const QImage picture = LoadBitmapResourcePicture(id);
-    if (picture.isNull() || !Create(picture.width(), picture.height()))
+    const ResourcePixels& picture = PixelsOfBitmapResource(id);
+    if (picture.pixels.empty() || !CreateBlack(picture.width, picture.height))
         return false;
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto* from = reinterpret_cast<const std::uint32_t*>(rgb.constScanLine(y));
-        std::uint32_t* to = Row(y);
-        for (int x = 0; x < rgb.width(); ++x)
-            to[x] = from[x] & 0x00FFFFFFu;
-    }
+    const auto row = static_cast<std::size_t>(picture.width);
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(Row(y), picture.pixels.data() + row * static_cast<std::size_t>(y),
+                    row * sizeof(std::uint32_t));
     m_resourceId = id;
     return true;
 }
