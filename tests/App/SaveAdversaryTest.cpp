@@ -330,6 +330,8 @@ public:
         m_fixture = std::make_unique<RealKindsFixture>();
         RealKindsFixture& f = *m_fixture;
         f.MakePhotoPage();
+        // The photo every save of the table puts in the frame, made once.
+        m_otherPhoto = f.Picture("other.jpg", "JPG", 0xff0000);
         ASSERT_TRUE(f.Doc().OnSaveDocument(m_path)) << MessagesText(f.base.recorder.messages);
         ASSERT_TRUE(Root('S'));
         Learn();
@@ -389,7 +391,7 @@ public:
         std::optional<Inode> placedScript;
         f.base.recorder.messages.clear();
         ASSERT_TRUE(f.Doc().OnOpenDocument(m_path)) << MessagesText(f.base.recorder.messages);
-        ChangeThePhoto(f);
+        ChangeThePhotoTo(f, m_otherPhoto);
         f.base.recorder.messages.clear();
         f.files.Reset();
         std::map<std::string, std::string> used;
@@ -429,7 +431,7 @@ public:
             f.Doc().ResetLayout();
             f.MakePhotoPage();
         }
-        ChangeThePhoto(f);
+        ChangeThePhotoTo(f, m_otherPhoto);
         f.base.recorder.messages.clear();
         EXPECT_TRUE(f.Doc().OnSaveDocument(m_path))
             << "the next save: " << MessagesText(f.base.recorder.messages);
@@ -474,7 +476,7 @@ private:
     {
         RealKindsFixture& f = *m_fixture;
         ASSERT_TRUE(f.Doc().OnOpenDocument(m_path));
-        ChangeThePhoto(f);
+        ChangeThePhotoTo(f, m_otherPhoto);
         f.files.Reset();
         f.files.After([](const TakenStep& step) { return step.change != 0; },
                       [&](const TakenStep& step) {
@@ -607,6 +609,7 @@ private:
     std::map<std::string, std::string> m_previousRole;
     SavedContent m_new;
     std::unique_ptr<RealKindsFixture> m_fixture;
+    std::string m_otherPhoto;
 };
 
 const AdversaryKind& KindNamed(const std::string& name)

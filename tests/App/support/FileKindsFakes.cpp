@@ -376,9 +376,14 @@ std::vector<std::string> HiddenNames(const std::string& folder)
 
 void ChangeThePhoto(RealKindsFixture& f, unsigned rgb)
 {
+    ChangeThePhotoTo(f, f.Picture("other.jpg", "JPG", rgb));
+}
+
+void ChangeThePhotoTo(RealKindsFixture& f, const std::string& picture)
+{
     for (const auto& item : f.Layout().GetItems()) {
         if (auto* frame = dynamic_cast<CInsertImageFrameItem*>(item.get())) {
-            ASSERT_EQ(frame->LoadImage(f.Picture("other.jpg", "JPG", rgb)), 0);
+            ASSERT_EQ(frame->LoadImage(picture), 0);
             return;
         }
     }

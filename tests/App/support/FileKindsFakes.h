@@ -170,6 +170,8 @@ struct RealKindsFixture
 // Gives the page's photo frame another picture, so that the next save writes
 // other bytes.
 void ChangeThePhoto(RealKindsFixture& f, unsigned rgb = 0xff0000);
+// The same with a picture already made.
+void ChangeThePhotoTo(RealKindsFixture& f, const std::string& picture);
 
 // The texts of the recorded boxes, one after the other, for failure messages.
 std::string MessagesText(const std::vector<RecordedMessage>& messages);
