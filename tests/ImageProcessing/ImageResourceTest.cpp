@@ -28,6 +28,20 @@ TEST(ImageResource, BitmapBecomesA32BitImageAndRemembersItsId)
     EXPECT_EQ(image.GetResourceId(), 0);
 }
 
+TEST(ImageResource, EachImageOfABitmapHasPixelsOfItsOwn)
+{
+    CImage drawnOn;
+    ASSERT_TRUE(drawnOn.LoadBitmapResource(kSample));
+    drawnOn.FillRectLTRB(0, 0, 3, 2, RGB(1, 2, 3));
+    CImage loadedAfter;
+    ASSERT_TRUE(loadedAfter.LoadBitmapResource(kSample));
+    EXPECT_EQ(PixelAt(loadedAfter, 0, 1), 0x00FF0000u);
+    EXPECT_EQ(PixelAt(loadedAfter, 2, 0), 0x00808080u);
+    EXPECT_EQ(PixelAt(drawnOn, 0, 1), PixelAt(drawnOn, 2, 0));
+    EXPECT_FALSE(loadedAfter.LoadBitmapResource(1));
+    EXPECT_FALSE(loadedAfter.LoadBitmapResource(1));
+}
+
 TEST(ImageResource, IconGivesItsSizeAndDrawsThroughItsTransparency)
 {
     CImage icon;
