@@ -108,8 +108,7 @@ bool MayActOn(int folder, const struct stat& entry)
     if (IsTrustedEntryAt(folder, entry))
         return true;
     struct stat st;
-    return S_ISLNK(entry.st_mode) && ::fstat(folder, &st) == 0 &&
-           ((st.st_mode & S_ISVTX) == 0 || (st.st_mode & S_IWOTH) == 0);
+    return S_ISLNK(entry.st_mode) && ::fstat(folder, &st) == 0 && !IsStickySharedFolder(st);
 }
 
 struct Walk
@@ -553,14 +552,17 @@ bool RemoveNonFolderAtPath(const std::string& path, ReadOnlyFiles readOnly)
     return entry && RemoveNonFolderAt(entry->folder.Get(), entry->name, readOnly);
 }
 
+bool RemoveEmptyFolderAt(int folder, const std::string& name, IFolderCalls& calls)
+{
+    struct stat st;
+    return IsPlainName(name) && calls.Status(folder, name, st) && S_ISDIR(st.st_mode) &&
+           MayActOn(folder, st) && calls.Remove(folder, name, true);
+}
+
 bool RemoveEmptyFolderAtPath(const std::string& path)
 {
-    auto entry = OpenFolderOfEntry(path);
-    struct stat st;
-    if (!entry || ::fstatat(entry->folder.Get(), entry->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISDIR(st.st_mode) || !MayActOn(entry->folder.Get(), st))
-        return false;
-    return ::unlinkat(entry->folder.Get(), entry->name.c_str(), AT_REMOVEDIR) == 0;
+    const auto entry = OpenFolderOfEntry(path);
+    return entry && RemoveEmptyFolderAt(entry->folder.Get(), entry->name);
 }
 
 bool SyncTreeAtPath(const std::string& path)
@@ -624,7 +626,7 @@ bool IsOwnEntryIn(const struct stat& folder, const struct stat& entry)
     if (!IsTrustedInFolder(entry, folder))
         return false;
     const bool sticky = (folder.st_mode & S_ISVTX) != 0;
-    return sticky || (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || entry.st_uid == ::geteuid();
+    return sticky || !OthersMayWriteIn(folder) || entry.st_uid == ::geteuid();
 }
 
 bool IsTrustedEntryAt(int folder, const struct stat& entry)
