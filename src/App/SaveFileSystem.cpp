@@ -239,21 +239,6 @@ public:
     }
 };
 
-// Absolute, in its normal form, without a trailing slash.
-std::string NormalPath(const std::string& path)
-{
-    if (path.empty())
-        return {};
-    std::error_code error;
-    std::filesystem::path given(path);
-    if (given.is_relative())
-        given = std::filesystem::absolute(given, error);
-    std::string normal = given.lexically_normal().string();
-    while (normal.size() > 1 && normal.back() == '/')
-        normal.pop_back();
-    return normal;
-}
-
 // The folder `folder` holds `path` or is it (both normal).
 bool Encloses(const std::string& folder, const std::string& path)
 {
@@ -285,6 +270,20 @@ int MoveToFreeName(SavePlace& files, SaveStep step, const std::string& from, con
     // A plain move to a name that was free a moment ago.
     struct stat taken;
     return files.Status(to, taken) ? EEXIST : files.Rename(step, from, to) ? 0 : EIO;
+}
+
+std::string NormalPath(const std::string& path)
+{
+    if (path.empty())
+        return {};
+    std::error_code error;
+    std::filesystem::path given(path);
+    if (given.is_relative())
+        given = std::filesystem::absolute(given, error);
+    std::string normal = given.lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal;
 }
 
 const char* SaveStepName(SaveStep step)

@@ -273,6 +273,10 @@ private:
     SaveStep m_changes;
 };
 
+// The path absolute (a relative one taken from the working folder), in its
+// normal form, without a trailing slash; empty for an empty path.
+std::string NormalPath(const std::string& path);
+
 // Whether a move that refuses to replace answered that the volume cannot
 // refuse (exFAT through FUSE, some network file systems): it has to be done
 // another way there.

@@ -102,13 +102,10 @@ std::optional<std::string> PlainAbsolute(const std::string& path)
 {
     if (path.empty() || path[0] != '/')
         return std::nullopt;
-    const std::filesystem::path given(path);
-    for (const auto& part : given)
+    for (const auto& part : std::filesystem::path(path))
         if (part == "..")
             return std::nullopt;
-    std::string normal = given.lexically_normal().string();
-    while (normal.size() > 1 && normal.back() == '/')
-        normal.pop_back();
+    std::string normal = NormalPath(path);
     if (normal == "/")
         return std::nullopt;
     return normal;
