@@ -84,8 +84,8 @@ void CFittedPictureRows::Start(int width, int height, const SIZE& box, COLORREF 
     for (int& col : m_cols)
         col = (col + part.x) / shownReduction;
     m_factor = shownReduction / reduction;
-    m_rowLimit = (part.y + height + reduction - 1) / reduction;
-    m_colLimit = (part.x + width + reduction - 1) / reduction;
+    m_rowLimit = static_cast<int>(ReducedSide(static_cast<std::uint32_t>(part.y + height), reduction));
+    m_colLimit = static_cast<int>(ReducedSide(static_cast<std::uint32_t>(part.x + width), reduction));
     m_order.resize(m_rows.size());
     for (std::size_t i = 0; i < m_order.size(); ++i)
         m_order[i] = i;

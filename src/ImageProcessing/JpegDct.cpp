@@ -3,8 +3,6 @@
 #include "ImageProcessing/JpegAvx2.h"
 #include "ImageProcessing/JpegCpu.h"
 
-#include <array>
-#include <cmath>
 #include <cstring>
 
 namespace JpegDct {
@@ -234,103 +232,32 @@ JPEG_VECTOR_CLONES void InversePortable(const int32_t coefficients[64], unsigned
 
 namespace {
 
-// Basis of the reduced transforms, 13-bit fixed point: entry [size][x][u] is
-// cos((2x + 1) u pi / (2 size)), times sqrt(2) where u > 0. With these the
-// 1/8 of the 8-point transform's scale stays the overall factor, so the
-// reduced samples keep the block's mean.
-using ReducedBasis = std::array<std::array<std::array<int32_t, 8>, 8>, 9>;
-
-ReducedBasis MakeReducedBasis()
+// Each sample the rounded mean of the W x H box of the full transform it
+// covers: sizes known when compiled, so that the sums unroll.
+template <int W, int H> void BoxMeans(const uint8_t* full, uint8_t* out, int stride)
 {
-    ReducedBasis basis{};
-    const double pi = std::acos(-1.0);
-    for (int size : {1, 2, 4, 8})
-        for (int x = 0; x < size; ++x)
-            for (int u = 0; u < size; ++u) {
-                const double c =
-                    std::cos((2 * x + 1) * u * pi / (2 * size)) * (u == 0 ? 1.0 : std::sqrt(2.0));
-                basis[size][x][u] = static_cast<int32_t>(std::lround(c * (1 << kConstBits)));
-            }
-    return basis;
-}
-
-const ReducedBasis& Basis()
-{
-    static const ReducedBasis basis = MakeReducedBasis();
-    return basis;
-}
-
-// Sizes known when compiled, so that the loops unroll.
-template <int W, int H> void Reduced(const int32_t* coefficients, uint8_t* out, int stride)
-{
-    const auto& mx = Basis()[W];
-    const auto& my = Basis()[H];
-    // 64-bit sums: coefficients are bounded by 2^30, so no stream, however
-    // hostile, overflows them.
-    int64_t ws[W][H]; // [output column][coefficient row]
-    for (int v = 0; v < H; ++v)
+    constexpr int bw = 8 / W, bh = 8 / H;
+    for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            int64_t sum = 0;
-            for (int u = 0; u < W; ++u)
-                sum += int64_t(mx[x][u]) * coefficients[v * 8 + u];
-            ws[x][v] = Descale<int64_t>(sum, kConstBits - kPass1Bits);
+            int sum = bw * bh / 2;
+            for (int fy = 0; fy < bh; ++fy)
+                for (int fx = 0; fx < bw; ++fx)
+                    sum += full[(y * bh + fy) * 8 + x * bw + fx];
+            out[y * stride + x] = static_cast<uint8_t>(sum / (bw * bh));
         }
-    for (int y = 0; y < H; ++y) {
-        uint8_t* o = out + y * stride;
-        for (int x = 0; x < W; ++x) {
-            int64_t sum = 0;
-            for (int v = 0; v < H; ++v)
-                sum += my[y][v] * ws[x][v];
-            const int64_t value = Descale<int64_t>(sum, kConstBits + kPass1Bits + 3) + 128;
-            o[x] = static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
-        }
-    }
 }
 
-// The half: the 4-point basis as butterflies, with the same products as the
-// sums above, so with the same results.
-template <> void Reduced<4, 4>(const int32_t* coefficients, uint8_t* out, int stride)
-{
-    const auto& m = Basis()[4];
-    const int64_t c0 = m[0][0], c1 = m[0][1], c3 = m[0][3];
-    auto points = [&](int64_t f0, int64_t f1, int64_t f2, int64_t f3, int64_t* p) {
-        const int64_t e0 = (f0 + f2) * c0, e1 = (f0 - f2) * c0;
-        const int64_t o0 = f1 * c1 + f3 * c3, o1 = f1 * c3 - f3 * c1;
-        p[0] = e0 + o0;
-        p[1] = e1 + o1;
-        p[2] = e1 - o1;
-        p[3] = e0 - o0;
-    };
-    int64_t ws[4][4]; // [coefficient row][output column]
-    for (int v = 0; v < 4; ++v) {
-        const int32_t* f = coefficients + v * 8;
-        points(f[0], f[1], f[2], f[3], ws[v]);
-        for (int x = 0; x < 4; ++x)
-            ws[v][x] = Descale<int64_t>(ws[v][x], kConstBits - kPass1Bits);
-    }
-    for (int x = 0; x < 4; ++x) {
-        int64_t column[4];
-        points(ws[0][x], ws[1][x], ws[2][x], ws[3][x], column);
-        for (int y = 0; y < 4; ++y) {
-            const int64_t value = Descale<int64_t>(column[y], kConstBits + kPass1Bits + 3) + 128;
-            out[y * stride + x] = static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
-        }
-    }
-}
-
-template <int W> void ReducedOfHeight(int height, const int32_t* coefficients, uint8_t* out, int stride)
+template <int W> void BoxMeansOfHeight(int height, const uint8_t* full, uint8_t* out, int stride)
 {
     switch (height) {
     case 1:
-        return Reduced<W, 1>(coefficients, out, stride);
+        return BoxMeans<W, 1>(full, out, stride);
     case 2:
-        return Reduced<W, 2>(coefficients, out, stride);
+        return BoxMeans<W, 2>(full, out, stride);
     case 4:
-        return Reduced<W, 4>(coefficients, out, stride);
+        return BoxMeans<W, 4>(full, out, stride);
     case 8:
-        if constexpr (W != 8)
-            return Reduced<W, 8>(coefficients, out, stride);
-        return;
+        return BoxMeans<W, 8>(full, out, stride);
     default:
         return;
     }
@@ -338,35 +265,31 @@ template <int W> void ReducedOfHeight(int height, const int32_t* coefficients, u
 
 } // namespace
 
-void InverseReduced(const int32_t coefficients[64], int width, int height, uint8_t* out, int stride)
+void InverseReduced(const int32_t coefficients[64], unsigned nonZeroRows, int width, int height, uint8_t* out,
+                    int stride)
 {
-    // The eighth and the quarter, most of a small display's blocks, in closed
-    // form: the 2-point basis is exactly +-1, so these equal the sums below.
-    auto sample = [](int64_t sum) {
-        const int64_t value = ((sum + 4) >> 3) + 128;
-        return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
-    };
+    // The eighth, most of a small display's blocks: the block's mean is its
+    // DC term, whatever the other frequencies hold.
     if (width == 1 && height == 1) {
-        out[0] = sample(coefficients[0]);
+        const int64_t value = ((int64_t(coefficients[0]) + 4) >> 3) + 128;
+        out[0] = static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
         return;
     }
-    if (width == 2 && height == 2) {
-        const int64_t a = coefficients[0], b = coefficients[1], c = coefficients[8], d = coefficients[9];
-        out[0] = sample(a + b + c + d);
-        out[1] = sample(a - b + c - d);
-        out[stride] = sample(a + b - c - d);
-        out[stride + 1] = sample(a - b - c + d);
-        return;
-    }
+    // The means of the whole transform rather than a smaller transform of the
+    // low frequencies: the latter drops detail finer than the reduced grid
+    // and sharpens what it keeps, so a photo would look otherwise than when
+    // its full decode is shrunk for display.
+    alignas(32) uint8_t full[64];
+    Inverse(coefficients, nonZeroRows, full, 8);
     switch (width) {
     case 1:
-        return ReducedOfHeight<1>(height, coefficients, out, stride);
+        return BoxMeansOfHeight<1>(height, full, out, stride);
     case 2:
-        return ReducedOfHeight<2>(height, coefficients, out, stride);
+        return BoxMeansOfHeight<2>(height, full, out, stride);
     case 4:
-        return ReducedOfHeight<4>(height, coefficients, out, stride);
+        return BoxMeansOfHeight<4>(height, full, out, stride);
     case 8:
-        return ReducedOfHeight<8>(height, coefficients, out, stride);
+        return BoxMeansOfHeight<8>(height, full, out, stride);
     default:
         return;
     }

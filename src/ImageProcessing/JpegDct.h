@@ -22,11 +22,11 @@ void Inverse(const int32_t coefficients[64], unsigned nonZeroRows, uint8_t* out,
 // The same without processor-specific vectors.
 void InversePortable(const int32_t coefficients[64], unsigned nonZeroRows, uint8_t* out, int stride);
 
-// The block's low-frequency width x height corner (each 1, 2, 4 or 8, not
-// both 8) transformed at that size: the picture at 1/8, 1/4 or 1/2 of its
-// scale, for about the cost of the corner. Writes width x height samples,
-// clamped and level-shifted as Inverse does; a DC-only block gives exactly
-// Inverse's value.
-void InverseReduced(const int32_t coefficients[64], int width, int height, uint8_t* out, int stride);
+// The block at 1/8, 1/4 or 1/2 of its scale across and down (width and
+// height each 1, 2, 4 or 8, not both 8): each of the width x height samples
+// is the rounded mean of the samples Inverse gives over the box it covers; a
+// DC-only block gives exactly Inverse's value. nonZeroRows as for Inverse.
+void InverseReduced(const int32_t coefficients[64], unsigned nonZeroRows, int width, int height, uint8_t* out,
+                    int stride);
 
 } // namespace JpegDct

@@ -43,8 +43,8 @@ public:
     void Reset();
     int Status() const { return m_status; }
 
-    // Decodes reduced (see PictureReduction.h): each block's low-frequency corner
-    // is transformed at 8 / reduction samples a side (a subsampled component's
+    // Decodes reduced (see PictureReduction.h): each block is transformed
+    // to the means of its samples at 8 / reduction samples a side (a subsampled component's
     // up to 8, as far as that spares replicating it; what is left is
     // replicated at the reduced size). A setting of the decoder, kept from
     // stream to stream; set it before a stream's first chunk.

@@ -104,9 +104,9 @@ inline std::int32_t Dequantise(std::int64_t value, std::int32_t q)
         std::clamp<std::int64_t>(v, -(std::int64_t(1) << 30), std::int64_t(1) << 30));
 }
 
-// With Corner, only the coefficients the component's reduced transform reads
+// With Some, only the coefficients the component's reduced transform reads
 // are kept; the others are read past.
-template <bool Corner>
+template <bool Some>
 bool DecodeBlock(JpegBitReader& r, const JpegScanComponent& comp, std::int32_t& predictor,
                  std::int32_t* block, unsigned& nonZeroRows)
 {
@@ -149,8 +149,8 @@ bool DecodeBlock(JpegBitReader& r, const JpegScanComponent& comp, std::int32_t& 
             if (k > 63)
                 return finish(false, rows);
             const int natural = JpegTables::kZigzag[k++];
-            if constexpr (Corner) {
-                if (((comp.corner >> natural) & 1) == 0)
+            if constexpr (Some) {
+                if (((comp.kept >> natural) & 1) == 0)
                     continue;
             }
             block[natural] = (fast >> 8) * comp.quant[natural];
@@ -171,8 +171,8 @@ bool DecodeBlock(JpegBitReader& r, const JpegScanComponent& comp, std::int32_t& 
         if (k > 63)
             return finish(false, rows);
         const int natural = JpegTables::kZigzag[k];
-        if constexpr (Corner) {
-            if (((comp.corner >> natural) & 1) == 0) {
+        if constexpr (Some) {
+            if (((comp.kept >> natural) & 1) == 0) {
                 b.acc <<= size;
                 b.bits -= size;
                 ++k;
@@ -191,7 +191,7 @@ bool DecodeBlock(JpegBitReader& r, const JpegScanComponent& comp, std::int32_t& 
 bool DecodeJpegBlock(JpegBitReader& reader, const JpegScanComponent& component, std::int32_t& predictor,
                      std::int32_t* block, unsigned& nonZeroRows)
 {
-    return component.corner == ~std::uint64_t(0)
+    return component.kept == ~std::uint64_t(0)
                ? DecodeBlock<false>(reader, component, predictor, block, nonZeroRows)
                : DecodeBlock<true>(reader, component, predictor, block, nonZeroRows);
 }

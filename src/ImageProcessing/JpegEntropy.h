@@ -46,7 +46,7 @@ struct JpegBitReader
 
 // Decodes a block's coefficients, dequantised, in natural order into `block`
 // (which must be clear), and which of its coefficient rows hold anything into
-// `nonZeroRows`. A component transformed reduced keeps only its corner. False
+// `nonZeroRows`. A component shown one sample a block keeps only its DC term. False
 // for a code the tables do not hold or a run past the block.
 bool DecodeJpegBlock(JpegBitReader& reader, const JpegScanComponent& component, std::int32_t& predictor,
                      std::int32_t* block, unsigned& nonZeroRows);

@@ -28,7 +28,7 @@ inline void TransformAndClear(const JpegScanComponent& comp, std::int32_t* block
     if (comp.blockWidth == 8 && comp.blockHeight == 8)
         JpegDct::Inverse(block, nonZeroRows, at, stride);
     else
-        JpegDct::InverseReduced(block, comp.blockWidth, comp.blockHeight, at, stride);
+        JpegDct::InverseReduced(block, nonZeroRows, comp.blockWidth, comp.blockHeight, at, stride);
     // A whole clear costs less than a mispredicted choice of rows.
     std::memset(block, 0, nonZeroRows == 1 ? 8 * sizeof(std::int32_t) : 64 * sizeof(std::int32_t));
 }

@@ -59,10 +59,9 @@ bool PrepareJpegScan(const JpegFrame& frame, int reduction, JpegScan& scan)
         comp.blockHeight = size * growV;
         comp.hRep = from.hFactor / growH;
         comp.vRep = from.vFactor / growV;
-        comp.corner = 0;
-        for (int n = 0; n < 64; ++n)
-            if ((n & 7) < comp.blockWidth && (n >> 3) < comp.blockHeight)
-                comp.corner |= std::uint64_t(1) << n;
+        // A block shown as one sample is its mean, the DC term alone; a
+        // larger reduced block is the means of the whole transform.
+        comp.kept = comp.blockWidth * comp.blockHeight == 1 ? 1 : ~std::uint64_t(0);
         comp.stride = std::size_t(scan.mcusPerRow) * comp.h * comp.blockWidth;
         comp.planeSize = comp.stride * comp.v * comp.blockHeight;
     }

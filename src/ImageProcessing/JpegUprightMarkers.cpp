@@ -1,5 +1,6 @@
 #include "ImageProcessing/JpegUprightMarkers.h"
 
+#include "ImageProcessing/JpegMarkers.h"
 #include "ImageProcessing/PictureOrientation.h"
 #include "ImageProcessing/TiffIfdReader.h"
 
@@ -281,7 +282,7 @@ bool RecordJpegUpright(std::vector<std::uint8_t>& jpeg)
         }
         if (marker == 0xDA || marker == 0xD9)
             break;
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+        if (marker == 0x01 || IsJpegRestartMarker(marker)) {
             out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at),
                        jpeg.begin() + static_cast<std::ptrdiff_t>(at + 2));
             at += 2;

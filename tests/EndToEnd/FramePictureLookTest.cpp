@@ -61,15 +61,18 @@ void ExpectSamePage(const CImage& got, const CImage& want)
     EXPECT_TRUE(largest <= 2 || psnr >= 40.0) << "largest " << largest << ", " << psnr << " dB";
 }
 
-// A photo's look: smooth colours under fine noise of its brightness (about 4
-// levels), as a camera's sensor leaves it. R, G, B a pixel, top row first.
+// A photo's look: smooth colours under a sensor's noise and fine detail of
+// its brightness (lines one and two pixels wide, as leaves and fabric give),
+// which a display shrunk by every few pixels shows as grain and moire. R, G,
+// B a pixel, top row first.
 std::vector<std::uint8_t> NoisyPhoto(int width, int height, std::uint32_t seed)
 {
     std::vector<std::uint8_t> samples(std::size_t(width) * height * 3);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             seed = seed * 1664525u + 1013904223u;
-            const double noise = double(int(seed >> 24) - 128) * 0.06;
+            const double noise = double(int(seed >> 24) - 128) * 0.06 + (x % 2 ? 12 : -12) +
+                                 ((x + y) % 4 < 2 ? 9 : -9);
             const double smooth = 60.0 * std::sin(x / 97.0) * std::cos(y / 133.0);
             std::uint8_t* p = &samples[(std::size_t(y) * width + x) * 3];
             p[0] = static_cast<std::uint8_t>(std::lround(std::clamp(128 + smooth + noise, 0.0, 255.0)));

@@ -251,12 +251,12 @@ TEST(JpegReducedDecode, EverySizeSamplingAndKindComesOutAtTheRoundedUpSizeNearTh
                                 EXPECT_LE(MaxDifference(reduced, expected, c), 2) << "channel " << c;
                             }
                         } else if (size.width >= reduction && size.height >= reduction) {
-                            // Detail finer than the reduced pixels is dropped, not averaged in.
+                            // Each reduced pixel averages the detail it covers, as the box mean does.
                             // Boxes cut by the picture's edge are left out: their blocks
                             // also hold the encoder's padding.
                             const uint32_t w = size.width / reduction, h = size.height / reduction;
                             const Picture inside = Crop(reduced, w, h), want = Crop(expected, w, h);
-                            EXPECT_GE(Psnr(inside, want, false), 34.0);
+                            EXPECT_GE(Psnr(inside, want, false), 40.0);
                             // The plane's hard edges and ramps that wrap ring when reduced.
                             if (full.components == 4) {
                                 EXPECT_GE(Psnr(inside, want, true), 22.0);
@@ -329,25 +329,41 @@ TEST(JpegReducedDecode, TheChooserSeesTheFullSizeAndItsRefusalEndsTheStream)
     }
 }
 
-// A block of only low frequencies, which the reduced transform keeps whole:
-// its samples are the 8 x 8 transform's box means, to rounding.
+// Every frequency, clamped samples included: the reduced samples are the
+// box means of the full transform, so that fine detail shows in a reduced
+// decode as it does when the full one is shrunk for display.
 TEST(JpegReducedDecode, ReducedTransformsGiveTheBoxMeansOfTheFullOne)
 {
     uint32_t state = 7;
-    for (int trial = 0; trial < 200; ++trial) {
+    const auto next = [&state](int bits) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int32_t>(state >> (32 - bits)) - (1 << (bits - 1));
+    };
+    for (int trial = 0; trial < 300; ++trial) {
         alignas(32) int32_t block[64] = {};
-        block[0] =
-            static_cast<int32_t>((state = state * 1664525u + 1013904223u) >> 22) - 512; // no sample clamps
-        for (const int k : {1, 8, 9})
-            block[k] = static_cast<int32_t>((state = state * 1664525u + 1013904223u) >> 26) - 32;
-        uint8_t full[64];
+        unsigned nonZeroRows = 0;
+        block[0] = next(11);
+        // Some blocks with a few low frequencies, most with detail everywhere.
+        const int reach = trial % 3 == 0 ? 2 : 8;
+        for (int v = 0; v < reach; ++v)
+            for (int u = 0; u < reach; ++u)
+                if (u + v > 0 && (state & 3) != 0)
+                    block[v * 8 + u] = next(trial % 2 ? 9 : 6);
+        for (int v = 0; v < 8; ++v)
+            for (int u = 0; u < 8; ++u)
+                if (block[v * 8 + u] != 0)
+                    nonZeroRows |= 1u << v;
+        alignas(32) uint8_t full[64];
         JpegDct::InversePortable(block, 0xFF, full, 8);
+        const bool clamped = std::any_of(full, full + 64, [](uint8_t v) { return v == 0 || v == 255; });
         for (const int w : {1, 2, 4, 8})
             for (const int h : {1, 2, 4, 8}) {
                 if (w == 8 && h == 8)
                     continue;
+                alignas(32) int32_t copy[64];
+                std::memcpy(copy, block, sizeof copy);
                 uint8_t reduced[64];
-                JpegDct::InverseReduced(block, w, h, reduced, 8);
+                JpegDct::InverseReduced(copy, nonZeroRows, w, h, reduced, 8);
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x) {
                         int sum = 0;
@@ -355,16 +371,18 @@ TEST(JpegReducedDecode, ReducedTransformsGiveTheBoxMeansOfTheFullOne)
                             for (int fx = x * 8 / w; fx < (x + 1) * 8 / w; ++fx)
                                 sum += full[fy * 8 + fx];
                         const double mean = double(sum) / (64 / (w * h));
-                        // Only the first frequencies' attenuation over a box separates them.
-                        ASSERT_NEAR(reduced[y * 8 + x], mean, 2.0)
+                        // The eighth is the DC term, which clamped samples pull the mean from.
+                        if (w * h == 1 && clamped)
+                            continue;
+                        ASSERT_NEAR(reduced[y * 8 + x], mean, w * h == 1 ? 1.0 : 0.5)
                             << "trial " << trial << " " << w << "x" << h << " at " << x << "," << y;
                     }
             }
         // DC alone: exactly the value the full transform fills the block with.
-        block[1] = block[8] = block[9] = 0;
+        std::memset(block + 1, 0, 63 * sizeof(int32_t));
         JpegDct::InversePortable(block, 1, full, 8);
         uint8_t one = 0;
-        JpegDct::InverseReduced(block, 1, 1, &one, 1);
+        JpegDct::InverseReduced(block, 1, 1, 1, &one, 1);
         ASSERT_EQ(one, full[0]);
     }
 }

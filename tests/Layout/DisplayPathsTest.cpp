@@ -98,7 +98,9 @@ void ExpectLooksAlike(const CImage& got, const CImage& want,
 {
     ASSERT_TRUE(got.IsValid());
     const Distance d = Measure(got, want, at);
-    EXPECT_TRUE(d.largest <= 2 || d.psnr >= 40.0) << "largest " << d.largest << ", " << d.psnr << " dB";
+    EXPECT_TRUE(d.largest <= 2 || d.psnr >= 40.0)
+        << "largest " << d.largest << ", " << d.psnr << " dB; " << got.GetWidth() << "x" << got.GetHeight()
+        << " against " << want.GetWidth() << "x" << want.GetHeight();
 }
 
 struct Sampling
@@ -197,11 +199,7 @@ TEST_F(DisplayPathsTest, APhotoLooksTheSameInEitherFrameFromEachFileKind)
 
 // Our own decoder reads the EFF a layout stores a frame picture in: reduced
 // when the layout opens again, whole when the file is placed in either frame.
-// Disabled while our reduced transform keeps each block's low frequencies
-// rather than averaging as the library's does: on this detail the two differ
-// by about 30 dB (stripes four pixels wide, which the average keeps and the
-// transform drops).
-TEST_F(DisplayPathsTest, DISABLED_AStoredFramePictureLooksTheSameReopenedAndPlaced)
+TEST_F(DisplayPathsTest, AStoredFramePictureLooksTheSameReopenedAndPlaced)
 {
     for (const Size& size : kSizes)
         for (const Sampling& s : kSamplings) {
@@ -223,10 +221,13 @@ TEST_F(DisplayPathsTest, DISABLED_AStoredFramePictureLooksTheSameReopenedAndPlac
                 Placed<CBackgroundImageFrameItem>(scratch / "Image000.eff", PictureReading::AsStored);
             const CImage& want = *reopened->GetImageBuffer1();
             ASSERT_TRUE(want.IsValid());
-            ExpectLooksAlike(*Placed<CBackgroundImageFrameItem>(scratch / "Image000.eff")->GetImageBuffer1(),
-                             want);
-            ExpectLooksAlike(*Placed<CInsertImageFrameItem>(scratch / "Image000.eff")->GetImageBuffer1(),
-                             want);
+            {
+                SCOPED_TRACE("placed as a frame picture");
+                ExpectLooksAlike(*Placed<CBackgroundImageFrameItem>(scratch / "Image000.eff")->GetImageBuffer1(),
+                                 want);
+            }
+            SCOPED_TRACE("placed in a photo frame");
+            ExpectLooksAlike(*Placed<CInsertImageFrameItem>(scratch / "Image000.eff")->GetImageBuffer1(), want);
         }
 }
 
