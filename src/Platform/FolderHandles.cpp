@@ -411,25 +411,26 @@ bool LookBeforeRemoving(int folder, const std::string& name, bool folderAllowed,
     return true;
 }
 
+// A folder removed is where the removal starts: what is below stays on its mount.
+bool RemoveLookedAt(int folder, const std::string& name, ReadOnlyFiles readOnly, bool folderAllowed)
+{
+    struct stat st;
+    EmptyingOptions options;
+    options.readOnly = readOnly;
+    return LookBeforeRemoving(folder, name, folderAllowed, st) &&
+           Emptying(options).RemoveLooked(folder, name, st, {}, 0, false);
+}
+
 } // namespace
 
 bool RemoveEntryAt(int folder, const std::string& name, ReadOnlyFiles readOnly)
 {
-    struct stat st;
-    EmptyingOptions options;
-    options.readOnly = readOnly;
-    // The removal stays on the mount of the folder removed.
-    return LookBeforeRemoving(folder, name, true, st) &&
-           Emptying(options).RemoveLooked(folder, name, st, {}, 0, false);
+    return RemoveLookedAt(folder, name, readOnly, true);
 }
 
 bool RemoveNonFolderAt(int folder, const std::string& name, ReadOnlyFiles readOnly)
 {
-    struct stat st;
-    EmptyingOptions options;
-    options.readOnly = readOnly;
-    return LookBeforeRemoving(folder, name, false, st) &&
-           Emptying(options).RemoveLooked(folder, name, st, {}, 0, false);
+    return RemoveLookedAt(folder, name, readOnly, false);
 }
 
 bool RemoveEntriesAt(int folder, const std::function<bool(const std::string& name)>& chosen,
