@@ -18,6 +18,7 @@
 #include "Script/ZAVScript.h"
 
 #include <climits>
+#include <fcntl.h>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -156,7 +157,8 @@ int SaveWithCompanion(CZAVEditorDoc& document, SavePlace& place, const std::stri
             rename.item->FollowCarriedPicture(rename.path);
         }
         // The new save is in place, but a copy of the previous one that stays
-        // beside it must not pass for a clean save.
+        // beside it must not pass for a clean save, nor one another user
+        // moved on from its name since.
         BoolCheck(asideRemoved, 0);
     } catch (int) {
         return 1;
@@ -370,6 +372,10 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
                                   : kit->Package({layoutPath}, packageWritten);
         BoolCheck(packed == 0, 1);
         BoolCheck(IsFile(packageWritten), 1);
+        // Known by a handle from before its move, through the staging
+        // folder's: the save is done only while it stands at its name.
+        const UniqueFd made(::open(packageWritten.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        BoolCheck(made.IsOpen(), 1);
 
         // The work folder is the program's own and every open builds it
         // anew: its swap needs no journal. The package replaces the previous
@@ -384,6 +390,7 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
         BoolCheck(place.Rename(SaveStep::SwapIn, package, target), 1);
         place.SyncFolder(SaveStep::SyncFolder, GetFolderFromPath(target));
         const bool asideRemoved = swap.Finish();
+        const bool inPlace = StandsAt(place, made.Get(), target);
         staging.Keep();
         // The files the layout was opened with lay in the folder just
         // replaced; what is carried is read from the new save from now on.
@@ -395,7 +402,7 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
             document.FollowLayoutThumbnail(CombinePath(
                 CZAVEditorDoc::StripExtension(CombinePath(decode, GetFileNameFromPath(layoutPath, true))),
                 kThumbnailName));
-        if (!asideRemoved)
+        if (!asideRemoved || !inPlace)
             return 1;
     } catch (int code) {
         result = code == kCameraSetRefused ? kCameraSetRefused : 1;

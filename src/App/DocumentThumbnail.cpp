@@ -11,6 +11,7 @@
 #include "Platform/AtomicFileWriter.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -142,15 +143,21 @@ bool CZAVEditorDoc::DrawLayoutThumbnail(CImage& image)
 
         const int show = Settings().GetInsertFrameImage();
         const int orientation = layout.GetOrientation();
-        CInsertImageFrameItem defaultFrame;
-        if (show == ShowDefaultImage) {
-            BoolCheck(defaultFrame.GetImageBuffer1()->LoadBitmapResource(kDefaultInsertPicture), 0);
-            defaultFrame.GetImageBuffer2()->Release();
-            defaultFrame.GetImageBuffer3()->Release();
-            defaultFrame.GetImageBuffer4()->Release();
-            defaultFrame.SetVisible(true);
-            defaultFrame.SetDrawSuppressed(false);
-        }
+        // Made for the first empty frame only: a frame's making loads its
+        // four stand-in pictures, and most pages have none to stand in for.
+        std::optional<CInsertImageFrameItem> defaultFrame;
+        const auto standIn = [&]() -> CInsertImageFrameItem& {
+            if (!defaultFrame) {
+                defaultFrame.emplace();
+                BoolCheck(defaultFrame->GetImageBuffer1()->LoadBitmapResource(kDefaultInsertPicture), 0);
+                defaultFrame->GetImageBuffer2()->Release();
+                defaultFrame->GetImageBuffer3()->Release();
+                defaultFrame->GetImageBuffer4()->Release();
+                defaultFrame->SetVisible(true);
+                defaultFrame->SetDrawSuppressed(false);
+            }
+            return *defaultFrame;
+        };
         const bool chosenImage = show == ShowChosenImage && IsDirectory(GetTempInsertFrameImageFolder(false));
         const KeptGeometry keptPrototype(m_insertFramePrototype);
 
@@ -171,8 +178,9 @@ bool CZAVEditorDoc::DrawLayoutThumbnail(CImage& image)
             geometry.orientation = orientation;
             if (show == ShowDefaultImage) {
                 geometry.rotation = IsDSCLayout() ? 0 : StandInRotation(*frame, geometry.rect, orientation);
-                geometry.ApplyTo(defaultFrame);
-                defaultFrame.Draw(&image, s, &at, true);
+                CInsertImageFrameItem& stand = standIn();
+                geometry.ApplyTo(stand);
+                stand.Draw(&image, s, &at, true);
             } else if (show == ShowChosenImage) {
                 if (!chosenImage)
                     continue;

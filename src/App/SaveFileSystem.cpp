@@ -120,8 +120,10 @@ public:
     {
         // Not mkdtemp, whose folder is the owner's alone: the umask (and a
         // default access list of the parent) decides the mode the folder
-        // takes when it is swapped in, as for any new folder.
-        if (::mkdirat(entry.folder, entry.name.c_str(), 0777) == 0)
+        // takes when it is swapped in, as for any new folder. The sticky bit
+        // marks it as just made until the save has it open: another user
+        // may rename it before that, and then nothing else tells it.
+        if (::mkdirat(entry.folder, entry.name.c_str(), 01777) == 0)
             return 0;
         const int error = errno != 0 ? errno : EIO;
         // A name taken is the caller's to handle; anything else is the folder's refusal.
@@ -295,6 +297,8 @@ const char* SaveStepName(SaveStep step)
         return "list";
     case SaveStep::ReadJournal:
         return "read-journal";
+    case SaveStep::CheckPlaced:
+        return "check-placed";
     case SaveStep::MakeFolder:
         return "make-folder";
     case SaveStep::CloseFolder:
@@ -351,7 +355,8 @@ const char* SaveStepName(SaveStep step)
 
 bool ChangesDisk(SaveStep step)
 {
-    return step != SaveStep::Look && step != SaveStep::List && step != SaveStep::ReadJournal;
+    return step != SaveStep::Look && step != SaveStep::List && step != SaveStep::ReadJournal &&
+           step != SaveStep::CheckPlaced;
 }
 
 bool ISaveFileSystem::MarkFolder(SaveStep step, int folder, const std::string& name)
@@ -637,12 +642,12 @@ bool SavePlace::RemoveFile(SaveStep step, const std::string& path)
     return entry ? m_files.RemoveFileAt(step, entry->entry) : errno == ENOENT;
 }
 
-bool SavePlace::Status(const std::string& path, struct stat& status)
+bool SavePlace::Status(const std::string& path, struct stat& status, SaveStep step)
 {
     if (Kept* kept = KeptAt(path))
-        return m_files.StatusOf(SaveStep::Look, SaveEntry{kept->handle.Get(), {}, path}, status);
+        return m_files.StatusOf(step, SaveEntry{kept->handle.Get(), {}, path}, status);
     const auto entry = Entry(path);
-    return entry && m_files.StatusOf(SaveStep::Look, entry->entry, status);
+    return entry && m_files.StatusOf(step, entry->entry, status);
 }
 
 ISaveFileSystem& SystemSaveFileSystem()
@@ -749,18 +754,18 @@ KnownEntry KnownEntryOf(const struct stat& st, bool numbersKept)
 
 } // namespace
 
-KnownEntry KnownEntryIn(SavePlace& files, const std::string& path)
+KnownEntry KnownEntryIn(SavePlace& files, const std::string& path, SaveStep step)
 {
     struct stat st;
-    if (!files.Status(path, st))
+    if (!files.Status(path, st, step))
         return {};
     return KnownEntryOf(st, files.KeepsInodeNumbers(path));
 }
 
-KnownEntry KnownEntryThrough(SavePlace& files, int handle, const std::string& path)
+KnownEntry KnownEntryThrough(SavePlace& files, int handle, const std::string& path, SaveStep step)
 {
     struct stat st;
-    if (!files.Seam().StatusOf(SaveStep::Look, SaveEntry{handle, {}, path}, st))
+    if (!files.Seam().StatusOf(step, SaveEntry{handle, {}, path}, st))
         return {};
     return KnownEntryOf(st, files.KeepsInodeNumbers(path));
 }
@@ -853,7 +858,8 @@ bool MakeSaveFolder(SavePlace& files, const std::string& prefix, SaveFolder& mad
             return false;
         }
         folder.path = making;
-        folder.madeMode = st.st_mode & 07777;
+        // Without the sticky bit of its making.
+        folder.madeMode = st.st_mode & 07777 & ~S_ISVTX;
         // The user's alone from now on; whatever came in before the mode
         // changed shows now.
         const auto after = files.ChangeModeAt(SaveStep::CloseFolder, folder.handle.Get(), S_IRWXU) == 0
@@ -903,9 +909,12 @@ bool RemoveCutOffFolder(SavePlace& files, const std::string& path)
     folder.token = MarkTokenAt(files, folder.handle.Get(), std::string(OwnNameOfMaking(path)));
     if (folder.token.empty() || !HasOwnMarkAt(files, folder.handle.Get(), folder.token)) {
         // An empty one under its own name may be one a journal set aside
-        // kept for the user.
+        // kept for the user, unless it still has the sticky bit of its
+        // making: another user renamed it before the save had it open.
         const auto names = files.NamesIn(folder.handle.Get());
-        if (!names || (names->empty() && !IsMakingName(path)) ||
+        struct stat st;
+        const bool justMade = files.StatusAt(folder.handle.Get(), "", st) && (st.st_mode & S_ISVTX) != 0;
+        if (!names || (names->empty() && !IsMakingName(path) && !justMade) ||
             !std::all_of(names->begin(), names->end(), [&](const std::string& name) {
                 const auto token = TokenOfSaveMark(name);
                 return token && HasOwnMarkAt(files, folder.handle.Get(), std::string(*token));
@@ -964,8 +973,20 @@ bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& p
     for (const std::string& mark : marks)
         unmarked = files.RemoveAt(SaveStep::Unmark, handle.Get(), mark, false) && unmarked;
     const auto entry = files.Entry(name);
-    return unmarked && entry &&
-           files.RemoveAt(SaveStep::RemoveFolder, entry->entry.folder, entry->entry.name, true);
+    if (!unmarked || !entry)
+        return false;
+    const bool removed = files.RemoveAt(SaveStep::RemoveFolder, entry->entry.folder, entry->entry.name, true);
+    // Gone only when no name leads to it any more: another user may have
+    // moved it on since it lost its marks, and then the name removed nothing
+    // or something else. Moved on, it takes its marks back, so that the next
+    // save's sweep still knows it wherever it stands.
+    if (files.StatusAt(handle.Get(), "", st) && st.st_nlink != 0) {
+        if (!NamesFolder(files, name, handle.Get()))
+            for (const std::string& mark : marks)
+                files.MarkFolder(SaveStep::MarkFolder, handle.Get(), mark);
+        return false;
+    }
+    return removed;
 }
 
 bool IsUsersOwnInFolder(SavePlace& files, const std::string& path)

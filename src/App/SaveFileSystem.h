@@ -54,6 +54,9 @@ enum class SaveStep {
     Look,
     List,
     ReadJournal,
+    // The save's last look, after its last change: what stands at each name
+    // it placed an entry at is still that entry.
+    CheckPlaced,
     // A folder of the save's own: made under its making name, made the
     // user's alone, marked, moved to its own name.
     MakeFolder,
@@ -106,7 +109,9 @@ class ISaveFileSystem
 public:
     virtual ~ISaveFileSystem() = default;
     // Creates the one folder with the mode a plain folder creation gives
-    // under the umask, never over anything: 0, or the system's error.
+    // under the umask and the sticky bit, never over anything: 0, or the
+    // system's error. Until the save opens and closes it, the sticky bit is
+    // what tells the empty folder it made from one of the user's.
     virtual int MakeFolderAt(SaveStep step, const SaveEntry& entry);
     // Creates the empty mark file `name` in the open folder, the user's alone
     // and never over anything.
@@ -209,7 +214,7 @@ public:
     bool DeleteTree(SaveStep step, const std::string& folder);
     bool RemoveFile(SaveStep step, const std::string& path);
     // A look, which changes nothing.
-    bool Status(const std::string& path, struct stat& status);
+    bool Status(const std::string& path, struct stat& status, SaveStep step = SaveStep::Look);
     // The seam's steps on open folders, as they are.
     bool MarkFolder(SaveStep step, int folder, const std::string& name)
     {
@@ -304,13 +309,15 @@ SaveFolder TakeSaveFolder(SavePlace& files, const std::string& path, const std::
 // name `path` only as an empty folder; the handle is given up. A folder below
 // is descended into only when no other user could reach its name since the
 // save made the folder; otherwise it goes only when empty. False when
-// anything stays.
+// anything stays; a folder moved on between its unmarking and its removal
+// gets its marks back through the handle, for the next save's sweep.
 bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& path);
 // A folder a save cut off while it made it left under its making name, or
 // one another user moved to a name of the save's: removed as a save's folder
 // when it and its mark for its own name are the user's, or when it is a
 // folder of the user's holding nothing but the program's marks (or nothing
-// at all). False when it stays.
+// at all, under its making name or still with the sticky bit of its making).
+// False when it stays.
 bool RemoveCutOffFolder(SavePlace& files, const std::string& path);
 
 // Makes `path` a new file holding `bytes`, whole or not at all where the
@@ -335,10 +342,11 @@ EntryIdentity IdentityOf(ISaveFileSystem& files, const std::string& path, const 
 
 // The layout's own entry at the path through the seam, as a document records
 // it (KnownEntry); kind None when nothing is there.
-KnownEntry KnownEntryIn(SavePlace& files, const std::string& path);
+KnownEntry KnownEntryIn(SavePlace& files, const std::string& path, SaveStep step = SaveStep::Look);
 // The same of the entry open as `handle` (a folder, or a file opened as a
 // path handle), which `path` named.
-KnownEntry KnownEntryThrough(SavePlace& files, int handle, const std::string& path);
+KnownEntry KnownEntryThrough(SavePlace& files, int handle, const std::string& path,
+                             SaveStep step = SaveStep::Look);
 // The entry at the path opened without following a link (a folder to read,
 // else a path handle), only while it is `known`: closed when anything else
 // stands there. Nothing is opened for a known absence.

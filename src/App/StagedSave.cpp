@@ -47,6 +47,27 @@ bool Exists(SavePlace& files, const std::string& path)
     return files.Status(path, st);
 }
 
+// The new entry at the path opened without following a link, only while it
+// is the one `staged` records (a folder by its mark).
+UniqueFd OpenStagedEntry(SavePlace& files, const std::string& path, const EntryIdentity& staged)
+{
+    UniqueFd opened = OpenKnownEntry(files, path, KnownEntryIn(files, path));
+    if (!opened.IsOpen() || !IsSameEntry(staged, IdentityThrough(files, opened.Get(), path, staged.token)))
+        return {};
+    return opened;
+}
+
+// The entry that should stand at the path does not: what does is in the way.
+bool NotThere(SavePlace& files, const std::string& path, SaveStep step)
+{
+    struct stat st;
+    if (files.Status(path, st, step))
+        NoteEntryInTheWay(path);
+    else
+        NoteSystemRefusal(path, ENOENT);
+    return false;
+}
+
 bool Refused(const std::string& path, int error)
 {
     NoteSystemRefusal(path, error);
@@ -239,30 +260,51 @@ bool SaveSwap::Swap()
 bool SaveSwap::Finish()
 {
     m_finished = true;
+    m_placed.resize(m_journal.swaps.size());
     // Each new entry is still at its target: once moved, another user may
     // have moved it on (back to its staged name, say), and then the save is
     // not done; the journal stays for the next open to put it in place.
-    for (const SaveSwapEntry& swap : m_journal.swaps) {
+    for (std::size_t i = 0; i < m_journal.swaps.size(); ++i) {
+        const SaveSwapEntry& swap = m_journal.swaps[i];
         const auto held = m_folders.find(swap.staged);
         const bool isHeld = held != m_folders.end() && held->second.IsOpen();
         // A folder of the program's own, staged unmarked: known by nothing
         // where the volume gives no numbers.
         if (!isHeld && swap.stagedIdentity.kind == EntryIdentity::Folder && swap.stagedIdentity.token.empty())
             continue;
+        // Known by a handle from here on: a folder's mark goes before the
+        // last look.
+        if (!isHeld)
+            m_placed[i] = OpenStagedEntry(m_files, swap.target, swap.stagedIdentity);
         const bool there =
             isHeld ? IsKnownEntry(KnownEntryThrough(m_files, held->second.handle.Get(), swap.target),
                                   KnownEntryIn(m_files, swap.target))
-                   : IsSameEntry(swap.stagedIdentity,
-                                 IdentityOf(m_files, swap.target, swap.stagedIdentity.token));
-        if (!there) {
-            if (Exists(m_files, swap.target))
-                NoteEntryInTheWay(swap.target);
-            else
-                NoteSystemRefusal(swap.target, ENOENT);
-            return false;
-        }
+                   : m_placed[i].IsOpen();
+        if (!there)
+            return NotThere(m_files, swap.target, SaveStep::Look);
     }
-    return ClearSwap(m_files, m_journal, m_journalPath, m_journalIdentity, SwapEnd::InPlace, &m_folders);
+    return ClearSwap(m_files, m_journal, m_journalPath, m_journalIdentity, SwapEnd::InPlace, &m_folders) &&
+           StillInPlace();
+}
+
+bool SaveSwap::StillInPlace()
+{
+    m_movedOn.assign(m_journal.swaps.size(), false);
+    bool all = true;
+    for (std::size_t i = 0; i < m_journal.swaps.size(); ++i) {
+        const SaveSwapEntry& swap = m_journal.swaps[i];
+        const auto held = m_folders.find(swap.staged);
+        const bool isHeld = held != m_folders.end() && held->second.IsOpen();
+        const int handle = isHeld ? held->second.handle.Get() : m_placed[i].Get();
+        if (handle < 0 || StandsAt(m_files, handle, swap.target))
+            continue;
+        all = false;
+        m_movedOn[i] = true;
+        if (isHeld && !held->second.token.empty())
+            m_files.MarkFolder(SaveStep::MarkFolder, handle,
+                               GetFileNameFromPath(SaveMarkPath(swap.staged, held->second.token), true));
+    }
+    return all;
 }
 
 std::optional<KnownEntry> SaveSwap::Placed(const std::string& staged)
@@ -271,6 +313,8 @@ std::optional<KnownEntry> SaveSwap::Placed(const std::string& staged)
         const SaveSwapEntry& swap = m_journal.swaps[i];
         if (swap.staged != staged)
             continue;
+        if (i < m_movedOn.size() && m_movedOn[i])
+            return KnownEntry{};
         const auto held = m_folders.find(staged);
         if (held != m_folders.end() && held->second.IsOpen() && m_moving)
             return KnownEntryThrough(m_files, held->second.handle.Get(), swap.target);
@@ -299,6 +343,13 @@ void SaveSwap::Undo()
                                  false);
         }
     }
+}
+
+bool StandsAt(SavePlace& files, int handle, const std::string& path)
+{
+    constexpr SaveStep step = SaveStep::CheckPlaced;
+    return IsKnownEntry(KnownEntryThrough(files, handle, path, step), KnownEntryIn(files, path, step)) ||
+           NotThere(files, path, step);
 }
 
 void NoteEntryInTheWay(const std::string& path)

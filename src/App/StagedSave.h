@@ -57,16 +57,24 @@ public:
     // entries are put back when the swap ends.
     bool Swap();
     // Removes what was set aside, the staging and the journal; false when a
-    // part stays, and then the save must not count as done.
+    // part stays, or when a new entry no longer stands at its target once
+    // all that is done, and then the save must not count as done.
     [[nodiscard]] bool Finish();
     // The entry the swap moved from `staged` to its target, known as a
     // document records it (a folder as it is now, wherever another user may
     // have moved it since, a file as it was right after the move); nothing
-    // unless it was moved.
+    // unless it was moved. Known as no entry at all when the last look of
+    // Finish found it gone from its target: the journal is gone by then, and
+    // nothing will put it back.
     std::optional<KnownEntry> Placed(const std::string& staged);
 
 private:
     void Undo();
+    // The last look, after the last step that changed the disk: every new
+    // entry still stands at its target. A folder of the save's found moved
+    // on takes its staging mark back through its handle, so that the next
+    // save's sweep knows it for the program's.
+    bool StillInPlace();
 
     SavePlace& m_files;
     std::string m_journalPath;
@@ -81,10 +89,21 @@ private:
     std::vector<UniqueFd> m_previous;
     // By swap: a file as it was right after its move into place.
     std::vector<std::optional<KnownEntry>> m_placedFiles;
+    // By swap: the new entry not held in m_folders, opened at its target
+    // when Finish first found it there; and whether the last look found it
+    // moved on.
+    std::vector<UniqueFd> m_placed;
+    std::vector<bool> m_movedOn;
     bool m_started = false;
     bool m_moving = false;
     bool m_finished = false;
 };
+
+// Whether the entry open as `handle` (a folder, or a file's path handle)
+// stands at `path`, seen by the save's last look (SaveStep::CheckPlaced);
+// when not, what stands there instead is noted as in the way, or the name as
+// missing.
+bool StandsAt(SavePlace& files, int handle, const std::string& path);
 
 // The entry that stopped the calling thread's last save by taking a name the
 // save had to make (a journal, a staged file, a link not to be followed), so

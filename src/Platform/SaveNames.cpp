@@ -234,7 +234,10 @@ bool IsRecordedTokenText(std::string_view text)
 
 std::string SaveJournalName(std::string_view name)
 {
-    return "." + std::string(LastName(name)) + std::string(kJournalSuffix);
+    // Appended rather than added to "." (GCC 12 takes the sum for an
+    // overlapping copy, a false alarm that release builds treat as an error).
+    std::string journal(1, '.');
+    return journal.append(LastName(name)).append(kJournalSuffix);
 }
 
 std::string KeptJournalName(std::string_view journal)
@@ -249,7 +252,8 @@ std::string AtomicTemporaryName(std::string_view name, std::uint64_t random)
 {
     char tail[kTemporaryTail + 1];
     std::snprintf(tail, sizeof tail, ".%016llx~", static_cast<unsigned long long>(random));
-    return "." + std::string(name.substr(0, kMostTemporaryStem)) + tail;
+    std::string temporary(1, '.');
+    return temporary.append(name.substr(0, kMostTemporaryStem)).append(tail);
 }
 
 bool IsAtomicTemporaryOf(std::string_view name, std::string_view written)

@@ -11,6 +11,7 @@
 // back before each run.
 #include "App/support/AnotherUid.h"
 #include "App/support/FileKindsFakes.h"
+#include "App/support/InterruptedSave.h"
 #include "App/support/SaveKinds.h"
 
 #include "App/SaveJournal.h"
@@ -29,6 +30,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <poll.h>
 #include <set>
 #include <sys/stat.h>
@@ -70,8 +73,7 @@ namespace other {
 
 // Calls `visit` with each name of the open folder but "." and ".."; system
 // calls alone, as the forked process may use.
-template <typename Visit>
-void ForEachName(int folder, Visit visit)
+template <typename Visit> void ForEachName(int folder, Visit visit)
 {
     const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0)
@@ -182,9 +184,14 @@ struct AdversaryKind
 {
     const char* name;
     const char* extension;
+    // The parts its table is cut into in either folder, each a CTest entry
+    // of some 15 s under the sanitizers: a .zvd or .usd table holds some
+    // 1,300 runs of 0.1 s, a package's some 400 runs of 0.25 s (its save
+    // saves a layout script first, its open unpacks).
+    int parts;
 };
 
-constexpr AdversaryKind kKinds[] = {{"zvd", ".zvd"}, {"usd", ".usd"}, {"fdp", ".fdp"}};
+constexpr AdversaryKind kKinds[] = {{"zvd", ".zvd", 8}, {"usd", ".usd", 8}, {"fdp", ".fdp", 5}};
 
 // A name of the save's with its six random characters left out: what the
 // other user, who sees the names, knows it by from one save to the next.
@@ -258,9 +265,9 @@ struct UsersFiles
 };
 
 // The layout as saved: its script and its companion folder, by content.
-std::map<std::string, std::string> LayoutOf(const std::string& path)
+SavedContent LayoutOf(const std::string& path)
 {
-    std::map<std::string, std::string> layout;
+    SavedContent layout;
     layout["script"] = ReadFileBytes(path);
     const std::string companion = CZAVEditorDoc::StripExtension(path);
     if (companion != path)
@@ -270,12 +277,20 @@ std::map<std::string, std::string> LayoutOf(const std::string& path)
     return layout;
 }
 
-std::string Describe(const std::vector<RecordedMessage>& messages)
+// An entry of the shared folder by what the system numbers it, links not followed.
+struct Inode
 {
-    std::string all;
-    for (const RecordedMessage& message : messages)
-        all += message.text.toStdString() + " | ";
-    return all;
+    dev_t device = 0;
+    ino_t number = 0;
+    friend bool operator==(const Inode&, const Inode&) = default;
+};
+
+std::optional<Inode> InodeAt(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return Inode{st.st_dev, st.st_ino};
 }
 
 // One run of the table: after the `step`-th change, `move` at the name of `role`.
@@ -309,9 +324,13 @@ public:
     void Prepare()
     {
         m_users.Make(m_shared);
-        RealKindsFixture f;
+        // One document for every run, each phase of which opens the layout
+        // anew (or makes the page anew): a document's construction costs as
+        // much as a save.
+        m_fixture = std::make_unique<RealKindsFixture>();
+        RealKindsFixture& f = *m_fixture;
         f.MakePhotoPage();
-        ASSERT_TRUE(f.Doc().OnSaveDocument(m_path)) << Describe(f.base.recorder.messages);
+        ASSERT_TRUE(f.Doc().OnSaveDocument(m_path)) << MessagesText(f.base.recorder.messages);
         ASSERT_TRUE(Root('S'));
         Learn();
     }
@@ -362,27 +381,37 @@ public:
             Alarm() { ::alarm(kMostSecondsPerRun); }
             ~Alarm() { ::alarm(0); }
         } watchdog;
-        bool saved = false;
-        std::vector<RecordedMessage> messages;
-        {
-            RealKindsFixture f;
-            ASSERT_TRUE(f.Doc().OnOpenDocument(m_path)) << Describe(f.base.recorder.messages);
-            ChangeThePhoto(f);
-            f.base.recorder.messages.clear();
-            f.files.Reset();
-            std::map<std::string, std::string> used;
-            f.files.After([](const TakenStep&) { return true; },
-                          [&](const TakenStep& step) { NoteNames(step, used); });
-            f.files.After(SteppingFileSystem::Change(run.step), [&](const TakenStep&) { Act(run, used); });
-            saved = f.Doc().OnSaveDocument(m_path);
-            messages = f.base.recorder.messages;
-        }
+        RealKindsFixture& f = *m_fixture;
+        // The layout's script and companion before the save, and the script
+        // it placed.
+        const std::optional<Inode> previousScript = InodeAt(m_path);
+        const std::optional<Inode> previousCompanion = InodeAt(CZAVEditorDoc::StripExtension(m_path));
+        std::optional<Inode> placedScript;
+        f.base.recorder.messages.clear();
+        ASSERT_TRUE(f.Doc().OnOpenDocument(m_path)) << MessagesText(f.base.recorder.messages);
+        ChangeThePhoto(f);
+        f.base.recorder.messages.clear();
+        f.files.Reset();
+        std::map<std::string, std::string> used;
+        f.files.After([](const TakenStep&) { return true; },
+                      [&](const TakenStep& step) { NoteNames(step, used); });
+        f.files.After(
+            [&](const TakenStep& step) { return step.kind == SaveStep::SwapIn && step.to == m_path; },
+            [&](const TakenStep&) { placedScript = InodeAt(m_path); });
+        f.files.After(SteppingFileSystem::Change(run.step), [&](const TakenStep&) { Act(run, used); });
+        const bool saved = f.Doc().OnSaveDocument(m_path);
+        const std::vector<RecordedMessage> messages = f.base.recorder.messages;
+        f.files.Reset();
         const std::vector<std::string> missing = m_users.Missing(m_shared);
         EXPECT_EQ(missing, std::vector<std::string>{}) << "the user's files lost";
+        // The layout as it reopens, which the next save then saves.
+        bool open = false;
         if (saved) {
-            EXPECT_EQ(LayoutOf(m_path), m_new) << "reported saved, but the layout is not the new one";
-            RealKindsFixture reader;
-            EXPECT_TRUE(reader.Doc().OnOpenDocument(m_path)) << Describe(reader.base.recorder.messages);
+            EXPECT_EQ(Digest(LayoutOf(m_path)), Digest(m_new))
+                << "reported saved, but the layout is not the new one";
+            f.base.recorder.messages.clear();
+            open = f.Doc().OnOpenDocument(m_path);
+            EXPECT_TRUE(open) << MessagesText(f.base.recorder.messages);
         } else {
             EXPECT_FALSE(messages.empty()) << "failed without a reason";
         }
@@ -394,19 +423,41 @@ public:
         PutPhotosBack();
         if (!missing.empty())
             return;
-        {
-            RealKindsFixture g;
-            if (!g.Doc().OnOpenDocument(m_path))
-                g.MakePhotoPage();
-            ChangeThePhoto(g);
-            g.base.recorder.messages.clear();
-            EXPECT_TRUE(g.Doc().OnSaveDocument(m_path))
-                << "the next save: " << Describe(g.base.recorder.messages);
+        // A layout that does not open is made anew, on a page that knows
+        // nothing of the files at its names.
+        if (!open && !f.Doc().OnOpenDocument(m_path)) {
+            f.Doc().ResetLayout();
+            f.MakePhotoPage();
         }
+        ChangeThePhoto(f);
+        f.base.recorder.messages.clear();
+        EXPECT_TRUE(f.Doc().OnSaveDocument(m_path))
+            << "the next save: " << MessagesText(f.base.recorder.messages);
+        // The layout's previous script or companion renamed by the other user
+        // to a name of the program's shape before the save opened it, and the
+        // new script renamed back to its staged name after it was placed,
+        // are known by nothing as the program's: the save neither made nor
+        // held the first (only the document's record of it, which the move
+        // left behind), and a file carries no mark, while the staging folder
+        // that its name belongs to went into place as the companion. Taking
+        // them by their names would take whatever another user put there
+        // meanwhile, so the next save leaves them as it leaves the user's own
+        // entries named so.
+        const bool renamedLayout =
+            run.move == Move::RenameBack &&
+            (run.role == GetFileNameFromPath(m_path, true) ||
+             run.role == GetFileNameFromPath(CZAVEditorDoc::StripExtension(m_path), true));
         std::vector<std::string> left;
-        for (const std::string& name : NamesAt(m_shared))
-            if (name.starts_with("."))
-                left.push_back(name);
+        for (const std::string& name : NamesAt(m_shared)) {
+            if (!name.starts_with("."))
+                continue;
+            const std::optional<Inode> inode = InodeAt(m_shared + "/" + name);
+            if (renamedLayout && inode &&
+                (inode == previousScript || inode == previousCompanion ||
+                 (inode == placedScript && fs::is_regular_file(fs::symlink_status(m_shared + "/" + name)))))
+                continue;
+            left.push_back(name);
+        }
         EXPECT_EQ(left, std::vector<std::string>{}) << "left by the next save";
     }
 
@@ -421,7 +472,7 @@ private:
     // its changes, and the new layout.
     void Learn()
     {
-        RealKindsFixture f;
+        RealKindsFixture& f = *m_fixture;
         ASSERT_TRUE(f.Doc().OnOpenDocument(m_path));
         ChangeThePhoto(f);
         f.files.Reset();
@@ -438,7 +489,7 @@ private:
                               m_previousRole[RoleOf(GetFileNameFromPath(step.to, true))] =
                                   RoleOf(GetFileNameFromPath(step.path, true));
                       });
-        ASSERT_TRUE(f.Doc().OnSaveDocument(m_path)) << Describe(f.base.recorder.messages);
+        ASSERT_TRUE(f.Doc().OnSaveDocument(m_path)) << MessagesText(f.base.recorder.messages);
         m_new = LayoutOf(m_path);
         f.files.Reset();
         ASSERT_FALSE(m_after.empty());
@@ -554,7 +605,8 @@ private:
     std::vector<std::set<std::string>> m_after;
     std::vector<std::set<std::string>> m_rolesAfter;
     std::map<std::string, std::string> m_previousRole;
-    std::map<std::string, std::string> m_new;
+    SavedContent m_new;
+    std::unique_ptr<RealKindsFixture> m_fixture;
 };
 
 const AdversaryKind& KindNamed(const std::string& name)
@@ -609,18 +661,13 @@ struct AdversaryPart
     int parts;
 };
 
-// Each part, with its program's start, well under a minute on a busy
-// machine: a run takes 0.6 to 1.5 s with the sanitizers, and a kind's table
-// holds up to some 1,300 runs in either folder.
-constexpr int kParts = 48;
-
 std::vector<AdversaryPart> AllParts()
 {
     std::vector<AdversaryPart> all;
     for (const AdversaryKind& kind : kKinds)
         for (bool sticky : {false, true})
-            for (int part = 0; part < kParts; ++part)
-                all.push_back({kind.name, sticky, part, kParts});
+            for (int part = 0; part < kind.parts; ++part)
+                all.push_back({kind.name, sticky, part, kind.parts});
     return all;
 }
 
@@ -642,7 +689,7 @@ TEST_P(SaveAdversaryTest, AnotherUsersMoveAfterAnyStepLosesNothingOfTheUsersAndN
     if (::geteuid() != 0)
         GTEST_SKIP() << "only the superuser may run programs as two other users";
     const AdversaryPart& part = GetParam();
-    const ReachableFolder reachable("adversary");
+    const ReachableFolder reachable("adversary", true);
     ASSERT_FALSE(reachable.path.empty());
     const std::string home = reachable.path + "/home";
     fs::create_directories(home + "/tmp");

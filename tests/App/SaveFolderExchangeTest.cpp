@@ -402,16 +402,6 @@ ino_t InodeOf(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-// The names the program makes beside a layout begin with a dot.
-std::vector<std::string> HiddenNames(const std::string& folder)
-{
-    std::vector<std::string> hidden;
-    for (const std::string& name : NamesIn(folder))
-        if (name.starts_with("."))
-            hidden.push_back(name);
-    return hidden;
-}
-
 // The staged writes of this thread as the system makes them, with `committed`
 // told each name a write puts in place.
 class ExchangingWrites : public IFileWriteCalls

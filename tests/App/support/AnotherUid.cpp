@@ -40,9 +40,12 @@ bool BecomeUser(uid_t uid)
 
 } // namespace
 
-ReachableFolder::ReachableFolder(const std::string& tag)
+ReachableFolder::ReachableFolder(const std::string& tag, bool inMemory)
 {
-    std::string pattern = "/tmp/zav-" + tag + "-XXXXXX";
+    struct stat shm;
+    const bool memory =
+        inMemory && ::stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) && (shm.st_mode & 01777) == 01777;
+    std::string pattern = std::string(memory ? "/dev/shm" : "/tmp") + "/zav-" + tag + "-XXXXXX";
     if (::mkdtemp(pattern.data())) {
         path = pattern;
         ::chmod(path.c_str(), 0755);

@@ -15,7 +15,9 @@
 struct ReachableFolder
 {
     // `tag` names the folder in /tmp, so that a leftover tells whose it was.
-    explicit ReachableFolder(const std::string& tag);
+    // `inMemory`: in /dev/shm where that is a shared folder, for a test whose
+    // thousands of saves would otherwise wait on the disk's syncs.
+    explicit ReachableFolder(const std::string& tag, bool inMemory = false);
     ~ReachableFolder();
     ReachableFolder(const ReachableFolder&) = delete;
     ReachableFolder& operator=(const ReachableFolder&) = delete;

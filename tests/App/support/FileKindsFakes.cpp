@@ -331,6 +331,14 @@ std::string ReadFileBytes(const std::string& path)
     return bytes.str();
 }
 
+std::string MessagesText(const std::vector<RecordedMessage>& messages)
+{
+    std::string all;
+    for (const RecordedMessage& message : messages)
+        all += message.text.toStdString() + " | ";
+    return all;
+}
+
 std::map<std::string, std::string> ReadTree(const std::string& folder)
 {
     std::map<std::string, std::string> tree;
@@ -355,6 +363,15 @@ std::vector<std::string> NamesIn(const std::string& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::vector<std::string> HiddenNames(const std::string& folder)
+{
+    std::vector<std::string> hidden;
+    for (const std::string& name : NamesIn(folder))
+        if (name.starts_with("."))
+            hidden.push_back(name);
+    return hidden;
 }
 
 void ChangeThePhoto(RealKindsFixture& f, unsigned rgb)

@@ -171,8 +171,13 @@ struct RealKindsFixture
 // other bytes.
 void ChangeThePhoto(RealKindsFixture& f, unsigned rgb = 0xff0000);
 
+// The texts of the recorded boxes, one after the other, for failure messages.
+std::string MessagesText(const std::vector<RecordedMessage>& messages);
+
 // Every file below the folder with its bytes, by path relative to it.
 std::map<std::string, std::string> ReadTree(const std::string& folder);
 // The names directly in the folder.
 std::vector<std::string> NamesIn(const std::string& folder);
+// Those beginning with a dot, as the names the program makes beside a layout do.
+std::vector<std::string> HiddenNames(const std::string& folder);
 std::string ReadFileBytes(const std::string& path);
