@@ -7,6 +7,23 @@ set(ZAV_TEST_ENV
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
+# A temporary folder of its own for each test entry (see zav_add_test): kept
+# short, since a local socket's whole path must fit in 107 bytes, and named
+# after the build folder, so that two builds' tests never meet.
+string(MD5 zav_build_hash "${CMAKE_BINARY_DIR}")
+string(SUBSTRING "${zav_build_hash}" 0 8 zav_build_hash)
+set(ZAV_TEST_TEMP_ROOT "/tmp/zt-${zav_build_hash}")
+function(zav_test_temp out)
+  get_property(count GLOBAL PROPERTY ZAV_TEST_TEMP_COUNT)
+  if(NOT count)
+    set(count 0)
+  endif()
+  math(EXPR count "${count} + 1")
+  set_property(GLOBAL PROPERTY ZAV_TEST_TEMP_COUNT ${count})
+  file(MAKE_DIRECTORY ${ZAV_TEST_TEMP_ROOT}/${count})
+  set(${out} ${ZAV_TEST_TEMP_ROOT}/${count} PARENT_SCOPE)
+endfunction()
+
 # Seconds a CTest entry may run before CTest stops it, a few times a normal
 # run under the sanitizers on a busy machine, so that a hang fails fast instead
 # of after CTest's 1,500 s. A program that runs long is cut into GoogleTest
@@ -90,9 +107,13 @@ function(zav_add_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE ZAV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # Each entry has a temporary folder of its own: the program keeps its
+  # working folders in one folder a user, which entries run side by side
+  # would otherwise share and clear under each other.
   if(ARG_SHARDS EQUAL 1)
+    zav_test_temp(temp)
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ZAV_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ZAV_TEST_ENV};TMPDIR=${temp}" TIMEOUT ${ARG_TIMEOUT})
     return()
   endif()
   # GoogleTest deals the tests out in turn, each to exactly one shard; a shard
@@ -102,10 +123,11 @@ function(zav_add_test name)
     set(entry ${name}_${shard}_of_${ARG_SHARDS})
     set(folder ${CMAKE_CURRENT_BINARY_DIR}/shards/${entry})
     file(MAKE_DIRECTORY ${folder})
+    zav_test_temp(temp)
     add_test(NAME ${entry} COMMAND ${name} WORKING_DIRECTORY ${folder})
     # The shards start before the short programs, which fill the gaps.
     set_tests_properties(${entry} PROPERTIES
-        ENVIRONMENT "${ZAV_TEST_ENV};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}"
+        ENVIRONMENT "${ZAV_TEST_ENV};TMPDIR=${temp};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}"
         TIMEOUT ${ARG_TIMEOUT} COST ${ARG_TIMEOUT})
   endforeach()
 endfunction()
@@ -123,8 +145,9 @@ function(zav_add_fuzz_target name)
   add_executable(fuzz_replay_${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
   target_include_directories(fuzz_replay_${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(fuzz_replay_${name} PRIVATE ${ARG_DEPS})
+  zav_test_temp(temp)
   add_test(NAME fuzz_replay_${name} COMMAND fuzz_replay_${name} ${corpus})
-  set_tests_properties(fuzz_replay_${name} PROPERTIES ENVIRONMENT "${ZAV_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT})
+  set_tests_properties(fuzz_replay_${name} PROPERTIES ENVIRONMENT "${ZAV_TEST_ENV};TMPDIR=${temp}" TIMEOUT ${ARG_TIMEOUT})
   if(ZAV_FUZZ)
     add_executable(fuzz_${name} ${ARG_SOURCES})
     target_include_directories(fuzz_${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)

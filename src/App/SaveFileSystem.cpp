@@ -30,9 +30,7 @@ namespace {
 int PlaceWithoutReplacing(ISaveFileSystem& files, SaveStep step, const SaveEntry& from, const SaveEntry& to)
 {
     const int renamed = files.RenameNoReplaceAt(step, from, to);
-    if (renamed != EINVAL && renamed != ENOSYS && renamed != EOPNOTSUPP)
-        return renamed;
-    return files.LinkAt(step, from, to);
+    return CannotRefuseToReplace(renamed) ? files.LinkAt(step, from, to) : renamed;
 }
 
 // The one mark made for the folder named `own` (a path), in the open
@@ -65,30 +63,6 @@ bool HasOwnMarkAt(SavePlace& files, int folder, const std::string& token)
            mark.st_uid == st.st_uid;
 }
 
-// The emptying walk's calls through the save's seam, each a step of the
-// save's own; a folder below is opened by the system.
-class SeamFolderCalls : public IFolderCalls
-{
-public:
-    explicit SeamFolderCalls(SavePlace& files) : m_files(files) {}
-    std::optional<std::vector<std::string>> List(int folder) override { return m_files.NamesIn(folder); }
-    bool Status(int folder, const std::string& name, struct stat& status) override
-    {
-        return m_files.StatusAt(folder, name, status);
-    }
-    bool Remove(int folder, const std::string& name, bool isFolder) override
-    {
-        return m_files.RemoveAt(SaveStep::EmptyFolder, folder, name, isFolder);
-    }
-    int ChangeMode(int folder, mode_t mode) override
-    {
-        return m_files.ChangeModeAt(SaveStep::EmptyFolder, folder, mode);
-    }
-
-private:
-    SavePlace& m_files;
-};
-
 // Empties the open folder through its handle, every step through the seam.
 // `closed`: no other user could reach a name in it since the save made or
 // took it, so a folder found there is the save's to descend into; otherwise
@@ -99,7 +73,7 @@ private:
 bool EmptyThrough(SavePlace& files, int folder, const std::string& where, bool closed,
                   std::vector<std::string>& marks)
 {
-    SeamFolderCalls calls(files);
+    SaveFolderCalls calls(files, SaveStep::EmptyFolder);
     EmptyingOptions options;
     options.readOnly = ReadOnlyFiles::Go;
     options.enterFolders = closed;
@@ -118,17 +92,6 @@ bool NamesFolder(SavePlace& files, const std::string& path, int folder)
     struct stat st;
     return entry && files.StatusAt(entry->entry.folder, entry->entry.name, named) &&
            files.StatusAt(folder, "", st) && IsEntryLookedAt(named, st);
-}
-
-// Moves `from` to `to` when nothing is at `to`: 0, or the system's error.
-int MoveToFreeName(SavePlace& files, SaveStep step, const std::string& from, const std::string& to)
-{
-    const int moved = files.RenameNoReplace(step, from, to);
-    if (moved != EINVAL && moved != ENOSYS && moved != EOPNOTSUPP)
-        return moved;
-    // A volume without moves that refuse to replace: a name free a moment ago.
-    struct stat taken;
-    return files.Status(to, taken) ? EEXIST : files.Rename(step, from, to) ? 0 : EIO;
 }
 
 bool NoLinksHere(int error)
@@ -278,7 +241,39 @@ public:
     }
 };
 
-// Absolute, in its normal form, without a trailing slash.
+// The folder `folder` holds `path` or is it (both normal).
+bool Encloses(const std::string& folder, const std::string& path)
+{
+    if (path.size() < folder.size() || path.compare(0, folder.size(), folder) != 0)
+        return false;
+    return path.size() == folder.size() || folder == "/" || path[folder.size()] == '/';
+}
+
+} // namespace
+
+bool CannotRefuseToReplace(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+int MoveToFreeName(SavePlace& files, SaveStep step, const std::string& from, const std::string& to,
+                   bool byLink)
+{
+    const int moved = files.RenameNoReplace(step, from, to);
+    if (!CannotRefuseToReplace(moved))
+        return moved;
+    if (byLink) {
+        const int linked = files.Link(step, from, to);
+        if (linked == 0)
+            return files.RemoveFile(step, from) ? 0 : EIO;
+        if (linked == EEXIST)
+            return EEXIST;
+    }
+    // A plain move to a name that was free a moment ago.
+    struct stat taken;
+    return files.Status(to, taken) ? EEXIST : files.Rename(step, from, to) ? 0 : EIO;
+}
+
 std::string NormalPath(const std::string& path)
 {
     if (path.empty())
@@ -292,16 +287,6 @@ std::string NormalPath(const std::string& path)
         normal.pop_back();
     return normal;
 }
-
-// The folder `folder` holds `path` or is it (both normal).
-bool Encloses(const std::string& folder, const std::string& path)
-{
-    if (path.size() < folder.size() || path.compare(0, folder.size(), folder) != 0)
-        return false;
-    return path.size() == folder.size() || folder == "/" || path[folder.size()] == '/';
-}
-
-} // namespace
 
 const char* SaveStepName(SaveStep step)
 {
@@ -892,7 +877,7 @@ bool MakeSaveFolder(SavePlace& files, const std::string& prefix, SaveFolder& mad
             errno = cause;
             return false;
         }
-        const int placed = MoveToFreeName(files, SaveStep::NameFolder, making, path);
+        const int placed = MoveToFreeName(files, SaveStep::NameFolder, making, path, false);
         if (placed == EEXIST) {
             RemoveSaveFolder(files, folder, making);
             continue;
@@ -966,7 +951,7 @@ bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& p
         return false;
     // Open to others (a staged folder given its mode, then put back): what
     // they may have put in it meanwhile is not descended into.
-    const bool closed = (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    const bool closed = !OthersMayWriteIn(st);
     std::vector<std::string> marks;
     if (!EmptyThrough(files, handle.Get(), path, closed, marks))
         return false;
@@ -978,7 +963,7 @@ bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& p
         if (!NamesFolder(files, name, handle.Get()))
             return false;
         const std::string making = MakingName(name);
-        if (MoveToFreeName(files, SaveStep::UnnameFolder, name, making) != 0)
+        if (MoveToFreeName(files, SaveStep::UnnameFolder, name, making, false) != 0)
             return false;
         name = making;
     }

@@ -255,6 +255,44 @@ private:
 // The system's own.
 ISaveFileSystem& SystemSaveFileSystem();
 
+// The calls of FolderHandles' walks through the place's seam: its looks and
+// listings, and its changes as steps of the kind given. A folder below is
+// opened by the system.
+class SaveFolderCalls : public IFolderCalls
+{
+public:
+    SaveFolderCalls(SavePlace& files, SaveStep changes) : m_files(files), m_changes(changes) {}
+    std::optional<std::vector<std::string>> List(int folder) override { return m_files.NamesIn(folder); }
+    bool Status(int folder, const std::string& name, struct stat& status) override
+    {
+        return m_files.StatusAt(folder, name, status);
+    }
+    bool Remove(int folder, const std::string& name, bool isFolder) override
+    {
+        return m_files.RemoveAt(m_changes, folder, name, isFolder);
+    }
+    int ChangeMode(int folder, mode_t mode) override { return m_files.ChangeModeAt(m_changes, folder, mode); }
+
+private:
+    SavePlace& m_files;
+    SaveStep m_changes;
+};
+
+// The path absolute (a relative one taken from the working folder), in its
+// normal form, without a trailing slash; empty for an empty path.
+std::string NormalPath(const std::string& path);
+
+// Whether a move that refuses to replace answered that the volume cannot
+// refuse (exFAT through FUSE, some network file systems): it has to be done
+// another way there.
+bool CannotRefuseToReplace(int error);
+// Moves `from` to `to` only when nothing is at `to`: by a move that refuses to
+// replace; where the volume cannot refuse, with `byLink` by a second name
+// (the first one then removed), else by a plain move to a name found free a
+// moment before. 0, or the system's error (EEXIST: taken).
+int MoveToFreeName(SavePlace& files, SaveStep step, const std::string& from, const std::string& to,
+                   bool byLink);
+
 // Makes a new folder named `prefix` and six unique characters: made under
 // its making name (IsMakingName) and opened; checked through that handle to
 // be the empty folder of the user's just made (another user may exchange the

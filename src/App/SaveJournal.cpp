@@ -102,13 +102,10 @@ std::optional<std::string> PlainAbsolute(const std::string& path)
 {
     if (path.empty() || path[0] != '/')
         return std::nullopt;
-    const std::filesystem::path given(path);
-    for (const auto& part : given)
+    for (const auto& part : std::filesystem::path(path))
         if (part == "..")
             return std::nullopt;
-    std::string normal = given.lexically_normal().string();
-    while (normal.size() > 1 && normal.back() == '/')
-        normal.pop_back();
+    std::string normal = NormalPath(path);
     if (normal == "/")
         return std::nullopt;
     return normal;
@@ -161,12 +158,15 @@ std::string FormatIdentity(const EntryIdentity& id)
     return text;
 }
 
-std::string Checksum(std::string_view text)
+// What the end line vouches for everything before it with: its length in
+// bytes, a tab, and its SHA-256 in lower-case hex (see FormatSaveJournal).
+std::string Seal(std::string_view body)
 {
-    return QCryptographicHash::hash(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())),
+    return std::to_string(body.size()) + "\t" +
+           QCryptographicHash::hash(QByteArrayView(body.data(), static_cast<qsizetype>(body.size())),
                                     QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
+               .toHex()
+               .toStdString();
 }
 
 std::optional<std::uint64_t> ParseNumber(std::string_view text)
@@ -383,7 +383,7 @@ bool InClosedFolder(SavePlace& files, const std::string& path)
     const auto entry = files.Entry(path);
     struct stat st;
     return entry && files.StatusAt(entry->entry.folder, "", st) && st.st_uid == ::geteuid() &&
-           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+           !OthersMayWriteIn(st);
 }
 
 // Removes a file by its name, and a folder through the handle the save made
@@ -622,16 +622,7 @@ std::string SetJournalAside(SavePlace& files, const std::string& journalPath)
 {
     for (int attempt = 0; attempt < 20; ++attempt) {
         const std::string kept = KeptJournalName(journalPath);
-        constexpr SaveStep step = SaveStep::SetJournalAside;
-        int moved = files.RenameNoReplace(step, journalPath, kept);
-        if (moved == EINVAL || moved == ENOSYS || moved == EOPNOTSUPP) {
-            moved = files.Link(step, journalPath, kept);
-            if (moved == 0)
-                moved = files.RemoveFile(step, journalPath) ? 0 : EIO;
-            else if (moved != EEXIST)
-                // Neither: a plain move to a name that was free a moment ago.
-                moved = !Empty(files, kept) ? EEXIST : files.Rename(step, journalPath, kept) ? 0 : EIO;
-        }
+        const int moved = MoveToFreeName(files, SaveStep::SetJournalAside, journalPath, kept, true);
         if (moved == 0) {
             files.SyncFolder(SaveStep::SyncFolder, GetFolderFromPath(journalPath));
             return kept;
@@ -676,6 +667,24 @@ std::string SaveJournalPath(const std::string& savedPath)
     return CombinePath(GetFolderFromPath(savedPath), SaveJournalName(savedPath));
 }
 
+// The journal's format, written here alone and read by ParseSaveJournal:
+// UTF-8 lines, each ended by "\n", fields parted by tabs, and in a field "\\",
+// "\n" and "\t" for a backslash, a line end and a tab.
+//
+//   ZAV save journal 3
+//   swap<TAB>STAGED<TAB>TARGET<TAB>ASIDE<TAB>STAGED-ID<TAB>PREVIOUS-ID<TAB>ASIDE-TOKEN
+//   leftover<TAB>PATH<TAB>ID
+//   end<TAB>SEAL
+//
+// One swap line a staged entry, in the order the entries are moved into
+// place, then one leftover line an entry to remove when done. Paths are
+// relative to the journal's folder; ASIDE (the previous entry's place in its
+// set-aside folder) and ASIDE-TOKEN (that folder's mark) are empty when
+// nothing was at the target. An ID is "-" for nothing, else the kind's letter
+// and ":DEVICE:INODE:SIZE:MODIFIED-NS", and for a marked folder ":TOKEN"
+// (FormatIdentity). SEAL is the length of everything before the end line and
+// its SHA-256 (Seal): a journal written in place on a volume without links
+// may be cut anywhere, even into its end line, and is whole only with it.
 std::string FormatSaveJournal(const SaveJournal& journal, const std::string& folder)
 {
     const auto relative = [&](const std::string& path) {
@@ -703,9 +712,7 @@ std::string FormatSaveJournal(const SaveJournal& journal, const std::string& fol
             .append("\t")
             .append(FormatIdentity(leftover.identity))
             .append("\n");
-    // Whole only with every byte before its end: a journal written in place
-    // on a volume without links may be cut anywhere, even into its end line.
-    const std::string seal = std::to_string(text.size()) + "\t" + Checksum(text);
+    const std::string seal = Seal(text);
     text.append(kEnd).append(seal).append("\n");
     return text;
 }
@@ -727,8 +734,7 @@ std::optional<SaveJournal> ParseSaveJournal(std::string_view text, const std::st
             header = true;
         } else if (line.substr(0, kEnd.size()) == kEnd) {
             const std::string_view body = whole.substr(0, whole.size() - text.size() - line.size() - 1);
-            const std::string expected = std::to_string(body.size()) + "\t" + Checksum(body);
-            return text.empty() && line.substr(kEnd.size()) == expected
+            return text.empty() && line.substr(kEnd.size()) == Seal(body)
                        ? std::optional<SaveJournal>(std::move(journal))
                        : std::nullopt;
         } else if (line.substr(0, kSwap.size()) == kSwap) {
@@ -774,8 +780,7 @@ bool IsCutOffJournal(std::string_view text)
     const std::size_t start = text.rfind('\n', text.size() - 2) + 1;
     const std::string_view line = text.substr(start, text.size() - 1 - start);
     const std::string_view body = text.substr(0, start);
-    return line.substr(0, kEnd.size()) != kEnd ||
-           line.substr(kEnd.size()) != std::to_string(body.size()) + "\t" + Checksum(body);
+    return line.substr(0, kEnd.size()) != kEnd || line.substr(kEnd.size()) != Seal(body);
 }
 
 bool MoveIntoPlace(SavePlace& files, const SaveJournal& journal, SaveFolders* held)

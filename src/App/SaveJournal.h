@@ -65,16 +65,14 @@ struct SaveJournal
     std::vector<SaveLeftover> leftovers;
 };
 
-// Beside the saved path, hidden: ".NAME.journal".
+// Beside the saved path, hidden (SaveJournalName).
 std::string SaveJournalPath(const std::string& savedPath);
-// The paths are written relative to `folder`, the journal's own folder.
+// The journal's text, its format told where it is written; the paths are
+// written relative to `folder`, the journal's own folder.
 std::string FormatSaveJournal(const SaveJournal& journal, const std::string& folder);
-// Nothing for a text that is not a whole journal of this format (its end line
-// holds the length and a checksum of what comes before it, since where a
-// volume can neither rename without replacing nor link, the journal is
-// written in place); the paths come back resolved against `folder`. Journals
-// of the format before are not applied: their identities held device and
-// inode numbers alone.
+// Nothing for a text that is not a whole, sealed journal of this format; the
+// paths come back resolved against `folder`. Journals of the format before
+// are not applied: their identities held device and inode numbers alone.
 std::optional<SaveJournal> ParseSaveJournal(std::string_view text, const std::string& folder);
 // A journal whose writing was cut off: empty, or the start of one of this
 // format that is not whole. No step of a save was taken after it.

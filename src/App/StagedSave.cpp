@@ -90,10 +90,8 @@ bool DeletableFromItsFolder(const std::string& path)
 bool RemoveEmptyFolderIn(SavePlace& files, const std::string& path)
 {
     const auto entry = files.Entry(path);
-    struct stat st;
-    return entry && files.StatusAt(entry->entry.folder, entry->entry.name, st) && S_ISDIR(st.st_mode) &&
-           IsTrustedEntryAt(entry->entry.folder, st) &&
-           files.RemoveAt(SaveStep::RemoveParent, entry->entry.folder, entry->entry.name, true);
+    SaveFolderCalls calls(files, SaveStep::RemoveParent);
+    return entry && RemoveEmptyFolderAt(entry->entry.folder, entry->entry.name, calls);
 }
 
 } // namespace

@@ -40,22 +40,17 @@ std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder)
 {
     if (folder.empty())
         return std::nullopt;
-    UniqueFd open = OpenTrustedFolder(folder);
-    DIR* dir = open.IsOpen() ? ::fdopendir(open.Get()) : nullptr;
-    if (!dir)
+    const UniqueFd open = OpenTrustedFolder(folder);
+    const auto names = open.IsOpen() ? NamesInFolder(open.Get()) : std::nullopt;
+    if (!names)
         return std::nullopt;
-    open.Release();
     std::vector<FolderEntry> entries;
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
+    for (const std::string& name : *names) {
         struct stat st;
         const bool isFolder =
-            ::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+            ::fstatat(open.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
         entries.push_back({name, isFolder});
     }
-    ::closedir(dir);
     std::sort(entries.begin(), entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     return entries;
@@ -94,8 +89,17 @@ bool IsTrustedInFolder(const struct stat& entry, const struct stat& folder)
         return true;
     if (S_ISLNK(entry.st_mode))
         return false;
-    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-    return !shared;
+    return !IsStickySharedFolder(folder);
+}
+
+bool OthersMayWriteIn(const struct stat& folder)
+{
+    return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+bool IsStickySharedFolder(const struct stat& folder)
+{
+    return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
 }
 
 std::string FirstUntrustedSymbolicLink(const std::string& path)

@@ -34,6 +34,12 @@ std::string FollowSymbolicLinks(const std::string& path);
 // trusted as no more than the user it is: in a sticky folder of another
 // ordinary user, that user's entries are theirs.
 bool IsTrustedInFolder(const struct stat& entry, const struct stat& folder);
+// Whether users other than its owner may put and rename entries in the
+// folder: its group or everyone may write it.
+bool OthersMayWriteIn(const struct stat& folder);
+// Whether the folder is shared and sticky, as /tmp is: everyone may write it,
+// and only an entry's owner may remove or rename it.
+bool IsStickySharedFolder(const struct stat& folder);
 
 // Whether a link at `link` may be followed (IsTrustedInFolder).
 bool IsTrustedSymbolicLink(const std::string& link);

@@ -108,8 +108,7 @@ bool MayActOn(int folder, const struct stat& entry)
     if (IsTrustedEntryAt(folder, entry))
         return true;
     struct stat st;
-    return S_ISLNK(entry.st_mode) && ::fstat(folder, &st) == 0 &&
-           ((st.st_mode & S_ISVTX) == 0 || (st.st_mode & S_IWOTH) == 0);
+    return S_ISLNK(entry.st_mode) && ::fstat(folder, &st) == 0 && !IsStickySharedFolder(st);
 }
 
 struct Walk
@@ -412,25 +411,26 @@ bool LookBeforeRemoving(int folder, const std::string& name, bool folderAllowed,
     return true;
 }
 
+// A folder removed is where the removal starts: what is below stays on its mount.
+bool RemoveLookedAt(int folder, const std::string& name, ReadOnlyFiles readOnly, bool folderAllowed)
+{
+    struct stat st;
+    EmptyingOptions options;
+    options.readOnly = readOnly;
+    return LookBeforeRemoving(folder, name, folderAllowed, st) &&
+           Emptying(options).RemoveLooked(folder, name, st, {}, 0, false);
+}
+
 } // namespace
 
 bool RemoveEntryAt(int folder, const std::string& name, ReadOnlyFiles readOnly)
 {
-    struct stat st;
-    EmptyingOptions options;
-    options.readOnly = readOnly;
-    // The removal stays on the mount of the folder removed.
-    return LookBeforeRemoving(folder, name, true, st) &&
-           Emptying(options).RemoveLooked(folder, name, st, {}, 0, false);
+    return RemoveLookedAt(folder, name, readOnly, true);
 }
 
 bool RemoveNonFolderAt(int folder, const std::string& name, ReadOnlyFiles readOnly)
 {
-    struct stat st;
-    EmptyingOptions options;
-    options.readOnly = readOnly;
-    return LookBeforeRemoving(folder, name, false, st) &&
-           Emptying(options).RemoveLooked(folder, name, st, {}, 0, false);
+    return RemoveLookedAt(folder, name, readOnly, false);
 }
 
 bool RemoveEntriesAt(int folder, const std::function<bool(const std::string& name)>& chosen,
@@ -553,14 +553,17 @@ bool RemoveNonFolderAtPath(const std::string& path, ReadOnlyFiles readOnly)
     return entry && RemoveNonFolderAt(entry->folder.Get(), entry->name, readOnly);
 }
 
+bool RemoveEmptyFolderAt(int folder, const std::string& name, IFolderCalls& calls)
+{
+    struct stat st;
+    return IsPlainName(name) && calls.Status(folder, name, st) && S_ISDIR(st.st_mode) &&
+           MayActOn(folder, st) && calls.Remove(folder, name, true);
+}
+
 bool RemoveEmptyFolderAtPath(const std::string& path)
 {
-    auto entry = OpenFolderOfEntry(path);
-    struct stat st;
-    if (!entry || ::fstatat(entry->folder.Get(), entry->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISDIR(st.st_mode) || !MayActOn(entry->folder.Get(), st))
-        return false;
-    return ::unlinkat(entry->folder.Get(), entry->name.c_str(), AT_REMOVEDIR) == 0;
+    const auto entry = OpenFolderOfEntry(path);
+    return entry && RemoveEmptyFolderAt(entry->folder.Get(), entry->name);
 }
 
 bool SyncTreeAtPath(const std::string& path)
@@ -624,7 +627,7 @@ bool IsOwnEntryIn(const struct stat& folder, const struct stat& entry)
     if (!IsTrustedInFolder(entry, folder))
         return false;
     const bool sticky = (folder.st_mode & S_ISVTX) != 0;
-    return sticky || (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || entry.st_uid == ::geteuid();
+    return sticky || !OthersMayWriteIn(folder) || entry.st_uid == ::geteuid();
 }
 
 bool IsTrustedEntryAt(int folder, const struct stat& entry)

@@ -152,6 +152,9 @@ bool RemoveEntryAt(int folder, const std::string& name, ReadOnlyFiles readOnly);
 // Removes the name of a file or link of the open folder (never a folder).
 // With ReadOnlyFiles::Stay a read-only regular file stays.
 bool RemoveNonFolderAt(int folder, const std::string& name, ReadOnlyFiles readOnly);
+// Removes the entry of the open folder only when it is an empty folder this
+// user may act on there.
+bool RemoveEmptyFolderAt(int folder, const std::string& name, IFolderCalls& calls = SystemFolderCalls());
 // Removes the entries of the open folder that `chosen` picks by name, as
 // RemoveEntryAt does; false when the folder cannot be read.
 bool RemoveEntriesAt(int folder, const std::function<bool(const std::string& name)>& chosen,
