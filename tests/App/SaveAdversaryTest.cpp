@@ -185,13 +185,13 @@ struct AdversaryKind
     const char* name;
     const char* extension;
     // The parts its table is cut into in either folder, each a CTest entry
-    // of some 15 s under the sanitizers: a .zvd or .usd table holds some
-    // 1,300 runs of 0.1 s, a package's some 400 runs of 0.25 s (its save
-    // saves a layout script first, its open unpacks).
+    // of some 15 s under the sanitizers: a run takes some 0.1 s of
+    // processor time, and a .zvd or .usd table holds some 1,300 runs, a
+    // package's some 400.
     int parts;
 };
 
-constexpr AdversaryKind kKinds[] = {{"zvd", ".zvd", 8}, {"usd", ".usd", 8}, {"fdp", ".fdp", 5}};
+constexpr AdversaryKind kKinds[] = {{"zvd", ".zvd", 8}, {"usd", ".usd", 8}, {"fdp", ".fdp", 3}};
 
 // A name of the save's with its six random characters left out: what the
 // other user, who sees the names, knows it by from one save to the next.
