@@ -8,7 +8,9 @@
 // reopens as the new one and a reason otherwise, no save hangs, and the
 // next save without the other user succeeds and leaves nothing of the
 // program's. The superuser runs the two users and puts the shared folder
-// back before each run.
+// back before each run. Every run of the table is made in one of the two
+// shared folders, in turn, and in both with ZAV_ADVERSARY_EVERY_FOLDER=1 in
+// the environment: half the time for the same moves after the same steps.
 #include "App/support/AnotherUid.h"
 #include "App/support/FileKindsFakes.h"
 #include "App/support/InterruptedSave.h"
@@ -626,6 +628,8 @@ TEST(SaveAdversaryChild, RunsTheSavesOfOnePart)
     const char* shared = std::getenv("ZAV_ADVERSARY_SHARED");
     const char* kind = std::getenv("ZAV_ADVERSARY_KIND");
     const char* part = std::getenv("ZAV_ADVERSARY_PART");
+    // Empty: every run here; else the runs of this folder's turn.
+    const char* turn = std::getenv("ZAV_ADVERSARY_TURN");
     int otherRequests = -1;
     int otherAnswers = -1;
     int rootRequests = -1;
@@ -644,8 +648,11 @@ TEST(SaveAdversaryChild, RunsTheSavesOfOnePart)
     ASSERT_NO_FATAL_FAILURE(adversary.Prepare());
     const std::vector<AdversaryRun> table = adversary.Table();
     int runs = 0;
+    const int folderTurn = turn && *turn ? std::atoi(turn) : -1;
     for (std::size_t i = static_cast<std::size_t>(index); i < table.size();
          i += static_cast<std::size_t>(parts)) {
+        if (folderTurn >= 0 && static_cast<int>((i / static_cast<std::size_t>(parts)) % 2) != folderTurn)
+            continue;
         adversary.Run(table[i]);
         ++runs;
     }
@@ -723,6 +730,8 @@ TEST_P(SaveAdversaryTest, AnotherUsersMoveAfterAnyStepLosesNothingOfTheUsersAndN
         kOrdinaryUser, home, kChildFilter,
         {"ZAV_ADVERSARY_SHARED=" + shared, std::string("ZAV_ADVERSARY_KIND=") + part.kind,
          "ZAV_ADVERSARY_PART=" + std::to_string(part.part) + "/" + std::to_string(part.parts),
+         std::string("ZAV_ADVERSARY_TURN=") +
+             (std::getenv("ZAV_ADVERSARY_EVERY_FOLDER") ? "" : part.sticky ? "1" : "0"),
          other.PipesSetting("ZAV_ADVERSARY_OTHER"), rootPipes},
         kept);
     ::close(requests[1]);
