@@ -131,10 +131,10 @@ public:
             NoteSystemRefusal(GetFolderFromPath(entry.path), error);
         return error;
     }
-    bool MarkFolder(SaveStep, int folder, const std::string& name) override
+    bool MarkAt(SaveStep, const SaveEntry& mark) override
     {
-        const int fd =
-            ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = ::openat(mark.folder, mark.name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         return fd >= 0 && ::close(fd) == 0;
     }
     bool SyncTreeAt(SaveStep, const SaveEntry& entry) override
@@ -192,32 +192,26 @@ public:
                (::fstatat(folder.folder, folder.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
                 errno == ENOENT);
     }
-    bool RemoveAt(SaveStep, int folder, const std::string& name, bool isFolder) override
+    bool RemoveAt(SaveStep, const SaveEntry& entry, bool isFolder) override
     {
-        return SystemFolderCalls().Remove(folder, name, isFolder);
+        return SystemFolderCalls().Remove(entry.folder, entry.name, isFolder);
     }
-    bool RemoveFileAt(SaveStep, const SaveEntry& entry) override
+    bool StatusAt(SaveStep, const SaveEntry& entry, struct stat& status) override
     {
-        struct stat st;
-        return RemoveNonFolderAt(entry.folder, entry.name, ReadOnlyFiles::Go) ||
-               (::fstatat(entry.folder, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
-                errno == ENOENT);
+        return SystemFolderCalls().Status(entry.folder, entry.name, status);
     }
-    bool StatusOf(SaveStep step, const SaveEntry& entry, struct stat& status) override
+    int ChangeModeAt(SaveStep, const SaveEntry& entry, mode_t mode) override
     {
-        return StatusAt(step, entry.folder, entry.name, status);
+        if (entry.name.empty())
+            return SystemFolderCalls().ChangeMode(entry.folder, mode);
+        return SetModeAt(entry.folder, entry.name, mode) ? 0 : errno != 0 ? errno : EPERM;
     }
-    bool StatusAt(SaveStep, int folder, const std::string& name, struct stat& status) override
+    std::optional<std::vector<std::string>> NamesIn(SaveStep, const SaveEntry& folder) override
     {
-        return SystemFolderCalls().Status(folder, name, status);
-    }
-    int ChangeModeAt(SaveStep, int folder, mode_t mode) override
-    {
-        return SystemFolderCalls().ChangeMode(folder, mode);
-    }
-    std::optional<std::vector<std::string>> NamesIn(SaveStep, int folder) override
-    {
-        return NamesInFolder(folder);
+        if (folder.name.empty())
+            return NamesInFolder(folder.folder);
+        const UniqueFd below = SystemFolderCalls().OpenFolder(folder.folder, folder.name);
+        return below.IsOpen() ? NamesInFolder(below.Get()) : std::nullopt;
     }
     std::optional<std::string> ReadFileAt(SaveStep, const SaveEntry& entry, std::size_t most) override
     {
@@ -359,27 +353,27 @@ bool ChangesDisk(SaveStep step)
            step != SaveStep::CheckPlaced;
 }
 
-bool ISaveFileSystem::MarkFolder(SaveStep step, int folder, const std::string& name)
+bool ISaveFileSystem::MarkAt(SaveStep step, const SaveEntry& mark)
 {
-    return SystemSaveFileSystem().MarkFolder(step, folder, name);
+    return SystemSaveFileSystem().MarkAt(step, mark);
 }
 
-bool ISaveFileSystem::RemoveAt(SaveStep step, int folder, const std::string& name, bool isFolder)
+bool ISaveFileSystem::RemoveAt(SaveStep step, const SaveEntry& entry, bool isFolder)
 {
-    return SystemSaveFileSystem().RemoveAt(step, folder, name, isFolder);
+    return SystemSaveFileSystem().RemoveAt(step, entry, isFolder);
 }
 
-bool ISaveFileSystem::StatusAt(SaveStep step, int folder, const std::string& name, struct stat& status)
+bool ISaveFileSystem::StatusAt(SaveStep step, const SaveEntry& entry, struct stat& status)
 {
-    return SystemSaveFileSystem().StatusAt(step, folder, name, status);
+    return SystemSaveFileSystem().StatusAt(step, entry, status);
 }
 
-int ISaveFileSystem::ChangeModeAt(SaveStep step, int folder, mode_t mode)
+int ISaveFileSystem::ChangeModeAt(SaveStep step, const SaveEntry& entry, mode_t mode)
 {
-    return SystemSaveFileSystem().ChangeModeAt(step, folder, mode);
+    return SystemSaveFileSystem().ChangeModeAt(step, entry, mode);
 }
 
-std::optional<std::vector<std::string>> ISaveFileSystem::NamesIn(SaveStep step, int folder)
+std::optional<std::vector<std::string>> ISaveFileSystem::NamesIn(SaveStep step, const SaveEntry& folder)
 {
     return SystemSaveFileSystem().NamesIn(step, folder);
 }
@@ -428,16 +422,6 @@ bool ISaveFileSystem::SyncFolderAt(SaveStep step, const SaveEntry& folder)
 bool ISaveFileSystem::DeleteTreeAt(SaveStep step, const SaveEntry& folder)
 {
     return SystemSaveFileSystem().DeleteTreeAt(step, folder);
-}
-
-bool ISaveFileSystem::RemoveFileAt(SaveStep step, const SaveEntry& entry)
-{
-    return SystemSaveFileSystem().RemoveFileAt(step, entry);
-}
-
-bool ISaveFileSystem::StatusOf(SaveStep step, const SaveEntry& entry, struct stat& status)
-{
-    return SystemSaveFileSystem().StatusOf(step, entry, status);
 }
 
 bool ISaveFileSystem::KeepsInodeNumbers(const std::string& path)
@@ -639,15 +623,30 @@ bool SavePlace::DeleteTree(SaveStep step, const std::string& folder)
 bool SavePlace::RemoveFile(SaveStep step, const std::string& path)
 {
     const auto entry = Entry(path);
-    return entry ? m_files.RemoveFileAt(step, entry->entry) : errno == ENOENT;
+    if (!entry)
+        return errno == ENOENT;
+    struct stat st;
+    struct stat folder;
+    if (!m_files.StatusAt(SaveStep::Look, entry->entry, st))
+        return errno == ENOENT;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    if (!m_files.StatusAt(SaveStep::Look, SaveEntry{entry->entry.folder, {}, GetFolderFromPath(path)}, folder) ||
+        !MayRemoveIn(folder, st)) {
+        errno = EPERM;
+        return false;
+    }
+    return m_files.RemoveAt(step, entry->entry, false);
 }
 
 bool SavePlace::Status(const std::string& path, struct stat& status, SaveStep step)
 {
     if (Kept* kept = KeptAt(path))
-        return m_files.StatusOf(step, SaveEntry{kept->handle.Get(), {}, path}, status);
+        return m_files.StatusAt(step, SaveEntry{kept->handle.Get(), {}, path}, status);
     const auto entry = Entry(path);
-    return entry && m_files.StatusOf(step, entry->entry, status);
+    return entry && m_files.StatusAt(step, entry->entry, status);
 }
 
 ISaveFileSystem& SystemSaveFileSystem()
@@ -723,7 +722,7 @@ EntryIdentity IdentityOf(SavePlace& files, const std::string& path, const std::s
 EntryIdentity IdentityThrough(SavePlace& files, int handle, const std::string& path, const std::string& token)
 {
     struct stat st;
-    if (!files.Seam().StatusOf(SaveStep::Look, SaveEntry{handle, {}, path}, st))
+    if (!files.Seam().StatusAt(SaveStep::Look, SaveEntry{handle, {}, path}, st))
         return {};
     EntryIdentity id = IdentityOfStatus(st, files.KeepsInodeNumbers(path));
     if (id.kind == EntryIdentity::Folder && !token.empty() && HasOwnMarkAt(files, handle, token))
@@ -765,7 +764,7 @@ KnownEntry KnownEntryIn(SavePlace& files, const std::string& path, SaveStep step
 KnownEntry KnownEntryThrough(SavePlace& files, int handle, const std::string& path, SaveStep step)
 {
     struct stat st;
-    if (!files.Seam().StatusOf(step, SaveEntry{handle, {}, path}, st))
+    if (!files.Seam().StatusAt(step, SaveEntry{handle, {}, path}, st))
         return {};
     return KnownEntryOf(st, files.KeepsInodeNumbers(path));
 }
@@ -994,8 +993,8 @@ bool IsUsersOwnInFolder(SavePlace& files, const std::string& path)
     const auto entry = files.Entry(path);
     struct stat st;
     struct stat folder;
-    return entry && files.Seam().StatusOf(SaveStep::Look, entry->entry, st) &&
-           files.Seam().StatusOf(SaveStep::Look, SaveEntry{entry->entry.folder, {}, GetFolderFromPath(path)},
+    return entry && files.Seam().StatusAt(SaveStep::Look, entry->entry, st) &&
+           files.Seam().StatusAt(SaveStep::Look, SaveEntry{entry->entry.folder, {}, GetFolderFromPath(path)},
                                  folder) &&
            IsOwnEntryIn(folder, st);
 }

@@ -23,7 +23,8 @@
 // An entry of an open folder, as a save acts on it: relative to the handle,
 // never by the path, which another user may by now have led elsewhere by
 // renaming a folder on the way. The path is for messages, and for a test's
-// seam to know the entry by. An empty name is the folder itself.
+// seam to know the entry by; empty where the save knows the entry by its
+// folder's handle alone. An empty name is the folder itself.
 struct SaveEntry
 {
     int folder = -1;
@@ -113,11 +114,12 @@ public:
     // system's error. Until the save opens and closes it, the sticky bit is
     // what tells the empty folder it made from one of the user's.
     virtual int MakeFolderAt(SaveStep step, const SaveEntry& entry);
-    // Creates the empty mark file `name` in the open folder, the user's alone
-    // and never over anything.
-    virtual bool MarkFolder(SaveStep step, int folder, const std::string& name);
-    // Gives the open folder the mode: 0, or the system's error.
-    virtual int ChangeModeAt(SaveStep step, int folder, mode_t mode);
+    // Creates the empty mark file at the entry, the user's alone and never
+    // over anything.
+    virtual bool MarkAt(SaveStep step, const SaveEntry& mark);
+    // Gives the entry (a folder the save holds open, for an empty name) the
+    // mode: 0, or the system's error.
+    virtual int ChangeModeAt(SaveStep step, const SaveEntry& entry, mode_t mode);
     // Flushes the file, or every file and folder below the folder, to the disk.
     virtual bool SyncTreeAt(SaveStep step, const SaveEntry& entry);
     // Makes the entry a new file holding `bytes`, the user's alone, flushed
@@ -138,20 +140,17 @@ public:
     // Removes the program's own work folder (never one beside a user's
     // files) with everything in it; false when anything is left.
     virtual bool DeleteTreeAt(SaveStep step, const SaveEntry& folder);
-    // Removes the entry `name` of the open folder: with `isFolder` only an
-    // empty folder (one with anything in it, or anything else, stays), else
-    // only a file or link. True when it is gone.
-    virtual bool RemoveAt(SaveStep step, int folder, const std::string& name, bool isFolder);
-    // Removes one file (or symbolic link); true when it is gone.
-    virtual bool RemoveFileAt(SaveStep step, const SaveEntry& entry);
-    // What the system says of the entry (links not followed); false when
-    // there is none. Device and inode numbers are the volume's of the moment.
-    virtual bool StatusOf(SaveStep step, const SaveEntry& entry, struct stat& status);
-    // The same of the entry `name` of a folder the save made or took (or of
-    // the folder itself for an empty name).
-    virtual bool StatusAt(SaveStep step, int folder, const std::string& name, struct stat& status);
-    // The names in the open folder; nothing when it cannot be read.
-    virtual std::optional<std::vector<std::string>> NamesIn(SaveStep step, int folder);
+    // Removes the entry: with `isFolder` only an empty folder (one with
+    // anything in it, or anything else, stays), else only a file or link.
+    // True when it is gone, whoever removed it.
+    virtual bool RemoveAt(SaveStep step, const SaveEntry& entry, bool isFolder);
+    // What the system says of the entry (links not followed; the folder
+    // itself for an empty name); false when there is none. Device and inode
+    // numbers are the volume's of the moment.
+    virtual bool StatusAt(SaveStep step, const SaveEntry& entry, struct stat& status);
+    // The names in the folder (the open one itself, for an empty name);
+    // nothing when it cannot be read.
+    virtual std::optional<std::vector<std::string>> NamesIn(SaveStep step, const SaveEntry& folder);
     // The whole of the regular file, opened without following a link or
     // waiting on a pipe, when it holds at most `most` bytes; nothing else.
     virtual std::optional<std::string> ReadFileAt(SaveStep step, const SaveEntry& entry, std::size_t most);
@@ -212,29 +211,31 @@ public:
     bool Rename(SaveStep step, const std::string& from, const std::string& to);
     bool SyncFolder(SaveStep step, const std::string& folder);
     bool DeleteTree(SaveStep step, const std::string& folder);
+    // Removes the file or link at the path, unless it is another user's that
+    // this user may not act on there (MayRemoveIn); true when it is gone.
     bool RemoveFile(SaveStep step, const std::string& path);
     // A look, which changes nothing.
     bool Status(const std::string& path, struct stat& status, SaveStep step = SaveStep::Look);
     // The seam's steps on open folders, as they are.
     bool MarkFolder(SaveStep step, int folder, const std::string& name)
     {
-        return m_files.MarkFolder(step, folder, name);
+        return m_files.MarkAt(step, SaveEntry{folder, name, {}});
     }
     bool RemoveAt(SaveStep step, int folder, const std::string& name, bool isFolder)
     {
-        return m_files.RemoveAt(step, folder, name, isFolder);
+        return m_files.RemoveAt(step, SaveEntry{folder, name, {}}, isFolder);
     }
     int ChangeModeAt(SaveStep step, int folder, mode_t mode)
     {
-        return m_files.ChangeModeAt(step, folder, mode);
+        return m_files.ChangeModeAt(step, SaveEntry{folder, {}, {}}, mode);
     }
     bool StatusAt(int folder, const std::string& name, struct stat& status)
     {
-        return m_files.StatusAt(SaveStep::Look, folder, name, status);
+        return m_files.StatusAt(SaveStep::Look, SaveEntry{folder, name, {}}, status);
     }
     std::optional<std::vector<std::string>> NamesIn(int folder)
     {
-        return m_files.NamesIn(SaveStep::List, folder);
+        return m_files.NamesIn(SaveStep::List, SaveEntry{folder, {}, {}});
     }
     bool KeepsInodeNumbers(const std::string& path) { return m_files.KeepsInodeNumbers(path); }
 

@@ -101,14 +101,10 @@ bool IsProcessView(int folder)
     return ::fstatfs(folder, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
 
-// What another user put in a sticky shared folder is theirs; elsewhere a
-// link of theirs may be removed, never followed.
 bool MayActOn(int folder, const struct stat& entry)
 {
-    if (IsTrustedEntryAt(folder, entry))
-        return true;
     struct stat st;
-    return S_ISLNK(entry.st_mode) && ::fstat(folder, &st) == 0 && !IsStickySharedFolder(st);
+    return ::fstat(folder, &st) == 0 && MayRemoveIn(st, entry);
 }
 
 struct Walk
@@ -628,6 +624,13 @@ bool IsOwnEntryIn(const struct stat& folder, const struct stat& entry)
         return false;
     const bool sticky = (folder.st_mode & S_ISVTX) != 0;
     return sticky || !OthersMayWriteIn(folder) || entry.st_uid == ::geteuid();
+}
+
+bool MayRemoveIn(const struct stat& folder, const struct stat& entry)
+{
+    // What another user put in a sticky shared folder is theirs; elsewhere a
+    // link of theirs may be removed, never followed.
+    return IsTrustedInFolder(entry, folder) || (S_ISLNK(entry.st_mode) && !IsStickySharedFolder(folder));
 }
 
 bool IsTrustedEntryAt(int folder, const struct stat& entry)

@@ -198,6 +198,10 @@ bool IsTrustedEntryAt(int folder, const struct stat& entry);
 bool IsOwnEntryAt(int folder, const struct stat& entry);
 // The same on statuses already taken of the folder and the entry.
 bool IsOwnEntryIn(const struct stat& folder, const struct stat& entry);
+// Whether this user may remove the entry from the folder (statuses taken of
+// both): not another user's in a sticky shared folder; elsewhere a link of
+// another user's too, which is never followed.
+bool MayRemoveIn(const struct stat& folder, const struct stat& entry);
 
 // The mount the open entry lies on, by the system's mount identity (a bind
 // mount of the same file system has the device number of the folder it lies

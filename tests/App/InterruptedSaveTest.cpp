@@ -838,8 +838,9 @@ TEST(SaveJournalTest, ACutOffJournalThatDoesNotGoLeavesTheRecoveryUnfinishedAndT
         std::string left = text.substr(0, text.size() / 2);
         bool replaced = false;
         if (refused) {
-            files.failOnlyWhere = "remove " + journal;
-            files.FailAt(FailingSaveFileSystem::RemoveFileStep, 1);
+            files.Refuse([&](const TakenStep& step) {
+                return step.kind == SaveStep::RemoveJournal && files.Refusals() == 0;
+            });
         } else {
             left = "the user's notes";
             // The set-aside folders are looked at after the journal is read
@@ -857,7 +858,7 @@ TEST(SaveJournalTest, ACutOffJournalThatDoesNotGoLeavesTheRecoveryUnfinishedAndT
                 });
         }
         EXPECT_EQ(FinishInterruptedSave(files, swap.Path(), swap.Targets()), SaveRecovery::Unfinished);
-        EXPECT_EQ(refused ? files.Failed() : replaced, true) << "what the case arranged took place";
+        EXPECT_EQ(refused ? files.Refusals() == 1 : replaced, true) << "what the case arranged took place";
         EXPECT_EQ(ReadFileBytes(journal), left);
         EXPECT_EQ(ReadFileBytes(folder + "/page.zvd"), "old script");
         EXPECT_EQ(ReadFileBytes(folder + "/page/a.jpg"), "old picture");

@@ -532,7 +532,7 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithTheNamedStagingFolder
         f.files.After(SteppingFileSystem::Of(SaveStep::NameFolder, 1),
                       [&](const TakenStep& step) { staging = step.to; });
         int exchanged = 0;
-        f.files.Before([](const TakenStep& step) { return step.call == std::string("StatusOf"); },
+        f.files.Before([](const TakenStep& step) { return step.call == std::string("StatusAt"); },
                        [&](const TakenStep& step) {
                            if (exchanged == 0 && !staging.empty() && step.path == staging)
                                exchanged += ExchangeAsAnotherUser(staging, photos.path) ? 1 : 0;
@@ -585,7 +585,7 @@ TEST(SaveFolderExchangeTest, AJournalUnderAFolderExchangedOnTheWayIsNotTaken)
         const auto otherFiles = ReadTree(folders.other);
         FailingSaveFileSystem files;
         int exchanged = 0;
-        files.Before([](const TakenStep& step) { return step.call == std::string("StatusOf"); },
+        files.Before([](const TakenStep& step) { return step.call == std::string("StatusAt"); },
                      [&](const TakenStep& step) {
                          if (step.path == journal && exchanged == 0)
                              exchanged += ExchangeAsAnotherUser(folders.mine, folders.other) ? 1 : 0;

@@ -68,11 +68,13 @@ void CutOffSave(RealKindsFixture& f, const std::string& path, SaveStep kind, int
 }
 
 // Whether the step gives up the name it acted on: a move away from it or a
-// removal.
+// removal. Not the journal's: a folder at its name stops the next save, as
+// it must.
 bool GivesUpItsName(const TakenStep& step)
 {
     const std::string call = step.call;
-    return call == "RenameAt" || call == "RemoveAt" || call == "DeleteTreeAt";
+    return call == "RenameAt" || (call == "RemoveAt" && step.kind != SaveStep::RemoveJournal) ||
+           call == "DeleteTreeAt";
 }
 
 TEST(SaveTrustTest, ANameTheSaveGaveUpIsNeverActedOnAgain)

@@ -21,14 +21,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Inode 0 in the looks at entries the save names by a path (what it records
+// and checks them by); its looks through its own folders' handles stay as
+// the system tells them.
 class ZeroInodeFiles : public FailingSaveFileSystem
 {
 public:
-    bool StatusOf(SaveStep step, const SaveEntry& entry, struct stat& status) override
+    bool StatusAt(SaveStep step, const SaveEntry& entry, struct stat& status) override
     {
-        if (!FailingSaveFileSystem::StatusOf(step, entry, status))
+        if (!FailingSaveFileSystem::StatusAt(step, entry, status))
             return false;
-        status.st_ino = 0;
+        if (!entry.path.empty())
+            status.st_ino = 0;
         return true;
     }
 };

@@ -58,9 +58,32 @@ int FailingFileWrites::Rename(int folder, const char* from, const char* to)
     return Fails(RenameStep) ? -1 : ::renameat(folder, from, folder, to);
 }
 
-bool FailingSaveFileSystem::Fails(Step step, const std::string& what)
+namespace {
+
+// The sort of the seam's call.
+FailingSaveFileSystem::Step SortOf(std::string_view call)
 {
-    if (step != m_step || (!failOnlyWhere.empty() && what.find(failOnlyWhere) == std::string::npos) ||
+    using F = FailingSaveFileSystem;
+    static const std::map<std::string_view, F::Step> sorts = {
+        {"MakeFolderAt", F::MakeFolderStep}, {"RenameAt", F::RenameStep},     {"DeleteTreeAt", F::DeleteStep},
+        {"RemoveAt", F::DeleteStep},         {"SyncTreeAt", F::SyncStep},     {"SyncFolderAt", F::SyncStep},
+        {"WriteNewAt", F::JournalStep},      {"RenameNoReplaceAt", F::JournalStep},
+        {"LinkAt", F::JournalStep},          {"MarkAt", F::MarkStep}};
+    const auto sort = sorts.find(call);
+    return sort == sorts.end() ? F::None : sort->second;
+}
+
+} // namespace
+
+FailingSaveFileSystem::FailingSaveFileSystem()
+{
+    Refuse([this](const TakenStep& step) { return Fails(step); });
+}
+
+bool FailingSaveFileSystem::Fails(const TakenStep& step)
+{
+    if (m_step == None || SortOf(step.call) != m_step ||
+        (!failOnlyWhere.empty() && (step.path + " " + step.to).find(failOnlyWhere) == std::string::npos) ||
         ++m_calls != m_failAt)
         return false;
     m_failed = true;
@@ -75,64 +98,23 @@ void FailingSaveFileSystem::FailAt(Step step, int n)
     m_failed = false;
 }
 
-int FailingSaveFileSystem::MakeFolderAt(SaveStep kind, const SaveEntry& entry)
-{
-    if (Fails(MakeFolderStep, "make " + entry.path))
-        return EIO;
-    const int made = SteppingFileSystem::MakeFolderAt(kind, entry);
-    return made;
-}
-
-bool FailingSaveFileSystem::MarkFolder(SaveStep kind, int folder, const std::string& name)
-{
-    return !Fails(MarkStep, "mark " + PathOfHandle(folder) + "/" + name) &&
-           SteppingFileSystem::MarkFolder(kind, folder, name);
-}
-
-bool FailingSaveFileSystem::SyncTreeAt(SaveStep kind, const SaveEntry& entry)
-{
-    return !Fails(SyncStep, "sync-tree " + entry.path) && SteppingFileSystem::SyncTreeAt(kind, entry);
-}
-
-bool FailingSaveFileSystem::WriteNewAt(SaveStep kind, const SaveEntry& entry, std::string_view bytes)
-{
-    return !Fails(JournalStep, "write " + entry.path) && SteppingFileSystem::WriteNewAt(kind, entry, bytes);
-}
-
 int FailingSaveFileSystem::RenameNoReplaceAt(SaveStep kind, const SaveEntry& from, const SaveEntry& to)
 {
-    if (Fails(JournalStep, "place " + from.path + " " + to.path))
-        return EIO;
-    if (refuseNoReplace)
-        return EINVAL;
-    const int placed = SteppingFileSystem::RenameNoReplaceAt(kind, from, to);
-    return placed;
+    return refuseNoReplace ? EINVAL : SteppingFileSystem::RenameNoReplaceAt(kind, from, to);
 }
 
 int FailingSaveFileSystem::LinkAt(SaveStep kind, const SaveEntry& from, const SaveEntry& to)
 {
-    if (Fails(JournalStep, "link " + from.path + " " + to.path))
-        return EIO;
     return refuseLinks ? EPERM : SteppingFileSystem::LinkAt(kind, from, to);
 }
 
-bool FailingSaveFileSystem::StatusAt(SaveStep kind, int folder, const std::string& name, struct stat& status)
+bool FailingSaveFileSystem::StatusAt(SaveStep kind, const SaveEntry& entry, struct stat& status)
 {
-    const std::string path = name.empty() ? PathOfHandle(folder) : PathOfHandle(folder) + "/" + name;
-    const bool found = SteppingFileSystem::StatusAt(kind, folder, name, status);
-    if (found)
-        if (const auto owner = owners.find(path); owner != owners.end())
-            status.st_uid = owner->second;
-    return found;
-}
-
-bool FailingSaveFileSystem::StatusOf(SaveStep kind, const SaveEntry& entry, struct stat& status)
-{
-    if (!SteppingFileSystem::StatusOf(kind, entry, status))
+    if (!SteppingFileSystem::StatusAt(kind, entry, status))
         return false;
-    if (const auto owner = owners.find(entry.path); owner != owners.end())
+    if (const auto owner = owners.find(PathOf(entry)); owner != owners.end())
         status.st_uid = owner->second;
-    if (m_mount != 0) {
+    if (m_mount != 0 && !entry.path.empty()) {
         if (!sameDevice)
             status.st_dev = static_cast<dev_t>(status.st_dev + 0x10000u * m_mount);
         status.st_ino = static_cast<ino_t>(status.st_ino ^ (0x5bd1e995u * m_mount));
@@ -143,34 +125,6 @@ bool FailingSaveFileSystem::StatusOf(SaveStep kind, const SaveEntry& entry, stru
 bool FailingSaveFileSystem::KeepsInodeNumbers(const std::string& path)
 {
     return inodesKept && ISaveFileSystem::KeepsInodeNumbers(path);
-}
-
-bool FailingSaveFileSystem::RenameAt(SaveStep kind, const SaveEntry& from, const SaveEntry& to)
-{
-    if (Fails(RenameStep, "rename " + from.path + " " + to.path))
-        return false;
-    return SteppingFileSystem::RenameAt(kind, from, to);
-}
-
-bool FailingSaveFileSystem::SyncFolderAt(SaveStep kind, const SaveEntry& folder)
-{
-    return !Fails(SyncStep, "sync " + folder.path) && SteppingFileSystem::SyncFolderAt(kind, folder);
-}
-
-bool FailingSaveFileSystem::DeleteTreeAt(SaveStep kind, const SaveEntry& folder)
-{
-    return !Fails(DeleteStep, "delete " + folder.path) && SteppingFileSystem::DeleteTreeAt(kind, folder);
-}
-
-bool FailingSaveFileSystem::RemoveAt(SaveStep kind, int folder, const std::string& name, bool isFolder)
-{
-    return !Fails(DeleteStep, "delete " + PathOfHandle(folder) + "/" + name) &&
-           SteppingFileSystem::RemoveAt(kind, folder, name, isFolder);
-}
-
-bool FailingSaveFileSystem::RemoveFileAt(SaveStep kind, const SaveEntry& entry)
-{
-    return !Fails(RemoveFileStep, "remove " + entry.path) && SteppingFileSystem::RemoveFileAt(kind, entry);
 }
 
 namespace {

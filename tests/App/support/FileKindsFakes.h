@@ -45,51 +45,32 @@ private:
     IFileWriteCalls* m_previous;
 };
 
-// The stepping fake's steps; the n-th call of the chosen one fails. What it
-// says of entries can be numbered as a volume mounted again numbers them,
-// and the moves that refuse to replace and the links can be refused as some
-// volumes refuse them.
+// The stepping fake, whose n-th call of a chosen sort fails (Refuse). What
+// it says of entries can be numbered as a volume mounted again numbers
+// them, and the moves that refuse to replace and the links can be refused as
+// some volumes refuse them.
 class FailingSaveFileSystem : public SteppingFileSystem
 {
 public:
-    enum Step {
-        None,
-        MakeFolderStep,
-        RenameStep,
-        DeleteStep,
-        SyncStep,
-        JournalStep,
-        RemoveFileStep,
-        MarkStep
-    };
-    int MakeFolderAt(SaveStep step, const SaveEntry& entry) override;
-    bool MarkFolder(SaveStep step, int folder, const std::string& name) override;
-    bool SyncTreeAt(SaveStep step, const SaveEntry& entry) override;
-    // A step of the journal's kind, as are the placing moves and links.
-    bool WriteNewAt(SaveStep step, const SaveEntry& entry, std::string_view bytes) override;
+    // Sorts of calls: making a folder, a plain move, a removal (of a tree,
+    // a folder or a file), a sync, the journal's writes (a new file, a move
+    // that refuses to replace, a link), a mark.
+    enum Step { None, MakeFolderStep, RenameStep, DeleteStep, SyncStep, JournalStep, MarkStep };
+    FailingSaveFileSystem();
     int RenameNoReplaceAt(SaveStep step, const SaveEntry& from, const SaveEntry& to) override;
     int LinkAt(SaveStep step, const SaveEntry& from, const SaveEntry& to) override;
-    bool RenameAt(SaveStep step, const SaveEntry& from, const SaveEntry& to) override;
-    bool SyncFolderAt(SaveStep step, const SaveEntry& folder) override;
-    // A failing removal deletes nothing. Removals in an open folder are
-    // removal steps too, known by the folder's path.
-    bool DeleteTreeAt(SaveStep step, const SaveEntry& folder) override;
-    bool RemoveAt(SaveStep step, int folder, const std::string& name, bool isFolder) override;
-    bool RemoveFileAt(SaveStep step, const SaveEntry& entry) override;
-    // Never failed: reading changes nothing.
-    bool StatusOf(SaveStep step, const SaveEntry& entry, struct stat& status) override;
-    bool StatusAt(SaveStep step, int folder, const std::string& name, struct stat& status) override;
+    bool StatusAt(SaveStep step, const SaveEntry& entry, struct stat& status) override;
     bool KeepsInodeNumbers(const std::string& path) override;
     void FailAt(Step step, int n);
-    // When set, only the calls whose "kind path" holds it count for FailAt.
+    // When set, only the calls whose paths hold it count for FailAt.
     std::string failOnlyWhere;
     bool Failed() const { return m_failed; }
     // The calls of the chosen step since FailAt.
     int Calls() const { return m_calls; }
 
-    // Every device and inode number as the n-th mount of the volume shows
-    // them: 0 as the system does, any other number another device and every
-    // inode renumbered.
+    // Every device and inode number of an entry named by a path as the n-th
+    // mount of the volume shows them: 0 as the system does, any other number
+    // another device and every inode renumbered.
     void Mount(unsigned n) { m_mount = n; }
     // A card put back into the same reader: Mount keeps the device number and
     // renumbers the inodes alone.
@@ -104,7 +85,7 @@ public:
     std::map<std::string, uid_t> owners;
 
 private:
-    bool Fails(Step step, const std::string& what);
+    bool Fails(const TakenStep& step);
     Step m_step = None;
     int m_failAt = 0;
     int m_calls = 0;

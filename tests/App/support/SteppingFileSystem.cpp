@@ -15,13 +15,15 @@ ISaveFileSystem& System()
     return SystemSaveFileSystem();
 }
 
-std::string InFolder(int folder, const std::string& name)
-{
-    const std::string path = PathOfHandle(folder);
-    return name.empty() ? path : path + "/" + name;
-}
-
 } // namespace
+
+std::string PathOf(const SaveEntry& entry)
+{
+    if (!entry.path.empty())
+        return entry.path;
+    const std::string folder = PathOfHandle(entry.folder);
+    return entry.name.empty() ? folder : folder + "/" + entry.name;
+}
 
 std::string TakenStep::Text() const
 {
@@ -80,6 +82,11 @@ void SteppingFileSystem::After(When when, Action action)
 void SteppingFileSystem::Before(When when, Action action)
 {
     m_planned.push_back(Planned{std::move(when), std::move(action), true});
+}
+
+void SteppingFileSystem::Refuse(When when)
+{
+    m_refused.push_back(std::move(when));
 }
 
 void SteppingFileSystem::CrashAfter(When when)
@@ -151,6 +158,12 @@ Result SteppingFileSystem::Take(SaveStep kind, const char* call, std::string pat
                           static_cast<int>(m_steps.size()) + 1,
                           changes ? m_changes + 1 : 0,
                           ofKind + 1};
+    for (const When& refuses : m_refused)
+        if (refuses(taken)) {
+            ++m_refusals;
+            errno = EIO;
+            return refused;
+        }
     // Copied: an action may plan another.
     const std::vector<Planned> planned = m_planned;
     for (const Planned& p : planned)
@@ -175,16 +188,15 @@ int SteppingFileSystem::MakeFolderAt(SaveStep step, const SaveEntry& entry)
                 [&] { return System().MakeFolderAt(step, entry); });
 }
 
-bool SteppingFileSystem::MarkFolder(SaveStep step, int folder, const std::string& name)
+bool SteppingFileSystem::MarkAt(SaveStep step, const SaveEntry& mark)
 {
-    return Take(step, "MarkFolder", InFolder(folder, name), {}, false,
-                [&] { return System().MarkFolder(step, folder, name); });
+    return Take(step, "MarkAt", PathOf(mark), {}, false, [&] { return System().MarkAt(step, mark); });
 }
 
-int SteppingFileSystem::ChangeModeAt(SaveStep step, int folder, mode_t mode)
+int SteppingFileSystem::ChangeModeAt(SaveStep step, const SaveEntry& entry, mode_t mode)
 {
-    return Take(step, "ChangeModeAt", InFolder(folder, {}), {}, EIO,
-                [&] { return System().ChangeModeAt(step, folder, mode); });
+    return Take(step, "ChangeModeAt", PathOf(entry), {}, EIO,
+                [&] { return System().ChangeModeAt(step, entry, mode); });
 }
 
 bool SteppingFileSystem::SyncTreeAt(SaveStep step, const SaveEntry& entry)
@@ -227,33 +239,21 @@ bool SteppingFileSystem::DeleteTreeAt(SaveStep step, const SaveEntry& folder)
                 [&] { return System().DeleteTreeAt(step, folder); });
 }
 
-bool SteppingFileSystem::RemoveAt(SaveStep step, int folder, const std::string& name, bool isFolder)
+bool SteppingFileSystem::RemoveAt(SaveStep step, const SaveEntry& entry, bool isFolder)
 {
-    return Take(step, "RemoveAt", InFolder(folder, name), {}, false,
-                [&] { return System().RemoveAt(step, folder, name, isFolder); });
+    return Take(step, "RemoveAt", PathOf(entry), {}, false,
+                [&] { return System().RemoveAt(step, entry, isFolder); });
 }
 
-bool SteppingFileSystem::RemoveFileAt(SaveStep step, const SaveEntry& entry)
+bool SteppingFileSystem::StatusAt(SaveStep step, const SaveEntry& entry, struct stat& status)
 {
-    return Take(step, "RemoveFileAt", entry.path, {}, false,
-                [&] { return System().RemoveFileAt(step, entry); });
+    return Take(step, "StatusAt", PathOf(entry), {}, false,
+                [&] { return System().StatusAt(step, entry, status); });
 }
 
-bool SteppingFileSystem::StatusOf(SaveStep step, const SaveEntry& entry, struct stat& status)
+std::optional<std::vector<std::string>> SteppingFileSystem::NamesIn(SaveStep step, const SaveEntry& folder)
 {
-    return Take(step, "StatusOf", entry.path, {}, false,
-                [&] { return System().StatusOf(step, entry, status); });
-}
-
-bool SteppingFileSystem::StatusAt(SaveStep step, int folder, const std::string& name, struct stat& status)
-{
-    return Take(step, "StatusAt", InFolder(folder, name), {}, false,
-                [&] { return System().StatusAt(step, folder, name, status); });
-}
-
-std::optional<std::vector<std::string>> SteppingFileSystem::NamesIn(SaveStep step, int folder)
-{
-    return Take(step, "NamesIn", InFolder(folder, {}), {}, std::optional<std::vector<std::string>>(),
+    return Take(step, "NamesIn", PathOf(folder), {}, std::optional<std::vector<std::string>>(),
                 [&] { return System().NamesIn(step, folder); });
 }
 

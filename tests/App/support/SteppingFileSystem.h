@@ -43,6 +43,9 @@ bool ParseStepAt(std::string_view text, SaveStep& kind, int& n);
 
 // The path an open folder has now (what the system shows for its handle).
 std::string PathOfHandle(int folder);
+// The entry's path for a test: the one the save gave, else the one its
+// folder has now.
+std::string PathOf(const SaveEntry& entry);
 
 class SteppingFileSystem : public ISaveFileSystem
 {
@@ -63,6 +66,11 @@ public:
     // is taken, SimulatedCrash thrown, and every later step that would change
     // the disk refused (the undo of destructors among them); looks still see.
     void CrashAfter(When when);
+    // Refuses every step `when` picks from now on, Reset or not, as a failing
+    // disk would: not taken, not logged, answering EIO.
+    void Refuse(When when);
+    // The steps refused so far.
+    int Refusals() const { return m_refusals; }
     // Lets `changes` steps that change the disk through and stops the save
     // right after the last of them (before the first for 0); a negative
     // number stops nothing. Clears the log and the actions.
@@ -79,8 +87,8 @@ public:
     static Action Hold(const std::string& mark);
 
     int MakeFolderAt(SaveStep step, const SaveEntry& entry) override;
-    bool MarkFolder(SaveStep step, int folder, const std::string& name) override;
-    int ChangeModeAt(SaveStep step, int folder, mode_t mode) override;
+    bool MarkAt(SaveStep step, const SaveEntry& mark) override;
+    int ChangeModeAt(SaveStep step, const SaveEntry& entry, mode_t mode) override;
     bool SyncTreeAt(SaveStep step, const SaveEntry& entry) override;
     bool WriteNewAt(SaveStep step, const SaveEntry& entry, std::string_view bytes) override;
     int RenameNoReplaceAt(SaveStep step, const SaveEntry& from, const SaveEntry& to) override;
@@ -88,11 +96,9 @@ public:
     bool RenameAt(SaveStep step, const SaveEntry& from, const SaveEntry& to) override;
     bool SyncFolderAt(SaveStep step, const SaveEntry& folder) override;
     bool DeleteTreeAt(SaveStep step, const SaveEntry& folder) override;
-    bool RemoveAt(SaveStep step, int folder, const std::string& name, bool isFolder) override;
-    bool RemoveFileAt(SaveStep step, const SaveEntry& entry) override;
-    bool StatusOf(SaveStep step, const SaveEntry& entry, struct stat& status) override;
-    bool StatusAt(SaveStep step, int folder, const std::string& name, struct stat& status) override;
-    std::optional<std::vector<std::string>> NamesIn(SaveStep step, int folder) override;
+    bool RemoveAt(SaveStep step, const SaveEntry& entry, bool isFolder) override;
+    bool StatusAt(SaveStep step, const SaveEntry& entry, struct stat& status) override;
+    std::optional<std::vector<std::string>> NamesIn(SaveStep step, const SaveEntry& folder) override;
     std::optional<std::string> ReadFileAt(SaveStep step, const SaveEntry& entry, std::size_t most) override;
 
 private:
@@ -108,6 +114,8 @@ private:
         bool before = false;
     };
     std::vector<Planned> m_planned;
+    std::vector<When> m_refused;
+    int m_refusals = 0;
     std::vector<TakenStep> m_steps;
     int m_changes = 0;
     std::vector<int> m_ofKind;
