@@ -24,6 +24,14 @@
 
 namespace {
 
+// Whether a move that refuses to replace answered that the volume cannot
+// refuse (exFAT through FUSE, some network file systems): it has to be done
+// another way there.
+bool CannotRefuseToReplace(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
 // Gives `from` the name `to` when nothing is at `to`: a rename that refuses
 // to replace, or where the file system lacks it, a new link (the old name
 // goes with its folder). EPERM (or the like) when the volume offers neither.
@@ -245,11 +253,6 @@ bool Encloses(const std::string& folder, const std::string& path)
 
 } // namespace
 
-bool CannotRefuseToReplace(int error)
-{
-    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
-}
-
 int MoveToFreeName(SavePlace& files, SaveStep step, const std::string& from, const std::string& to,
                    bool byLink)
 {
@@ -280,77 +283,6 @@ std::string NormalPath(const std::string& path)
     while (normal.size() > 1 && normal.back() == '/')
         normal.pop_back();
     return normal;
-}
-
-const char* SaveStepName(SaveStep step)
-{
-    switch (step) {
-    case SaveStep::Look:
-        return "look";
-    case SaveStep::List:
-        return "list";
-    case SaveStep::ReadJournal:
-        return "read-journal";
-    case SaveStep::CheckPlaced:
-        return "check-placed";
-    case SaveStep::MakeFolder:
-        return "make-folder";
-    case SaveStep::CloseFolder:
-        return "close-folder";
-    case SaveStep::MarkFolder:
-        return "mark-folder";
-    case SaveStep::NameFolder:
-        return "name-folder";
-    case SaveStep::StageTree:
-        return "stage-tree";
-    case SaveStep::OpenStaged:
-        return "open-staged";
-    case SaveStep::RemoveStaged:
-        return "remove-staged";
-    case SaveStep::MarkPrevious:
-        return "mark-previous";
-    case SaveStep::UnmarkPrevious:
-        return "unmark-previous";
-    case SaveStep::WriteJournal:
-        return "write-journal";
-    case SaveStep::PlaceJournal:
-        return "place-journal";
-    case SaveStep::SetAside:
-        return "set-aside";
-    case SaveStep::SwapIn:
-        return "swap-in";
-    case SaveStep::PutBack:
-        return "put-back";
-    case SaveStep::SyncFolder:
-        return "sync-folder";
-    case SaveStep::EmptyFolder:
-        return "empty-folder";
-    case SaveStep::UnnameFolder:
-        return "unname-folder";
-    case SaveStep::Unmark:
-        return "unmark";
-    case SaveStep::RemoveFolder:
-        return "remove-folder";
-    case SaveStep::RemoveLeftover:
-        return "remove-leftover";
-    case SaveStep::RemoveJournal:
-        return "remove-journal";
-    case SaveStep::SetJournalAside:
-        return "set-journal-aside";
-    case SaveStep::Sweep:
-        return "sweep";
-    case SaveStep::RemoveParent:
-        return "remove-parent";
-    case SaveStep::RemoveWork:
-        return "remove-work";
-    }
-    return "?";
-}
-
-bool ChangesDisk(SaveStep step)
-{
-    return step != SaveStep::Look && step != SaveStep::List && step != SaveStep::ReadJournal &&
-           step != SaveStep::CheckPlaced;
 }
 
 bool ISaveFileSystem::MarkAt(SaveStep step, const SaveEntry& mark)
@@ -432,37 +364,37 @@ bool ISaveFileSystem::KeepsInodeNumbers(const std::string& path)
 SavePlace::SavePlace(ISaveFileSystem& files, const std::string& folder) : m_files(files)
 {
     if (!folder.empty())
-        Keep(folder);
+        HoldOpen(folder);
 }
 
-void SavePlace::Keep(const std::string& folder)
+void SavePlace::HoldOpen(const std::string& folder)
 {
     const std::string normal = NormalPath(folder);
     if (normal.empty())
         return;
-    for (const Kept& kept : m_kept)
-        if (Encloses(kept.path, normal))
+    for (const HeldFolder& held : m_held)
+        if (Encloses(held.path, normal))
             return;
-    m_kept.push_back(Kept{normal, OpenTrustedFolderPath(normal)});
+    m_held.push_back(HeldFolder{normal, OpenTrustedFolderPath(normal)});
 }
 
-SavePlace::Kept* SavePlace::KeptFor(const std::string& path)
+SavePlace::HeldFolder* SavePlace::HeldFor(const std::string& path)
 {
-    Kept* found = nullptr;
-    for (Kept& kept : m_kept)
-        if (Encloses(kept.path, path) && (!found || kept.path.size() > found->path.size()))
-            found = &kept;
-    // Kept before it was made (a folder a save makes on the way): opened now.
+    HeldFolder* found = nullptr;
+    for (HeldFolder& held : m_held)
+        if (Encloses(held.path, path) && (!found || held.path.size() > found->path.size()))
+            found = &held;
+    // Held before it was made (a folder a save makes on the way): opened now.
     if (found && !found->handle.IsOpen())
         found->handle = OpenTrustedFolderPath(found->path);
     return found && found->handle.IsOpen() ? found : nullptr;
 }
 
-SavePlace::Kept* SavePlace::KeptAt(const std::string& path)
+SavePlace::HeldFolder* SavePlace::HeldAt(const std::string& path)
 {
     const std::string normal = NormalPath(path);
-    Kept* kept = KeptFor(normal);
-    return kept && kept->path == normal ? kept : nullptr;
+    HeldFolder* held = HeldFor(normal);
+    return held && held->path == normal ? held : nullptr;
 }
 
 std::optional<PlacedEntry> SavePlace::Entry(const std::string& path)
@@ -481,24 +413,24 @@ std::optional<PlacedEntry> SavePlace::Entry(const std::string& path)
         auto walked = OpenFolderOfEntry(normal);
         if (!walked)
             return std::nullopt;
-        placed.held = std::move(walked->folder);
-        placed.entry.folder = placed.held.Get();
+        placed.opened = std::move(walked->folder);
+        placed.entry.folder = placed.opened.Get();
         return std::move(placed);
     };
-    Kept* kept = KeptFor(folder);
-    if (!kept)
+    HeldFolder* held = HeldFor(folder);
+    if (!held)
         return walk();
-    placed.entry.folder = kept->handle.Get();
-    if (folder.size() == kept->path.size())
+    placed.entry.folder = held->handle.Get();
+    if (folder.size() == held->path.size())
         return placed;
-    const std::string rest = folder.substr(kept->path == "/" ? 1 : kept->path.size() + 1);
+    const std::string rest = folder.substr(held->path == "/" ? 1 : held->path.size() + 1);
     for (std::size_t start = 0; start < rest.size();) {
         const std::size_t end = std::min(rest.find('/', start), rest.size());
         UniqueFd sub = OpenTrustedSubfolder(placed.entry.folder, rest.substr(start, end - start));
         if (!sub.IsOpen())
             return errno == ELOOP ? walk() : std::nullopt;
-        placed.held = std::move(sub);
-        placed.entry.folder = placed.held.Get();
+        placed.opened = std::move(sub);
+        placed.entry.folder = placed.opened.Get();
         start = end + 1;
     }
     return placed;
@@ -508,8 +440,8 @@ UniqueFd SavePlace::OpenFolder(const std::string& path, bool own)
 {
     // A folder the save keeps open is the one it opened, whatever is at its
     // name by now.
-    if (Kept* kept = own ? nullptr : KeptAt(path))
-        return UniqueFd(::openat(kept->handle.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (HeldFolder* held = own ? nullptr : HeldAt(path))
+        return UniqueFd(::openat(held->handle.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const auto entry = Entry(path);
     if (!entry)
         return {};
@@ -524,12 +456,12 @@ UniqueFd SavePlace::OpenFolder(const std::string& path, bool own)
 std::string SavePlace::ThroughHandle(const std::string& path)
 {
     const std::string normal = NormalPath(path);
-    Kept* kept = KeptFor(normal);
-    if (!kept)
+    HeldFolder* held = HeldFor(normal);
+    if (!held)
         return path;
-    std::string through = "/proc/self/fd/" + std::to_string(kept->handle.Get());
-    if (normal.size() > kept->path.size())
-        through += normal.substr(kept->path == "/" ? 0 : kept->path.size());
+    std::string through = "/proc/self/fd/" + std::to_string(held->handle.Get());
+    if (normal.size() > held->path.size())
+        through += normal.substr(held->path == "/" ? 0 : held->path.size());
     return through;
 }
 
@@ -604,8 +536,8 @@ bool SavePlace::Rename(SaveStep step, const std::string& from, const std::string
 
 bool SavePlace::SyncFolder(SaveStep step, const std::string& folder)
 {
-    if (Kept* kept = KeptAt(folder))
-        return m_files.SyncFolderAt(step, SaveEntry{kept->handle.Get(), {}, folder});
+    if (HeldFolder* held = HeldAt(folder))
+        return m_files.SyncFolderAt(step, SaveEntry{held->handle.Get(), {}, folder});
     const auto entry = Entry(folder);
     if (!entry) {
         NoteSystemRefusal(folder, Cause());
@@ -643,8 +575,8 @@ bool SavePlace::RemoveFile(SaveStep step, const std::string& path)
 
 bool SavePlace::Status(const std::string& path, struct stat& status, SaveStep step)
 {
-    if (Kept* kept = KeptAt(path))
-        return m_files.StatusAt(step, SaveEntry{kept->handle.Get(), {}, path}, status);
+    if (HeldFolder* held = HeldAt(path))
+        return m_files.StatusAt(step, SaveEntry{held->handle.Get(), {}, path}, status);
     const auto entry = Entry(path);
     return entry && m_files.StatusAt(step, entry->entry, status);
 }
@@ -818,12 +750,6 @@ std::string SaveMarkToken(SavePlace& files, const std::string& folder)
         return {};
     const std::string found = MarkTokenAt(files, handle.Get(), folder);
     return !found.empty() && HasOwnMarkAt(files, handle.Get(), found) ? found : std::string();
-}
-
-std::string SaveMarkToken(ISaveFileSystem& files, const std::string& folder)
-{
-    SavePlace place(files, GetFolderFromPath(folder));
-    return SaveMarkToken(place, folder);
 }
 
 bool MakeSaveFolder(SavePlace& files, const std::string& prefix, SaveFolder& made)

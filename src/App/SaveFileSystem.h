@@ -100,11 +100,6 @@ enum class SaveStep {
     RemoveWork,
 };
 
-// The step's name, for messages and test logs.
-const char* SaveStepName(SaveStep step);
-// Whether the step may change what is on the disk (a crash can cut it).
-bool ChangesDisk(SaveStep step);
-
 class ISaveFileSystem
 {
 public:
@@ -160,11 +155,11 @@ public:
     virtual bool KeepsInodeNumbers(const std::string& path);
 };
 
-// An entry found for a save: `entry.folder` is `held` when the folder was
-// opened for this entry alone, else a folder the place keeps open.
+// An entry found for a save: `entry.folder` is `opened` when the folder was
+// opened for this entry alone, else a folder the place holds open.
 struct PlacedEntry
 {
-    UniqueFd held;
+    UniqueFd opened;
     SaveEntry entry;
 };
 
@@ -176,7 +171,7 @@ struct PlacedEntry
 // without following a link and checked by the one trust check
 // (OpenTrustedSubfolder), so that what the save checked and what it acts on
 // are the same folder whatever another user renames on the way meanwhile.
-// Only the kept folders stay open: a folder below one, which the save itself
+// Only the held folders stay open: a folder below one, which the save itself
 // may move, is opened afresh for each step.
 class SavePlace
 {
@@ -187,17 +182,18 @@ public:
     SavePlace& operator=(const SavePlace&) = delete;
 
     ISaveFileSystem& Seam() { return m_files; }
-    // Keeps the folder open from now on, unless one kept holds it.
-    void Keep(const std::string& folder);
+    // Holds the folder open for the save's steps from now on, unless a
+    // folder held open holds it.
+    void HoldOpen(const std::string& folder);
     // The entry at the path; nothing when a folder on the way is missing or
     // refused (then noted, NoteSystemRefusal, where the system said why).
     std::optional<PlacedEntry> Entry(const std::string& path);
     // The folder at the path opened for reading without following it; with
     // `own`, only when it is the user's own in its folder (IsOwnEntryAt).
     UniqueFd OpenFolder(const std::string& path, bool own = false);
-    // The path as the system resolves it through the handle of the kept
+    // The path as the system resolves it through the handle of the held
     // folder holding it (/proc/self/fd/N/REST), for writers that take paths;
-    // as it is when no kept folder holds it. Good while the place lives.
+    // as it is when no held folder holds it. Good while the place lives.
     std::string ThroughHandle(const std::string& path);
     // The entries of the folder, sorted by name; nothing when it cannot be read.
     std::optional<std::vector<FolderEntry>> List(const std::string& folder);
@@ -240,17 +236,17 @@ public:
     bool KeepsInodeNumbers(const std::string& path) { return m_files.KeepsInodeNumbers(path); }
 
 private:
-    struct Kept
+    struct HeldFolder
     {
         std::string path;
         UniqueFd handle;
     };
-    // The kept folder holding the normal path, opened when first needed.
-    Kept* KeptFor(const std::string& path);
-    // The kept folder at the path itself, open; null for any other.
-    Kept* KeptAt(const std::string& path);
+    // The held folder holding the normal path, opened when first needed.
+    HeldFolder* HeldFor(const std::string& path);
+    // The held folder at the path itself, open; null for any other.
+    HeldFolder* HeldAt(const std::string& path);
     ISaveFileSystem& m_files;
-    std::vector<Kept> m_kept;
+    std::vector<HeldFolder> m_held;
 };
 
 // The system's own.
@@ -283,10 +279,6 @@ private:
 // normal form, without a trailing slash; empty for an empty path.
 std::string NormalPath(const std::string& path);
 
-// Whether a move that refuses to replace answered that the volume cannot
-// refuse (exFAT through FUSE, some network file systems): it has to be done
-// another way there.
-bool CannotRefuseToReplace(int error);
 // Moves `from` to `to` only when nothing is at `to`: by a move that refuses to
 // replace; where the volume cannot refuse, with `byLink` by a second name
 // (the first one then removed), else by a plain move to a name found free a
@@ -364,7 +356,6 @@ bool HasSaveMark(SavePlace& files, const std::string& folder, const std::string&
 // The token of the one mark made for this folder under its own name; empty
 // when there is none, or more than one.
 std::string SaveMarkToken(SavePlace& files, const std::string& folder);
-std::string SaveMarkToken(ISaveFileSystem& files, const std::string& folder);
 // Whether an entry the program would take for its own (its journal, a
 // marked folder) may be the user's: trusted in its folder by the one owner
 // rule of sticky shared folders (IsTrustedInFolder) and, in a folder other

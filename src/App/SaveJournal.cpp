@@ -916,9 +916,9 @@ SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPat
                                    const std::vector<std::string>& targets, std::vector<std::string>* kept)
 {
     const std::string journalPath = SaveJournalPath(savedPath);
-    files.Keep(GetFolderFromPath(journalPath));
+    files.HoldOpen(GetFolderFromPath(journalPath));
     for (const std::string& target : targets)
-        files.Keep(GetFolderFromPath(target));
+        files.HoldOpen(GetFolderFromPath(target));
     const TargetNames names = NamesByFolder(targets);
     // The journal's scratch folders lie beside it under its name.
     TargetNames swept = names;

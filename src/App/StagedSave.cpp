@@ -127,7 +127,7 @@ SaveSwap::SaveSwap(SavePlace& place, std::string journalPath)
     : m_files(place), m_journalPath(std::move(journalPath))
 {
     if (!m_journalPath.empty())
-        m_files.Keep(GetFolderFromPath(m_journalPath));
+        m_files.HoldOpen(GetFolderFromPath(m_journalPath));
 }
 
 SaveSwap::~SaveSwap()
@@ -146,7 +146,7 @@ bool SaveSwap::Add(const std::string& staged, const std::string& target,
 {
     if (IsDirectory(target) && !IsSymbolicLink(target) && !FolderTreeMayBeRemoved(target))
         return false;
-    m_files.Keep(GetFolderFromPath(target));
+    m_files.HoldOpen(GetFolderFromPath(target));
     m_known.push_back(known);
     m_previous.emplace_back();
     m_placedFiles.emplace_back();
@@ -406,7 +406,7 @@ bool StagingFolder::Make(const std::string& target)
         if (!MayMakeMissingFolders(parent) || !CreateFolderPath(parent))
             return false;
     }
-    m_files.Keep(parent);
+    m_files.HoldOpen(parent);
     return MakeSaveFolder(m_files, SiblingPrefix(target, SaveFolderKind::Staging), m_folder);
 }
 

@@ -226,6 +226,41 @@ Walk WalkPath(const std::string& path)
     return walk;
 }
 
+// The mount the open entry lies on, by the system's mount identity (a bind
+// mount of the same file system has the device number of the folder it lies
+// in, but a mount of its own); 0 when the system tells none.
+std::uint64_t MountOf(int fd)
+{
+#ifdef STATX_MNT_ID
+    struct statx status;
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &status) == 0 &&
+        (status.stx_mask & STATX_MNT_ID) != 0)
+        return status.stx_mnt_id;
+#endif
+    // Older systems tell it in the process's view of the handle.
+    const UniqueFd info(::open(("/proc/self/fdinfo/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC));
+    char text[512];
+    const ssize_t size = info.IsOpen() ? ::read(info.Get(), text, sizeof text - 1) : -1;
+    if (size <= 0)
+        return 0;
+    text[size] = '\0';
+    const char* line = std::strstr(text, "mnt_id:");
+    return line ? std::strtoull(line + 7, nullptr, 10) : 0;
+}
+
+// Whether the open folder `inner`, found in `outer`, lies on the same mount:
+// by mount identity, and by device number where none is told.
+bool IsOnSameMount(int outer, int inner)
+{
+    const std::uint64_t outerMount = MountOf(outer);
+    const std::uint64_t innerMount = MountOf(inner);
+    if (outerMount != 0 && innerMount != 0)
+        return outerMount == innerMount;
+    struct stat a;
+    struct stat b;
+    return ::fstat(outer, &a) == 0 && ::fstat(inner, &b) == 0 && a.st_dev == b.st_dev;
+}
+
 std::string InPath(const std::string& folder, const std::string& name)
 {
     if (folder.empty())
@@ -562,12 +597,6 @@ bool RemoveEmptyFolderAtPath(const std::string& path)
     return entry && RemoveEmptyFolderAt(entry->folder.Get(), entry->name);
 }
 
-bool SyncTreeAtPath(const std::string& path)
-{
-    auto entry = OpenFolderOfEntry(path);
-    return entry && SyncTreeAt(entry->folder.Get(), entry->name);
-}
-
 bool SetModeAtPath(const std::string& path, mode_t mode)
 {
     auto entry = OpenFolderOfEntry(path);
@@ -643,34 +672,6 @@ bool IsOwnEntryAt(int folder, const struct stat& entry)
 {
     struct stat st;
     return ::fstat(folder, &st) == 0 && IsOwnEntryIn(st, entry);
-}
-
-std::uint64_t MountOf(int fd)
-{
-    struct statx status;
-    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &status) == 0 &&
-        (status.stx_mask & STATX_MNT_ID) != 0)
-        return status.stx_mnt_id;
-    // Older systems tell it in the process's view of the handle.
-    const UniqueFd info(::open(("/proc/self/fdinfo/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC));
-    char text[512];
-    const ssize_t size = info.IsOpen() ? ::read(info.Get(), text, sizeof text - 1) : -1;
-    if (size <= 0)
-        return 0;
-    text[size] = '\0';
-    const char* line = std::strstr(text, "mnt_id:");
-    return line ? std::strtoull(line + 7, nullptr, 10) : 0;
-}
-
-bool IsOnSameMount(int outer, int inner)
-{
-    const std::uint64_t outerMount = MountOf(outer);
-    const std::uint64_t innerMount = MountOf(inner);
-    if (outerMount != 0 && innerMount != 0)
-        return outerMount == innerMount;
-    struct stat a;
-    struct stat b;
-    return ::fstat(outer, &a) == 0 && ::fstat(inner, &b) == 0 && a.st_dev == b.st_dev;
 }
 
 UniqueFd OpenTrustedFolderPath(const std::string& folder)

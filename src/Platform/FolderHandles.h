@@ -171,7 +171,6 @@ bool SetModeAt(int folder, const std::string& name, mode_t mode);
 bool RemoveTreeAtPath(const std::string& path, ReadOnlyFiles readOnly);
 bool RemoveNonFolderAtPath(const std::string& path, ReadOnlyFiles readOnly);
 bool RemoveEmptyFolderAtPath(const std::string& path);
-bool SyncTreeAtPath(const std::string& path);
 bool SetModeAtPath(const std::string& path, mode_t mode);
 // Gives `from` the name `to`, each last name relative to its folder resolved
 // as ResolveTrustedPath does and neither followed: a link at either name is
@@ -203,13 +202,6 @@ bool IsOwnEntryIn(const struct stat& folder, const struct stat& entry);
 // another user's too, which is never followed.
 bool MayRemoveIn(const struct stat& folder, const struct stat& entry);
 
-// The mount the open entry lies on, by the system's mount identity (a bind
-// mount of the same file system has the device number of the folder it lies
-// in, but a mount of its own); 0 when the system tells none.
-std::uint64_t MountOf(int fd);
-// Whether the open folder `inner`, found in `outer`, lies on the same mount:
-// by mount identity, and by device number where none is told.
-bool IsOnSameMount(int outer, int inner);
 
 // The folder at the path, resolved as ResolveTrustedPath does, as a handle
 // that acts relative to it (openat, unlinkat, renameat) even where the user

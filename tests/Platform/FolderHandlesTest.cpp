@@ -24,6 +24,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The tree at the path synced through the handle of its folder.
+bool SyncTreeAtPath(const std::string& path)
+{
+    const auto entry = OpenFolderOfEntry(path);
+    return entry && SyncTreeAt(entry->folder.Get(), entry->name);
+}
+
 constexpr uid_t kNobody = 65534;
 constexpr uid_t kOtherOwner = 65533;
 

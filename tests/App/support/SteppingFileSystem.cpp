@@ -1,5 +1,7 @@
 #include "App/support/SteppingFileSystem.h"
 
+#include "Core/Path.h"
+
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
@@ -16,6 +18,83 @@ ISaveFileSystem& System()
 }
 
 } // namespace
+
+const char* SaveStepName(SaveStep step)
+{
+    switch (step) {
+    case SaveStep::Look:
+        return "look";
+    case SaveStep::List:
+        return "list";
+    case SaveStep::ReadJournal:
+        return "read-journal";
+    case SaveStep::CheckPlaced:
+        return "check-placed";
+    case SaveStep::MakeFolder:
+        return "make-folder";
+    case SaveStep::CloseFolder:
+        return "close-folder";
+    case SaveStep::MarkFolder:
+        return "mark-folder";
+    case SaveStep::NameFolder:
+        return "name-folder";
+    case SaveStep::StageTree:
+        return "stage-tree";
+    case SaveStep::OpenStaged:
+        return "open-staged";
+    case SaveStep::RemoveStaged:
+        return "remove-staged";
+    case SaveStep::MarkPrevious:
+        return "mark-previous";
+    case SaveStep::UnmarkPrevious:
+        return "unmark-previous";
+    case SaveStep::WriteJournal:
+        return "write-journal";
+    case SaveStep::PlaceJournal:
+        return "place-journal";
+    case SaveStep::SetAside:
+        return "set-aside";
+    case SaveStep::SwapIn:
+        return "swap-in";
+    case SaveStep::PutBack:
+        return "put-back";
+    case SaveStep::SyncFolder:
+        return "sync-folder";
+    case SaveStep::EmptyFolder:
+        return "empty-folder";
+    case SaveStep::UnnameFolder:
+        return "unname-folder";
+    case SaveStep::Unmark:
+        return "unmark";
+    case SaveStep::RemoveFolder:
+        return "remove-folder";
+    case SaveStep::RemoveLeftover:
+        return "remove-leftover";
+    case SaveStep::RemoveJournal:
+        return "remove-journal";
+    case SaveStep::SetJournalAside:
+        return "set-journal-aside";
+    case SaveStep::Sweep:
+        return "sweep";
+    case SaveStep::RemoveParent:
+        return "remove-parent";
+    case SaveStep::RemoveWork:
+        return "remove-work";
+    }
+    return "?";
+}
+
+bool ChangesDisk(SaveStep step)
+{
+    return step != SaveStep::Look && step != SaveStep::List && step != SaveStep::ReadJournal &&
+           step != SaveStep::CheckPlaced;
+}
+
+std::string SaveMarkToken(ISaveFileSystem& files, const std::string& folder)
+{
+    SavePlace place(files, GetFolderFromPath(folder));
+    return SaveMarkToken(place, folder);
+}
 
 std::string PathOf(const SaveEntry& entry)
 {

@@ -36,10 +36,18 @@ struct TakenStep
     std::string Text() const;
 };
 
+// The step's name, for test logs and messages.
+const char* SaveStepName(SaveStep step);
+// Whether the step may change what is on the disk (a crash can cut it).
+bool ChangesDisk(SaveStep step);
 // The kind of the name SaveStepName gives; nothing for any other name.
 std::optional<SaveStep> SaveStepNamed(std::string_view name);
 // "kind n" (the n-th step of a kind, as "swap-in 2") read back.
 bool ParseStepAt(std::string_view text, SaveStep& kind, int& n);
+
+// The token of the one mark made for the folder under its own name, looked
+// at through a place of its own on the seam (SaveMarkToken).
+std::string SaveMarkToken(ISaveFileSystem& files, const std::string& folder);
 
 // The path an open folder has now (what the system shows for its handle).
 std::string PathOfHandle(int folder);
