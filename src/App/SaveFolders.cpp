@@ -1,0 +1,320 @@
+#include "App/SaveFolders.h"
+
+#include "App/SavePlace.h"
+#include "App/StagedSave.h"
+#include "Core/Path.h"
+#include "Platform/FileSystem.h"
+#include "Platform/FolderHandles.h"
+#include "Platform/SameInode.h"
+#include "Platform/SystemRefusal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Gives `from` the name `to` when nothing is at `to`: a rename that refuses
+// to replace, or where the file system lacks it, a new link (the old name
+// goes with its folder). EPERM (or the like) when the volume offers neither.
+int PlaceWithoutReplacing(ISaveFileSystem& files, SaveStep step, const SaveEntry& from, const SaveEntry& to)
+{
+    const int renamed = files.RenameNoReplaceAt(step, from, to);
+    return CannotRefuseToReplace(renamed) ? files.LinkAt(step, from, to) : renamed;
+}
+
+// The one mark made for the folder named `own` (a path), in the open
+// folder; empty when there is none, or more than one.
+std::string MarkTokenAt(SavePlace& files, int folder, const std::string& own)
+{
+    const auto names = files.NamesIn(folder);
+    if (!names)
+        return {};
+    std::string found;
+    for (const std::string& name : *names) {
+        const auto token = TokenOfSaveMark(name);
+        if (!token || !IsMarkTokenFor(*token, own))
+            continue;
+        if (!found.empty())
+            return {};
+        found = *token;
+    }
+    return found;
+}
+
+// Empties the open folder through its handle, every step through the seam.
+// `closed`: no other user could reach a name in it since the save made or
+// took it, so a folder found there is the save's to descend into; otherwise
+// it goes only when empty. A marked folder below (a previous folder set
+// aside) loses its marks only after everything else in it went: cut off
+// meanwhile, or left with what could not go, it is still known. The marks
+// of the folder itself stay, in `marks`, for its caller to remove last.
+bool EmptyThrough(SavePlace& files, int folder, const std::string& where, bool closed,
+                  std::vector<std::string>& marks)
+{
+    SaveFolderCalls calls(files, SaveStep::EmptyFolder);
+    EmptyingOptions options;
+    options.readOnly = ReadOnlyFiles::Go;
+    options.enterFolders = closed;
+    options.isMark = [](const std::string& name) { return IsSaveMarkName(name); };
+    options.marksLeft = &marks;
+    options.path = where;
+    options.calls = &calls;
+    return EmptyFolderAt(folder, options);
+}
+
+// The entry at the path is the open folder.
+bool NamesFolder(SavePlace& files, const std::string& path, int folder)
+{
+    const auto entry = files.Entry(path);
+    struct stat named;
+    struct stat st;
+    return entry && files.StatusAt(entry->entry.folder, entry->entry.name, named) &&
+           files.StatusAt(folder, "", st) && IsEntryLookedAt(named, st);
+}
+
+bool NoLinksHere(int error)
+{
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK || error == EINVAL;
+}
+
+} // namespace
+
+bool HasSaveMarkAt(SavePlace& files, int folder, const std::string& token)
+{
+    struct stat st;
+    struct stat mark;
+    return IsMarkToken(token) && files.StatusAt(folder, "", st) && S_ISDIR(st.st_mode) &&
+           files.StatusAt(folder, SaveMarkName(token), mark) && S_ISREG(mark.st_mode) && mark.st_size == 0 &&
+           mark.st_uid == st.st_uid;
+}
+
+std::string MarkSaveFolder(ISaveFileSystem& files, const std::string& folder)
+{
+    const std::string token = NewMarkToken(folder);
+    SavePlace place(files, GetFolderFromPath(folder));
+    const UniqueFd handle = place.OpenFolder(folder);
+    if (token.empty() || !handle.IsOpen())
+        return {};
+    return place.MarkFolder(SaveStep::MarkFolder, handle.Get(), SaveMarkName(token)) ? token : std::string();
+}
+
+std::string SaveMarkPath(const std::string& folder, const std::string& token)
+{
+    return CombinePath(folder, SaveMarkName(token));
+}
+
+bool HasSaveMark(SavePlace& files, const std::string& folder, const std::string& token)
+{
+    const UniqueFd handle = files.OpenFolder(folder);
+    return handle.IsOpen() && HasSaveMarkAt(files, handle.Get(), token);
+}
+
+std::string SaveMarkToken(SavePlace& files, const std::string& folder)
+{
+    const UniqueFd handle = files.OpenFolder(folder);
+    if (!handle.IsOpen())
+        return {};
+    const std::string found = MarkTokenAt(files, handle.Get(), folder);
+    return !found.empty() && HasSaveMarkAt(files, handle.Get(), found) ? found : std::string();
+}
+
+bool MakeSaveFolder(SavePlace& files, const std::string& prefix, SaveFolder& made)
+{
+    if (GetFileNameFromPath(prefix, true).empty())
+        return false;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string path = prefix + UniqueTail();
+        // Made and marked under its making name, then moved to its own: a
+        // cut in between leaves a name no user's folder has that the next
+        // save knows (IsMakingName).
+        const std::string making = MakingName(path);
+        const int error = files.MakeFolder(SaveStep::MakeFolder, making);
+        if (error == EEXIST)
+            continue;
+        if (error != 0) {
+            errno = error;
+            return false;
+        }
+        SaveFolder folder;
+        folder.handle = files.OpenFolder(making);
+        struct stat st;
+        // Not the empty folder of the user's just made: another user
+        // exchanged the name with something, which is left as it is, not
+        // even its mode changed; the message names it.
+        const auto names = folder.IsOpen() ? files.NamesIn(folder.handle.Get()) : std::nullopt;
+        if (!names || !names->empty() || !files.StatusAt(folder.handle.Get(), "", st) ||
+            !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+            NoteEntryInTheWay(making);
+            errno = EEXIST;
+            return false;
+        }
+        folder.path = making;
+        // Without the sticky bit of its making.
+        folder.madeMode = st.st_mode & 07777 & ~S_ISVTX;
+        // The user's alone from now on; whatever came in before the mode
+        // changed shows now.
+        const auto after = files.ChangeModeAt(SaveStep::CloseFolder, folder.handle.Get(), S_IRWXU) == 0
+                               ? files.NamesIn(folder.handle.Get())
+                               : std::nullopt;
+        if (!after || !after->empty()) {
+            NoteEntryInTheWay(making);
+            errno = EEXIST;
+            return false;
+        }
+        const std::string token = NewMarkToken(path);
+        if (!files.MarkFolder(SaveStep::MarkFolder, folder.handle.Get(), SaveMarkName(token))) {
+            const int cause = errno;
+            RemoveSaveFolder(files, folder, making);
+            errno = cause;
+            return false;
+        }
+        const int placed = MoveToFreeName(files, SaveStep::NameFolder, making, path, false);
+        if (placed == EEXIST) {
+            RemoveSaveFolder(files, folder, making);
+            continue;
+        }
+        // Under its own name only while that name is this folder.
+        if (placed != 0 || !NamesFolder(files, path, folder.handle.Get())) {
+            NoteSystemRefusal(path, placed != 0 ? placed : EEXIST);
+            errno = placed != 0 ? placed : EEXIST;
+            return false;
+        }
+        folder.path = path;
+        folder.token = token;
+        made = std::move(folder);
+        return true;
+    }
+    return false;
+}
+
+bool RemoveCutOffFolder(SavePlace& files, const std::string& path)
+{
+    SaveFolder folder;
+    folder.handle = files.OpenFolder(path, true);
+    if (!folder.IsOpen())
+        return false;
+    // Marked for the name it was to have; or holding nothing but marks,
+    // none at all when a save was cut off before it marked it, one for
+    // another name when another user exchanged it with another folder of
+    // the save's.
+    folder.token = MarkTokenAt(files, folder.handle.Get(), std::string(OwnNameOfMaking(path)));
+    if (folder.token.empty() || !HasSaveMarkAt(files, folder.handle.Get(), folder.token)) {
+        // An empty one under its own name may be one a journal set aside
+        // kept for the user, unless it still has the sticky bit of its
+        // making: another user renamed it before the save had it open.
+        const auto names = files.NamesIn(folder.handle.Get());
+        struct stat st;
+        const bool justMade = files.StatusAt(folder.handle.Get(), "", st) && (st.st_mode & S_ISVTX) != 0;
+        if (!names || (names->empty() && !IsMakingName(path) && !justMade) ||
+            !std::all_of(names->begin(), names->end(), [&](const std::string& name) {
+                const auto token = TokenOfSaveMark(name);
+                return token && HasSaveMarkAt(files, folder.handle.Get(), std::string(*token));
+            }))
+            return false;
+    }
+    return RemoveSaveFolder(files, folder, path);
+}
+
+SaveFolder TakeSaveFolder(SavePlace& files, const std::string& path, const std::string& token)
+{
+    SaveFolder folder;
+    folder.handle = files.OpenFolder(path, true);
+    struct stat st;
+    if (!folder.IsOpen() || !files.StatusAt(folder.handle.Get(), "", st))
+        return {};
+    folder.token = token.empty() ? MarkTokenAt(files, folder.handle.Get(), path) : token;
+    if (!HasSaveMarkAt(files, folder.handle.Get(), folder.token))
+        return {};
+    folder.path = path;
+    folder.madeMode = st.st_mode & 07777;
+    return folder;
+}
+
+bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& path)
+{
+    if (!folder.IsOpen())
+        return false;
+    const UniqueFd handle = std::move(folder.handle);
+    folder.path.clear();
+    folder.token.clear();
+    struct stat st;
+    if (!files.StatusAt(handle.Get(), "", st))
+        return false;
+    // Open to others (a staged folder given its mode, then put back): what
+    // they may have put in it meanwhile is not descended into.
+    const bool closed = !OthersMayWriteIn(st);
+    std::vector<std::string> marks;
+    if (!EmptyThrough(files, handle.Get(), path, closed, marks))
+        return false;
+    // Its name is acted on only while it is this folder. Back under its
+    // making name before it loses its mark, so that a cut from here on
+    // leaves a folder the next save knows (RemoveCutOffFolder).
+    std::string name = path;
+    if (!IsMakingName(name)) {
+        if (!NamesFolder(files, name, handle.Get()))
+            return false;
+        const std::string making = MakingName(name);
+        if (MoveToFreeName(files, SaveStep::UnnameFolder, name, making, false) != 0)
+            return false;
+        name = making;
+    }
+    if (!NamesFolder(files, name, handle.Get()))
+        return false;
+    bool unmarked = true;
+    for (const std::string& mark : marks)
+        unmarked = files.RemoveAt(SaveStep::Unmark, handle.Get(), mark, false) && unmarked;
+    const auto entry = files.Entry(name);
+    if (!unmarked || !entry)
+        return false;
+    const bool removed = files.RemoveAt(SaveStep::RemoveFolder, entry->entry.folder, entry->entry.name, true);
+    // Gone only when no name leads to it any more: another user may have
+    // moved it on since it lost its marks, and then the name removed nothing
+    // or something else. Moved on, it takes its marks back, so that the next
+    // save's sweep still knows it wherever it stands.
+    if (files.StatusAt(handle.Get(), "", st) && st.st_nlink != 0) {
+        if (!NamesFolder(files, name, handle.Get()))
+            for (const std::string& mark : marks)
+                files.MarkFolder(SaveStep::MarkFolder, handle.Get(), mark);
+        return false;
+    }
+    return removed;
+}
+
+bool IsUsersOwnInFolder(SavePlace& files, const std::string& path)
+{
+    const auto entry = files.Entry(path);
+    struct stat st;
+    struct stat folder;
+    return entry && files.Seam().StatusAt(SaveStep::Look, entry->entry, st) &&
+           files.Seam().StatusAt(SaveStep::Look, SaveEntry{entry->entry.folder, {}, GetFolderFromPath(path)},
+                                 folder) &&
+           IsOwnEntryIn(folder, st);
+}
+
+bool WriteDurably(SavePlace& files, const std::string& path, std::string_view bytes)
+{
+    const std::string folder = GetFolderFromPath(path);
+    SaveFolder scratch;
+    const auto target = files.Entry(path);
+    if (!target ||
+        !MakeSaveFolder(files, CombinePath(folder, SaveFolderPrefix(path, SaveFolderKind::Staging)), scratch))
+        return false;
+    // Written through the folder's handle: its name may be another's by now.
+    const SaveEntry written{scratch.handle.Get(), "new", CombinePath(scratch.path, "new")};
+    ISaveFileSystem& seam = files.Seam();
+    int placed = seam.WriteNewAt(SaveStep::WriteJournal, written, bytes)
+                     ? PlaceWithoutReplacing(seam, SaveStep::PlaceJournal, written, target->entry)
+                     : EIO;
+    // Neither a move that refuses to replace nor a link: made exclusively
+    // at the name itself; a cut leaves a file its reader refuses.
+    if (NoLinksHere(placed))
+        placed = seam.WriteNewAt(SaveStep::WriteJournal, target->entry, bytes) ? 0 : EEXIST;
+    const int error = placed;
+    const std::string made = scratch.path;
+    RemoveSaveFolder(files, scratch, made);
+    errno = error;
+    return placed == 0 && files.SyncFolder(SaveStep::SyncFolder, folder);
+}

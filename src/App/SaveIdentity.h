@@ -1,0 +1,34 @@
+// What a save knows entries by: their identity as its journal records it,
+// and the layout's own entries as the document knew them.
+#pragma once
+
+#include "App/SaveFileSystem.h"
+#include "Core/SameEntry.h"
+#include "Platform/FolderHandles.h"
+
+#include <string>
+
+class SavePlace;
+
+// What is at the path through the seam. A folder's token is filled in only
+// when it carries the mark of `token` (empty: looked for by name, see
+// SaveMarkToken).
+EntryIdentity IdentityOf(SavePlace& files, const std::string& path, const std::string& token);
+// The same of the entry open as `handle` (a folder opened for reading, or a
+// file's path handle), which `path` named.
+EntryIdentity IdentityThrough(SavePlace& files, int handle, const std::string& path,
+                              const std::string& token);
+// The same through a place of its own opened on the path's folder.
+EntryIdentity IdentityOf(ISaveFileSystem& files, const std::string& path, const std::string& token);
+
+// The layout's own entry at the path through the seam, as a document records
+// it (KnownEntry); kind None when nothing is there.
+KnownEntry KnownEntryIn(SavePlace& files, const std::string& path, SaveStep step = SaveStep::Look);
+// The same of the entry open as `handle` (a folder, or a file opened as a
+// path handle), which `path` named.
+KnownEntry KnownEntryThrough(SavePlace& files, int handle, const std::string& path,
+                             SaveStep step = SaveStep::Look);
+// The entry at the path opened without following a link (a folder to read,
+// else a path handle), only while it is `known`: closed when anything else
+// stands there. Nothing is opened for a known absence.
+UniqueFd OpenKnownEntry(SavePlace& files, const std::string& path, const KnownEntry& known);

@@ -1,0 +1,281 @@
+#include "App/SavePlace.h"
+
+#include "Core/Path.h"
+#include "Platform/FolderHandles.h"
+#include "Platform/SystemRefusal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The folder `folder` holds `path` or is it (both normal).
+bool Encloses(const std::string& folder, const std::string& path)
+{
+    if (path.size() < folder.size() || path.compare(0, folder.size(), folder) != 0)
+        return false;
+    return path.size() == folder.size() || folder == "/" || path[folder.size()] == '/';
+}
+
+} // namespace
+
+bool CannotRefuseToReplace(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+int MoveToFreeName(SavePlace& files, SaveStep step, const std::string& from, const std::string& to,
+                   bool byLink)
+{
+    const int moved = files.RenameNoReplace(step, from, to);
+    if (!CannotRefuseToReplace(moved))
+        return moved;
+    if (byLink) {
+        const int linked = files.Link(step, from, to);
+        if (linked == 0)
+            return files.RemoveFile(step, from) ? 0 : EIO;
+        if (linked == EEXIST)
+            return EEXIST;
+    }
+    // A plain move to a name that was free a moment ago.
+    struct stat taken;
+    return files.Status(to, taken) ? EEXIST : files.Rename(step, from, to) ? 0 : EIO;
+}
+
+std::string NormalPath(const std::string& path)
+{
+    if (path.empty())
+        return {};
+    std::error_code error;
+    std::filesystem::path given(path);
+    if (given.is_relative())
+        given = std::filesystem::absolute(given, error);
+    std::string normal = given.lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal;
+}
+
+SavePlace::SavePlace(ISaveFileSystem& files, const std::string& folder) : m_files(files)
+{
+    if (!folder.empty())
+        HoldOpen(folder);
+}
+
+void SavePlace::HoldOpen(const std::string& folder)
+{
+    const std::string normal = NormalPath(folder);
+    if (normal.empty())
+        return;
+    for (const HeldFolder& held : m_held)
+        if (Encloses(held.path, normal))
+            return;
+    m_held.push_back(HeldFolder{normal, OpenTrustedFolderPath(normal)});
+}
+
+SavePlace::HeldFolder* SavePlace::HeldFor(const std::string& path)
+{
+    HeldFolder* found = nullptr;
+    for (HeldFolder& held : m_held)
+        if (Encloses(held.path, path) && (!found || held.path.size() > found->path.size()))
+            found = &held;
+    // Held before it was made (a folder a save makes on the way): opened now.
+    if (found && !found->handle.IsOpen())
+        found->handle = OpenTrustedFolderPath(found->path);
+    return found && found->handle.IsOpen() ? found : nullptr;
+}
+
+SavePlace::HeldFolder* SavePlace::HeldAt(const std::string& path)
+{
+    const std::string normal = NormalPath(path);
+    HeldFolder* held = HeldFor(normal);
+    return held && held->path == normal ? held : nullptr;
+}
+
+std::optional<PlacedEntry> SavePlace::Entry(const std::string& path)
+{
+    const std::string normal = NormalPath(path);
+    const std::size_t slash = normal.rfind('/');
+    if (slash == std::string::npos || normal == "/")
+        return std::nullopt;
+    const std::string folder = slash == 0 ? std::string("/") : normal.substr(0, slash);
+    PlacedEntry placed;
+    placed.entry.name = normal.substr(slash + 1);
+    placed.entry.path = path;
+    // Outside every folder the save opened, or past a link of the user's on
+    // the way: found by a walk of its own, which follows such a link.
+    auto walk = [&]() -> std::optional<PlacedEntry> {
+        auto walked = OpenFolderOfEntry(normal);
+        if (!walked)
+            return std::nullopt;
+        placed.opened = std::move(walked->folder);
+        placed.entry.folder = placed.opened.Get();
+        return std::move(placed);
+    };
+    HeldFolder* held = HeldFor(folder);
+    if (!held)
+        return walk();
+    placed.entry.folder = held->handle.Get();
+    if (folder.size() == held->path.size())
+        return placed;
+    const std::string rest = folder.substr(held->path == "/" ? 1 : held->path.size() + 1);
+    for (std::size_t start = 0; start < rest.size();) {
+        const std::size_t end = std::min(rest.find('/', start), rest.size());
+        UniqueFd sub = OpenTrustedSubfolder(placed.entry.folder, rest.substr(start, end - start));
+        if (!sub.IsOpen())
+            return errno == ELOOP ? walk() : std::nullopt;
+        placed.opened = std::move(sub);
+        placed.entry.folder = placed.opened.Get();
+        start = end + 1;
+    }
+    return placed;
+}
+
+UniqueFd SavePlace::OpenFolder(const std::string& path, bool own)
+{
+    // A folder the save keeps open is the one it opened, whatever is at its
+    // name by now.
+    if (HeldFolder* held = own ? nullptr : HeldAt(path))
+        return UniqueFd(::openat(held->handle.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const auto entry = Entry(path);
+    if (!entry)
+        return {};
+    UniqueFd folder(::openat(entry->entry.folder, entry->entry.name.c_str(),
+                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (own && folder.IsOpen() && (!StatusAt(folder.Get(), "", st) || !IsOwnEntryAt(entry->entry.folder, st)))
+        return {};
+    return folder;
+}
+
+std::string SavePlace::ThroughHandle(const std::string& path)
+{
+    const std::string normal = NormalPath(path);
+    HeldFolder* held = HeldFor(normal);
+    if (!held)
+        return path;
+    std::string through = "/proc/self/fd/" + std::to_string(held->handle.Get());
+    if (normal.size() > held->path.size())
+        through += normal.substr(held->path == "/" ? 0 : held->path.size());
+    return through;
+}
+
+std::optional<std::vector<FolderEntry>> SavePlace::List(const std::string& folder)
+{
+    const UniqueFd handle = OpenFolder(folder);
+    const auto names = handle.IsOpen() ? NamesIn(handle.Get()) : std::nullopt;
+    if (!names)
+        return std::nullopt;
+    std::vector<FolderEntry> entries;
+    for (const std::string& name : *names) {
+        struct stat st;
+        // A link counts as a file: it is never followed.
+        const bool isFolder = StatusAt(handle.Get(), name, st) && S_ISDIR(st.st_mode);
+        entries.push_back(FolderEntry{name, isFolder});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+namespace {
+
+int Cause()
+{
+    return errno != 0 ? errno : ENOENT;
+}
+
+} // namespace
+
+int SavePlace::MakeFolder(SaveStep step, const std::string& path)
+{
+    errno = 0;
+    const auto entry = Entry(path);
+    return entry ? m_files.MakeFolderAt(step, entry->entry) : Cause();
+}
+
+bool SavePlace::SyncTree(SaveStep step, const std::string& path)
+{
+    const auto entry = Entry(path);
+    return entry && m_files.SyncTreeAt(step, entry->entry);
+}
+
+bool SavePlace::WriteNew(SaveStep step, const std::string& path, std::string_view bytes)
+{
+    const auto entry = Entry(path);
+    return entry && m_files.WriteNewAt(step, entry->entry, bytes);
+}
+
+int SavePlace::RenameNoReplace(SaveStep step, const std::string& from, const std::string& to)
+{
+    errno = 0;
+    const auto source = Entry(from);
+    const auto target = source ? Entry(to) : std::nullopt;
+    return target ? m_files.RenameNoReplaceAt(step, source->entry, target->entry) : Cause();
+}
+
+int SavePlace::Link(SaveStep step, const std::string& from, const std::string& to)
+{
+    errno = 0;
+    const auto source = Entry(from);
+    const auto target = source ? Entry(to) : std::nullopt;
+    return target ? m_files.LinkAt(step, source->entry, target->entry) : Cause();
+}
+
+bool SavePlace::Rename(SaveStep step, const std::string& from, const std::string& to)
+{
+    const auto source = Entry(from);
+    const auto target = source ? Entry(to) : std::nullopt;
+    return target && m_files.RenameAt(step, source->entry, target->entry);
+}
+
+bool SavePlace::SyncFolder(SaveStep step, const std::string& folder)
+{
+    if (HeldFolder* held = HeldAt(folder))
+        return m_files.SyncFolderAt(step, SaveEntry{held->handle.Get(), {}, folder});
+    const auto entry = Entry(folder);
+    if (!entry) {
+        NoteSystemRefusal(folder, Cause());
+        return false;
+    }
+    return m_files.SyncFolderAt(step, entry->entry);
+}
+
+bool SavePlace::DeleteTree(SaveStep step, const std::string& folder)
+{
+    const auto entry = Entry(folder);
+    return entry ? m_files.DeleteTreeAt(step, entry->entry) : errno == ENOENT;
+}
+
+bool SavePlace::RemoveFile(SaveStep step, const std::string& path)
+{
+    const auto entry = Entry(path);
+    if (!entry)
+        return errno == ENOENT;
+    struct stat st;
+    struct stat folder;
+    if (!m_files.StatusAt(SaveStep::Look, entry->entry, st))
+        return errno == ENOENT;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    if (!m_files.StatusAt(SaveStep::Look, SaveEntry{entry->entry.folder, {}, GetFolderFromPath(path)}, folder) ||
+        !MayRemoveIn(folder, st)) {
+        errno = EPERM;
+        return false;
+    }
+    return m_files.RemoveAt(step, entry->entry, false);
+}
+
+bool SavePlace::Status(const std::string& path, struct stat& status, SaveStep step)
+{
+    if (HeldFolder* held = HeldAt(path))
+        return m_files.StatusAt(step, SaveEntry{held->handle.Get(), {}, path}, status);
+    const auto entry = Entry(path);
+    return entry && m_files.StatusAt(step, entry->entry, status);
+}

@@ -1,0 +1,145 @@
+// The open folders of one save, through which it finds every entry it names
+// by a path and takes each step of the seam on it.
+#pragma once
+
+#include "App/SaveFileSystem.h"
+#include "Platform/FileSystem.h"
+#include "Platform/FolderHandles.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <vector>
+
+// An entry found for a save: `entry.folder` is `opened` when the folder was
+// opened for this entry alone, else a folder the place holds open.
+struct PlacedEntry
+{
+    UniqueFd opened;
+    SaveEntry entry;
+};
+
+// The folders a save works in, each opened once by the trusted walk
+// (OpenTrustedFolderPath) when the save starts or first reaches it: the
+// journal's folder beside the saved path, and the folders of the entries it
+// replaces elsewhere (through a link). Every path the save names is found
+// relative to the open folder that holds it, each folder below opened
+// without following a link and checked by the one trust check
+// (OpenTrustedSubfolder), so that what the save checked and what it acts on
+// are the same folder whatever another user renames on the way meanwhile.
+// Only the held folders stay open: a folder below one, which the save itself
+// may move, is opened afresh for each step.
+class SavePlace
+{
+public:
+    // `folder`: the journal's; empty for none yet.
+    SavePlace(ISaveFileSystem& files, const std::string& folder);
+    SavePlace(const SavePlace&) = delete;
+    SavePlace& operator=(const SavePlace&) = delete;
+
+    ISaveFileSystem& Seam() { return m_files; }
+    // Holds the folder open for the save's steps from now on, unless a
+    // folder held open holds it.
+    void HoldOpen(const std::string& folder);
+    // The entry at the path; nothing when a folder on the way is missing or
+    // refused (then noted, NoteSystemRefusal, where the system said why).
+    std::optional<PlacedEntry> Entry(const std::string& path);
+    // The folder at the path opened for reading without following it; with
+    // `own`, only when it is the user's own in its folder (IsOwnEntryAt).
+    UniqueFd OpenFolder(const std::string& path, bool own = false);
+    // The path as the system resolves it through the handle of the held
+    // folder holding it (/proc/self/fd/N/REST), for writers that take paths;
+    // as it is when no held folder holds it. Good while the place lives.
+    std::string ThroughHandle(const std::string& path);
+    // The entries of the folder, sorted by name; nothing when it cannot be read.
+    std::optional<std::vector<FolderEntry>> List(const std::string& folder);
+
+    // The seam's steps on entries named by paths.
+    int MakeFolder(SaveStep step, const std::string& path);
+    bool SyncTree(SaveStep step, const std::string& path);
+    bool WriteNew(SaveStep step, const std::string& path, std::string_view bytes);
+    int RenameNoReplace(SaveStep step, const std::string& from, const std::string& to);
+    int Link(SaveStep step, const std::string& from, const std::string& to);
+    bool Rename(SaveStep step, const std::string& from, const std::string& to);
+    bool SyncFolder(SaveStep step, const std::string& folder);
+    bool DeleteTree(SaveStep step, const std::string& folder);
+    // Removes the file or link at the path, unless it is another user's that
+    // this user may not act on there (MayRemoveIn); true when it is gone.
+    bool RemoveFile(SaveStep step, const std::string& path);
+    // A look, which changes nothing.
+    bool Status(const std::string& path, struct stat& status, SaveStep step = SaveStep::Look);
+    // The seam's steps on open folders, as they are.
+    bool MarkFolder(SaveStep step, int folder, const std::string& name)
+    {
+        return m_files.MarkAt(step, SaveEntry{folder, name, {}});
+    }
+    bool RemoveAt(SaveStep step, int folder, const std::string& name, bool isFolder)
+    {
+        return m_files.RemoveAt(step, SaveEntry{folder, name, {}}, isFolder);
+    }
+    int ChangeModeAt(SaveStep step, int folder, mode_t mode)
+    {
+        return m_files.ChangeModeAt(step, SaveEntry{folder, {}, {}}, mode);
+    }
+    bool StatusAt(int folder, const std::string& name, struct stat& status)
+    {
+        return m_files.StatusAt(SaveStep::Look, SaveEntry{folder, name, {}}, status);
+    }
+    std::optional<std::vector<std::string>> NamesIn(int folder)
+    {
+        return m_files.NamesIn(SaveStep::List, SaveEntry{folder, {}, {}});
+    }
+    bool KeepsInodeNumbers(const std::string& path) { return m_files.KeepsInodeNumbers(path); }
+
+private:
+    struct HeldFolder
+    {
+        std::string path;
+        UniqueFd handle;
+    };
+    // The held folder holding the normal path, opened when first needed.
+    HeldFolder* HeldFor(const std::string& path);
+    // The held folder at the path itself, open; null for any other.
+    HeldFolder* HeldAt(const std::string& path);
+    ISaveFileSystem& m_files;
+    std::vector<HeldFolder> m_held;
+};
+
+// The calls of FolderHandles' walks through the place's seam: its looks and
+// listings, and its changes as steps of the kind given. A folder below is
+// opened by the system.
+class SaveFolderCalls : public IFolderCalls
+{
+public:
+    SaveFolderCalls(SavePlace& files, SaveStep changes) : m_files(files), m_changes(changes) {}
+    std::optional<std::vector<std::string>> List(int folder) override { return m_files.NamesIn(folder); }
+    bool Status(int folder, const std::string& name, struct stat& status) override
+    {
+        return m_files.StatusAt(folder, name, status);
+    }
+    bool Remove(int folder, const std::string& name, bool isFolder) override
+    {
+        return m_files.RemoveAt(m_changes, folder, name, isFolder);
+    }
+    int ChangeMode(int folder, mode_t mode) override { return m_files.ChangeModeAt(m_changes, folder, mode); }
+
+private:
+    SavePlace& m_files;
+    SaveStep m_changes;
+};
+
+// The path absolute (a relative one taken from the working folder), in its
+// normal form, without a trailing slash; empty for an empty path.
+std::string NormalPath(const std::string& path);
+
+// Whether a move that refuses to replace answered that the volume cannot
+// refuse (exFAT through FUSE, some network file systems): it has to be done
+// another way there.
+bool CannotRefuseToReplace(int error);
+// Moves `from` to `to` only when nothing is at `to`: by a move that refuses to
+// replace; where the volume cannot refuse, with `byLink` by a second name
+// (the first one then removed), else by a plain move to a name found free a
+// moment before. 0, or the system's error (EEXIST: taken).
+int MoveToFreeName(SavePlace& files, SaveStep step, const std::string& from, const std::string& to,
+                   bool byLink);
