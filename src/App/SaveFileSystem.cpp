@@ -125,8 +125,14 @@ public:
     {
         if (folder.name.empty())
             return NamesInFolder(folder.folder);
-        const UniqueFd below = SystemFolderCalls().OpenFolder(folder.folder, folder.name);
+        const UniqueFd below = OpenFolderAt(SaveStep::List, folder);
         return below.IsOpen() ? NamesInFolder(below.Get()) : std::nullopt;
+    }
+    UniqueFd OpenFolderAt(SaveStep, const SaveEntry& folder) override
+    {
+        if (folder.name.empty())
+            return UniqueFd(::openat(folder.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        return SystemFolderCalls().OpenFolder(folder.folder, folder.name);
     }
     std::optional<std::string> ReadFileAt(SaveStep, const SaveEntry& entry, std::size_t most) override
     {
@@ -221,6 +227,11 @@ bool ISaveFileSystem::SyncFolderAt(SaveStep step, const SaveEntry& folder)
 bool ISaveFileSystem::DeleteTreeAt(SaveStep step, const SaveEntry& folder)
 {
     return SystemSaveFileSystem().DeleteTreeAt(step, folder);
+}
+
+UniqueFd ISaveFileSystem::OpenFolderAt(SaveStep step, const SaveEntry& folder)
+{
+    return SystemSaveFileSystem().OpenFolderAt(step, folder);
 }
 
 bool ISaveFileSystem::KeepsInodeNumbers(const std::string& path)

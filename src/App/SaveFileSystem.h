@@ -2,11 +2,13 @@
 // closing and marking a fresh staging or set-aside folder, each removal from
 // it, syncing what was staged, writing, placing and reading the save's
 // journal, each move, each folder sync, each removal, and what it reads of an
-// entry or a folder to know it again; each named by what it is for
-// (SaveStep). Tests hand the savers their own to make a chosen step fail, to
-// stop the save after a step as a crash would, to act as another user at a
-// step, to number entries as a volume mounted again does, or to refuse what
-// some file systems refuse.
+// entry or a folder to know it again, and each folder it opens to act in;
+// each named by what it is for (SaveStep). Only the walk that finds the
+// folders a save starts from (OpenTrustedFolderPath, OpenTrustedSubfolder)
+// and a folder's mount are asked of the system directly. Tests hand the
+// savers their own to make a chosen step fail, to stop the save after a step
+// as a crash would, to act as another user at a step, to number entries as a
+// volume mounted again does, or to refuse what some file systems refuse.
 #pragma once
 
 #include "Core/SameEntry.h"
@@ -131,6 +133,10 @@ public:
     // The names in the folder (the open one itself, for an empty name);
     // nothing when it cannot be read.
     virtual std::optional<std::vector<std::string>> NamesIn(SaveStep step, const SaveEntry& folder);
+    // The folder at the entry (the open folder itself again, for an empty
+    // name) opened for reading without following a link; closed when it is
+    // no folder or cannot be read.
+    virtual UniqueFd OpenFolderAt(SaveStep step, const SaveEntry& folder);
     // The whole of the regular file, opened without following a link or
     // waiting on a pipe, when it holds at most `most` bytes; nothing else.
     virtual std::optional<std::string> ReadFileAt(SaveStep step, const SaveEntry& entry, std::size_t most);

@@ -105,8 +105,7 @@ UniqueFd OpenKnownEntry(SavePlace& files, const std::string& path, const KnownEn
     const char* name = entry->entry.name.c_str();
     UniqueFd opened;
     if (known.kind == EntryIdentity::Folder) {
-        opened =
-            UniqueFd(::openat(entry->entry.folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        opened = files.OpenFolderAt(entry->entry.folder, entry->entry.name);
         if (!opened.IsOpen() && errno == EACCES)
             opened =
                 UniqueFd(::openat(entry->entry.folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

@@ -140,12 +140,11 @@ UniqueFd SavePlace::OpenFolder(const std::string& path, bool own)
     // A folder the save keeps open is the one it opened, whatever is at its
     // name by now.
     if (HeldFolder* held = own ? nullptr : HeldAt(path))
-        return UniqueFd(::openat(held->handle.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        return m_files.OpenFolderAt(SaveStep::Look, SaveEntry{held->handle.Get(), {}, path});
     const auto entry = Entry(path);
     if (!entry)
         return {};
-    UniqueFd folder(::openat(entry->entry.folder, entry->entry.name.c_str(),
-                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd folder = m_files.OpenFolderAt(SaveStep::Look, entry->entry);
     struct stat st;
     if (own && folder.IsOpen() && (!StatusAt(folder.Get(), "", st) || !IsOwnEntryAt(entry->entry.folder, st)))
         return {};
@@ -158,7 +157,7 @@ std::string SavePlace::ThroughHandle(const std::string& path)
     HeldFolder* held = HeldFor(normal);
     if (!held)
         return path;
-    std::string through = "/proc/self/fd/" + std::to_string(held->handle.Get());
+    std::string through = HandlePath(held->handle.Get());
     if (normal.size() > held->path.size())
         through += normal.substr(held->path == "/" ? 0 : held->path.size());
     return through;
@@ -264,7 +263,8 @@ bool SavePlace::RemoveFile(SaveStep step, const std::string& path)
         errno = EISDIR;
         return false;
     }
-    if (!m_files.StatusAt(SaveStep::Look, SaveEntry{entry->entry.folder, {}, GetFolderFromPath(path)}, folder) ||
+    if (!m_files.StatusAt(SaveStep::Look, SaveEntry{entry->entry.folder, {}, GetFolderFromPath(path)},
+                          folder) ||
         !MayRemoveIn(folder, st)) {
         errno = EPERM;
         return false;

@@ -49,7 +49,7 @@ public:
     // `own`, only when it is the user's own in its folder (IsOwnEntryAt).
     UniqueFd OpenFolder(const std::string& path, bool own = false);
     // The path as the system resolves it through the handle of the held
-    // folder holding it (/proc/self/fd/N/REST), for writers that take paths;
+    // folder holding it (HandlePath), for writers that take paths;
     // as it is when no held folder holds it. Good while the place lives.
     std::string ThroughHandle(const std::string& path);
     // The entries of the folder, sorted by name; nothing when it cannot be read.
@@ -86,6 +86,10 @@ public:
     {
         return m_files.StatusAt(SaveStep::Look, SaveEntry{folder, name, {}}, status);
     }
+    UniqueFd OpenFolderAt(int folder, const std::string& name)
+    {
+        return m_files.OpenFolderAt(SaveStep::Look, SaveEntry{folder, name, {}});
+    }
     std::optional<std::vector<std::string>> NamesIn(int folder)
     {
         return m_files.NamesIn(SaveStep::List, SaveEntry{folder, {}, {}});
@@ -106,9 +110,9 @@ private:
     std::vector<HeldFolder> m_held;
 };
 
-// The calls of FolderHandles' walks through the place's seam: its looks and
-// listings, and its changes as steps of the kind given. A folder below is
-// opened by the system.
+// The calls of FolderHandles' walks through the place's seam: its looks,
+// listings and openings of the folders below, and its changes as steps of
+// the kind given.
 class SaveFolderCalls : public IFolderCalls
 {
 public:
@@ -123,6 +127,10 @@ public:
         return m_files.RemoveAt(m_changes, folder, name, isFolder);
     }
     int ChangeMode(int folder, mode_t mode) override { return m_files.ChangeModeAt(m_changes, folder, mode); }
+    UniqueFd OpenFolder(int folder, const std::string& name) override
+    {
+        return m_files.OpenFolderAt(folder, name);
+    }
 
 private:
     SavePlace& m_files;

@@ -569,7 +569,7 @@ bool SetModeAt(int folder, const std::string& name, mode_t mode)
     struct stat st;
     if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || S_ISLNK(st.st_mode))
         return false;
-    return ::chmod(("/proc/self/fd/" + std::to_string(fd.Get())).c_str(), mode) == 0;
+    return ::chmod(HandlePath(fd.Get()).c_str(), mode) == 0;
 }
 
 bool RemoveTreeAtPath(const std::string& path, ReadOnlyFiles readOnly)
@@ -672,6 +672,11 @@ bool IsOwnEntryAt(int folder, const struct stat& entry)
 {
     struct stat st;
     return ::fstat(folder, &st) == 0 && IsOwnEntryIn(st, entry);
+}
+
+std::string HandlePath(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
 }
 
 UniqueFd OpenTrustedFolderPath(const std::string& folder)

@@ -2,8 +2,11 @@
 // folder handles, so that an entry swapped for a link between a look and an
 // act is never followed. Every removal, rename, sync and lookup beside a
 // user's files goes through here; the path-taking entry points elsewhere are
-// thin. A removal stays on the mount it started on: a volume or a bind mount
-// below is left whole, with its mount point, and the removal fails (EBUSY).
+// thin. A walk that empties a folder makes its looks, listings, openings and
+// changes through the calls it is handed (IFolderCalls), so that a save
+// takes each as a step of its seam. A removal stays on the mount it started
+// on: a volume or a bind mount below is left whole, with its mount point,
+// and the removal fails (EBUSY).
 #pragma once
 
 #include <cstdint>
@@ -202,6 +205,10 @@ bool IsOwnEntryIn(const struct stat& folder, const struct stat& entry);
 // another user's too, which is never followed.
 bool MayRemoveIn(const struct stat& folder, const struct stat& entry);
 
+// The path through which the system reaches the open entry whatever its
+// name is by now (the process's view of the handle, /proc/self/fd/N), for
+// writers that take nothing but a path; the one place such a path is made.
+std::string HandlePath(int fd);
 
 // The folder at the path, resolved as ResolveTrustedPath does, as a handle
 // that acts relative to it (openat, unlinkat, renameat) even where the user

@@ -14,9 +14,9 @@ thread_local SystemRefusal t_refusal;
 
 namespace {
 
-// A path through an open folder's handle (/proc/self/fd/N/REST), as a save
-// hands its writers the folders it made, is named by the folder's name now:
-// the user knows no handle.
+// A path through an open folder's handle (HandlePath, then the rest), as a
+// save hands its writers the folders it made, is named by the folder's name
+// now: the user knows no handle.
 std::string NamedForTheUser(const std::string& path)
 {
     constexpr std::string_view kHandles = "/proc/self/fd/";

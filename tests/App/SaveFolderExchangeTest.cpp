@@ -788,4 +788,32 @@ TEST(SaveFolderExchangeTest, AnOrdinaryUsersSavesKeepTheirFolderWhenAnotherUserE
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the saving program ended with " << status;
 }
 
+TEST(SaveFolderExchangeTest, AFolderBelowASavesFolderIsOpenedAsAStepAndOneExchangedThenIsNotEmptied)
+{
+    // The save empties a folder it made through its handle; as it opens a
+    // folder found inside, that folder is exchanged with the user's photos.
+    const QTemporaryDir work;
+    const std::string root = work.path().toStdString();
+    const std::string photos = root + "/Photos";
+    fs::create_directories(photos);
+    std::ofstream(photos + "/photo.jpg") << "the user's photo";
+    SteppingFileSystem files;
+    SavePlace place(files, root);
+    SaveFolder made;
+    ASSERT_TRUE(MakeSaveFolder(place, root + "/.page.save-", made));
+    const std::string inner = made.path + "/inner";
+    fs::create_directories(inner);
+    std::ofstream(inner + "/staged.jpg") << "staged picture";
+    int exchanged = 0;
+    files.Before(
+        [&](const TakenStep& step) { return step.call == std::string("OpenFolderAt") && step.path == inner; },
+        [&](const TakenStep&) {
+            exchanged += ::renameat2(AT_FDCWD, inner.c_str(), AT_FDCWD, photos.c_str(), RENAME_EXCHANGE) == 0;
+        });
+    const std::string path = made.path;
+    EXPECT_FALSE(RemoveSaveFolder(place, made, path));
+    ASSERT_EQ(exchanged, 1);
+    EXPECT_EQ(ReadFileBytes(inner + "/photo.jpg"), "the user's photo");
+}
+
 } // namespace

@@ -135,7 +135,7 @@ bool ParseStepAt(std::string_view text, SaveStep& kind, int& n)
 std::string PathOfHandle(int folder)
 {
     std::error_code error;
-    return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(folder), error).string();
+    return std::filesystem::read_symlink(HandlePath(folder), error).string();
 }
 
 SteppingFileSystem::When SteppingFileSystem::Of(SaveStep kind, int n)
@@ -248,7 +248,7 @@ Result SteppingFileSystem::Take(SaveStep kind, const char* call, std::string pat
     for (const Planned& p : planned)
         if (p.before && p.when(taken))
             p.action(taken);
-    const Result result = step();
+    Result result = step();
     const int answered = errno;
     m_changes += changes ? 1 : 0;
     ++ofKind;
@@ -334,6 +334,12 @@ std::optional<std::vector<std::string>> SteppingFileSystem::NamesIn(SaveStep ste
 {
     return Take(step, "NamesIn", PathOf(folder), {}, std::optional<std::vector<std::string>>(),
                 [&] { return System().NamesIn(step, folder); });
+}
+
+UniqueFd SteppingFileSystem::OpenFolderAt(SaveStep step, const SaveEntry& folder)
+{
+    return Take(step, "OpenFolderAt", PathOf(folder), {}, UniqueFd(),
+                [&] { return System().OpenFolderAt(step, folder); });
 }
 
 std::optional<std::string> SteppingFileSystem::ReadFileAt(SaveStep step, const SaveEntry& entry,

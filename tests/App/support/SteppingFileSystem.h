@@ -107,6 +107,7 @@ public:
     bool RemoveAt(SaveStep step, const SaveEntry& entry, bool isFolder) override;
     bool StatusAt(SaveStep step, const SaveEntry& entry, struct stat& status) override;
     std::optional<std::vector<std::string>> NamesIn(SaveStep step, const SaveEntry& folder) override;
+    UniqueFd OpenFolderAt(SaveStep step, const SaveEntry& folder) override;
     std::optional<std::string> ReadFileAt(SaveStep step, const SaveEntry& entry, std::size_t most) override;
 
 private:
