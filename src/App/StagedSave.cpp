@@ -141,8 +141,18 @@ SaveSwap::~SaveSwap()
     }
 }
 
-bool SaveSwap::Add(const std::string& staged, const std::string& target,
-                   const std::optional<KnownEntry>& known)
+bool SaveSwap::Add(const std::string& staged, const std::string& target, const KnownEntry& known)
+{
+    return AddEntry(staged, target, known);
+}
+
+bool SaveSwap::Add(const std::string& staged, const std::string& target)
+{
+    return AddEntry(staged, target, std::nullopt);
+}
+
+bool SaveSwap::AddEntry(const std::string& staged, const std::string& target,
+                        const std::optional<KnownEntry>& known)
 {
     if (IsDirectory(target) && !IsSymbolicLink(target) && !FolderTreeMayBeRemoved(target))
         return false;
