@@ -397,10 +397,11 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
         // The package's swap removes the staging from here on.
         swap.Hold(staging.HandOver());
         BoolCheck(swap.Swap() && work.Swap(), 1);
+        // The package's last look comes after the last change of the save.
+        const bool workDone = work.Finish();
         const bool packageDone = swap.Finish();
         if (const auto placed = swap.Placed(package))
             document.NoteLayoutEntries(path, CZAVEditorDoc::LayoutEntries{target, *placed, {}, {}});
-        const bool workDone = work.Finish();
         staging.Keep();
         // The files the layout was opened with lay in the folder just
         // replaced; what is carried is read from the new save from now on.

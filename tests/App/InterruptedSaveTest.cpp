@@ -408,7 +408,8 @@ TEST_P(OneKindStopTest, APackageSaveStoppedAfterAnyStepReopensAsThePreviousOrThe
                     left.push_back(name);
             return left;
         },
-        [&](const TakenStep& step) { return step.kind == SaveStep::SwapIn && step.to == path; },
+        // The package's journal counts it, as a layout's does.
+        WritesJournalOf(path),
     };
     EXPECT_GT(ExpectOldOrNewAfterEveryStop(f.files, run, {}, GetParam()), 5);
 }
