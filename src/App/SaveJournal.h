@@ -13,6 +13,7 @@
 // numbers are new.
 #pragma once
 
+#include "App/SaveJournalFormat.h"
 #include "Core/SameEntry.h"
 #include "Platform/SaveNames.h"
 
@@ -35,49 +36,8 @@ using SaveFolders = std::map<std::string, SaveFolder>;
 // SaveFileSystem.h); "the same entry" is IsSameEntry's.
 EntryIdentity IdentityOf(const std::string& path);
 
-// One staged file or folder that takes the place of its target. The previous
-// target, if there was one, waits under `aside` until the save is complete.
-struct SaveSwapEntry
-{
-    std::string staged;
-    std::string target;
-    // Empty when there was nothing at the target.
-    std::string aside;
-    // What the save made, and what was at the target before (None: nothing).
-    EntryIdentity stagedIdentity;
-    EntryIdentity previousIdentity;
-    // The token of the set-aside folder's mark.
-    std::string asideToken;
-};
-
-// Staging of the save, removed once everything is in place or back, while it
-// is still the entry the save made.
-struct SaveLeftover
-{
-    std::string path;
-    EntryIdentity identity;
-};
-
-struct SaveJournal
-{
-    // In the order they are moved into place.
-    std::vector<SaveSwapEntry> swaps;
-    std::vector<SaveLeftover> leftovers;
-};
-
 // Beside the saved path, hidden (SaveJournalName).
 std::string SaveJournalPath(const std::string& savedPath);
-// The journal's text, its format told where it is written; the paths are
-// written relative to `folder`, the journal's own folder.
-std::string FormatSaveJournal(const SaveJournal& journal, const std::string& folder);
-// Nothing for a text that is not a whole, sealed journal of this format; the
-// paths come back resolved against `folder`. Journals of the format before
-// are not applied: their identities held device and inode numbers alone.
-std::optional<SaveJournal> ParseSaveJournal(std::string_view text, const std::string& folder);
-// A journal whose writing was cut off: empty, or the start of one of this
-// format that is not whole. No step of a save was taken after it.
-bool IsCutOffJournal(std::string_view text);
-
 // Moves every entry not yet in place into place (roll forward); false at the
 // first step that fails or when an entry is in no state a save leaves.
 // A previous entry goes into its set-aside folder through the handle `held`
