@@ -168,7 +168,7 @@ std::optional<EntryIdentity> ParseIdentity(std::string_view text)
         text.remove_prefix(colon == std::string_view::npos ? text.size() : colon + 1);
         if (i == 3 && colon != std::string_view::npos) {
             // A folder the save made carries its mark's token.
-            if (id.kind != EntryIdentity::Folder || !IsRecordedTokenText(text))
+            if (id.kind != EntryIdentity::Folder || !IsMarkToken(text))
                 return std::nullopt;
             id.token = std::string(text);
         }
@@ -277,7 +277,7 @@ std::optional<SaveJournal> ParseSaveJournal(std::string_view text, const std::st
             const auto previousIdentity = ParseIdentity((*fields)[4]);
             const std::string& asideToken = (*fields)[5];
             if (!staged || !target || !aside || !stagedIdentity || !previousIdentity ||
-                (!asideToken.empty() && !IsRecordedTokenText(asideToken)))
+                (!asideToken.empty() && !IsMarkToken(asideToken)))
                 return std::nullopt;
             journal.swaps.push_back(
                 SaveSwapEntry{*staged, *target, *aside, *stagedIdentity, *previousIdentity, asideToken});

@@ -15,7 +15,6 @@ constexpr std::string_view kKeptJournal = ".kept-";
 constexpr std::size_t kUniqueTail = 6;
 constexpr std::size_t kNameKeyDigits = 8;
 constexpr std::size_t kRandomDigits = 32;
-constexpr std::size_t kMostTokenText = 64;
 // The atomic writer's tail: "." sixteen hex digits "~".
 constexpr std::size_t kTemporaryDigits = 16;
 constexpr std::size_t kTemporaryTail = 1 + kTemporaryDigits + 1;
@@ -223,13 +222,6 @@ std::string PreviousMarkToken(std::string_view target, std::string_view asideTok
     if (key.empty() || !IsMarkToken(asideToken))
         return {};
     return key + std::string(asideToken.substr(kNameKeyDigits));
-}
-
-bool IsRecordedTokenText(std::string_view text)
-{
-    return !text.empty() && text.size() <= kMostTokenText &&
-           std::all_of(text.begin(), text.end(),
-                       [](unsigned char c) { return std::isalnum(c) != 0 || c == '-'; });
 }
 
 std::string SaveJournalName(std::string_view name)

@@ -54,7 +54,8 @@ std::optional<std::string_view> TokenOfSaveMark(std::string_view name);
 // save that made it and its journal know. The key keeps a copy of a marked
 // folder under another name from passing for the program's.
 std::string NewMarkToken(std::string_view folderName);
-// Whether the token is one NewMarkToken makes.
+// Whether the token has the shape NewMarkToken gives it: the one rule for a
+// mark's name and for a token a journal records.
 bool IsMarkToken(std::string_view token);
 // Whether the token was made for a folder of this name; false for an empty name.
 bool IsMarkTokenFor(std::string_view token, std::string_view folderName);
@@ -64,9 +65,6 @@ bool IsMarkTokenFor(std::string_view token, std::string_view folderName);
 // another user to the set-aside folder's name, never passes for it. Empty
 // for a token that is none or an empty name.
 std::string PreviousMarkToken(std::string_view target, std::string_view asideToken);
-// Whether a journal may record the text as a token: what a mark's name may
-// hold. Only a mark found with it (IsMarkToken) is the program's.
-bool IsRecordedTokenText(std::string_view text);
 
 // ".NAME.journal": the journal of a save of NAME.
 std::string SaveJournalName(std::string_view name);

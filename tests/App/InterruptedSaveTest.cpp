@@ -485,7 +485,8 @@ TEST(SaveJournalTest, TheJournalReadsBackAsWrittenAndRefusesAnythingElse)
     const EntryIdentity marked{
         EntryIdentity::Folder, 2049, 78, 0, 0, "0badf00d-0123456789abcdef0123456789abcdef"};
     SaveJournal journal;
-    journal.swaps = {{"/a/.b.save-Ab12Cd", "/a/b", "/a/.b.old-Xy34Zw/b", marked, folder, "1234abcd-00ff"},
+    const std::string asideToken = "1234abcd-fedcba9876543210fedcba9876543210";
+    journal.swaps = {{"/a/.b.save-Ab12Cd", "/a/b", "/a/.b.old-Xy34Zw/b", marked, folder, asideToken},
                      {"/a/.b.save-Ab12Cd.zvd", "/a/b.zvd", "", file, {}, {}},
                      {"/elsewhere/.p.save-Ab12Cd", "/elsewhere/p", "", folder, {}, {}}};
     journal.leftovers = {{"/a/.b\tc\\d\ne", file}};
@@ -499,7 +500,7 @@ TEST(SaveJournalTest, TheJournalReadsBackAsWrittenAndRefusesAnythingElse)
     EXPECT_EQ(read->swaps[0].aside, "/a/.b.old-Xy34Zw/b");
     EXPECT_EQ(read->swaps[0].stagedIdentity, marked);
     EXPECT_EQ(read->swaps[0].previousIdentity, folder);
-    EXPECT_EQ(read->swaps[0].asideToken, "1234abcd-00ff");
+    EXPECT_EQ(read->swaps[0].asideToken, asideToken);
     EXPECT_EQ(read->swaps[1].aside, "");
     EXPECT_EQ(read->swaps[1].stagedIdentity, file);
     EXPECT_EQ(read->swaps[1].previousIdentity, EntryIdentity{});
@@ -541,6 +542,8 @@ TEST(SaveJournalTest, TheJournalReadsBackAsWrittenAndRefusesAnythingElse)
         Sealed(head + "swap\t.s\tb\t\tf:1:2:3:4:tok\t-\t\n"),                // a file with a token
         Sealed(head + "swap\t.s\tb\t\td:1:2:3:4:t/k\t-\t\n"),                // a token no mark has
         Sealed(head + "swap\t.s\tb\t\tf:1:2:3:4\t-\ta b\n"),                 // an aside token no mark has
+        Sealed(head + "swap\t.s\tb\t\td:1:2:3:4:1234abcd-00ff\t-\t\n"),     // a token cut short
+        Sealed(head + "swap\t.s\tb\t\tf:1:2:3:4\t-\t1234abcd-00ff\n"),      //
         Sealed(head + "leftover\t.a\\q\tf:1:2:3:4\n"),                       // an unknown escape
         Sealed(head + "leftover\t.a\n"),                                     // no identity
         Sealed(head + "rename\t.a\n"),                                       // an unknown line

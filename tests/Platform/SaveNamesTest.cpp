@@ -98,12 +98,9 @@ TEST(SaveNamesTest, MakingNamesMarksAndJournalsRoundTrip)
     EXPECT_TRUE(IsSaveMarkName(SaveMarkName(token)));
     EXPECT_EQ(TokenOfSaveMark(SaveMarkName(token)).value_or(""), token);
     EXPECT_FALSE(TokenOfSaveMark(folder));
-    EXPECT_TRUE(IsRecordedTokenText(token));
     for (const std::string& bad :
-         {std::string(), std::string("a b"), std::string("t/k"), std::string(65, 'a')})
-        EXPECT_FALSE(IsRecordedTokenText(bad)) << bad;
-    for (const std::string& bad :
-         {token.substr(1), token + "0", "ABCDEF01" + token.substr(8), std::string("x")})
+         {token.substr(1), token + "0", "ABCDEF01" + token.substr(8), std::string("x"), std::string(),
+          std::string("a b"), std::string("t/k"), std::string(65, 'a'), token.substr(0, 13)})
         EXPECT_FALSE(IsMarkToken(bad)) << bad;
 
     // The previous folder's mark: the set-aside folder's random part, the
