@@ -53,9 +53,9 @@ bool MatchesTargets(const SaveJournal& journal, const TargetNames& names)
             !IsSaveFolderName(GetFileNameFromPath(asideFolder, true), name, SaveFolderKind::Aside))
             return false;
     }
-    return std::all_of(journal.leftovers.begin(), journal.leftovers.end(), [&](const SaveLeftover& leftover) {
-        const auto plain = PlainAbsolute(leftover.path);
-        return plain && leftover.identity.kind != EntryIdentity::None &&
+    return std::all_of(journal.staging.begin(), journal.staging.end(), [&](const SaveStagingEntry& staging) {
+        const auto plain = PlainAbsolute(staging.path);
+        return plain && staging.identity.kind != EntryIdentity::None &&
                IsSaveFolderNameIn(names, GetFolderFromPath(*plain), GetFileNameFromPath(*plain, true),
                                   {SaveFolderKind::Staging, SaveFolderKind::Aside});
     });
@@ -75,7 +75,7 @@ bool IsFolderIn(SavePlace& files, const std::string& path)
     return files.Status(path, st) && S_ISDIR(st.st_mode);
 }
 
-bool Empty(SavePlace& files, const std::string& path)
+bool NothingAt(SavePlace& files, const std::string& path)
 {
     struct stat st;
     return path.empty() || !files.Status(path, st);
@@ -84,7 +84,7 @@ bool Empty(SavePlace& files, const std::string& path)
 // Nothing at the path, or an empty folder: what is left of a previous folder
 // whose set-aside folder was being emptied once its mark went, and nothing
 // of anyone's.
-bool Bare(SavePlace& files, const std::string& path)
+bool NothingOrEmptyFolderAt(SavePlace& files, const std::string& path)
 {
     struct stat st;
     if (path.empty() || !files.Status(path, st))
@@ -103,16 +103,16 @@ EntryState StateOf(SavePlace& files, const SaveSwapEntry& swap)
     const bool previous = swap.previousIdentity.kind != EntryIdentity::None;
     if (Holds(files, swap.staged, swap.stagedIdentity, token)) {
         if (!previous)
-            return Empty(files, swap.target) ? EntryState::Pending : EntryState::Other;
-        if (Holds(files, swap.target, swap.previousIdentity, token) && Empty(files, swap.aside))
+            return NothingAt(files, swap.target) ? EntryState::Pending : EntryState::Other;
+        if (Holds(files, swap.target, swap.previousIdentity, token) && NothingAt(files, swap.aside))
             return EntryState::Pending;
-        if (Empty(files, swap.target) && Holds(files, swap.aside, swap.previousIdentity, token))
+        if (NothingAt(files, swap.target) && Holds(files, swap.aside, swap.previousIdentity, token))
             return EntryState::Pending;
         return EntryState::Other;
     }
     // The set-aside copy may already be cleared away once everything was in place.
-    if (Empty(files, swap.staged) && Holds(files, swap.target, swap.stagedIdentity, token) &&
-        (!previous || Bare(files, swap.aside) || Holds(files, swap.aside, swap.previousIdentity, token)))
+    if (NothingAt(files, swap.staged) && Holds(files, swap.target, swap.stagedIdentity, token) &&
+        (!previous || NothingOrEmptyFolderAt(files, swap.aside) || Holds(files, swap.aside, swap.previousIdentity, token)))
         return EntryState::Moved;
     return EntryState::Other;
 }
@@ -124,24 +124,24 @@ EntryState StateOf(SavePlace& files, const SaveSwapEntry& swap)
 bool OnlyTheJournalLeft(SavePlace& files, const SaveJournal& journal)
 {
     for (const SaveSwapEntry& swap : journal.swaps)
-        if (!Empty(files, swap.staged) ||
-            (!swap.aside.empty() && !Empty(files, GetFolderFromPath(swap.aside))) ||
+        if (!NothingAt(files, swap.staged) ||
+            (!swap.aside.empty() && !NothingAt(files, GetFolderFromPath(swap.aside))) ||
             IdentityOf(files, swap.target, {}).kind != swap.stagedIdentity.kind)
             return false;
-    return std::all_of(journal.leftovers.begin(), journal.leftovers.end(),
-                       [&](const SaveLeftover& leftover) { return Empty(files, leftover.path); });
+    return std::all_of(journal.staging.begin(), journal.staging.end(),
+                       [&](const SaveStagingEntry& staging) { return NothingAt(files, staging.path); });
 }
 
 // Whether the previous entry can still be put back, with nothing at its
 // names but what the save made.
-bool PreviousKept(SavePlace& files, const SaveSwapEntry& swap)
+bool CanPutPreviousBack(SavePlace& files, const SaveSwapEntry& swap)
 {
     const std::string& token = swap.stagedIdentity.token;
-    const bool targetEmpty = Empty(files, swap.target);
+    const bool targetEmpty = NothingAt(files, swap.target);
     const bool targetNew = Holds(files, swap.target, swap.stagedIdentity, token);
     const bool targetPrevious = Holds(files, swap.target, swap.previousIdentity, token);
     const bool stagedOurs =
-        Empty(files, swap.staged) || Holds(files, swap.staged, swap.stagedIdentity, token);
+        NothingAt(files, swap.staged) || Holds(files, swap.staged, swap.stagedIdentity, token);
     const bool previous = swap.previousIdentity.kind == EntryIdentity::None || targetPrevious ||
                           Holds(files, swap.aside, swap.previousIdentity, token);
     return (targetEmpty || targetNew || targetPrevious) && stagedOurs && previous;
@@ -245,16 +245,16 @@ std::optional<JournalFile> ReadJournalFile(SavePlace& files, const std::string& 
     return file;
 }
 
-// The journal and what it names that is on the disk: what the user is told was kept.
+// The journal and what it names that is on the disk: what the user is told stays.
 std::vector<std::string> NamedOnDisk(SavePlace& files, const std::string& journalPath,
                                      const std::optional<SaveJournal>& journal)
 {
-    std::vector<std::string> kept{journalPath};
+    std::vector<std::string> named{journalPath};
     if (!journal)
-        return kept;
+        return named;
     const auto add = [&](const std::string& path) {
-        if (!Empty(files, path) && std::find(kept.begin(), kept.end(), path) == kept.end())
-            kept.push_back(path);
+        if (!NothingAt(files, path) && std::find(named.begin(), named.end(), path) == named.end())
+            named.push_back(path);
     };
     for (const SaveSwapEntry& swap : journal->swaps) {
         add(swap.target);
@@ -264,9 +264,9 @@ std::vector<std::string> NamedOnDisk(SavePlace& files, const std::string& journa
             add(swap.aside);
         }
     }
-    for (const SaveLeftover& leftover : journal->leftovers)
-        add(leftover.path);
-    return kept;
+    for (const SaveStagingEntry& staging : journal->staging)
+        add(staging.path);
+    return named;
 }
 
 // Moves the journal to a name of its own beside it, never over anything:
@@ -274,11 +274,11 @@ std::vector<std::string> NamedOnDisk(SavePlace& files, const std::string& journa
 std::string SetJournalAside(SavePlace& files, const std::string& journalPath)
 {
     for (int attempt = 0; attempt < 20; ++attempt) {
-        const std::string kept = KeptJournalName(journalPath);
-        const int moved = MoveToFreeName(files, SaveStep::SetJournalAside, journalPath, kept, true);
+        const std::string aside = SetAsideJournalName(journalPath);
+        const int moved = MoveToFreeName(files, SaveStep::SetJournalAside, journalPath, aside, true);
         if (moved == 0) {
             files.SyncFolder(SaveStep::SyncFolder, GetFolderFromPath(journalPath));
-            return kept;
+            return aside;
         }
         if (moved != EEXIST)
             return {};
@@ -304,16 +304,11 @@ void Unmark(SavePlace& files, const SaveJournal& journal)
             unmark(swap.aside, swap.previousIdentity.token);
         }
     }
-    for (const SaveLeftover& leftover : journal.leftovers)
-        unmark(leftover.path, leftover.identity.token);
+    for (const SaveStagingEntry& staging : journal.staging)
+        unmark(staging.path, staging.identity.token);
 }
 
 } // namespace
-
-EntryIdentity IdentityOf(const std::string& path)
-{
-    return IdentityOf(SystemSaveFileSystem(), path, {});
-}
 
 std::string SaveJournalPath(const std::string& savedPath)
 {
@@ -329,7 +324,7 @@ bool MoveIntoPlace(SavePlace& files, const SaveJournal& journal, SaveFolders* he
         if (state != EntryState::Pending) {
             // Something the save did not leave stands at the target: it is
             // named, and nothing is moved over or away from it.
-            if (!Empty(files, swap.target) && !Holds(files, swap.target, swap.previousIdentity, {}) &&
+            if (!NothingAt(files, swap.target) && !Holds(files, swap.target, swap.previousIdentity, {}) &&
                 !Holds(files, swap.target, swap.stagedIdentity, swap.stagedIdentity.token))
                 NoteEntryInTheWay(swap.target);
             return false;
@@ -355,16 +350,16 @@ bool PutBack(SavePlace& files, const SaveJournal& journal, SaveFolders* held)
         const std::string& token = swap.stagedIdentity.token;
         // The save itself knows that nothing of this entry moved yet: there
         // is nothing to put back, whatever stands at its target.
-        if (held && Holds(files, swap.staged, swap.stagedIdentity, token) && Empty(files, swap.aside))
+        if (held && Holds(files, swap.staged, swap.stagedIdentity, token) && NothingAt(files, swap.aside))
             continue;
-        if (!PreviousKept(files, swap)) {
+        if (!CanPutPreviousBack(files, swap)) {
             back = false;
             continue;
         }
         if (Holds(files, swap.target, swap.stagedIdentity, token)) {
             // The new entry goes back under its staged name to be cleared
             // with the staging, or away when its staging folder is gone.
-            const bool moved = IsFolderIn(files, GetFolderFromPath(swap.staged)) && Empty(files, swap.staged)
+            const bool moved = IsFolderIn(files, GetFolderFromPath(swap.staged)) && NothingAt(files, swap.staged)
                                    ? files.Rename(SaveStep::PutBack, swap.target, swap.staged)
                                    : RemoveEntry(files, SaveStep::PutBack, swap.target, token, held);
             if (!moved) {
@@ -372,7 +367,7 @@ bool PutBack(SavePlace& files, const SaveJournal& journal, SaveFolders* held)
                 continue;
             }
         }
-        if (Holds(files, swap.aside, swap.previousIdentity, token) && Empty(files, swap.target))
+        if (Holds(files, swap.aside, swap.previousIdentity, token) && NothingAt(files, swap.target))
             back = files.Rename(SaveStep::PutBack, swap.aside, swap.target) && back;
     }
     return SyncFolders(files, journal) && back;
@@ -400,7 +395,7 @@ bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& 
         // What was set aside is the previous entry, not one another user
         // moved to the target's name just before it was set aside: that
         // stays, and so does the save's record of it.
-        if (!Bare(files, swap.aside) && !Holds(files, swap.aside, swap.previousIdentity, {})) {
+        if (!NothingOrEmptyFolderAt(files, swap.aside) && !Holds(files, swap.aside, swap.previousIdentity, {})) {
             cleared = false;
             continue;
         }
@@ -422,10 +417,10 @@ bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& 
             cleared =
                 RemoveEntry(files, SaveStep::RemoveLeftover, swap.staged, swap.stagedIdentity.token, held) &&
                 cleared;
-    for (const SaveLeftover& leftover : journal.leftovers)
-        if (!moved(leftover.path) && Holds(files, leftover.path, leftover.identity, leftover.identity.token))
+    for (const SaveStagingEntry& staging : journal.staging)
+        if (!moved(staging.path) && Holds(files, staging.path, staging.identity, staging.identity.token))
             cleared =
-                RemoveEntry(files, SaveStep::RemoveLeftover, leftover.path, leftover.identity.token, held) &&
+                RemoveEntry(files, SaveStep::RemoveLeftover, staging.path, staging.identity.token, held) &&
                 cleared;
     if (!cleared)
         return false;
@@ -450,7 +445,7 @@ bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& 
 }
 
 SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPath,
-                                   const std::vector<std::string>& targets, std::vector<std::string>* kept)
+                                   const std::vector<std::string>& targets, std::vector<std::string>* namedOnDisk)
 {
     const std::string journalPath = SaveJournalPath(savedPath);
     files.Keep(GetFolderFromPath(journalPath));
@@ -483,7 +478,7 @@ SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPat
             RemoveLeftovers(files, swept);
             return SaveRecovery::RolledBack;
         }
-        const auto keep = [&](const char* why) {
+        const auto setAside = [&](const char* why) {
             Report(journalPath, why);
             // Set aside with what it names, so that the user is told once
             // and the next save can go on.
@@ -515,12 +510,12 @@ SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPat
                 // What it does not name goes as ever (its own scratch folder).
                 RemoveLeftovers(files, swept);
             }
-            if (kept)
-                *kept = std::move(named);
+            if (namedOnDisk)
+                *namedOnDisk = std::move(named);
             return SaveRecovery::Ignored;
         };
         if (!journal || !MatchesTargets(*journal, names))
-            return keep("kept: not a record of a save of this layout");
+            return setAside("set aside: not a record of a save of this layout");
         std::vector<EntryState> states;
         for (const SaveSwapEntry& swap : journal->swaps)
             states.push_back(StateOf(files, swap));
@@ -529,7 +524,7 @@ SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPat
         });
         const bool putBack =
             std::all_of(journal->swaps.begin(), journal->swaps.end(),
-                        [&](const SaveSwapEntry& swap) { return PreviousKept(files, swap); });
+                        [&](const SaveSwapEntry& swap) { return CanPutPreviousBack(files, swap); });
         if (OnlyTheJournalLeft(files, *journal)) {
             outcome = ClearSwap(files, *journal, journalPath, file->identity, SwapEnd::InPlace)
                           ? SaveRecovery::RolledForward
@@ -545,12 +540,12 @@ SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPat
                           ? SaveRecovery::RolledBack
                           : SaveRecovery::Unfinished;
         } else {
-            return keep("kept: what is on the disk is not what the save left");
+            return setAside("set aside: what is on the disk is not what the save left");
         }
         if (outcome == SaveRecovery::Unfinished) {
-            Report(journalPath, "a step of finishing the interrupted save failed; kept for the next time");
-            if (kept)
-                *kept = NamedOnDisk(files, journalPath, journal);
+            Report(journalPath, "a step of finishing the interrupted save failed; left for the next time");
+            if (namedOnDisk)
+                *namedOnDisk = NamedOnDisk(files, journalPath, journal);
             return outcome;
         }
     }
@@ -559,8 +554,8 @@ SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPat
 }
 
 SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& savedPath,
-                                   const std::vector<std::string>& targets, std::vector<std::string>* kept)
+                                   const std::vector<std::string>& targets, std::vector<std::string>* namedOnDisk)
 {
     SavePlace place(files, GetFolderFromPath(SaveJournalPath(savedPath)));
-    return FinishInterruptedSave(place, savedPath, targets, kept);
+    return FinishInterruptedSave(place, savedPath, targets, namedOnDisk);
 }

@@ -32,10 +32,6 @@ struct SaveFolder;
 // handles it made them with.
 using SaveFolders = std::map<std::string, SaveFolder>;
 
-// What is at a path, through the system's own seam (see IdentityOf in
-// SaveFileSystem.h); "the same entry" is IsSameEntry's.
-EntryIdentity IdentityOf(const std::string& path);
-
 // Beside the saved path, hidden (SaveJournalName).
 std::string SaveJournalPath(const std::string& savedPath);
 // Moves every entry not yet in place into place (roll forward); false at the
@@ -75,12 +71,12 @@ enum class SaveRecovery {
 // `targets` (every file and folder such a save replaces) and their link
 // targets. A journal that cannot be applied never holds up later saves: it
 // is set aside under a name of its own (".NAME.journal.kept-XXXXXX"), the
-// folders it names lose their marks so that no sweep takes them, and `kept`
+// folders it names lose their marks so that no sweep takes them, and `namedOnDisk`
 // gets the journal's new path and every entry it names that is on the disk.
 SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& savedPath,
                                    const std::vector<std::string>& targets,
-                                   std::vector<std::string>* kept = nullptr);
+                                   std::vector<std::string>* namedOnDisk = nullptr);
 // The same in the folders a save opened (SavePlace), the journal's among them.
 SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPath,
                                    const std::vector<std::string>& targets,
-                                   std::vector<std::string>* kept = nullptr);
+                                   std::vector<std::string>* namedOnDisk = nullptr);

@@ -13,7 +13,8 @@ namespace {
 constexpr std::string_view kHeader = "ZAV save journal 3";
 constexpr std::string_view kEnd = "end\t";
 constexpr std::string_view kSwap = "swap\t";
-constexpr std::string_view kLeftover = "leftover\t";
+// A staging entry's line, by the word journals on users' disks have for it.
+constexpr std::string_view kStaging = "leftover\t";
 
 std::string Escape(std::string_view text)
 {
@@ -205,7 +206,7 @@ std::optional<std::string> PlainAbsolute(const std::string& path)
 //   end<TAB>SEAL
 //
 // One swap line a staged entry, in the order the entries are moved into
-// place, then one leftover line an entry to remove when done. Paths are
+// place, then one leftover line a staging entry to remove when done. Paths are
 // relative to the journal's folder; ASIDE (the previous entry's place in its
 // set-aside folder) and ASIDE-TOKEN (that folder's mark) are empty when
 // nothing was at the target. An ID is "-" for nothing, else the kind's letter
@@ -234,11 +235,11 @@ std::string FormatSaveJournal(const SaveJournal& journal, const std::string& fol
             .append("\t")
             .append(Escape(swap.asideToken))
             .append("\n");
-    for (const SaveLeftover& leftover : journal.leftovers)
-        text.append(kLeftover)
-            .append(relative(leftover.path))
+    for (const SaveStagingEntry& staging : journal.staging)
+        text.append(kStaging)
+            .append(relative(staging.path))
             .append("\t")
-            .append(FormatIdentity(leftover.identity))
+            .append(FormatIdentity(staging.identity))
             .append("\n");
     const std::string seal = Seal(text);
     text.append(kEnd).append(seal).append("\n");
@@ -281,15 +282,15 @@ std::optional<SaveJournal> ParseSaveJournal(std::string_view text, const std::st
                 return std::nullopt;
             journal.swaps.push_back(
                 SaveSwapEntry{*staged, *target, *aside, *stagedIdentity, *previousIdentity, asideToken});
-        } else if (line.substr(0, kLeftover.size()) == kLeftover) {
-            const auto fields = SplitFields(line.substr(kLeftover.size()));
+        } else if (line.substr(0, kStaging.size()) == kStaging) {
+            const auto fields = SplitFields(line.substr(kStaging.size()));
             if (!fields || fields->size() != 2)
                 return std::nullopt;
             const auto path = Resolve((*fields)[0], folder);
             const auto identity = ParseIdentity((*fields)[1]);
             if (!path || !identity)
                 return std::nullopt;
-            journal.leftovers.push_back(SaveLeftover{*path, *identity});
+            journal.staging.push_back(SaveStagingEntry{*path, *identity});
         } else {
             return std::nullopt;
         }

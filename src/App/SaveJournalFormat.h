@@ -29,7 +29,7 @@ struct SaveSwapEntry
 
 // Staging of the save, removed once everything is in place or back, while it
 // is still the entry the save made.
-struct SaveLeftover
+struct SaveStagingEntry
 {
     std::string path;
     EntryIdentity identity;
@@ -39,7 +39,8 @@ struct SaveJournal
 {
     // In the order they are moved into place.
     std::vector<SaveSwapEntry> swaps;
-    std::vector<SaveLeftover> leftovers;
+    // Removed when done (SaveSwap::RemoveWhenDone).
+    std::vector<SaveStagingEntry> staging;
 };
 
 // The most bytes a journal holds; a longer file is none.

@@ -70,15 +70,12 @@ std::string PreviousMarkToken(std::string_view target, std::string_view asideTok
 std::string SaveJournalName(std::string_view name);
 // ".NAME.journal.kept-XXXXXX": a journal set aside under a name of its own,
 // the tail random.
-std::string KeptJournalName(std::string_view journal);
+std::string SetAsideJournalName(std::string_view journal);
 
 // The atomic writer's temporary for writing `name`, with the random number
 // as its sixteen hex digits; `name` is cut so that the whole stays within the
 // file system's limit of a name.
 std::string AtomicTemporaryName(std::string_view name, std::uint64_t random);
-// Whether `name` is a temporary of the atomic writer for writing `written`,
-// whose name may have been cut.
-bool IsAtomicTemporaryOf(std::string_view name, std::string_view written);
 
 // Whether `name` has the shape of one that a save makes beside an entry
 // named `target` in the same folder: its staging folder (and the files staged

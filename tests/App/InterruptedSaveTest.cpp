@@ -460,7 +460,7 @@ struct HandMadeSwap
             entry("/.page.save-Ab12Cd", "/page", "/.page.old-Xy34Zw/page"),
             entry("/.page.save-Ab12Cd.zvd", "/page.zvd", "/.page.zvd.old-Qr56St/page.zvd"),
         };
-        journal.leftovers = {{folder + "/.page.save-Ab12Cd", IdentityOf(folder + "/.page.save-Ab12Cd")}};
+        journal.staging = {{folder + "/.page.save-Ab12Cd", IdentityOf(folder + "/.page.save-Ab12Cd")}};
     }
     void Write() const { std::ofstream(SaveJournalPath(Path())) << FormatSaveJournal(journal, folder); }
     std::string Path() const { return folder + "/page.zvd"; }
@@ -489,7 +489,7 @@ TEST(SaveJournalTest, TheJournalReadsBackAsWrittenAndRefusesAnythingElse)
     journal.swaps = {{"/a/.b.save-Ab12Cd", "/a/b", "/a/.b.old-Xy34Zw/b", marked, folder, asideToken},
                      {"/a/.b.save-Ab12Cd.zvd", "/a/b.zvd", "", file, {}, {}},
                      {"/elsewhere/.p.save-Ab12Cd", "/elsewhere/p", "", folder, {}, {}}};
-    journal.leftovers = {{"/a/.b\tc\\d\ne", file}};
+    journal.staging = {{"/a/.b\tc\\d\ne", file}};
     const std::string text = FormatSaveJournal(journal, "/a");
     // Relative to its own folder: nothing in it says where that folder is.
     EXPECT_EQ(text.find("/a/"), std::string::npos) << text;
@@ -505,9 +505,9 @@ TEST(SaveJournalTest, TheJournalReadsBackAsWrittenAndRefusesAnythingElse)
     EXPECT_EQ(read->swaps[1].stagedIdentity, file);
     EXPECT_EQ(read->swaps[1].previousIdentity, EntryIdentity{});
     EXPECT_EQ(read->swaps[2].staged, "/elsewhere/.p.save-Ab12Cd");
-    ASSERT_EQ(read->leftovers.size(), 1u);
-    EXPECT_EQ(read->leftovers[0].path, journal.leftovers[0].path);
-    EXPECT_EQ(read->leftovers[0].identity, file);
+    ASSERT_EQ(read->staging.size(), 1u);
+    EXPECT_EQ(read->staging[0].path, journal.staging[0].path);
+    EXPECT_EQ(read->staging[0].identity, file);
     // The folder moved: the same journal names the entries where they are now.
     const auto moved = ParseSaveJournal(text, "/mnt/card/a");
     ASSERT_TRUE(moved);
@@ -637,9 +637,9 @@ TEST(SaveJournalTest, AJournalThatDoesNotMatchTheDiskIsSetAsideAndNothingItNames
          [](HandMadeSwap& s) { s.journal.swaps[1].target = s.folder + "/other.zvd"; }},
         {"a journal reaching out of the folder",
          [](HandMadeSwap& s) { s.journal.swaps[0].staged = s.folder + "/.page.save-Ab12Cd/../../x"; }},
-        {"a leftover of the user's",
+        {"staging of the user's",
          [](HandMadeSwap& s) {
-             s.journal.leftovers.push_back(
+             s.journal.staging.push_back(
                  {s.folder + "/holiday.jpg", IdentityOf(s.folder + "/holiday.jpg")});
          }},
         {"the layout replaced by hand",
@@ -737,7 +737,7 @@ TEST(SaveJournalTest, WhatTheRecoveryDoesWithAJournalItCannotApplyIsInTheProgram
         {"a link at the journal's name", [&] { fs::create_symlink(folder + "/page.zvd", journal); },
          "left alone: not a file a save writes"},
         {"no journal of this layout", [&] { std::ofstream(journal) << "ZAV save journal 1\nswap\t"; },
-         "kept: not a record of a save of this layout"},
+         "set aside: not a record of a save of this layout"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
