@@ -24,7 +24,7 @@ bool IsTarget(const TargetNames& names, const std::string& path)
     return it != names.end() && it->second.count(GetFileNameFromPath(path, true)) != 0;
 }
 
-// Every path of the journal is one a save of these targets makes.
+// Every path of the journal is one a save of these targets makes (invariant 2).
 bool MatchesTargets(const SaveJournal& journal, const TargetNames& names)
 {
     for (const SaveSwapEntry& swap : journal.swaps) {
@@ -82,8 +82,7 @@ bool NothingAt(SavePlace& files, const std::string& path)
 }
 
 // Nothing at the path, or an empty folder: what is left of a previous folder
-// whose set-aside folder was being emptied once its mark went, and nothing
-// of anyone's.
+// whose set-aside folder was being emptied once its mark went.
 bool NothingOrEmptyFolderAt(SavePlace& files, const std::string& path)
 {
     struct stat st;
@@ -112,15 +111,16 @@ EntryState StateOf(SavePlace& files, const SaveSwapEntry& swap)
     }
     // The set-aside copy may already be cleared away once everything was in place.
     if (NothingAt(files, swap.staged) && Holds(files, swap.target, swap.stagedIdentity, token) &&
-        (!previous || NothingOrEmptyFolderAt(files, swap.aside) || Holds(files, swap.aside, swap.previousIdentity, token)))
+        (!previous || NothingOrEmptyFolderAt(files, swap.aside) ||
+         Holds(files, swap.aside, swap.previousIdentity, token)))
         return EntryState::Moved;
     return EntryState::Other;
 }
 
 // Everything of the save cleared but its journal: no staged or set-aside
 // entry and no staging left, every target there. On a card mounted again a
-// new folder that already lost its mark is known by nothing else, and
-// nothing is left to move.
+// new folder that already lost its mark is known by nothing else
+// (invariant 4), and nothing is left to move.
 bool OnlyTheJournalLeft(SavePlace& files, const SaveJournal& journal)
 {
     for (const SaveSwapEntry& swap : journal.swaps)
@@ -159,7 +159,8 @@ bool InClosedFolder(SavePlace& files, const std::string& path)
 
 // Removes a file by its name, and a folder through the handle the save made
 // it with (`held`) or one checked to carry the mark of `token`; a folder
-// that is neither stays, unless it lies in a folder no other user may write.
+// that is neither stays, unless it lies in a folder no other user may write
+// (invariant 6).
 bool RemoveEntry(SavePlace& files, SaveStep step, const std::string& path, const std::string& token,
                  SaveFolders* held)
 {
@@ -185,9 +186,8 @@ bool RemoveEntry(SavePlace& files, SaveStep step, const std::string& path, const
 }
 
 // Moves the previous entry into its set-aside folder: through the handle the
-// save made that folder with, so that a folder exchanged with it meanwhile
-// never receives the entry; by its path after a crash, when the journal's
-// mark checks have just named it.
+// save made that folder with; by its path after a crash, right after the
+// journal's checks (invariants 2, 5).
 bool SetAside(SavePlace& files, const SaveSwapEntry& swap, SaveFolders* held)
 {
     const auto made = held ? held->find(GetFolderFromPath(swap.aside)) : SaveFolders::iterator();
@@ -287,7 +287,7 @@ std::string SetJournalAside(SavePlace& files, const std::string& journalPath)
 }
 
 // The marks of the folders a journal that cannot be applied names: gone, so
-// that they stay for the user as they are, never taken for leftovers.
+// that no sweep takes them (invariant 2).
 void Unmark(SavePlace& files, const SaveJournal& journal)
 {
     const auto unmark = [&](const std::string& folder, const std::string& token) {
@@ -323,16 +323,14 @@ bool MoveIntoPlace(SavePlace& files, const SaveJournal& journal, SaveFolders* he
             continue;
         if (state != EntryState::Pending) {
             // Something the save did not leave stands at the target: it is
-            // named, and nothing is moved over or away from it.
+            // named, and nothing is moved over or away from it (invariant 1).
             if (!NothingAt(files, swap.target) && !Holds(files, swap.target, swap.previousIdentity, {}) &&
                 !Holds(files, swap.target, swap.stagedIdentity, swap.stagedIdentity.token))
                 NoteEntryInTheWay(swap.target);
             return false;
         }
-        // The previous entry waits in its set-aside folder, made before the
-        // journal was written. A staged folder keeps its mark until the
-        // journal goes: on a card mounted again it is what tells the new
-        // folder from the previous one.
+        // The set-aside folder was made before the journal was written, and
+        // the staged folder keeps its mark (invariants 3, 4).
         if (Holds(files, swap.target, swap.previousIdentity, swap.stagedIdentity.token) &&
             !SetAside(files, swap, held))
             return false;
@@ -359,9 +357,10 @@ bool PutBack(SavePlace& files, const SaveJournal& journal, SaveFolders* held)
         if (Holds(files, swap.target, swap.stagedIdentity, token)) {
             // The new entry goes back under its staged name to be cleared
             // with the staging, or away when its staging folder is gone.
-            const bool moved = IsFolderIn(files, GetFolderFromPath(swap.staged)) && NothingAt(files, swap.staged)
-                                   ? files.Rename(SaveStep::PutBack, swap.target, swap.staged)
-                                   : RemoveEntry(files, SaveStep::PutBack, swap.target, token, held);
+            const bool moved =
+                IsFolderIn(files, GetFolderFromPath(swap.staged)) && NothingAt(files, swap.staged)
+                    ? files.Rename(SaveStep::PutBack, swap.target, swap.staged)
+                    : RemoveEntry(files, SaveStep::PutBack, swap.target, token, held);
             if (!moved) {
                 back = false;
                 continue;
@@ -378,7 +377,7 @@ bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& 
 {
     bool cleared = true;
     // A previous folder put back, or never set aside, loses the mark it
-    // carried for the save while the journal still names it.
+    // carried while the journal still names it (invariant 4).
     for (const SaveSwapEntry& swap : journal.swaps) {
         const std::string& token = swap.previousIdentity.token;
         if (!token.empty() && HasSaveMark(files, swap.target, token))
@@ -386,16 +385,15 @@ bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& 
     }
     // Only what is still the save's own goes: a set-aside folder with its
     // mark, a staged entry put back under its name, the staging as it was
-    // made. Anything else at those names is left, and a name once cleared
-    // is not named again.
+    // made (invariants 1, 6).
     for (const SaveSwapEntry& swap : journal.swaps) {
         const std::string aside = swap.aside.empty() ? std::string() : GetFolderFromPath(swap.aside);
         if (aside.empty() || !HasSaveMark(files, aside, swap.asideToken))
             continue;
-        // What was set aside is the previous entry, not one another user
-        // moved to the target's name just before it was set aside: that
-        // stays, and so does the save's record of it.
-        if (!NothingOrEmptyFolderAt(files, swap.aside) && !Holds(files, swap.aside, swap.previousIdentity, {})) {
+        // Anything but the previous entry recorded stays set aside, and so
+        // does the journal (invariant 2).
+        if (!NothingOrEmptyFolderAt(files, swap.aside) &&
+            !Holds(files, swap.aside, swap.previousIdentity, {})) {
             cleared = false;
             continue;
         }
@@ -424,9 +422,8 @@ bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& 
                 cleared;
     if (!cleared)
         return false;
-    // The new folders in place lose the marks they were staged with, once
-    // nothing else of the save is left that the journal's next reader must
-    // tell from them.
+    // The new folders in place lose their staging marks once nothing else of
+    // the save is left (invariant 4).
     for (const SaveSwapEntry& swap : journal.swaps) {
         const std::string& token = swap.stagedIdentity.token;
         if (!token.empty() && HasSaveMark(files, swap.target, token))
@@ -436,7 +433,8 @@ bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& 
         return false;
     if (journalPath.empty() || !Holds(files, journalPath, journalIdentity, {}))
         return true;
-    // The removals are durable before the record that named them goes.
+    // The removals are durable before the record that named them goes
+    // (invariant 3).
     SyncFolders(files, journal);
     if (!files.RemoveFile(SaveStep::RemoveJournal, journalPath))
         return false;
@@ -445,7 +443,8 @@ bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& 
 }
 
 SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPath,
-                                   const std::vector<std::string>& targets, std::vector<std::string>* namedOnDisk)
+                                   const std::vector<std::string>& targets,
+                                   std::vector<std::string>* namedOnDisk)
 {
     const std::string journalPath = SaveJournalPath(savedPath);
     files.Keep(GetFolderFromPath(journalPath));
@@ -470,7 +469,8 @@ SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPat
         const auto file = ReadJournalFile(files, journalPath);
         const auto journal = file ? ParseSaveJournal(file->text, folder) : std::nullopt;
         if (file && !journal && IsCutOffJournal(file->text) && NothingSetAside(files, names)) {
-            // Written in place and cut off: the save moved nothing yet.
+            // Written in place and cut off: the save moved nothing yet
+            // (invariant 3).
             if (!Holds(files, journalPath, file->identity, {}) ||
                 !files.RemoveFile(SaveStep::RemoveJournal, journalPath))
                 return SaveRecovery::Unfinished;
@@ -478,7 +478,7 @@ SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPat
             RemoveLeftovers(files, swept);
             return SaveRecovery::RolledBack;
         }
-        const auto setAside = [&](const char* why) {
+        const auto ignore = [&](const char* why) {
             Report(journalPath, why);
             // Set aside with what it names, so that the user is told once
             // and the next save can go on.
@@ -515,7 +515,7 @@ SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPat
             return SaveRecovery::Ignored;
         };
         if (!journal || !MatchesTargets(*journal, names))
-            return setAside("set aside: not a record of a save of this layout");
+            return ignore("set aside: not a record of a save of this layout");
         std::vector<EntryState> states;
         for (const SaveSwapEntry& swap : journal->swaps)
             states.push_back(StateOf(files, swap));
@@ -540,7 +540,7 @@ SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPat
                           ? SaveRecovery::RolledBack
                           : SaveRecovery::Unfinished;
         } else {
-            return setAside("set aside: what is on the disk is not what the save left");
+            return ignore("set aside: what is on the disk is not what the save left");
         }
         if (outcome == SaveRecovery::Unfinished) {
             Report(journalPath, "a step of finishing the interrupted save failed; left for the next time");
@@ -554,7 +554,8 @@ SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPat
 }
 
 SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& savedPath,
-                                   const std::vector<std::string>& targets, std::vector<std::string>* namedOnDisk)
+                                   const std::vector<std::string>& targets,
+                                   std::vector<std::string>* namedOnDisk)
 {
     SavePlace place(files, GetFolderFromPath(SaveJournalPath(savedPath)));
     return FinishInterruptedSave(place, savedPath, targets, namedOnDisk);

@@ -33,11 +33,8 @@ bool IsSaveFolderNameIn(const TargetNames& names, const std::string& folder, std
     });
 }
 
-// The marked staging and set-aside folders of this user beside the targets
-// (the journal's scratch folders among them), and the files that lie beside
-// such a folder under its name: files first. No journal says which save made
-// them, so a mark counts only as the user's own in its folder
-// (IsUsersOwnInFolder).
+// No journal says which save made them: a marked folder counts only as the
+// user's own in its folder (invariants 7, 8).
 std::vector<std::string> OwnLeftovers(SavePlace& files, const TargetNames& names)
 {
     std::vector<std::string> found;
@@ -51,7 +48,8 @@ std::vector<std::string> OwnLeftovers(SavePlace& files, const TargetNames& names
             continue;
         const auto ours = [&](const std::string& name) {
             const std::string path = CombinePath(folder, name);
-            return IsSaveFolderNameIn(names, folder, name, {SaveFolderKind::Staging, SaveFolderKind::Aside}) &&
+            return IsSaveFolderNameIn(names, folder, name,
+                                      {SaveFolderKind::Staging, SaveFolderKind::Aside}) &&
                    !SaveMarkToken(files, path).empty() && IsUsersOwnInFolder(files, path);
         };
         std::vector<std::string> marked;
@@ -91,8 +89,7 @@ void UnmarkPreviousFolder(SavePlace& files, const TargetNames& names, const std:
         const std::string path = CombinePath(folder, target);
         const std::string previous = PreviousMarkToken(path, token);
         if (IsSaveFolderName(GetFileNameFromPath(aside, true), target, SaveFolderKind::Aside) &&
-            !previous.empty() &&
-            HasSaveMark(files, path, previous))
+            !previous.empty() && HasSaveMark(files, path, previous))
             files.RemoveFile(SaveStep::UnmarkPrevious, SaveMarkPath(path, previous));
     }
 }

@@ -11,6 +11,7 @@ namespace {
 constexpr std::string_view kMarkPrefix = ".zav-save-";
 constexpr std::string_view kMakingSuffix = "~";
 constexpr std::string_view kJournalSuffix = ".journal";
+// As journals set aside are named on users' disks.
 constexpr std::string_view kSetAsideJournalTail = ".kept-";
 constexpr std::size_t kUniqueTail = 6;
 constexpr std::size_t kNameKeyDigits = 8;

@@ -542,8 +542,8 @@ TEST(SaveJournalTest, TheJournalReadsBackAsWrittenAndRefusesAnythingElse)
         Sealed(head + "swap\t.s\tb\t\tf:1:2:3:4:tok\t-\t\n"),                // a file with a token
         Sealed(head + "swap\t.s\tb\t\td:1:2:3:4:t/k\t-\t\n"),                // a token no mark has
         Sealed(head + "swap\t.s\tb\t\tf:1:2:3:4\t-\ta b\n"),                 // an aside token no mark has
-        Sealed(head + "swap\t.s\tb\t\td:1:2:3:4:1234abcd-00ff\t-\t\n"),     // a token cut short
-        Sealed(head + "swap\t.s\tb\t\tf:1:2:3:4\t-\t1234abcd-00ff\n"),      //
+        Sealed(head + "swap\t.s\tb\t\td:1:2:3:4:1234abcd-00ff\t-\t\n"),      // a token cut short
+        Sealed(head + "swap\t.s\tb\t\tf:1:2:3:4\t-\t1234abcd-00ff\n"),       //
         Sealed(head + "leftover\t.a\\q\tf:1:2:3:4\n"),                       // an unknown escape
         Sealed(head + "leftover\t.a\n"),                                     // no identity
         Sealed(head + "rename\t.a\n"),                                       // an unknown line
@@ -639,8 +639,7 @@ TEST(SaveJournalTest, AJournalThatDoesNotMatchTheDiskIsSetAsideAndNothingItNames
          [](HandMadeSwap& s) { s.journal.swaps[0].staged = s.folder + "/.page.save-Ab12Cd/../../x"; }},
         {"staging of the user's",
          [](HandMadeSwap& s) {
-             s.journal.staging.push_back(
-                 {s.folder + "/holiday.jpg", IdentityOf(s.folder + "/holiday.jpg")});
+             s.journal.staging.push_back({s.folder + "/holiday.jpg", IdentityOf(s.folder + "/holiday.jpg")});
          }},
         {"the layout replaced by hand",
          [](HandMadeSwap& s) { std::ofstream(s.Path()) << "the user's copy"; }},
