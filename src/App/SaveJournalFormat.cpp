@@ -211,9 +211,10 @@ std::optional<std::string> PlainAbsolute(const std::string& path)
 // set-aside folder) and ASIDE-TOKEN (that folder's mark) are empty when
 // nothing was at the target. An ID is "-" for nothing, else the kind's letter
 // and ":DEVICE:INODE:SIZE:MODIFIED-NS", and for a marked folder ":TOKEN"
-// (FormatIdentity). SEAL is the length of everything before the end line and
-// its SHA-256 (Seal): a journal written in place on a volume without links
-// may be cut anywhere, even into its end line, and is whole only with it.
+// (FormatIdentity); a TOKEN, as ASIDE-TOKEN, has a mark's shape (IsMarkToken).
+// SEAL is the length of everything before the end line and its SHA-256
+// (Seal): a journal written in place on a volume without links may be cut
+// anywhere, even into its end line, and is whole only with it.
 std::string FormatSaveJournal(const SaveJournal& journal, const std::string& folder)
 {
     const auto relative = [&](const std::string& path) {
