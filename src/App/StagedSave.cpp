@@ -168,7 +168,7 @@ bool SaveSwap::AddEntry(const std::string& staged, const std::string& target,
 
 void SaveSwap::RemoveWhenDone(const std::string& path)
 {
-    m_journal.leftovers.push_back(SaveLeftover{path, IdentityOf(m_files, path, {})});
+    m_journal.staging.push_back(SaveStagingEntry{path, IdentityOf(m_files, path, {})});
 }
 
 void SaveSwap::Hold(SaveFolder folder)
