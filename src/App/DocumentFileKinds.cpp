@@ -18,7 +18,6 @@
 #include "Script/ZAVScript.h"
 
 #include <climits>
-#include <fcntl.h>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -48,6 +47,19 @@ public:
     SaveImageCleanup& operator=(const SaveImageCleanup&) = delete;
 };
 
+// The entry at `target` a save of `path` may replace: the layout's own as
+// the document opened or last saved it there, else the one at the name now,
+// as the save starts, which is when the user asked for it; no other entry
+// that stands there later.
+KnownEntry EntryToReplace(const CZAVEditorDoc& document, const std::string& path, SavePlace& place,
+                          const std::string& target, bool companion)
+{
+    const CZAVEditorDoc::LayoutEntries* known = document.KnownLayoutEntries(path);
+    if (known && (companion ? known->companionPath : known->scriptPath) == target)
+        return companion ? known->companion : known->script;
+    return KnownEntryIn(place, target);
+}
+
 // Writes the layout file P and its companion folder: pictures, thumbnail and
 // script are made under fresh names beside them and swapped in together, so a
 // failure at any step leaves the previous save as it was. 0 saved, 1 failed.
@@ -75,6 +87,8 @@ int SaveWithCompanion(CZAVEditorDoc& document, SavePlace& place, const std::stri
         const std::string companionTarget = FollowChosenPath(companion);
         const std::string fileTarget = FollowChosenPath(path);
         BoolCheck(!companionTarget.empty() && !fileTarget.empty(), 0);
+        const KnownEntry knownCompanion = EntryToReplace(document, path, place, companionTarget, true);
+        const KnownEntry knownScript = EntryToReplace(document, path, place, fileTarget, false);
 
         StagingFolder staging(place);
         BoolCheck(staging.Make(companionTarget), 0);
@@ -122,15 +136,7 @@ int SaveWithCompanion(CZAVEditorDoc& document, SavePlace& place, const std::stri
         script.Clear();
 
         // The folder first and the script last, both recorded beside the
-        // layout before either moves. Where the document opened or saved
-        // this layout, only the entries it knew are replaced.
-        const CZAVEditorDoc::LayoutEntries* known = document.KnownLayoutEntries(path);
-        std::optional<KnownEntry> knownCompanion;
-        std::optional<KnownEntry> knownScript;
-        if (known && known->companionPath == companionTarget)
-            knownCompanion = known->companion;
-        if (known && known->scriptPath == fileTarget)
-            knownScript = known->script;
+        // layout before either moves.
         const std::string stagedFolder = staging.Path();
         SaveSwap swap(place, journal);
         BoolCheck(swap.Add(stagedFolder, companionTarget, knownCompanion), 0);
@@ -198,17 +204,20 @@ bool IsPlainFileName(const std::string& name)
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-// The layout's script file and companion folder as they are when the layout
-// is opened, for the saves of it that follow.
-void RememberOpenedEntries(CZAVEditorDoc& document, ISaveFileSystem& files, const std::string& path)
+// The layout's script file (or package) and companion folder (a package has
+// none) as they are when the layout is opened, for the saves of it that follow.
+void RememberOpenedEntries(CZAVEditorDoc& document, ISaveFileSystem& files, const std::string& path,
+                           bool withCompanion = true)
 {
     const std::string script = FollowSymbolicLinks(path);
-    const std::string companion = FollowSymbolicLinks(CZAVEditorDoc::StripExtension(path));
-    if (script.empty() || companion.empty())
+    const std::string companion =
+        withCompanion ? FollowSymbolicLinks(CZAVEditorDoc::StripExtension(path)) : std::string();
+    if (script.empty() || (withCompanion && companion.empty()))
         return;
     SavePlace place(files, GetFolderFromPath(script));
-    document.NoteLayoutEntries(path, CZAVEditorDoc::LayoutEntries{script, KnownEntryIn(place, script),
-                                                                  companion, KnownEntryIn(place, companion)});
+    document.NoteLayoutEntries(
+        path, CZAVEditorDoc::LayoutEntries{script, KnownEntryIn(place, script), companion,
+                                           withCompanion ? KnownEntryIn(place, companion) : KnownEntry{}});
 }
 
 // Completes or undoes a cut-off save of the path before it is opened or saved.
@@ -346,6 +355,14 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
 
     int result = 0;
     try {
+        // Through a symbolic link the link's target is replaced and the link
+        // stays. The package replaced is the one there now, or the one the
+        // document opened or saved there.
+        const std::string target = FollowChosenPath(path);
+        BoolCheck(!target.empty(), 1);
+        SavePlace place(m_files, GetFolderFromPath(SaveJournalPath(path)));
+        const KnownEntry previous = EntryToReplace(document, path, place, target, false);
+
         const bool camera = document.IsDSCLayout();
         const std::string layoutPath =
             CombinePath(encode, GetFileNameFromPath(path, false) + (camera ? ".usm" : ".usd"));
@@ -355,10 +372,6 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
 
         // The package is made beside the target and takes its place only when
         // complete, so the previous package stays until then.
-        // Through a symbolic link the link's target is replaced and the link stays.
-        const std::string target = FollowChosenPath(path);
-        BoolCheck(!target.empty(), 1);
-        SavePlace place(m_files, GetFolderFromPath(target));
         StagingFolder staging(place);
         BoolCheck(staging.Make(target), 1);
         const std::string package = CombinePath(staging.Path(), GetFileNameFromPath(path, true));
@@ -372,25 +385,23 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
                                   : kit->Package({layoutPath}, packageWritten);
         BoolCheck(packed == 0, 1);
         BoolCheck(IsFile(packageWritten), 1);
-        // Known by a handle from before its move, through the staging
-        // folder's: the save is done only while it stands at its name.
-        const UniqueFd made(::open(packageWritten.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        BoolCheck(made.IsOpen(), 1);
 
-        // The work folder is the program's own and every open builds it
-        // anew: its swap needs no journal. The package replaces the previous
-        // one in a single rename.
+        // The package's swap is recorded beside it. The work folder is the
+        // program's own and every open builds it anew: its swap needs no
+        // journal, goes in after the package and is undone before it.
         const std::string decode = document.GetDecodeFolder();
-        SaveSwap swap(place, std::string());
-        BoolCheck(swap.Add(encode, decode), 1);
+        SaveSwap swap(place, SaveJournalPath(path));
+        SaveSwap work(place, std::string());
+        BoolCheck(swap.Add(package, target, previous) && work.Add(encode, decode), 1);
         swap.RemoveWhenDone(staging.Path());
-        // The swap removes the staging from here on.
+        // The package's swap removes the staging from here on.
         swap.Hold(staging.HandOver());
-        BoolCheck(swap.Swap(), 1);
-        BoolCheck(place.Rename(SaveStep::SwapIn, package, target), 1);
-        place.SyncFolder(SaveStep::SyncFolder, GetFolderFromPath(target));
-        const bool asideRemoved = swap.Finish();
-        const bool inPlace = StandsAt(place, made.Get(), target);
+        BoolCheck(swap.Swap() && work.Swap(), 1);
+        // The package's last look comes after the last change of the save.
+        const bool workDone = work.Finish();
+        const bool packageDone = swap.Finish();
+        if (const auto placed = swap.Placed(package))
+            document.NoteLayoutEntries(path, CZAVEditorDoc::LayoutEntries{target, *placed, {}, {}});
         staging.Keep();
         // The files the layout was opened with lay in the folder just
         // replaced; what is carried is read from the new save from now on.
@@ -402,7 +413,7 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
             document.FollowLayoutThumbnail(CombinePath(
                 CZAVEditorDoc::StripExtension(CombinePath(decode, GetFileNameFromPath(layoutPath, true))),
                 kThumbnailName));
-        if (!asideRemoved || !inPlace)
+        if (!packageDone || !workDone)
             return 1;
     } catch (int code) {
         result = code == kCameraSetRefused ? kCameraSetRefused : 1;
@@ -417,6 +428,7 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
 
 int DocumentFileKinds::LoadFdpLayout(CZAVEditorDoc& document, const std::string& path)
 {
+    RememberOpenedEntries(document, m_files, path, false);
     const std::string decode = document.GetDecodeFolder();
     // The unpack keeps a member file it finds there: what an earlier package
     // left would stand in for this one's, so an open that cannot empty the

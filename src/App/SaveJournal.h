@@ -1,18 +1,62 @@
-// The record a save that puts several staged entries in place keeps beside
-// its target while it moves them, and the rules by which that save is
-// completed or undone: by the save itself when a step fails, and by the next
-// open or save of the target when a crash cut the save off.
+// A save that puts several staged entries in place, completed or undone: by
+// the save itself when a step fails, and by the next open or save of the
+// target when a crash cut the save off. The journal it keeps beside the
+// target meanwhile is SaveJournalFormat's; the sweep of what earlier saves
+// left without one is SaveSweep's.
 //
-// The record names its entries relative to its own folder, so that a folder
-// moved or renamed meanwhile still finds them, and knows each as the same
-// entry (IsSameEntry), so that recovery acts only while the disk holds
-// exactly what the save left: an entry replaced or moved by hand is never
-// overwritten or removed. The folders the save makes carry a mark with a
-// random token that only the save and its record know, so that its own
-// entries are known again on a card mounted elsewhere, whose device and inode
-// numbers are new.
+// The invariants every step of a save, its undo, its recovery and the sweep
+// keep. Comments elsewhere cite them by number.
+//
+// 1. A save acts only on what it can identify: the entries it made (its
+//    staging and set-aside folders, staged files, journal), known by the
+//    handle it made them with or, after a crash, by what its journal records
+//    of them (invariant 2); and the layout's own script and companion as the
+//    document opened or last saved them (KnownEntry), checked through a
+//    handle when the save acts. Whatever else stands at those names is never
+//    set aside, marked, emptied or written through: the save stops and names
+//    it.
+// 2. A journal names only entries of a save of its targets: the targets and,
+//    in their folders, their staging and set-aside names (MatchesTargets),
+//    by paths relative to its own folder. Recovery acts on an entry only
+//    while it is the one recorded (IsSameEntry; a folder by its mark). A
+//    journal that names anything else, or finds the disk in no state a save
+//    leaves, is set aside and the folders it names lose their marks: nothing
+//    it names is moved or removed.
+// 3. What is staged and the set-aside folders are on the disk, and the
+//    journal is placed whole and synced, before the first move; the removals
+//    are synced before the journal goes, last, and only while it is the one
+//    the save wrote. A journal that is not whole (IsCutOffJournal), with
+//    nothing set aside, means that nothing moved.
+// 4. The previous folder at a target carries the set-aside folder's mark
+//    (PreviousMarkToken) from before the journal names it until it is
+//    removed or put back, and a staged folder its own until only the journal
+//    is left of the save: on a volume without inode numbers the marks alone
+//    tell the previous folder from the new one.
+// 5. The save's own names are taken by moves that refuse to replace
+//    (MoveToFreeName); an entry goes into place or back only to a name found
+//    free a moment before, and aside only into the fresh set-aside folder,
+//    through its handle while the save holds it.
+// 6. A folder is emptied only through a handle (the one it was made with, or
+//    one checked to be the user's and to carry the mark), and its name goes
+//    only as an empty folder (RemoveSaveFolder); the program's own work
+//    folder, in a folder no other user may write, alone goes by its path. A
+//    file goes by its name only right after it was checked to be the entry
+//    recorded. Once the new entries are in place no staged name is acted on
+//    again: whatever stands there since is no staging of this save.
+// 7. Without a journal, the sweep removes only folders beside the targets
+//    with a save's name that carry a mark for that name and are the user's
+//    own in their folder, through a handle so checked; the files staged
+//    beside such a folder under its name; and folders under a save's name or
+//    making name that hold nothing but the user's marks (RemoveCutOffFolder
+//    has the cases).
+// 8. A mark proves nothing alone: its token is random, but anyone who may
+//    list its folder reads it. It counts only with the owner check of its
+//    folder and itself (IsUsersOwnInFolder, HasSaveMark) and through a
+//    handle; what it adds is that the save's folder is known again on a
+//    volume mounted elsewhere, where device and inode numbers are new.
 #pragma once
 
+#include "App/SaveJournalFormat.h"
 #include "Core/SameEntry.h"
 #include "Platform/SaveNames.h"
 
@@ -31,57 +75,12 @@ struct SaveFolder;
 // handles it made them with.
 using SaveFolders = std::map<std::string, SaveFolder>;
 
-// What is at a path, through the system's own seam (see IdentityOf in
-// SaveFileSystem.h); "the same entry" is IsSameEntry's.
-EntryIdentity IdentityOf(const std::string& path);
-
-// One staged file or folder that takes the place of its target. The previous
-// target, if there was one, waits under `aside` until the save is complete.
-struct SaveSwapEntry
-{
-    std::string staged;
-    std::string target;
-    // Empty when there was nothing at the target.
-    std::string aside;
-    // What the save made, and what was at the target before (None: nothing).
-    EntryIdentity stagedIdentity;
-    EntryIdentity previousIdentity;
-    // The token of the set-aside folder's mark.
-    std::string asideToken;
-};
-
-// Staging of the save, removed once everything is in place or back, while it
-// is still the entry the save made.
-struct SaveLeftover
-{
-    std::string path;
-    EntryIdentity identity;
-};
-
-struct SaveJournal
-{
-    // In the order they are moved into place.
-    std::vector<SaveSwapEntry> swaps;
-    std::vector<SaveLeftover> leftovers;
-};
-
 // Beside the saved path, hidden (SaveJournalName).
 std::string SaveJournalPath(const std::string& savedPath);
-// The journal's text, its format told where it is written; the paths are
-// written relative to `folder`, the journal's own folder.
-std::string FormatSaveJournal(const SaveJournal& journal, const std::string& folder);
-// Nothing for a text that is not a whole, sealed journal of this format; the
-// paths come back resolved against `folder`. Journals of the format before
-// are not applied: their identities held device and inode numbers alone.
-std::optional<SaveJournal> ParseSaveJournal(std::string_view text, const std::string& folder);
-// A journal whose writing was cut off: empty, or the start of one of this
-// format that is not whole. No step of a save was taken after it.
-bool IsCutOffJournal(std::string_view text);
-
 // Moves every entry not yet in place into place (roll forward); false at the
 // first step that fails or when an entry is in no state a save leaves.
 // A previous entry goes into its set-aside folder through the handle `held`
-// has for that folder, where it has one.
+// has for that folder, where it has one (invariant 5).
 bool MoveIntoPlace(SavePlace& files, const SaveJournal& journal, SaveFolders* held = nullptr);
 // Puts every previous entry back and the new ones under their staged names
 // (roll back); false when any could not be.
@@ -92,12 +91,9 @@ enum class SwapEnd { InPlace, PutBack };
 // takes the marks off the new folders in place, syncs, then removes the
 // journal at `journalPath` while it is still the one of `journalIdentity`
 // (none when the path is empty); false when something of the save stays, and
-// then the journal stays too. Every name is acted on once. With everything
-// in place, nothing is removed by a staged name: a new entry moved there
-// again is no staging any more, whoever moved it.
-// A folder is emptied through the handle `held` has for it, else through one
-// opened on it and checked to carry the mark the journal names
-// (TakeSaveFolder); its name goes only as an empty folder.
+// then the journal stays too. Every name is acted on once (invariant 6); a
+// folder is emptied through the handle `held` has for it, else through one
+// checked to carry the mark the journal names.
 bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& journalPath,
                const EntryIdentity& journalIdentity, SwapEnd end, SaveFolders* held = nullptr);
 
@@ -115,12 +111,13 @@ enum class SaveRecovery {
 // `targets` (every file and folder such a save replaces) and their link
 // targets. A journal that cannot be applied never holds up later saves: it
 // is set aside under a name of its own (".NAME.journal.kept-XXXXXX"), the
-// folders it names lose their marks so that no sweep takes them, and `kept`
-// gets the journal's new path and every entry it names that is on the disk.
+// folders it names lose their marks so that no sweep takes them (invariant
+// 2), and `namedOnDisk` gets the journal's new path and every entry it names
+// that is on the disk.
 SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& savedPath,
                                    const std::vector<std::string>& targets,
-                                   std::vector<std::string>* kept = nullptr);
+                                   std::vector<std::string>* namedOnDisk = nullptr);
 // The same in the folders a save opened (SavePlace), the journal's among them.
 SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPath,
                                    const std::vector<std::string>& targets,
-                                   std::vector<std::string>* kept = nullptr);
+                                   std::vector<std::string>* namedOnDisk = nullptr);

@@ -141,8 +141,18 @@ SaveSwap::~SaveSwap()
     }
 }
 
-bool SaveSwap::Add(const std::string& staged, const std::string& target,
-                   const std::optional<KnownEntry>& known)
+bool SaveSwap::Add(const std::string& staged, const std::string& target, const KnownEntry& known)
+{
+    return AddEntry(staged, target, known);
+}
+
+bool SaveSwap::Add(const std::string& staged, const std::string& target)
+{
+    return AddEntry(staged, target, std::nullopt);
+}
+
+bool SaveSwap::AddEntry(const std::string& staged, const std::string& target,
+                        const std::optional<KnownEntry>& known)
 {
     if (IsDirectory(target) && !IsSymbolicLink(target) && !FolderTreeMayBeRemoved(target))
         return false;
@@ -158,7 +168,7 @@ bool SaveSwap::Add(const std::string& staged, const std::string& target,
 
 void SaveSwap::RemoveWhenDone(const std::string& path)
 {
-    m_journal.leftovers.push_back(SaveLeftover{path, IdentityOf(m_files, path, {})});
+    m_journal.staging.push_back(SaveStagingEntry{path, IdentityOf(m_files, path, {})});
 }
 
 void SaveSwap::Hold(SaveFolder folder)

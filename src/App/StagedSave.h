@@ -40,12 +40,16 @@ public:
 
     // `staged` (whole by now) takes the place of `target`, in the order
     // added; the swap removes it again when it is undone. False when an old
-    // folder is there that could not be removed afterwards. With `known`
-    // (the layout's own entry as the document opened or last saved it), the
-    // swap sets aside only that entry, checked through a handle when it acts,
-    // and stops naming the target when anything else stands there.
-    bool Add(const std::string& staged, const std::string& target,
-             const std::optional<KnownEntry>& known = std::nullopt);
+    // folder is there that could not be removed afterwards. The swap sets
+    // aside only `known`, checked through a handle when it acts, and stops
+    // naming the target when anything else stands there (or anything at all
+    // where `known` is no entry): the layout's own entry as the document
+    // opened or last saved it, else the one at the name when the user asked
+    // for the save.
+    bool Add(const std::string& staged, const std::string& target, const KnownEntry& known);
+    // Sets aside whatever stands at the target when the swap acts: only for
+    // the program's own work folders, which no other user reaches.
+    bool Add(const std::string& staged, const std::string& target);
     // Staging of this save that is removed once everything is in place (or
     // back), while it is still what it is now.
     void RemoveWhenDone(const std::string& path);
@@ -69,6 +73,7 @@ public:
     std::optional<KnownEntry> Placed(const std::string& staged);
 
 private:
+    bool AddEntry(const std::string& staged, const std::string& target, const std::optional<KnownEntry>& known);
     void Undo();
     // The last look, after the last step that changed the disk: every new
     // entry still stands at its target. A folder of the save's found moved

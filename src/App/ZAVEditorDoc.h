@@ -139,9 +139,10 @@ public:
     int SaveUsdLayout(const std::string& path, int printHandOver);
     int SaveFdpLayout(const std::string& path);
     int SaveUsmLayout(const std::string& path);
-    // The layout's own entries, its script file and companion folder (each as
-    // its path resolves), as this document opened or last saved them: a save
-    // of the same path acts on these and on nothing else at their names.
+    // The layout's own entries, its script file (or package) and companion
+    // folder (none for a package), each as its path resolves, as this
+    // document opened or last saved them: a save of the same path acts on
+    // these and on nothing else at their names.
     struct LayoutEntries
     {
         std::string scriptPath;

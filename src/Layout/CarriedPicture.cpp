@@ -26,7 +26,7 @@ std::optional<EntryInFolder> InFolder(const std::string& folder, const std::stri
     {
     };
     if (!entry || !expected.IsOpen() || ::fstat(expected.Get(), &a) != 0 ||
-        ::fstat(entry->folder.Get(), &b) != 0 || !IsSameInode(a.st_dev, a.st_ino, b.st_dev, b.st_ino))
+        ::fstat(entry->folder.Get(), &b) != 0 || !IsEntryLookedAt(a, b))
         return std::nullopt;
     return entry;
 }

@@ -11,11 +11,11 @@ namespace {
 constexpr std::string_view kMarkPrefix = ".zav-save-";
 constexpr std::string_view kMakingSuffix = "~";
 constexpr std::string_view kJournalSuffix = ".journal";
-constexpr std::string_view kKeptJournal = ".kept-";
+// As journals set aside are named on users' disks.
+constexpr std::string_view kSetAsideJournalTail = ".kept-";
 constexpr std::size_t kUniqueTail = 6;
 constexpr std::size_t kNameKeyDigits = 8;
 constexpr std::size_t kRandomDigits = 32;
-constexpr std::size_t kMostTokenText = 64;
 // The atomic writer's tail: "." sixteen hex digits "~".
 constexpr std::size_t kTemporaryDigits = 16;
 constexpr std::size_t kTemporaryTail = 1 + kTemporaryDigits + 1;
@@ -99,6 +99,14 @@ std::optional<TemporaryStem> StemOfTemporary(std::string_view name)
         return std::nullopt;
     const std::string_view stem = name.substr(1, name.size() - 1 - kTemporaryTail);
     return TemporaryStem{stem, stem.size() == kMostTemporaryStem};
+}
+
+// Whether `name` is a temporary of the atomic writer for writing `written`,
+// whose name may have been cut.
+bool IsAtomicTemporaryOf(std::string_view name, std::string_view written)
+{
+    const auto temporary = StemOfTemporary(name);
+    return temporary && !written.empty() && temporary->stem == written.substr(0, kMostTemporaryStem);
 }
 
 std::string NameKey(std::string_view folderName)
@@ -225,13 +233,6 @@ std::string PreviousMarkToken(std::string_view target, std::string_view asideTok
     return key + std::string(asideToken.substr(kNameKeyDigits));
 }
 
-bool IsRecordedTokenText(std::string_view text)
-{
-    return !text.empty() && text.size() <= kMostTokenText &&
-           std::all_of(text.begin(), text.end(),
-                       [](unsigned char c) { return std::isalnum(c) != 0 || c == '-'; });
-}
-
 std::string SaveJournalName(std::string_view name)
 {
     // Appended rather than added to "." (GCC 12 takes the sum for an
@@ -240,12 +241,12 @@ std::string SaveJournalName(std::string_view name)
     return journal.append(LastName(name)).append(kJournalSuffix);
 }
 
-std::string KeptJournalName(std::string_view journal)
+std::string SetAsideJournalName(std::string_view journal)
 {
     std::random_device random;
     char tail[16];
     std::snprintf(tail, sizeof tail, "%06x", static_cast<unsigned>(random() & 0xffffff));
-    return std::string(journal) + std::string(kKeptJournal) + tail;
+    return std::string(journal) + std::string(kSetAsideJournalTail) + tail;
 }
 
 std::string AtomicTemporaryName(std::string_view name, std::uint64_t random)
@@ -254,12 +255,6 @@ std::string AtomicTemporaryName(std::string_view name, std::uint64_t random)
     std::snprintf(tail, sizeof tail, ".%016llx~", static_cast<unsigned long long>(random));
     std::string temporary(1, '.');
     return temporary.append(name.substr(0, kMostTemporaryStem)).append(tail);
-}
-
-bool IsAtomicTemporaryOf(std::string_view name, std::string_view written)
-{
-    const auto temporary = StemOfTemporary(name);
-    return temporary && !written.empty() && temporary->stem == written.substr(0, kMostTemporaryStem);
 }
 
 bool IsSaveLeftoverName(std::string_view name, std::string_view target)

@@ -4,8 +4,8 @@
 // files staged beside them, their marks (".zav-save-TOKEN"), the journal
 // (".NAME.journal", set aside as ".NAME.journal.kept-XXXXXX") and the atomic
 // writer's temporaries ("." NAME "." sixteen hex digits "~", NAME cut to fit
-// the file system's limit). A name's shape proves nothing by itself: only
-// what the save checks through a handle is the program's.
+// the file system's limit). A name's shape proves nothing by itself (the
+// save's invariants 1 and 8, App/SaveJournal.h).
 #pragma once
 
 #include <cstdint>
@@ -50,37 +50,33 @@ bool IsSaveMarkName(std::string_view name);
 // The token of a mark's name; nothing for another name.
 std::optional<std::string_view> TokenOfSaveMark(std::string_view name);
 // A token: a key of the folder's own name ("%08x"), "-", and 32 random hex
-// digits straight from the system's source of randomness, which only the
-// save that made it and its journal know. The key keeps a copy of a marked
-// folder under another name from passing for the program's.
+// digits straight from the system's source of randomness, which no one
+// guesses before the mark is made, though anyone who may list the folder
+// reads it then (invariant 8). The key keeps a copy of a marked folder under
+// another name from passing for the program's.
 std::string NewMarkToken(std::string_view folderName);
-// Whether the token is one NewMarkToken makes.
+// Whether the token has the shape NewMarkToken gives it: the one rule for a
+// mark's name and for a token a journal records.
 bool IsMarkToken(std::string_view token);
 // Whether the token was made for a folder of this name; false for an empty name.
 bool IsMarkTokenFor(std::string_view token, std::string_view folderName);
 // The token of the mark the previous folder named `target` carries while the
 // set-aside folder marked with `asideToken` waits for it: that folder's random
-// part with the key of the target, so that the previous folder, moved by
-// another user to the set-aside folder's name, never passes for it. Empty
-// for a token that is none or an empty name.
+// part with the key of the target, so that the previous folder moved to the
+// set-aside folder's name never passes for it (invariant 4). Empty for a
+// token that is none or an empty name.
 std::string PreviousMarkToken(std::string_view target, std::string_view asideToken);
-// Whether a journal may record the text as a token: what a mark's name may
-// hold. Only a mark found with it (IsMarkToken) is the program's.
-bool IsRecordedTokenText(std::string_view text);
 
 // ".NAME.journal": the journal of a save of NAME.
 std::string SaveJournalName(std::string_view name);
 // ".NAME.journal.kept-XXXXXX": a journal set aside under a name of its own,
 // the tail random.
-std::string KeptJournalName(std::string_view journal);
+std::string SetAsideJournalName(std::string_view journal);
 
 // The atomic writer's temporary for writing `name`, with the random number
 // as its sixteen hex digits; `name` is cut so that the whole stays within the
 // file system's limit of a name.
 std::string AtomicTemporaryName(std::string_view name, std::uint64_t random);
-// Whether `name` is a temporary of the atomic writer for writing `written`,
-// whose name may have been cut.
-bool IsAtomicTemporaryOf(std::string_view name, std::string_view written);
 
 // Whether `name` has the shape of one that a save makes beside an entry
 // named `target` in the same folder: its staging folder (and the files staged

@@ -408,7 +408,8 @@ TEST_P(OneKindStopTest, APackageSaveStoppedAfterAnyStepReopensAsThePreviousOrThe
                     left.push_back(name);
             return left;
         },
-        [&](const TakenStep& step) { return step.kind == SaveStep::SwapIn && step.to == path; },
+        // The package's journal counts it, as a layout's does.
+        WritesJournalOf(path),
     };
     EXPECT_GT(ExpectOldOrNewAfterEveryStop(f.files, run, {}, GetParam()), 5);
 }
@@ -460,7 +461,7 @@ struct HandMadeSwap
             entry("/.page.save-Ab12Cd", "/page", "/.page.old-Xy34Zw/page"),
             entry("/.page.save-Ab12Cd.zvd", "/page.zvd", "/.page.zvd.old-Qr56St/page.zvd"),
         };
-        journal.leftovers = {{folder + "/.page.save-Ab12Cd", IdentityOf(folder + "/.page.save-Ab12Cd")}};
+        journal.staging = {{folder + "/.page.save-Ab12Cd", IdentityOf(folder + "/.page.save-Ab12Cd")}};
     }
     void Write() const { std::ofstream(SaveJournalPath(Path())) << FormatSaveJournal(journal, folder); }
     std::string Path() const { return folder + "/page.zvd"; }
@@ -485,10 +486,11 @@ TEST(SaveJournalTest, TheJournalReadsBackAsWrittenAndRefusesAnythingElse)
     const EntryIdentity marked{
         EntryIdentity::Folder, 2049, 78, 0, 0, "0badf00d-0123456789abcdef0123456789abcdef"};
     SaveJournal journal;
-    journal.swaps = {{"/a/.b.save-Ab12Cd", "/a/b", "/a/.b.old-Xy34Zw/b", marked, folder, "1234abcd-00ff"},
+    const std::string asideToken = "1234abcd-fedcba9876543210fedcba9876543210";
+    journal.swaps = {{"/a/.b.save-Ab12Cd", "/a/b", "/a/.b.old-Xy34Zw/b", marked, folder, asideToken},
                      {"/a/.b.save-Ab12Cd.zvd", "/a/b.zvd", "", file, {}, {}},
                      {"/elsewhere/.p.save-Ab12Cd", "/elsewhere/p", "", folder, {}, {}}};
-    journal.leftovers = {{"/a/.b\tc\\d\ne", file}};
+    journal.staging = {{"/a/.b\tc\\d\ne", file}};
     const std::string text = FormatSaveJournal(journal, "/a");
     // Relative to its own folder: nothing in it says where that folder is.
     EXPECT_EQ(text.find("/a/"), std::string::npos) << text;
@@ -499,14 +501,14 @@ TEST(SaveJournalTest, TheJournalReadsBackAsWrittenAndRefusesAnythingElse)
     EXPECT_EQ(read->swaps[0].aside, "/a/.b.old-Xy34Zw/b");
     EXPECT_EQ(read->swaps[0].stagedIdentity, marked);
     EXPECT_EQ(read->swaps[0].previousIdentity, folder);
-    EXPECT_EQ(read->swaps[0].asideToken, "1234abcd-00ff");
+    EXPECT_EQ(read->swaps[0].asideToken, asideToken);
     EXPECT_EQ(read->swaps[1].aside, "");
     EXPECT_EQ(read->swaps[1].stagedIdentity, file);
     EXPECT_EQ(read->swaps[1].previousIdentity, EntryIdentity{});
     EXPECT_EQ(read->swaps[2].staged, "/elsewhere/.p.save-Ab12Cd");
-    ASSERT_EQ(read->leftovers.size(), 1u);
-    EXPECT_EQ(read->leftovers[0].path, journal.leftovers[0].path);
-    EXPECT_EQ(read->leftovers[0].identity, file);
+    ASSERT_EQ(read->staging.size(), 1u);
+    EXPECT_EQ(read->staging[0].path, journal.staging[0].path);
+    EXPECT_EQ(read->staging[0].identity, file);
     // The folder moved: the same journal names the entries where they are now.
     const auto moved = ParseSaveJournal(text, "/mnt/card/a");
     ASSERT_TRUE(moved);
@@ -541,6 +543,8 @@ TEST(SaveJournalTest, TheJournalReadsBackAsWrittenAndRefusesAnythingElse)
         Sealed(head + "swap\t.s\tb\t\tf:1:2:3:4:tok\t-\t\n"),                // a file with a token
         Sealed(head + "swap\t.s\tb\t\td:1:2:3:4:t/k\t-\t\n"),                // a token no mark has
         Sealed(head + "swap\t.s\tb\t\tf:1:2:3:4\t-\ta b\n"),                 // an aside token no mark has
+        Sealed(head + "swap\t.s\tb\t\td:1:2:3:4:1234abcd-00ff\t-\t\n"),      // a token cut short
+        Sealed(head + "swap\t.s\tb\t\tf:1:2:3:4\t-\t1234abcd-00ff\n"),       //
         Sealed(head + "leftover\t.a\\q\tf:1:2:3:4\n"),                       // an unknown escape
         Sealed(head + "leftover\t.a\n"),                                     // no identity
         Sealed(head + "rename\t.a\n"),                                       // an unknown line
@@ -634,10 +638,9 @@ TEST(SaveJournalTest, AJournalThatDoesNotMatchTheDiskIsSetAsideAndNothingItNames
          [](HandMadeSwap& s) { s.journal.swaps[1].target = s.folder + "/other.zvd"; }},
         {"a journal reaching out of the folder",
          [](HandMadeSwap& s) { s.journal.swaps[0].staged = s.folder + "/.page.save-Ab12Cd/../../x"; }},
-        {"a leftover of the user's",
+        {"staging of the user's",
          [](HandMadeSwap& s) {
-             s.journal.leftovers.push_back(
-                 {s.folder + "/holiday.jpg", IdentityOf(s.folder + "/holiday.jpg")});
+             s.journal.staging.push_back({s.folder + "/holiday.jpg", IdentityOf(s.folder + "/holiday.jpg")});
          }},
         {"the layout replaced by hand",
          [](HandMadeSwap& s) { std::ofstream(s.Path()) << "the user's copy"; }},
@@ -734,7 +737,7 @@ TEST(SaveJournalTest, WhatTheRecoveryDoesWithAJournalItCannotApplyIsInTheProgram
         {"a link at the journal's name", [&] { fs::create_symlink(folder + "/page.zvd", journal); },
          "left alone: not a file a save writes"},
         {"no journal of this layout", [&] { std::ofstream(journal) << "ZAV save journal 1\nswap\t"; },
-         "kept: not a record of a save of this layout"},
+         "set aside: not a record of a save of this layout"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

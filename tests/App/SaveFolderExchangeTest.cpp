@@ -255,13 +255,9 @@ TEST(SaveFolderExchangeTest, AFolderOfTheUsersExchangedWithEachFolderASaveMakesK
                 EXPECT_EQ(photos.FilesNow(shared), photos.files);
                 // Found in the save's place, it is not even made the user's alone.
                 EXPECT_EQ(photos.ModeNow(shared), photos.mode);
-                // The folder was made beside the layout (the package has no
-                // journal, and sets its work folder aside in the program's
-                // own) and, where the other user may rename the user's
-                // entries, exchanged.
-                const bool elsewhere =
-                    std::string(kind.file) == "page.fdp" && made.what != kMadeFolders[1].what;
-                EXPECT_EQ(looked, elsewhere ? 0 : 1);
+                // The folder was made beside the layout and, where the other
+                // user may rename the user's entries, exchanged.
+                EXPECT_EQ(looked, 1);
                 // In a sticky folder another user may rename nothing of the user's.
                 EXPECT_EQ(exchanged, mode == 0777 || !ByAnotherUser() ? looked : 0);
                 // The next open and save sweep what was left, and still leave the user's files.

@@ -3,8 +3,12 @@
 // document does not take the moved entry for the layout's; a folder of the
 // save's moved while it carried no mark (just made and not yet open, or
 // unmarked to be removed) is still known to the next save's sweep.
+// And what another user puts at the layout's names before the save acts: the
+// save replaces only the entry the document opened or last saved there, or,
+// for a name it never knew, the one that stood there when the save started.
 #include "App/support/FileKindsFakes.h"
 #include "App/support/InterruptedSave.h"
+#include "App/support/LayoutShape.h"
 
 #include "App/SaveFileSystem.h"
 #include "App/SaveJournal.h"
@@ -18,6 +22,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,13 +127,13 @@ TEST(SaveMovedOnTest, ANewEntryMovedFromItsNameAfterTheSavesLastChangeFailsTheSa
         }
         // The document keeps the entry that stayed and knows of nothing at
         // the moved one's name: whatever stands there stops its next save.
-        // (A package's save knows no entries of its layout.)
-        if (std::string(c.extension) == ".fdp")
-            continue;
+        // (A package has no companion.)
         const CZAVEditorDoc::LayoutEntries* known = f.Doc().KnownLayoutEntries(path);
         ASSERT_NE(known, nullptr);
         EXPECT_EQ((c.companion ? known->companion : known->script).kind, EntryIdentity::None);
-        EXPECT_NE((c.companion ? known->script : known->companion).kind, EntryIdentity::None);
+        if (std::string(c.extension) != ".fdp") {
+            EXPECT_NE((c.companion ? known->script : known->companion).kind, EntryIdentity::None);
+        }
         f.base.recorder.messages.clear();
         if (!c.renamedBack) {
             EXPECT_FALSE(f.Doc().OnSaveDocument(path));
@@ -231,6 +236,152 @@ TEST(SaveMovedOnTest, AFolderRenamedBeforeTheSaveOpenedItIsSweptByTheNextSave)
         struct stat st;
         ASSERT_EQ(::stat(CZAVEditorDoc::StripExtension(path).c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & S_ISVTX, 0u);
+    }
+}
+
+// The first step of a save that names a folder of its own beside the
+// layout: its staging, made before anything is set aside.
+SteppingFileSystem::When StagingNamedIn(const std::string& folder)
+{
+    return [folder](const TakenStep& step) {
+        return step.kind == SaveStep::NameFolder && GetFolderFromPath(step.to) == folder;
+    };
+}
+
+bool Exchange(const std::string& a, const std::string& b)
+{
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+TEST(SaveMovedOnTest, APackageSaveReplacesOnlyThePackageTheDocumentOpenedOrSaved)
+{
+    struct Case
+    {
+        const char* what;
+        // The document opened the package rather than saved it.
+        bool opened;
+        // The user's note exchanged with the package while the layout is
+        // open, else right after the save made its staging.
+        bool beforeTheSave;
+    };
+    const Case cases[] = {
+        {"opened, exchanged before the save", true, true},
+        {"opened, exchanged after the staging", true, false},
+        {"saved, exchanged before the save", false, true},
+        {"saved, exchanged after the staging", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RealKindsFixture f;
+        const std::string path = SavedOnceAndChanged(f, ".fdp");
+        const std::string folder = GetFolderFromPath(path);
+        const std::string package = ReadFileBytes(path);
+        std::optional<RealKindsFixture> reader;
+        if (c.opened) {
+            reader.emplace();
+            ASSERT_TRUE(reader->Doc().OnOpenDocument(path)) << MessagesText(reader->base.recorder.messages);
+            ChangeThePhoto(*reader);
+        }
+        RealKindsFixture& saver = c.opened ? *reader : f;
+        const UsersEntries users(folder);
+        bool exchanged = false;
+        if (c.beforeTheSave)
+            exchanged = Exchange(path, users.note);
+        else
+            saver.files.After(StagingNamedIn(folder), [&](const TakenStep&) {
+                if (!exchanged)
+                    exchanged = Exchange(path, users.note);
+            });
+        EXPECT_FALSE(saver.Doc().OnSaveDocument(path));
+        saver.files.Reset();
+        ASSERT_TRUE(exchanged);
+        EXPECT_EQ(ReadFileBytes(path), "the user's note");
+        EXPECT_TRUE(ReadFileBytes(users.note) == package);
+        EXPECT_TRUE(MessageNames(saver, path)) << MessagesText(saver.base.recorder.messages);
+        EXPECT_EQ(HiddenNames(folder), std::vector<std::string>{});
+    }
+}
+
+TEST(SaveMovedOnTest, ASaveToNamesTheDocumentNeverKnewReplacesOnlyWhatStoodThereWhenItStarted)
+{
+    struct Case
+    {
+        const char* what;
+        const char* extension;
+        // A layout saved there before, by another document.
+        bool layoutThere;
+        // The companion folder rather than the layout file (or package).
+        bool companion;
+    };
+    // Right after the save made its staging, the user's photo folder (for
+    // a companion) or note (for a file) takes the name: exchanged with the
+    // entry there, or moved to the name where nothing was.
+    const Case cases[] = {
+        {"the companion exchanged", ".zvd", true, true},
+        {"the companion exchanged", ".usd", true, true},
+        {"the script exchanged", ".usd", true, false},
+        {"the package exchanged", ".fdp", true, false},
+        {"a folder where no companion was", ".zvd", false, true},
+        {"a file where no package was", ".fdp", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.extension << ", " << c.what);
+        RealKindsFixture other;
+        other.MakePhotoPage(false);
+        const std::string folder = other.Work() + "/lay";
+        fs::create_directories(folder);
+        const std::string path = folder + "/page" + c.extension;
+        if (c.layoutThere) {
+            ASSERT_TRUE(other.Doc().OnSaveDocument(path)) << MessagesText(other.base.recorder.messages);
+        }
+        const UsersEntries users(folder);
+        const std::string target = c.companion ? CZAVEditorDoc::StripExtension(path) : path;
+        const std::string usersEntry = c.companion ? users.photos : users.note;
+        RealKindsFixture f;
+        f.MakePhotoPage();
+        bool moved = false;
+        f.files.After(StagingNamedIn(folder), [&](const TakenStep&) {
+            if (!moved)
+                moved = c.layoutThere ? Exchange(target, usersEntry)
+                                      : ::renameat2(AT_FDCWD, usersEntry.c_str(), AT_FDCWD, target.c_str(),
+                                                    RENAME_NOREPLACE) == 0;
+        });
+        EXPECT_FALSE(f.Doc().OnSaveDocument(path));
+        f.files.Reset();
+        ASSERT_TRUE(moved);
+        EXPECT_TRUE(c.companion ? users.PhotosAt(target) : ReadFileBytes(target) == "the user's note");
+        EXPECT_TRUE(MessageNames(f, target)) << MessagesText(f.base.recorder.messages);
+        EXPECT_EQ(HiddenNames(folder), std::vector<std::string>{});
+    }
+}
+
+TEST(SaveMovedOnTest, ASaveToTheNameOfALayoutTheDocumentNeverKnewReplacesIt)
+{
+    for (const char* extension : {".zvd", ".usd", ".fdp"}) {
+        SCOPED_TRACE(extension);
+        RealKindsFixture other;
+        other.MakePhotoPage(false);
+        const std::string folder = other.Work() + "/lay";
+        fs::create_directories(folder);
+        const std::string path = folder + "/page" + extension;
+        ASSERT_TRUE(other.Doc().OnSaveDocument(path)) << MessagesText(other.base.recorder.messages);
+        RealKindsFixture before;
+        ASSERT_TRUE(before.Doc().OnOpenDocument(path));
+
+        // The new page, saved once where nothing was for what it reopens as.
+        RealKindsFixture f;
+        f.MakePhotoPage();
+        const std::string alone = f.Work() + "/alone" + extension;
+        ASSERT_TRUE(f.Doc().OnSaveDocument(alone)) << MessagesText(f.base.recorder.messages);
+        RealKindsFixture expected;
+        ASSERT_TRUE(expected.Doc().OnOpenDocument(alone));
+        ASSERT_NE(LayoutShape(expected.Layout()), LayoutShape(before.Layout()));
+
+        EXPECT_TRUE(f.Doc().OnSaveDocument(path)) << MessagesText(f.base.recorder.messages);
+        RealKindsFixture reader;
+        EXPECT_TRUE(reader.Doc().OnOpenDocument(path)) << MessagesText(reader.base.recorder.messages);
+        EXPECT_EQ(LayoutShape(reader.Layout()), LayoutShape(expected.Layout()));
+        EXPECT_EQ(HiddenNames(folder), std::vector<std::string>{});
     }
 }
 

@@ -45,7 +45,7 @@ TEST(SaveNamesTest, EveryBuiltNameIsRecognisedAsWhatItIsAndNothingElse)
         {"the writer's temporary of the journal", "page.zvd", AtomicTemporaryName(journal, 42), false, false,
          true, ""},
         {"the journal itself: the recovery's", "page.zvd", journal, false, false, false, ""},
-        {"a journal set aside", "page.zvd", KeptJournalName(journal), false, false, false, ""},
+        {"a journal set aside", "page.zvd", SetAsideJournalName(journal), false, false, false, ""},
         {"a mark", "page", SaveMarkName(NewMarkToken(staging("page"))), false, false, false, ""},
         // A long target: the writer cuts the name its temporary is made for.
         {"a long target's staging folder", kLong, staging(kLong), true, false, true, staging(kLong)},
@@ -98,12 +98,9 @@ TEST(SaveNamesTest, MakingNamesMarksAndJournalsRoundTrip)
     EXPECT_TRUE(IsSaveMarkName(SaveMarkName(token)));
     EXPECT_EQ(TokenOfSaveMark(SaveMarkName(token)).value_or(""), token);
     EXPECT_FALSE(TokenOfSaveMark(folder));
-    EXPECT_TRUE(IsRecordedTokenText(token));
     for (const std::string& bad :
-         {std::string(), std::string("a b"), std::string("t/k"), std::string(65, 'a')})
-        EXPECT_FALSE(IsRecordedTokenText(bad)) << bad;
-    for (const std::string& bad :
-         {token.substr(1), token + "0", "ABCDEF01" + token.substr(8), std::string("x")})
+         {token.substr(1), token + "0", "ABCDEF01" + token.substr(8), std::string("x"), std::string(),
+          std::string("a b"), std::string("t/k"), std::string(65, 'a'), token.substr(0, 13)})
         EXPECT_FALSE(IsMarkToken(bad)) << bad;
 
     // The previous folder's mark: the set-aside folder's random part, the
@@ -116,27 +113,31 @@ TEST(SaveNamesTest, MakingNamesMarksAndJournalsRoundTrip)
     EXPECT_EQ(PreviousMarkToken("", token), "");
 
     EXPECT_EQ(SaveJournalName("/x/page.zvd"), ".page.zvd.journal");
-    const std::string kept = KeptJournalName(".page.zvd.journal");
-    EXPECT_TRUE(kept.starts_with(".page.zvd.journal.kept-")) << kept;
-    EXPECT_EQ(kept.size(), std::string(".page.zvd.journal.kept-").size() + 6);
+    const std::string aside = SetAsideJournalName(".page.zvd.journal");
+    EXPECT_TRUE(aside.starts_with(".page.zvd.journal.kept-")) << aside;
+    EXPECT_EQ(aside.size(), std::string(".page.zvd.journal.kept-").size() + 6);
 }
 
 TEST(SaveNamesTest, TheWritersTemporaryStaysWithinTheLimitAndIsKnownForTheNameItWasMadeFor)
 {
-    for (const std::string& written : {std::string("page.zvd"), std::string(NAME_MAX - 20, 'n'),
-                                       std::string(NAME_MAX, 'n'), std::string(NAME_MAX, 'n') + "x"}) {
-        SCOPED_TRACE(written.size());
+    // The journal's temporary: of a short name, of one just short of the
+    // writer's cut, of one it cuts inside ".journal", and of one it cuts
+    // inside the target's name.
+    for (const std::string& target : {std::string("page.zvd"), std::string(NAME_MAX - 29, 'n'),
+                                      std::string(NAME_MAX - 25, 'n'), std::string(NAME_MAX, 'n')}) {
+        SCOPED_TRACE(target.size());
+        const std::string written = SaveJournalName(target);
         const std::string temporary = AtomicTemporaryName(written, 0xfedcba9876543210u);
         EXPECT_LE(temporary.size(), static_cast<std::size_t>(NAME_MAX));
         EXPECT_TRUE(temporary.ends_with(".fedcba9876543210~")) << temporary;
-        EXPECT_TRUE(IsAtomicTemporaryOf(temporary, written));
-        EXPECT_FALSE(IsAtomicTemporaryOf(temporary, "other"));
-        EXPECT_FALSE(IsAtomicTemporaryOf(written, written));
+        EXPECT_TRUE(IsSaveLeftoverName(temporary, target));
+        EXPECT_FALSE(IsSaveLeftoverName(temporary, "other"));
+        EXPECT_FALSE(IsSaveLeftoverName(written, target));
     }
     // Cut names agree up to the cut: a temporary cannot tell them apart.
-    EXPECT_TRUE(
-        IsAtomicTemporaryOf(AtomicTemporaryName(std::string(NAME_MAX, 'n'), 1), std::string(300, 'n')));
-    EXPECT_FALSE(IsAtomicTemporaryOf(AtomicTemporaryName("page", 1), "page.zvd"));
+    EXPECT_TRUE(IsSaveLeftoverName(AtomicTemporaryName(SaveJournalName(std::string(NAME_MAX, 'n')), 1),
+                                   std::string(300, 'n')));
+    EXPECT_FALSE(IsSaveLeftoverName(AtomicTemporaryName(SaveJournalName("page"), 1), "page.zvd"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "App/support/InterruptedSave.h"
 
+#include "App/SaveFileSystem.h"
 #include "App/SaveJournal.h"
 
 #include <gtest/gtest.h>
@@ -131,4 +132,9 @@ std::vector<std::string> HiddenNamesIn(const std::string& folder)
         if (!name.empty() && name[0] == '.')
             hidden.push_back(name);
     return hidden;
+}
+
+EntryIdentity IdentityOf(const std::string& path)
+{
+    return IdentityOf(SystemSaveFileSystem(), path, {});
 }

@@ -7,6 +7,8 @@
 
 #include "App/support/FileKindsFakes.h"
 
+#include "Core/SameEntry.h"
+
 #include <functional>
 #include <map>
 #include <string>
@@ -68,3 +70,7 @@ std::function<bool(const TakenStep&)> WritesJournalOf(const std::string& path);
 
 // The names directly in the folder that begin with a dot.
 std::vector<std::string> HiddenNamesIn(const std::string& folder);
+
+// What is at a path, through the system's own seam (IdentityOf in
+// SaveFileSystem.h), for a journal a test writes by hand.
+EntryIdentity IdentityOf(const std::string& path);
