@@ -1,11 +1,11 @@
 #include "App/SaveFolders.h"
 
+#include "App/SaveIdentity.h"
 #include "App/SavePlace.h"
 #include "App/StagedSave.h"
 #include "Core/Path.h"
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
-#include "Platform/SameInode.h"
 #include "Platform/SystemRefusal.h"
 
 #include <algorithm>
@@ -63,16 +63,6 @@ bool EmptyThrough(SavePlace& files, int folder, const std::string& where, bool c
     options.path = where;
     options.calls = &calls;
     return EmptyFolderAt(folder, options);
-}
-
-// The entry at the path is the open folder.
-bool NamesFolder(SavePlace& files, const std::string& path, int folder)
-{
-    const auto entry = files.Entry(path);
-    struct stat named;
-    struct stat st;
-    return entry && files.StatusAt(entry->entry.folder, entry->entry.name, named) &&
-           files.StatusAt(folder, "", st) && IsEntryLookedAt(named, st);
 }
 
 bool NoLinksHere(int error)
@@ -177,7 +167,7 @@ bool MakeSaveFolder(SavePlace& files, const std::string& prefix, SaveFolder& mad
             continue;
         }
         // Under its own name only while that name is this folder.
-        if (placed != 0 || !NamesFolder(files, path, folder.handle.Get())) {
+        if (placed != 0 || !IsHeldEntryAt(files, folder.handle.Get(), path, token)) {
             NoteSystemRefusal(path, placed != 0 ? placed : EEXIST);
             errno = placed != 0 ? placed : EEXIST;
             return false;
@@ -238,6 +228,7 @@ bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& p
     if (!folder.IsOpen())
         return false;
     const UniqueFd handle = std::move(folder.handle);
+    const std::string token = std::move(folder.token);
     folder.path.clear();
     folder.token.clear();
     struct stat st;
@@ -254,14 +245,14 @@ bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& p
     // leaves a folder the next save knows (RemoveCutOffFolder).
     std::string name = path;
     if (!IsMakingName(name)) {
-        if (!NamesFolder(files, name, handle.Get()))
+        if (!IsHeldEntryAt(files, handle.Get(), name, token))
             return false;
         const std::string making = MakingName(name);
         if (MoveToFreeName(files, SaveStep::UnnameFolder, name, making, false) != 0)
             return false;
         name = making;
     }
-    if (!NamesFolder(files, name, handle.Get()))
+    if (!IsHeldEntryAt(files, handle.Get(), name, token))
         return false;
     bool unmarked = true;
     for (const std::string& mark : marks)
@@ -275,7 +266,7 @@ bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& p
     // or something else. Moved on, it takes its marks back, so that the next
     // save's sweep still knows it wherever it stands.
     if (files.StatusAt(handle.Get(), "", st) && st.st_nlink != 0) {
-        if (!NamesFolder(files, name, handle.Get()))
+        if (!IsHeldEntryAt(files, handle.Get(), name, {}))
             for (const std::string& mark : marks)
                 files.MarkFolder(SaveStep::MarkFolder, handle.Get(), mark);
         return false;

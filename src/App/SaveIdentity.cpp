@@ -3,6 +3,7 @@
 #include "App/SaveFolders.h"
 #include "App/SavePlace.h"
 #include "Core/Path.h"
+#include "Platform/SameInode.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -62,6 +63,20 @@ EntryIdentity IdentityOf(ISaveFileSystem& files, const std::string& path, const 
 {
     SavePlace place(files, GetFolderFromPath(path));
     return IdentityOf(place, path, token);
+}
+
+bool IsHeldEntryAt(SavePlace& files, int handle, const std::string& path, const std::string& token,
+                   SaveStep step)
+{
+    const auto entry = files.Entry(path);
+    struct stat named;
+    struct stat held;
+    if (!entry || !files.Seam().StatusAt(step, entry->entry, named) ||
+        !files.Seam().StatusAt(step, SaveEntry{handle, {}, path}, held) || !IsEntryLookedAt(named, held))
+        return false;
+    if (named.st_ino != 0 || token.empty())
+        return true;
+    return S_ISDIR(named.st_mode) && HasSaveMarkAt(files, handle, token) && HasSaveMark(files, path, token);
 }
 
 namespace {

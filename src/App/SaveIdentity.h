@@ -21,6 +21,15 @@ EntryIdentity IdentityThrough(SavePlace& files, int handle, const std::string& p
 // The same through a place of its own opened on the path's folder.
 EntryIdentity IdentityOf(ISaveFileSystem& files, const std::string& path, const std::string& token);
 
+// Whether the entry at `path` is the one open as `handle` (a folder the save
+// holds, a file's path handle): looked at through both at once, the same
+// inode where the volume numbers its entries. Where it gives every entry 0,
+// the same kind, owner and change time (IsEntryLookedAt), which two entries
+// changed in one clock tick share: a folder of the save's is known by the
+// mark of `token` besides, seen through the handle and at the name.
+bool IsHeldEntryAt(SavePlace& files, int handle, const std::string& path, const std::string& token,
+                   SaveStep step = SaveStep::Look);
+
 // The layout's own entry at the path through the seam, as a document records
 // it (KnownEntry); kind None when nothing is there.
 KnownEntry KnownEntryIn(SavePlace& files, const std::string& path, SaveStep step = SaveStep::Look);

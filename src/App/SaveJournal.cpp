@@ -7,7 +7,6 @@
 #include "Core/ProgramLog.h"
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
-#include "Platform/SameInode.h"
 #include "Platform/SystemRefusal.h"
 
 #include <algorithm>
@@ -169,16 +168,10 @@ bool RemoveEntry(SavePlace& files, SaveStep step, const std::string& path, const
         return true;
     if (!S_ISDIR(st.st_mode))
         return files.RemoveFile(step, path);
-    struct stat now;
-    const auto entry = held ? files.Entry(path) : std::nullopt;
-    if (entry && files.StatusAt(entry->entry.folder, entry->entry.name, now)) {
-        for (auto& [made, folder] : *held) {
-            struct stat opened;
-            if (folder.IsOpen() && files.StatusAt(folder.handle.Get(), "", opened) &&
-                IsEntryLookedAt(now, opened))
+    if (held)
+        for (auto& [made, folder] : *held)
+            if (folder.IsOpen() && IsHeldEntryAt(files, folder.handle.Get(), path, folder.token))
                 return RemoveSaveFolder(files, folder, path);
-        }
-    }
     SaveFolder folder = TakeSaveFolder(files, path, token);
     if (folder.IsOpen())
         return RemoveSaveFolder(files, folder, path);

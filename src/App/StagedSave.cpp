@@ -258,9 +258,8 @@ bool SaveSwap::Swap()
     // What went aside is the entry checked, not one exchanged with it in
     // between: else the undo puts back only what is the save's.
     for (std::size_t i = 0; i < m_journal.swaps.size(); ++i)
-        if (m_previous[i].IsOpen() &&
-            !IsKnownEntry(KnownEntryThrough(m_files, m_previous[i].Get(), m_journal.swaps[i].aside),
-                          KnownEntryIn(m_files, m_journal.swaps[i].aside))) {
+        if (m_previous[i].IsOpen() && !IsHeldEntryAt(m_files, m_previous[i].Get(), m_journal.swaps[i].aside,
+                                                     m_journal.swaps[i].previousIdentity.token)) {
             NoteEntryInTheWay(m_journal.swaps[i].target);
             return false;
         }
@@ -287,8 +286,7 @@ bool SaveSwap::Finish()
         if (!isHeld)
             m_placed[i] = OpenStagedEntry(m_files, swap.target, swap.stagedIdentity);
         const bool there =
-            isHeld ? IsKnownEntry(KnownEntryThrough(m_files, held->second.handle.Get(), swap.target),
-                                  KnownEntryIn(m_files, swap.target))
+            isHeld ? IsHeldEntryAt(m_files, held->second.handle.Get(), swap.target, held->second.token)
                    : m_placed[i].IsOpen();
         if (!there)
             return NotThere(m_files, swap.target, SaveStep::Look);
@@ -358,8 +356,7 @@ void SaveSwap::Undo()
 bool StandsAt(SavePlace& files, int handle, const std::string& path)
 {
     constexpr SaveStep step = SaveStep::CheckPlaced;
-    return IsKnownEntry(KnownEntryThrough(files, handle, path, step), KnownEntryIn(files, path, step)) ||
-           NotThere(files, path, step);
+    return IsHeldEntryAt(files, handle, path, {}, step) || NotThere(files, path, step);
 }
 
 void NoteEntryInTheWay(const std::string& path)

@@ -1,7 +1,8 @@
 // On a volume whose driver gives every entry inode number 0 (some FUSE
 // drivers do), the numbers tell no two entries apart: a marked folder is
-// known by its token, a file by its size and time, and an entry recorded
-// with a number is never taken for one the volume now shows without.
+// known by its token, also while the save holds it open, a file by its size
+// and time, and an entry recorded with a number is never taken for one the
+// volume now shows without.
 #include "App/support/FileKindsFakes.h"
 #include "App/support/InterruptedSave.h"
 
@@ -21,9 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Inode 0 in the looks at entries the save names by a path (what it records
-// and checks them by); its looks through its own folders' handles stay as
-// the system tells them.
+// Inode 0 in every look, by a name or through a handle, as such a driver
+// answers them all; its change times in whole seconds, as many give them, so
+// that entries changed together share theirs whatever the clock's tick.
 class ZeroInodeFiles : public FailingSaveFileSystem
 {
 public:
@@ -31,8 +32,8 @@ public:
     {
         if (!FailingSaveFileSystem::StatusAt(step, entry, status))
             return false;
-        if (!entry.path.empty())
-            status.st_ino = 0;
+        status.st_ino = 0;
+        status.st_ctim.tv_nsec = 0;
         return true;
     }
 };
@@ -68,6 +69,14 @@ TEST(ZeroInodeVolumeTest, AnEntryIsKnownByItsMarkOrItsSizeAndTimeAndNeverByAnIno
         EXPECT_FALSE(IsSameEntry(id(numbered, name), id(zero, name))) << name;
         EXPECT_FALSE(IsSameEntry(id(zero, name), id(numbered, name))) << name;
     }
+    // A folder of the save's held open, at a name: known by its mark, since
+    // the folders marked together show one change time.
+    SavePlace place(zero, root);
+    const UniqueFd held = place.OpenFolder(root + "/.page.save-AbCdEf");
+    ASSERT_TRUE(held.IsOpen());
+    EXPECT_TRUE(IsHeldEntryAt(place, held.Get(), root + "/.page.save-AbCdEf", token));
+    for (const char* name : {".page.save-GhIjKl", "Photos", "a.jpg"})
+        EXPECT_FALSE(IsHeldEntryAt(place, held.Get(), root + "/" + name, token)) << name;
 }
 
 // A layout saved on such a volume, and its save cut off right after the

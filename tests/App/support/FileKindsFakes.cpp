@@ -115,7 +115,7 @@ bool FailingSaveFileSystem::StatusAt(SaveStep kind, const SaveEntry& entry, stru
         return false;
     if (const auto owner = owners.find(PathOf(entry)); owner != owners.end())
         status.st_uid = owner->second;
-    if (m_mount != 0 && !entry.path.empty()) {
+    if (m_mount != 0) {
         if (!sameDevice)
             status.st_dev = static_cast<dev_t>(status.st_dev + 0x10000u * m_mount);
         status.st_ino = static_cast<ino_t>(status.st_ino ^ (0x5bd1e995u * m_mount));

@@ -68,9 +68,9 @@ public:
     // The calls of the chosen step since FailAt.
     int Calls() const { return m_calls; }
 
-    // Every device and inode number of an entry named by a path as the n-th
-    // mount of the volume shows them: 0 as the system does, any other number
-    // another device and every inode renumbered.
+    // Every device and inode number, looked at by a name or through a
+    // handle, as the n-th mount of the volume shows them: 0 as the system
+    // does, any other number another device and every inode renumbered.
     void Mount(unsigned n) { m_mount = n; }
     // A card put back into the same reader: Mount keeps the device number and
     // renumbers the inodes alone.
