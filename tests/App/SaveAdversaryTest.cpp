@@ -210,7 +210,7 @@ struct AdversaryKind
 constexpr AdversaryKind kKinds[] = {{"zvd", "page.zvd", 8},
                                     {"usd", "page.usd", 8},
                                     {"fdp", "page.fdp", 3},
-                                    {"usm", "ABCDEF_0.usm", 7, true, 59}};
+                                    {"usm", "ABCDEF_0.usm", 8, true, 67}};
 
 // A name of the save's with its six random characters left out: what the
 // other user, who sees the names, knows it by from one save to the next.
