@@ -85,6 +85,19 @@ std::vector<std::string> FileNamesIn(const std::string& folder, bool (*wanted)(c
     return names;
 }
 
+// The set's entry at the path, which is of the kind given or not there yet:
+// anything else (the user's folder at a member's name, say) is never the
+// set's, and stops the save.
+KnownEntry KnownOfKind(SavePlace& place, const std::string& path, EntryIdentity::Kind kind)
+{
+    const KnownEntry known = KnownEntryIn(place, path);
+    if (known.kind != EntryIdentity::None && known.kind != kind) {
+        NoteEntryInTheWay(path);
+        throw 0;
+    }
+    return known;
+}
+
 } // namespace
 
 int CDSCUSMFile::Save()
@@ -219,16 +232,39 @@ int CDSCUSMFile::CopyPackageFiles()
         BoolCheck(GetMemberFolder(imageFolder), 0);
         const std::string destination = GetFolderFromPath(m_indexPath);
 
-        // Everything is copied under staging names first: a card that fills
-        // up or is pulled out meanwhile costs only the staging.
         // Every step from here on acts in the folders opened now.
         SavePlace place(files, GetFolderFromPath(SaveJournalPath(m_indexPath)));
-        StagingFolder staging(place);
-        BoolCheck(staging.Make(m_indexPath), 0);
-        // An image folder reached through a symbolic link is replaced where
-        // the link leads, staged beside it on its own file system.
+        // The set's own entries, as they are before anything is staged: the
+        // swap sets aside only these, and stops where anything else has
+        // taken one of their names since. An entry reached through a
+        // symbolic link is replaced where the link leads.
         const std::string imageTarget = FollowChosenPath(imageFolder);
         BoolCheck(!imageTarget.empty(), 0);
+        const KnownEntry knownImages = KnownOfKind(place, imageTarget, EntryIdentity::Folder);
+        // The members, then the index: only what this set wrote goes to the card.
+        struct SetFile
+        {
+            std::string name;
+            std::string real;
+            KnownEntry known;
+        };
+        std::vector<SetFile> setFiles;
+        std::vector<std::string> names;
+        for (const std::string& member : m_header.fileNames)
+            names.push_back(GetFileNameFromPath(member, true));
+        names.push_back(GetFileNameFromPath(m_tempIndexPath, true));
+        for (const std::string& name : names) {
+            const std::string real = FollowChosenPath(InFolder(destination, name));
+            BoolCheck(!real.empty(), 0);
+            setFiles.push_back(SetFile{name, real, KnownOfKind(place, real, EntryIdentity::File)});
+        }
+
+        // Everything is copied under staging names first: a card that fills
+        // up or is pulled out meanwhile costs only the staging. An image
+        // folder reached through a link is staged beside its target, on its
+        // own file system.
+        StagingFolder staging(place);
+        BoolCheck(staging.Make(m_indexPath), 0);
         std::optional<StagingFolder> imageStaging;
         StagingFolder* imageBeside = &staging;
         if (GetFolderFromPath(imageTarget) != GetFolderFromPath(imageFolder)) {
@@ -248,30 +284,24 @@ int CDSCUSMFile::CopyPackageFiles()
         BoolCheck(!MarkSaveFolder(files, imagesWritten).empty(), 0);
         for (const std::string& name : FileNamesIn(temp, IsSetImageFile))
             BoolCheck(CopyWholeFile(CombinePath(temp, name), CombinePath(imagesWritten, name)), 0);
-        // The members, then the index: only what this set wrote goes to the card.
-        std::vector<std::string> setFiles;
-        for (const std::string& member : m_header.fileNames)
-            setFiles.push_back(GetFileNameFromPath(member, true));
-        setFiles.push_back(GetFileNameFromPath(m_tempIndexPath, true));
         const std::string exportFolder = GetFolderFromPath(m_tempIndexPath);
-        for (const std::string& name : setFiles)
-            BoolCheck(CopyWholeFile(InFolder(exportFolder, name), CombinePath(staging.WritePath(), name)), 0);
+        for (const SetFile& file : setFiles)
+            BoolCheck(
+                CopyWholeFile(InFolder(exportFolder, file.name), CombinePath(staging.WritePath(), file.name)),
+                0);
 
         // Into place: the image folder first and the index last, so that no
         // index names files that are not there yet; all recorded beside the
         // index first, so that a card pulled or a crash mid-way is completed
         // or undone when the set is next opened or registered. A member
-        // reached through a symbolic link is replaced where the link leads,
-        // from a copy staged beside it on its own file system.
+        // reached through a symbolic link is replaced from a copy staged
+        // beside its target, on its own file system.
         std::vector<std::unique_ptr<StagingFolder>> besideLinks;
         SaveSwap swap(place, SaveJournalPath(m_indexPath));
-        BoolCheck(swap.Add(stagedImages, imageTarget), 0);
-        for (const std::string& name : setFiles) {
-            const std::string target = InFolder(destination, name);
-            const std::string real = FollowChosenPath(target);
-            BoolCheck(!real.empty(), 0);
+        BoolCheck(swap.Add(stagedImages, imageTarget, knownImages), 0);
+        for (const auto& [name, real, known] : setFiles) {
             std::string staged = CombinePath(staging.Path(), name);
-            if (real != target) {
+            if (real != InFolder(destination, name)) {
                 auto& beside = besideLinks.emplace_back(std::make_unique<StagingFolder>(place));
                 BoolCheck(beside->Make(real), 0);
                 const std::string copy = CombinePath(beside->Path(), GetFileNameFromPath(real, true));
@@ -281,7 +311,7 @@ int CDSCUSMFile::CopyPackageFiles()
                 swap.RemoveWhenDone(beside->Path());
                 staged = copy;
             }
-            BoolCheck(swap.Add(staged, real), 0);
+            BoolCheck(swap.Add(staged, real, known), 0);
         }
         swap.RemoveWhenDone(staging.Path());
         if (imageStaging)
