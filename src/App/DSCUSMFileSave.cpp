@@ -26,6 +26,7 @@
 #include <climits>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -85,17 +86,19 @@ std::vector<std::string> FileNamesIn(const std::string& folder, bool (*wanted)(c
     return names;
 }
 
-// The set's entry at the path, which is of the kind given or not there yet:
-// anything else (the user's folder at a member's name, say) is never the
-// set's, and stops the save.
-KnownEntry KnownOfKind(SavePlace& place, const std::string& path, EntryIdentity::Kind kind)
+// The set's entry at the path as the save took it when it started, which is
+// of the kind given or was not there yet: anything else (the user's folder at
+// a member's name, say) is never the set's, and stops the save, as does a
+// path the save did not start with (a link changed since).
+KnownEntry KnownOfKind(const std::map<std::string, KnownEntry>& taken, const std::string& path,
+                       EntryIdentity::Kind kind)
 {
-    const KnownEntry known = KnownEntryIn(place, path);
-    if (known.kind != EntryIdentity::None && known.kind != kind) {
+    const auto known = taken.find(path);
+    if (known == taken.end() || (known->second.kind != EntryIdentity::None && known->second.kind != kind)) {
         NoteEntryInTheWay(path);
         throw 0;
     }
-    return known;
+    return known->second;
 }
 
 } // namespace
@@ -105,6 +108,8 @@ int CDSCUSMFile::Save()
     int result = 1;
     try {
         NullCheck(m_editorDocument, 0);
+        if (!m_toReplace)
+            Require(TakeEntriesToReplace());
         std::string temp;
         Require(GetTempFolder(temp));
         if (!IsDirectory(temp))
@@ -145,6 +150,29 @@ int CDSCUSMFile::Save()
     if (!m_tempIndexPath.empty() && IsDirectory(exportFolder))
         DeleteFolderTree(exportFolder);
     return result;
+}
+
+int CDSCUSMFile::TakeEntriesToReplace()
+{
+    try {
+        NullCheck(m_editorDocument, 0);
+        ISaveFileSystem& files = m_files ? *m_files : SystemSaveFileSystem();
+        SavePlace place(files, GetFolderFromPath(SaveJournalPath(GetIndexPath())));
+        const std::vector<std::string> paths = CameraSetEntryPaths(GetIndexPath());
+        BoolCheck(!paths.empty(), 0);
+        std::map<std::string, KnownEntry> taken;
+        // An entry reached through a symbolic link is replaced where the
+        // link leads.
+        for (const std::string& path : paths) {
+            const std::string target = FollowChosenPath(path);
+            BoolCheck(!target.empty(), 0);
+            taken[target] = m_editorDocument->EntryToReplace(m_destinationPath, place, target);
+        }
+        m_toReplace = std::move(taken);
+    } catch (int code) {
+        return code;
+    }
+    return 1;
 }
 
 void CDSCUSMFile::RenderTextImage(const std::string& indexPath, int& quality)
@@ -234,13 +262,13 @@ int CDSCUSMFile::CopyPackageFiles()
 
         // Every step from here on acts in the folders opened now.
         SavePlace place(files, GetFolderFromPath(SaveJournalPath(m_indexPath)));
-        // The set's own entries, as they are before anything is staged: the
-        // swap sets aside only these, and stops where anything else has
-        // taken one of their names since. An entry reached through a
-        // symbolic link is replaced where the link leads.
+        // The set's own entries as the save took them: the swap sets aside
+        // only these, and stops where anything else has taken one of their
+        // names since.
+        BoolCheck(m_toReplace.has_value(), 0);
         const std::string imageTarget = FollowChosenPath(imageFolder);
         BoolCheck(!imageTarget.empty(), 0);
-        const KnownEntry knownImages = KnownOfKind(place, imageTarget, EntryIdentity::Folder);
+        const KnownEntry knownImages = KnownOfKind(*m_toReplace, imageTarget, EntryIdentity::Folder);
         // The members, then the index: only what this set wrote goes to the card.
         struct SetFile
         {
@@ -256,7 +284,7 @@ int CDSCUSMFile::CopyPackageFiles()
         for (const std::string& name : names) {
             const std::string real = FollowChosenPath(InFolder(destination, name));
             BoolCheck(!real.empty(), 0);
-            setFiles.push_back(SetFile{name, real, KnownOfKind(place, real, EntryIdentity::File)});
+            setFiles.push_back(SetFile{name, real, KnownOfKind(*m_toReplace, real, EntryIdentity::File)});
         }
 
         // Everything is copied under staging names first: a card that fills
@@ -298,6 +326,8 @@ int CDSCUSMFile::CopyPackageFiles()
         // beside its target, on its own file system.
         std::vector<std::unique_ptr<StagingFolder>> besideLinks;
         SaveSwap swap(place, SaveJournalPath(m_indexPath));
+        // Each staged entry by its target, for what the save placed.
+        std::map<std::string, std::string> stagedFor{{imageTarget, stagedImages}};
         BoolCheck(swap.Add(stagedImages, imageTarget, knownImages), 0);
         for (const auto& [name, real, known] : setFiles) {
             std::string staged = CombinePath(staging.Path(), name);
@@ -312,6 +342,7 @@ int CDSCUSMFile::CopyPackageFiles()
                 staged = copy;
             }
             BoolCheck(swap.Add(staged, real, known), 0);
+            stagedFor[real] = staged;
         }
         swap.RemoveWhenDone(staging.Path());
         if (imageStaging)
@@ -324,6 +355,12 @@ int CDSCUSMFile::CopyPackageFiles()
             swap.Hold(beside->HandOver());
         BoolCheck(swap.Swap(), 0);
         const bool asideRemoved = swap.Finish();
+        std::map<std::string, KnownEntry> placed;
+        for (const auto& [target, staged] : stagedFor)
+            if (const auto entry = swap.Placed(staged))
+                placed[target] = *entry;
+        if (placed.size() == stagedFor.size())
+            m_placed = std::move(placed);
         staging.Keep();
         if (imageStaging)
             imageStaging->Keep();
