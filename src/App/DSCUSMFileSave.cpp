@@ -361,11 +361,11 @@ int CDSCUSMFile::CopyPackageFiles()
                 placed[target] = *entry;
         if (placed.size() == stagedFor.size())
             m_placed = std::move(placed);
-        staging.Keep();
+        staging.SwapDone();
         if (imageStaging)
-            imageStaging->Keep();
+            imageStaging->SwapDone();
         for (const auto& beside : besideLinks)
-            beside->Keep();
+            beside->SwapDone();
         // The set is in place, but a copy of the previous one that stays
         // beside it must not pass for a clean save.
         BoolCheck(asideRemoved, 0);

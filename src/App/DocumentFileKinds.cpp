@@ -143,9 +143,9 @@ int SaveWithCompanion(CZAVEditorDoc& document, SavePlace& place, const std::stri
             document.NoteLayoutEntries(path,
                                        CZAVEditorDoc::LayoutEntries{{fileTarget, *placedScript},
                                                                     {companionTarget, *placedCompanion}});
-        staging.Keep();
+        staging.SwapDone();
         if (scriptStaging)
-            scriptStaging->Keep();
+            scriptStaging->SwapDone();
         for (const FrameImageRename& rename : renames) {
             rename.item->SetImageFileName(rename.path);
             rename.item->FollowCarriedPicture(rename.path);
@@ -399,7 +399,7 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
         const bool packageDone = swap.Finish();
         if (const auto placed = swap.Placed(package))
             document.NoteLayoutEntries(path, CZAVEditorDoc::LayoutEntries{{target, *placed}});
-        staging.Keep();
+        staging.SwapDone();
         // The files the layout was opened with lay in the folder just
         // replaced; what is carried is read from the new save from now on.
         for (const KeptImageName& named : NamedImageFrames(*layout)) {
