@@ -50,6 +50,7 @@ int CDSCUSMFile::Init(CZAVEditorDoc* document, const std::string& sourceScriptPa
 {
     m_editorDocument = document;
     m_texts.document = document;
+    m_destinationPath = destinationPath;
     const int result = CUSMFile::Init(&m_texts, sourceScriptPath, destinationPath);
     if (result != 1)
         return result;
@@ -178,4 +179,19 @@ std::vector<std::string> CameraSetScriptPaths(const std::string& indexPath)
     for (std::string& name : names)
         name = folder.empty() ? name : CombinePath(folder, name);
     return names;
+}
+
+std::vector<std::string> CameraSetEntryPaths(const std::string& destinationPath)
+{
+    CDSCUSMFile set;
+    std::string images;
+    if (set.Init(static_cast<CZAVEditorDoc*>(nullptr), std::string(), destinationPath) != 1 ||
+        !set.GetMemberFolder(images))
+        return {};
+    std::vector<std::string> paths = CameraSetScriptPaths(set.GetIndexPath());
+    if (paths.empty())
+        return {};
+    paths.insert(paths.begin(), images);
+    paths.push_back(set.GetIndexPath());
+    return paths;
 }

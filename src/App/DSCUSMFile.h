@@ -5,10 +5,13 @@
 // (a memory card) within the cameras' size limit.
 #pragma once
 
+#include "Core/SameEntry.h"
 #include "Script/RecordFitting.h"
 #include "Script/USMFile.h"
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,14 @@ public:
     // 1 written; -1 the text image cannot be made small enough; 0 any other
     // failure, which leaves the set at the destination as it was.
     int Save() override;
+    // Takes the set's own entries at its destination, the only ones its save
+    // replaces: as the document opened or last saved the set there, else as
+    // they stand now. Taken as the save starts, before any of its steps (by
+    // Save itself where nobody took them before). 1 taken, 0 failed.
+    int TakeEntriesToReplace();
+    // What the last save put in their place, by the same paths; nothing
+    // unless it placed them all.
+    const std::optional<std::map<std::string, KnownEntry>>& PlacedEntries() const { return m_placed; }
     int TakeTitleAndComment() override;
     // Writes the set's byte total into the temporary index.
     int FinishIndex() override;
@@ -84,6 +95,11 @@ private:
     std::string m_textImagePath;
     std::string m_cameraThumbnailPath;
     ISaveFileSystem* m_files = nullptr;
+    // The path the set is saved to, which the document knows it by.
+    std::string m_destinationPath;
+    // By the path each resolves to (a symbolic link's target).
+    std::optional<std::map<std::string, KnownEntry>> m_toReplace;
+    std::optional<std::map<std::string, KnownEntry>> m_placed;
 };
 
 // The index a camera set saved at `destinationPath` is written to.
@@ -92,3 +108,7 @@ std::string CameraSetIndexPath(const std::string& destinationPath);
 // The member layout scripts of the camera set whose index is `indexPath`, in
 // the index's folder and variant order.
 std::vector<std::string> CameraSetScriptPaths(const std::string& indexPath);
+
+// The camera set's own entries a save to `destinationPath` replaces, by name:
+// its image folder, each member and its index; empty when they have none.
+std::vector<std::string> CameraSetEntryPaths(const std::string& destinationPath);

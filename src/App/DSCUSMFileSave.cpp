@@ -26,6 +26,7 @@
 #include <climits>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -85,6 +86,21 @@ std::vector<std::string> FileNamesIn(const std::string& folder, bool (*wanted)(c
     return names;
 }
 
+// The set's entry at the path as the save took it when it started, which is
+// of the kind given or was not there yet: anything else (the user's folder at
+// a member's name, say) is never the set's, and stops the save, as does a
+// path the save did not start with (a link changed since).
+KnownEntry KnownOfKind(const std::map<std::string, KnownEntry>& taken, const std::string& path,
+                       EntryIdentity::Kind kind)
+{
+    const auto known = taken.find(path);
+    if (known == taken.end() || (known->second.kind != EntryIdentity::None && known->second.kind != kind)) {
+        NoteEntryInTheWay(path);
+        throw 0;
+    }
+    return known->second;
+}
+
 } // namespace
 
 int CDSCUSMFile::Save()
@@ -92,6 +108,8 @@ int CDSCUSMFile::Save()
     int result = 1;
     try {
         NullCheck(m_editorDocument, 0);
+        if (!m_toReplace)
+            Require(TakeEntriesToReplace());
         std::string temp;
         Require(GetTempFolder(temp));
         if (!IsDirectory(temp))
@@ -132,6 +150,29 @@ int CDSCUSMFile::Save()
     if (!m_tempIndexPath.empty() && IsDirectory(exportFolder))
         DeleteFolderTree(exportFolder);
     return result;
+}
+
+int CDSCUSMFile::TakeEntriesToReplace()
+{
+    try {
+        NullCheck(m_editorDocument, 0);
+        ISaveFileSystem& files = m_files ? *m_files : SystemSaveFileSystem();
+        SavePlace place(files, GetFolderFromPath(SaveJournalPath(GetIndexPath())));
+        const std::vector<std::string> paths = CameraSetEntryPaths(GetIndexPath());
+        BoolCheck(!paths.empty(), 0);
+        std::map<std::string, KnownEntry> taken;
+        // An entry reached through a symbolic link is replaced where the
+        // link leads.
+        for (const std::string& path : paths) {
+            const std::string target = FollowChosenPath(path);
+            BoolCheck(!target.empty(), 0);
+            taken[target] = m_editorDocument->EntryToReplace(m_destinationPath, place, target);
+        }
+        m_toReplace = std::move(taken);
+    } catch (int code) {
+        return code;
+    }
+    return 1;
 }
 
 void CDSCUSMFile::RenderTextImage(const std::string& indexPath, int& quality)
@@ -219,16 +260,39 @@ int CDSCUSMFile::CopyPackageFiles()
         BoolCheck(GetMemberFolder(imageFolder), 0);
         const std::string destination = GetFolderFromPath(m_indexPath);
 
-        // Everything is copied under staging names first: a card that fills
-        // up or is pulled out meanwhile costs only the staging.
         // Every step from here on acts in the folders opened now.
         SavePlace place(files, GetFolderFromPath(SaveJournalPath(m_indexPath)));
-        StagingFolder staging(place);
-        BoolCheck(staging.Make(m_indexPath), 0);
-        // An image folder reached through a symbolic link is replaced where
-        // the link leads, staged beside it on its own file system.
+        // The set's own entries as the save took them: the swap sets aside
+        // only these, and stops where anything else has taken one of their
+        // names since.
+        BoolCheck(m_toReplace.has_value(), 0);
         const std::string imageTarget = FollowChosenPath(imageFolder);
         BoolCheck(!imageTarget.empty(), 0);
+        const KnownEntry knownImages = KnownOfKind(*m_toReplace, imageTarget, EntryIdentity::Folder);
+        // The members, then the index: only what this set wrote goes to the card.
+        struct SetFile
+        {
+            std::string name;
+            std::string real;
+            KnownEntry known;
+        };
+        std::vector<SetFile> setFiles;
+        std::vector<std::string> names;
+        for (const std::string& member : m_header.fileNames)
+            names.push_back(GetFileNameFromPath(member, true));
+        names.push_back(GetFileNameFromPath(m_tempIndexPath, true));
+        for (const std::string& name : names) {
+            const std::string real = FollowChosenPath(InFolder(destination, name));
+            BoolCheck(!real.empty(), 0);
+            setFiles.push_back(SetFile{name, real, KnownOfKind(*m_toReplace, real, EntryIdentity::File)});
+        }
+
+        // Everything is copied under staging names first: a card that fills
+        // up or is pulled out meanwhile costs only the staging. An image
+        // folder reached through a link is staged beside its target, on its
+        // own file system.
+        StagingFolder staging(place);
+        BoolCheck(staging.Make(m_indexPath), 0);
         std::optional<StagingFolder> imageStaging;
         StagingFolder* imageBeside = &staging;
         if (GetFolderFromPath(imageTarget) != GetFolderFromPath(imageFolder)) {
@@ -248,30 +312,26 @@ int CDSCUSMFile::CopyPackageFiles()
         BoolCheck(!MarkSaveFolder(files, imagesWritten).empty(), 0);
         for (const std::string& name : FileNamesIn(temp, IsSetImageFile))
             BoolCheck(CopyWholeFile(CombinePath(temp, name), CombinePath(imagesWritten, name)), 0);
-        // The members, then the index: only what this set wrote goes to the card.
-        std::vector<std::string> setFiles;
-        for (const std::string& member : m_header.fileNames)
-            setFiles.push_back(GetFileNameFromPath(member, true));
-        setFiles.push_back(GetFileNameFromPath(m_tempIndexPath, true));
         const std::string exportFolder = GetFolderFromPath(m_tempIndexPath);
-        for (const std::string& name : setFiles)
-            BoolCheck(CopyWholeFile(InFolder(exportFolder, name), CombinePath(staging.WritePath(), name)), 0);
+        for (const SetFile& file : setFiles)
+            BoolCheck(
+                CopyWholeFile(InFolder(exportFolder, file.name), CombinePath(staging.WritePath(), file.name)),
+                0);
 
         // Into place: the image folder first and the index last, so that no
         // index names files that are not there yet; all recorded beside the
         // index first, so that a card pulled or a crash mid-way is completed
         // or undone when the set is next opened or registered. A member
-        // reached through a symbolic link is replaced where the link leads,
-        // from a copy staged beside it on its own file system.
+        // reached through a symbolic link is replaced from a copy staged
+        // beside its target, on its own file system.
         std::vector<std::unique_ptr<StagingFolder>> besideLinks;
         SaveSwap swap(place, SaveJournalPath(m_indexPath));
-        BoolCheck(swap.Add(stagedImages, imageTarget), 0);
-        for (const std::string& name : setFiles) {
-            const std::string target = InFolder(destination, name);
-            const std::string real = FollowChosenPath(target);
-            BoolCheck(!real.empty(), 0);
+        // Each staged entry by its target, for what the save placed.
+        std::map<std::string, std::string> stagedFor{{imageTarget, stagedImages}};
+        BoolCheck(swap.Add(stagedImages, imageTarget, knownImages), 0);
+        for (const auto& [name, real, known] : setFiles) {
             std::string staged = CombinePath(staging.Path(), name);
-            if (real != target) {
+            if (real != InFolder(destination, name)) {
                 auto& beside = besideLinks.emplace_back(std::make_unique<StagingFolder>(place));
                 BoolCheck(beside->Make(real), 0);
                 const std::string copy = CombinePath(beside->Path(), GetFileNameFromPath(real, true));
@@ -281,7 +341,8 @@ int CDSCUSMFile::CopyPackageFiles()
                 swap.RemoveWhenDone(beside->Path());
                 staged = copy;
             }
-            BoolCheck(swap.Add(staged, real), 0);
+            BoolCheck(swap.Add(staged, real, known), 0);
+            stagedFor[real] = staged;
         }
         swap.RemoveWhenDone(staging.Path());
         if (imageStaging)
@@ -294,11 +355,17 @@ int CDSCUSMFile::CopyPackageFiles()
             swap.Hold(beside->HandOver());
         BoolCheck(swap.Swap(), 0);
         const bool asideRemoved = swap.Finish();
-        staging.Keep();
+        std::map<std::string, KnownEntry> placed;
+        for (const auto& [target, staged] : stagedFor)
+            if (const auto entry = swap.Placed(staged))
+                placed[target] = *entry;
+        if (placed.size() == stagedFor.size())
+            m_placed = std::move(placed);
+        staging.SwapDone();
         if (imageStaging)
-            imageStaging->Keep();
+            imageStaging->SwapDone();
         for (const auto& beside : besideLinks)
-            beside->Keep();
+            beside->SwapDone();
         // The set is in place, but a copy of the previous one that stays
         // beside it must not pass for a clean save.
         BoolCheck(asideRemoved, 0);

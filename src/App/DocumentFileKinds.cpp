@@ -47,19 +47,6 @@ public:
     SaveImageCleanup& operator=(const SaveImageCleanup&) = delete;
 };
 
-// The entry at `target` a save of `path` may replace: the layout's own as
-// the document opened or last saved it there, else the one at the name now,
-// as the save starts, which is when the user asked for it; no other entry
-// that stands there later.
-KnownEntry EntryToReplace(const CZAVEditorDoc& document, const std::string& path, SavePlace& place,
-                          const std::string& target, bool companion)
-{
-    const CZAVEditorDoc::LayoutEntries* known = document.KnownLayoutEntries(path);
-    if (known && (companion ? known->companionPath : known->scriptPath) == target)
-        return companion ? known->companion : known->script;
-    return KnownEntryIn(place, target);
-}
-
 // Writes the layout file P and its companion folder: pictures, thumbnail and
 // script are made under fresh names beside them and swapped in together, so a
 // failure at any step leaves the previous save as it was. 0 saved, 1 failed.
@@ -87,8 +74,8 @@ int SaveWithCompanion(CZAVEditorDoc& document, SavePlace& place, const std::stri
         const std::string companionTarget = FollowChosenPath(companion);
         const std::string fileTarget = FollowChosenPath(path);
         BoolCheck(!companionTarget.empty() && !fileTarget.empty(), 0);
-        const KnownEntry knownCompanion = EntryToReplace(document, path, place, companionTarget, true);
-        const KnownEntry knownScript = EntryToReplace(document, path, place, fileTarget, false);
+        const KnownEntry knownCompanion = document.EntryToReplace(path, place, companionTarget);
+        const KnownEntry knownScript = document.EntryToReplace(path, place, fileTarget);
 
         StagingFolder staging(place);
         BoolCheck(staging.Make(companionTarget), 0);
@@ -153,11 +140,12 @@ int SaveWithCompanion(CZAVEditorDoc& document, SavePlace& place, const std::stri
         const auto placedCompanion = swap.Placed(stagedFolder);
         const auto placedScript = swap.Placed(stagedScript);
         if (placedCompanion && placedScript)
-            document.NoteLayoutEntries(path, CZAVEditorDoc::LayoutEntries{fileTarget, *placedScript,
-                                                                          companionTarget, *placedCompanion});
-        staging.Keep();
+            document.NoteLayoutEntries(path,
+                                       CZAVEditorDoc::LayoutEntries{{fileTarget, *placedScript},
+                                                                    {companionTarget, *placedCompanion}});
+        staging.SwapDone();
         if (scriptStaging)
-            scriptStaging->Keep();
+            scriptStaging->SwapDone();
         for (const FrameImageRename& rename : renames) {
             rename.item->SetImageFileName(rename.path);
             rename.item->FollowCarriedPicture(rename.path);
@@ -204,20 +192,29 @@ bool IsPlainFileName(const std::string& name)
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-// The layout's script file (or package) and companion folder (a package has
-// none) as they are when the layout is opened, for the saves of it that follow.
+// The layout's own entries (`entries`, by name) as they are when the layout
+// at `path` is opened, for the saves of it that follow.
 void RememberOpenedEntries(CZAVEditorDoc& document, ISaveFileSystem& files, const std::string& path,
-                           bool withCompanion = true)
+                           const std::vector<std::string>& entries)
 {
-    const std::string script = FollowSymbolicLinks(path);
-    const std::string companion =
-        withCompanion ? FollowSymbolicLinks(CZAVEditorDoc::StripExtension(path)) : std::string();
-    if (script.empty() || (withCompanion && companion.empty()))
+    const std::string opened = FollowSymbolicLinks(path);
+    if (opened.empty() || entries.empty())
         return;
-    SavePlace place(files, GetFolderFromPath(script));
-    document.NoteLayoutEntries(
-        path, CZAVEditorDoc::LayoutEntries{script, KnownEntryIn(place, script), companion,
-                                           withCompanion ? KnownEntryIn(place, companion) : KnownEntry{}});
+    SavePlace place(files, GetFolderFromPath(opened));
+    CZAVEditorDoc::LayoutEntries known;
+    for (const std::string& entry : entries) {
+        const std::string real = FollowSymbolicLinks(entry);
+        if (real.empty())
+            return;
+        known[real] = KnownEntryIn(place, real);
+    }
+    document.NoteLayoutEntries(path, std::move(known));
+}
+
+// A layout file's own entries: the file and its companion folder.
+std::vector<std::string> WithCompanion(const std::string& path)
+{
+    return {path, CZAVEditorDoc::StripExtension(path)};
 }
 
 // Completes or undoes a cut-off save of the path before it is opened or saved.
@@ -305,7 +302,7 @@ int DocumentFileKinds::SaveUsdLayout(CZAVEditorDoc& document, const std::string&
 int DocumentFileKinds::LoadZvdDocument(CZAVEditorDoc& document, const std::string& path)
 {
     try {
-        RememberOpenedEntries(document, m_files, path);
+        RememberOpenedEntries(document, m_files, path, WithCompanion(path));
         CZAVScript script;
         if (!script.Read(path))
             return 0;
@@ -327,7 +324,7 @@ int DocumentFileKinds::LoadZvdDocument(CZAVEditorDoc& document, const std::strin
 int DocumentFileKinds::LoadUsdLayout(CZAVEditorDoc& document, const std::string& path)
 {
     try {
-        RememberOpenedEntries(document, m_files, path);
+        RememberOpenedEntries(document, m_files, path, WithCompanion(path));
         CUDLScript script;
         if (!script.Read(path))
             return 0;
@@ -361,7 +358,7 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
         const std::string target = FollowChosenPath(path);
         BoolCheck(!target.empty(), 1);
         SavePlace place(m_files, GetFolderFromPath(SaveJournalPath(path)));
-        const KnownEntry previous = EntryToReplace(document, path, place, target, false);
+        const KnownEntry previous = document.EntryToReplace(path, place, target);
 
         const bool camera = document.IsDSCLayout();
         const std::string layoutPath =
@@ -401,8 +398,8 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
         const bool workDone = work.Finish();
         const bool packageDone = swap.Finish();
         if (const auto placed = swap.Placed(package))
-            document.NoteLayoutEntries(path, CZAVEditorDoc::LayoutEntries{target, *placed, {}, {}});
-        staging.Keep();
+            document.NoteLayoutEntries(path, CZAVEditorDoc::LayoutEntries{{target, *placed}});
+        staging.SwapDone();
         // The files the layout was opened with lay in the folder just
         // replaced; what is carried is read from the new save from now on.
         for (const KeptImageName& named : NamedImageFrames(*layout)) {
@@ -428,7 +425,7 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
 
 int DocumentFileKinds::LoadFdpLayout(CZAVEditorDoc& document, const std::string& path)
 {
-    RememberOpenedEntries(document, m_files, path, false);
+    RememberOpenedEntries(document, m_files, path, {path});
     const std::string decode = document.GetDecodeFolder();
     // The unpack keeps a member file it finds there: what an earlier package
     // left would stand in for this one's, so an open that cannot empty the
@@ -479,6 +476,7 @@ int DocumentFileKinds::LoadFdpLayout(CZAVEditorDoc& document, const std::string&
 
 int DocumentFileKinds::LoadUsmLayout(CZAVEditorDoc& document, const std::string& path)
 {
+    RememberOpenedEntries(document, m_files, path, CameraSetEntryPaths(path));
     return LoadCameraLayoutSet(document, path);
 }
 
@@ -493,12 +491,17 @@ int DocumentFileKinds::SaveUsmLayout(CZAVEditorDoc& document, const std::string&
         const std::string staging = GetTempSaveUSMFolder(false);
         const std::string source = staging + "usmtemp.usd";
         BoolCheck(set.Init(&document, source, path) == 1, 0);
+        // Before the layout script's save: what another user puts at the
+        // set's names from here on is never taken for the set's.
+        BoolCheck(set.TakeEntriesToReplace() == 1, 0);
         // The layout script names its text image by the set's own six
         // characters, so that every member names the one the set holds.
         document.SetCameraSetPrefix(set.GetSetPrefix());
         DeleteFileOrFolderTree(staging);
         BoolCheck(document.SaveUsdLayout(source, 0) == 0, 0);
         const int saved = set.Save();
+        if (const auto& placed = set.PlacedEntries())
+            document.NoteLayoutEntries(path, *placed);
         if (saved < 0)
             return kCameraSetRefused;
         return saved == 1 ? 0 : 1;

@@ -74,8 +74,9 @@ enum class SaveStep {
     UnnameFolder,
     Unmark,
     RemoveFolder,
-    // After the swap: what was set aside, and the journal.
-    RemoveLeftover,
+    // After the swap, whichever way it ended: what was set aside and the
+    // staging; then the journal.
+    RemoveAfterSwap,
     RemoveJournal,
     // A journal that cannot be acted on, set aside under a name of its own.
     SetJournalAside,

@@ -390,7 +390,7 @@ bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& 
             cleared = false;
             continue;
         }
-        if (!RemoveEntry(files, SaveStep::RemoveLeftover, aside, swap.asideToken, held)) {
+        if (!RemoveEntry(files, SaveStep::RemoveAfterSwap, aside, swap.asideToken, held)) {
             // The previous entry stays set aside: the message names it by its
             // own name, with the reason the emptying gave.
             const SystemRefusal why = TakeSystemRefusal();
@@ -406,12 +406,12 @@ bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& 
     for (const SaveSwapEntry& swap : journal.swaps)
         if (!moved(swap.staged) && Holds(files, swap.staged, swap.stagedIdentity, swap.stagedIdentity.token))
             cleared =
-                RemoveEntry(files, SaveStep::RemoveLeftover, swap.staged, swap.stagedIdentity.token, held) &&
+                RemoveEntry(files, SaveStep::RemoveAfterSwap, swap.staged, swap.stagedIdentity.token, held) &&
                 cleared;
     for (const SaveStagingEntry& staging : journal.staging)
         if (!moved(staging.path) && Holds(files, staging.path, staging.identity, staging.identity.token))
             cleared =
-                RemoveEntry(files, SaveStep::RemoveLeftover, staging.path, staging.identity.token, held) &&
+                RemoveEntry(files, SaveStep::RemoveAfterSwap, staging.path, staging.identity.token, held) &&
                 cleared;
     if (!cleared)
         return false;

@@ -10,8 +10,10 @@
 // 1. A save acts only on what it can identify: the entries it made (its
 //    staging and set-aside folders, staged files, journal), known by the
 //    handle it made them with or, after a crash, by what its journal records
-//    of them (invariant 2); and the layout's own script and companion as the
-//    document opened or last saved them (KnownEntry), checked through a
+//    of them (invariant 2); and the layout's own entries (a script and its
+//    companion, a package, a camera set's index, members and image folder)
+//    as the document opened or last saved them, or, at names it never knew,
+//    as they stood when the save started (KnownEntry), checked through a
 //    handle when the save acts. Whatever else stands at those names is never
 //    set aside, marked, emptied or written through: the save stops and names
 //    it.

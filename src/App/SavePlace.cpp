@@ -169,16 +169,9 @@ std::optional<std::vector<FolderEntry>> SavePlace::List(const std::string& folde
     const auto names = handle.IsOpen() ? NamesIn(handle.Get()) : std::nullopt;
     if (!names)
         return std::nullopt;
-    std::vector<FolderEntry> entries;
-    for (const std::string& name : *names) {
-        struct stat st;
-        // A link counts as a file: it is never followed.
-        const bool isFolder = StatusAt(handle.Get(), name, st) && S_ISDIR(st.st_mode);
-        entries.push_back(FolderEntry{name, isFolder});
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
-    return entries;
+    return FolderEntriesOf(*names, [&](const std::string& name, struct stat& st) {
+        return StatusAt(handle.Get(), name, st);
+    });
 }
 
 namespace {

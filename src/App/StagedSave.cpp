@@ -419,7 +419,7 @@ bool StagingFolder::Make(const std::string& target)
 
 std::string StagingFolder::WritePath() const
 {
-    return m_folder.IsOpen() ? "/proc/self/fd/" + std::to_string(m_folder.handle.Get()) : std::string();
+    return m_folder.IsOpen() ? HandlePath(m_folder.handle.Get()) : std::string();
 }
 
 std::string StagingFolder::SiblingFile(const std::string& extension)

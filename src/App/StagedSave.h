@@ -123,8 +123,8 @@ std::string FollowChosenPath(const std::string& path);
 // A fresh folder beside a target path, named after it, emptied through the
 // handle it was made with and removed when it goes out of scope unless it
 // was handed over (every removal through the save's file-system steps). The
-// target's missing parent folders are made first and, unless Keep is called,
-// removed again while they are empty.
+// target's missing parent folders are made first and, unless the swap is
+// done (SwapDone), removed again while they are empty.
 class StagingFolder
 {
 public:
@@ -147,8 +147,8 @@ public:
         m_file.clear();
         return std::exchange(m_folder, SaveFolder());
     }
-    // The save is done: the parents made for it stay.
-    void Keep()
+    // The swap put the new entries in place: the parents made for them stay.
+    void SwapDone()
     {
         m_file.clear();
         m_folder = SaveFolder();

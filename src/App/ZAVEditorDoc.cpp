@@ -10,6 +10,7 @@
 #include "App/MainMenu.h"
 #include "App/MessageBoxes.h"
 #include "App/SaveDialogStart.h"
+#include "App/SaveFileSystem.h"
 #include "App/StagedSave.h"
 #include "Core/Files.h"
 #include "Core/PaperRules.h"
@@ -219,6 +220,15 @@ const CZAVEditorDoc::LayoutEntries* CZAVEditorDoc::KnownLayoutEntries(const std:
 {
     const auto found = m_layoutEntries.find(path);
     return found == m_layoutEntries.end() ? nullptr : &found->second;
+}
+
+KnownEntry CZAVEditorDoc::EntryToReplace(const std::string& path, SavePlace& place,
+                                         const std::string& target) const
+{
+    if (const LayoutEntries* known = KnownLayoutEntries(path))
+        if (const auto entry = known->find(target); entry != known->end())
+            return entry->second;
+    return KnownEntryIn(place, target);
 }
 
 void CZAVEditorDoc::ResetLayout()

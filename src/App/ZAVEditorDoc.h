@@ -27,6 +27,7 @@ struct BuildMessages;
 class CUDLScript;
 struct UDLDrawRecord;
 class CZAVScript;
+class SavePlace;
 struct ZAVDrawRecord;
 class IDocumentHost;
 class IDocumentUi;
@@ -139,17 +140,11 @@ public:
     int SaveUsdLayout(const std::string& path, int printHandOver);
     int SaveFdpLayout(const std::string& path);
     int SaveUsmLayout(const std::string& path);
-    // The layout's own entries, its script file (or package) and companion
-    // folder (none for a package), each as its path resolves, as this
-    // document opened or last saved them: a save of the same path acts on
-    // these and on nothing else at their names.
-    struct LayoutEntries
-    {
-        std::string scriptPath;
-        KnownEntry script;
-        std::string companionPath;
-        KnownEntry companion;
-    };
+    // The layout's own entries as this document opened or last saved them,
+    // by the path each resolves to: its script file (or package) and
+    // companion folder, or a camera set's index, members and image folder. A
+    // save of the same path acts on these and on nothing else at their names.
+    using LayoutEntries = std::map<std::string, KnownEntry>;
     // What a reader or writer of the path just found or placed; the
     // document's own once the open or save of that path the user asked for
     // succeeds (a package's or a camera set's inner layout in the program's
@@ -158,6 +153,11 @@ public:
     // Null when the user neither opened nor saved the path in this document
     // since its page was last reset.
     const LayoutEntries* KnownLayoutEntries(const std::string& path) const;
+    // The entry at `target` a save of `path` may replace: the layout's own as
+    // this document opened or last saved it there, else the one at the name
+    // now, as the save starts, which is when the user asked for it; no other
+    // entry that stands there later.
+    KnownEntry EntryToReplace(const std::string& path, SavePlace& place, const std::string& target) const;
     // The page as the small picture a saved layout carries: 1 written, 0 failed.
     int WriteLayoutThumbnail(const std::string& path);
     // Who made a thumbnail: a layout's (drawn at full quality) and a camera

@@ -36,6 +36,19 @@ std::string ParentOf(const std::string& path)
 
 } // namespace
 
+std::vector<FolderEntry> FolderEntriesOf(const std::vector<std::string>& names,
+                                         const std::function<bool(const std::string&, struct stat&)>& status)
+{
+    std::vector<FolderEntry> entries;
+    for (const std::string& name : names) {
+        struct stat st;
+        entries.push_back({name, status(name, st) && S_ISDIR(st.st_mode)});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
 std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder)
 {
     if (folder.empty())
@@ -44,16 +57,9 @@ std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder)
     const auto names = open.IsOpen() ? NamesInFolder(open.Get()) : std::nullopt;
     if (!names)
         return std::nullopt;
-    std::vector<FolderEntry> entries;
-    for (const std::string& name : *names) {
-        struct stat st;
-        const bool isFolder =
-            ::fstatat(open.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
-        entries.push_back({name, isFolder});
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
-    return entries;
+    return FolderEntriesOf(*names, [&](const std::string& name, struct stat& st) {
+        return ::fstatat(open.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    });
 }
 
 bool PathExists(const std::string& path)

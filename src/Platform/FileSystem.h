@@ -3,6 +3,7 @@
 // POSIX. Paths are native (UTF-8, "/").
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -18,6 +19,11 @@ struct FolderEntry
 // when the folder cannot be read or is reached through a link the rule below
 // refuses.
 std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder);
+// The named entries of an open folder, told folder or not by `status` (a
+// look that never follows a link), sorted by name: the one listing that
+// ListFolder and the save's own (through its seam) share.
+std::vector<FolderEntry> FolderEntriesOf(const std::vector<std::string>& names,
+                                         const std::function<bool(const std::string&, struct stat&)>& status);
 
 bool PathExists(const std::string& path);
 bool IsSymbolicLink(const std::string& path);

@@ -15,6 +15,7 @@
 #include <linux/magic.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -674,9 +675,29 @@ bool IsOwnEntryAt(int folder, const struct stat& entry)
     return ::fstat(folder, &st) == 0 && IsOwnEntryIn(st, entry);
 }
 
+namespace {
+
+constexpr std::string_view kHandlePaths = "/proc/self/fd/";
+
+} // namespace
+
 std::string HandlePath(int fd)
 {
-    return "/proc/self/fd/" + std::to_string(fd);
+    return std::string(kHandlePaths) + std::to_string(fd);
+}
+
+std::string NamedNow(const std::string& path)
+{
+    if (!path.starts_with(kHandlePaths))
+        return path;
+    const std::size_t end = path.find('/', kHandlePaths.size());
+    const std::string handle = path.substr(0, end);
+    char folder[PATH_MAX];
+    const ssize_t size = ::readlink(handle.c_str(), folder, sizeof folder);
+    if (size <= 0 || static_cast<std::size_t>(size) >= sizeof folder || folder[0] != '/')
+        return path;
+    return std::string(folder, static_cast<std::size_t>(size)) +
+           (end == std::string::npos ? std::string() : path.substr(end));
 }
 
 UniqueFd OpenTrustedFolderPath(const std::string& folder)

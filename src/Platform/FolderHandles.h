@@ -209,6 +209,9 @@ bool MayRemoveIn(const struct stat& folder, const struct stat& entry);
 // name is by now (the process's view of the handle, /proc/self/fd/N), for
 // writers that take nothing but a path; the one place such a path is made.
 std::string HandlePath(int fd);
+// A path through a handle (HandlePath, then the rest) by the name its entry
+// has now, for messages: the user knows no handle. Any other path as it is.
+std::string NamedNow(const std::string& path);
 
 // The folder at the path, resolved as ResolveTrustedPath does, as a handle
 // that acts relative to it (openat, unlinkat, renameat) even where the user

@@ -11,13 +11,18 @@
 // back before each run. Every run of the table is made in one of the two
 // shared folders, in turn, and in both with ZAV_ADVERSARY_EVERY_FOLDER=1 in
 // the environment: half the time for the same moves after the same steps.
+// A table too long for a build's test time runs a share of its runs, spread
+// over it, and the whole with ZAV_ADVERSARY_EVERY_RUN=1.
+#include "App/support/ActiveDocumentShell.h"
 #include "App/support/AnotherUid.h"
 #include "App/support/FileKindsFakes.h"
 #include "App/support/InterruptedSave.h"
 #include "App/support/SaveKinds.h"
 
+#include "App/DSCUSMFile.h"
 #include "App/SaveJournal.h"
 #include "Core/Path.h"
+#include "Layout/LineItem.h"
 
 #include <gtest/gtest.h>
 
@@ -185,15 +190,27 @@ void Serve(int requests, int answers, const char* sharedPath)
 struct AdversaryKind
 {
     const char* name;
-    const char* extension;
+    // The layout's file in the shared folder.
+    const char* file;
     // The parts its table is cut into in either folder, each a CTest entry
     // of some 15 s under the sanitizers: a run takes some 0.1 s of
     // processor time, and a .zvd or .usd table holds some 1,300 runs, a
-    // package's some 400.
+    // package's some 400; a camera set's run some 0.6 s.
     int parts;
+    // A camera set: its index, its members and its image folder.
+    bool camera = false;
+    // Only every `stride`-th run of the table, spread so over its steps,
+    // names and moves, where the whole would not fit in a build's test
+    // time (a camera set's holds some 14,500 runs: ten files and their
+    // set-aside folders, after some 175 steps); every run with
+    // ZAV_ADVERSARY_EVERY_RUN=1 in the environment.
+    int stride = 1;
 };
 
-constexpr AdversaryKind kKinds[] = {{"zvd", ".zvd", 8}, {"usd", ".usd", 8}, {"fdp", ".fdp", 3}};
+constexpr AdversaryKind kKinds[] = {{"zvd", "page.zvd", 8},
+                                    {"usd", "page.usd", 8},
+                                    {"fdp", "page.fdp", 3},
+                                    {"usm", "ABCDEF_0.usm", 8, true, 67}};
 
 // A name of the save's with its six random characters left out: what the
 // other user, who sees the names, knows it by from one save to the next.
@@ -266,11 +283,15 @@ struct UsersFiles
     }
 };
 
-// The layout as saved: its script and its companion folder, by content.
-SavedContent LayoutOf(const std::string& path)
+// The layout as saved: its script and its companion folder, by content,
+// and a camera set's members.
+SavedContent LayoutOf(const std::string& path, bool camera)
 {
     SavedContent layout;
     layout["script"] = ReadFileBytes(path);
+    if (camera)
+        for (const std::string& member : CameraSetScriptPaths(path))
+            layout[GetFileNameFromPath(member, true)] = ReadFileBytes(member);
     const std::string companion = CZAVEditorDoc::StripExtension(path);
     if (companion != path)
         for (const auto& [name, bytes] : ReadTree(companion))
@@ -319,7 +340,7 @@ class Adversary
 public:
     Adversary(std::string shared, const AdversaryKind& kind, OtherUserProcess& other, OtherUserProcess& root)
         : m_shared(std::move(shared)), m_kind(kind), m_other(other), m_root(root),
-          m_path(m_shared + "/page" + kind.extension)
+          m_path(m_shared + "/" + kind.file)
     {
     }
 
@@ -331,7 +352,10 @@ public:
         // much as a save.
         m_fixture = std::make_unique<RealKindsFixture>();
         RealKindsFixture& f = *m_fixture;
-        f.MakePhotoPage();
+        // What a camera set measures comes from the active document.
+        if (m_kind.camera)
+            m_shell.emplace(f.Doc(), f.base.host.localizeIniPath);
+        MakePage();
         // The photo every save of the table puts in the frame, made once.
         m_otherPhoto = f.Picture("other.jpg", "JPG", 0xff0000);
         ASSERT_TRUE(f.Doc().OnSaveDocument(m_path)) << MessagesText(f.base.recorder.messages);
@@ -374,6 +398,9 @@ public:
         return table;
     }
 
+    // The steps that change the disk, after each of which the table moves.
+    int Steps() const { return static_cast<int>(m_after.size()); }
+
     // One run; failures are the test's, each naming the run.
     void Run(const AdversaryRun& run)
     {
@@ -393,7 +420,7 @@ public:
         std::optional<Inode> placedScript;
         f.base.recorder.messages.clear();
         ASSERT_TRUE(f.Doc().OnOpenDocument(m_path)) << MessagesText(f.base.recorder.messages);
-        ChangeThePhotoTo(f, m_otherPhoto);
+        Change();
         f.base.recorder.messages.clear();
         f.files.Reset();
         std::map<std::string, std::string> used;
@@ -411,7 +438,7 @@ public:
         // The layout as it reopens, which the next save then saves.
         bool open = false;
         if (saved) {
-            EXPECT_EQ(Digest(LayoutOf(m_path)), Digest(m_new))
+            EXPECT_EQ(Digest(LayoutOf(m_path, m_kind.camera)), Digest(m_new))
                 << "reported saved, but the layout is not the new one";
             f.base.recorder.messages.clear();
             open = f.Doc().OnOpenDocument(m_path);
@@ -431,9 +458,9 @@ public:
         // nothing of the files at its names.
         if (!open && !f.Doc().OnOpenDocument(m_path)) {
             f.Doc().ResetLayout();
-            f.MakePhotoPage();
+            MakePage();
         }
-        ChangeThePhotoTo(f, m_otherPhoto);
+        Change();
         f.base.recorder.messages.clear();
         EXPECT_TRUE(f.Doc().OnSaveDocument(m_path))
             << "the next save: " << MessagesText(f.base.recorder.messages);
@@ -466,6 +493,38 @@ public:
     }
 
 private:
+    // The page first saved: a photo page, or a camera layout with a line
+    // drawn on it, which the set's text image shows.
+    void MakePage()
+    {
+        RealKindsFixture& f = *m_fixture;
+        if (!m_kind.camera) {
+            f.MakePhotoPage();
+            return;
+        }
+        ASSERT_TRUE(f.Doc().NewDSCLayout(0));
+        AddLine(RGB(200, 20, 20), 300);
+    }
+
+    // What every save of the table changes, the same each time: the photo,
+    // or a line more drawn on the camera layout.
+    void Change()
+    {
+        if (m_kind.camera)
+            AddLine(RGB(20, 20, 200), 500);
+        else
+            ChangeThePhotoTo(*m_fixture, m_otherPhoto);
+    }
+
+    void AddLine(COLORREF colour, int y)
+    {
+        auto line = std::make_unique<CLineItem>();
+        line->SetWidth(8);
+        line->SetColor(colour);
+        line->SetRect(RECT{100, y, 900, y});
+        ASSERT_TRUE(m_fixture->Layout().AddItem(0, std::move(line)));
+    }
+
     bool Root(char what)
     {
         char request[1] = {what};
@@ -478,7 +537,7 @@ private:
     {
         RealKindsFixture& f = *m_fixture;
         ASSERT_TRUE(f.Doc().OnOpenDocument(m_path));
-        ChangeThePhotoTo(f, m_otherPhoto);
+        Change();
         f.files.Reset();
         f.files.After([](const TakenStep& step) { return step.change != 0; },
                       [&](const TakenStep& step) {
@@ -494,7 +553,7 @@ private:
                                   RoleOf(GetFileNameFromPath(step.path, true));
                       });
         ASSERT_TRUE(f.Doc().OnSaveDocument(m_path)) << MessagesText(f.base.recorder.messages);
-        m_new = LayoutOf(m_path);
+        m_new = LayoutOf(m_path, m_kind.camera);
         f.files.Reset();
         ASSERT_FALSE(m_after.empty());
     }
@@ -611,6 +670,7 @@ private:
     std::map<std::string, std::string> m_previousRole;
     SavedContent m_new;
     std::unique_ptr<RealKindsFixture> m_fixture;
+    std::optional<ActiveDocumentShell> m_shell;
     std::string m_otherPhoto;
 };
 
@@ -644,9 +704,15 @@ TEST(SaveAdversaryChild, RunsTheSavesOfOnePart)
     ::umask(022);
     OtherUserProcess other(otherRequests, otherAnswers);
     OtherUserProcess root(rootRequests, rootAnswers);
-    Adversary adversary(shared, KindNamed(kind), other, root);
+    const AdversaryKind& adversaryKind = KindNamed(kind);
+    Adversary adversary(shared, adversaryKind, other, root);
     ASSERT_NO_FATAL_FAILURE(adversary.Prepare());
-    const std::vector<AdversaryRun> table = adversary.Table();
+    const std::vector<AdversaryRun> whole = adversary.Table();
+    const std::size_t stride =
+        std::getenv("ZAV_ADVERSARY_EVERY_RUN") ? 1 : static_cast<std::size_t>(adversaryKind.stride);
+    std::vector<AdversaryRun> table;
+    for (std::size_t i = 0; i < whole.size(); i += stride)
+        table.push_back(whole[i]);
     int runs = 0;
     const int folderTurn = turn && *turn ? std::atoi(turn) : -1;
     for (std::size_t i = static_cast<std::size_t>(index); i < table.size();
@@ -656,8 +722,9 @@ TEST(SaveAdversaryChild, RunsTheSavesOfOnePart)
         adversary.Run(table[i]);
         ++runs;
     }
-    std::printf("adversary %s in %s: a table of %zu runs, %d run here (part %d of %d)\n", kind, shared,
-                table.size(), runs, index + 1, parts);
+    std::printf("adversary %s in %s: a table of %zu runs after %d steps, %zu of them dealt, %d run here "
+                "(part %d of %d)\n",
+                kind, shared, whole.size(), adversary.Steps(), table.size(), runs, index + 1, parts);
     EXPECT_GT(runs, 0);
 }
 

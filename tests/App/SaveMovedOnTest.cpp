@@ -6,6 +6,7 @@
 // And what another user puts at the layout's names before the save acts: the
 // save replaces only the entry the document opened or last saved there, or,
 // for a name it never knew, the one that stood there when the save started.
+#include "App/support/ActiveDocumentShell.h"
 #include "App/support/FileKindsFakes.h"
 #include "App/support/InterruptedSave.h"
 #include "App/support/LayoutShape.h"
@@ -13,6 +14,7 @@
 #include "App/SaveFileSystem.h"
 #include "App/SaveJournal.h"
 #include "Core/Path.h"
+#include "Layout/LineItem.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,9 +133,12 @@ TEST(SaveMovedOnTest, ANewEntryMovedFromItsNameAfterTheSavesLastChangeFailsTheSa
         // (A package has no companion.)
         const CZAVEditorDoc::LayoutEntries* known = f.Doc().KnownLayoutEntries(path);
         ASSERT_NE(known, nullptr);
-        EXPECT_EQ((c.companion ? known->companion : known->script).kind, EntryIdentity::None);
+        ASSERT_TRUE(known->contains(target));
+        EXPECT_EQ(known->at(target).kind, EntryIdentity::None);
         if (std::string(c.extension) != ".fdp") {
-            EXPECT_NE((c.companion ? known->script : known->companion).kind, EntryIdentity::None);
+            const std::string stayed = c.companion ? path : CZAVEditorDoc::StripExtension(path);
+            ASSERT_TRUE(known->contains(stayed));
+            EXPECT_NE(known->at(stayed).kind, EntryIdentity::None);
         }
         f.base.recorder.messages.clear();
         if (!c.renamedBack) {
@@ -351,6 +357,74 @@ TEST(SaveMovedOnTest, ASaveToNamesTheDocumentNeverKnewReplacesOnlyWhatStoodThere
         ASSERT_TRUE(moved);
         EXPECT_TRUE(c.companion ? users.PhotosAt(target) : ReadFileBytes(target) == "the user's note");
         EXPECT_TRUE(MessageNames(f, target)) << MessagesText(f.base.recorder.messages);
+        EXPECT_EQ(HiddenNames(folder), std::vector<std::string>{});
+    }
+}
+
+// A new camera layout with a line drawn at height `y`, which the set's text
+// image shows.
+void MakeCameraPage(RealKindsFixture& f, int y)
+{
+    ASSERT_TRUE(f.Doc().NewDSCLayout(0));
+    auto line = std::make_unique<CLineItem>();
+    line->SetWidth(8);
+    line->SetRect(RECT{100, y, 900, y});
+    ASSERT_TRUE(f.Layout().AddItem(0, std::move(line)));
+}
+
+TEST(SaveMovedOnTest, ACameraSetSaveReplacesOnlyTheSetsEntriesAsTheDocumentKnewThemOrAsTheSaveStarted)
+{
+    enum class Known { Opened, Saved, Never };
+    struct Case
+    {
+        const char* what;
+        Known known;
+    };
+    const Case cases[] = {
+        {"a set the document opened", Known::Opened},
+        {"a set the document saved there", Known::Saved},
+        {"a set the document never knew", Known::Never},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RealKindsFixture other;
+        RealKindsFixture f;
+        RealKindsFixture& first = c.known == Known::Saved ? f : other;
+        const std::string folder = first.Work() + "/lay";
+        fs::create_directories(folder);
+        const std::string path = folder + "/ABCDEF_0.usm";
+        const std::string images = CZAVEditorDoc::StripExtension(path);
+        {
+            const ActiveDocumentShell shell(first.Doc(), first.base.host.localizeIniPath);
+            MakeCameraPage(first, 300);
+            ASSERT_TRUE(first.Doc().OnSaveDocument(path)) << MessagesText(first.base.recorder.messages);
+        }
+        ASSERT_TRUE(fs::is_directory(images));
+        const ActiveDocumentShell shell(f.Doc(), f.base.host.localizeIniPath);
+        if (c.known == Known::Opened) {
+            ASSERT_TRUE(f.Doc().OnOpenDocument(path)) << MessagesText(f.base.recorder.messages);
+        } else if (c.known == Known::Never) {
+            MakeCameraPage(f, 500);
+        }
+        auto line = std::make_unique<CLineItem>();
+        line->SetWidth(8);
+        line->SetRect(RECT{100, 700, 900, 700});
+        ASSERT_TRUE(f.Layout().AddItem(0, std::move(line)));
+        f.files.Reset();
+        f.base.recorder.messages.clear();
+        const UsersEntries users(folder);
+        // Right after the first change of the save, which is its layout
+        // script's in the program's own folder, long before the set's copy.
+        bool exchanged = false;
+        f.files.After(SteppingFileSystem::Change(1), [&](const TakenStep& step) {
+            EXPECT_NE(GetFolderFromPath(step.path), folder) << step.Text();
+            exchanged = Exchange(images, users.photos);
+        });
+        EXPECT_FALSE(f.Doc().OnSaveDocument(path));
+        f.files.Reset();
+        ASSERT_TRUE(exchanged);
+        EXPECT_TRUE(users.PhotosAt(images));
+        EXPECT_TRUE(MessageNames(f, images)) << MessagesText(f.base.recorder.messages);
         EXPECT_EQ(HiddenNames(folder), std::vector<std::string>{});
     }
 }

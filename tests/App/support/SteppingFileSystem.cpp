@@ -68,8 +68,8 @@ const char* SaveStepName(SaveStep step)
         return "unmark";
     case SaveStep::RemoveFolder:
         return "remove-folder";
-    case SaveStep::RemoveLeftover:
-        return "remove-leftover";
+    case SaveStep::RemoveAfterSwap:
+        return "remove-after-swap";
     case SaveStep::RemoveJournal:
         return "remove-journal";
     case SaveStep::SetJournalAside:
