@@ -114,7 +114,7 @@ void ZavJpegLibSetReduction(ZavJpegLib* lib, unsigned reduction)
     if (!lib || !lib->alive)
         return;
     lib->cinfo.scale_num = 1;
-    lib->cinfo.scale_denom = reduction == 2 || reduction == 4 || reduction == 8 ? reduction : 1;
+    lib->cinfo.scale_denom = reduction;
 }
 
 void ZavJpegLibOutputSize(const ZavJpegLib* lib, unsigned* width, unsigned* height)
