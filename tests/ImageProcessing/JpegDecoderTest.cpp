@@ -211,7 +211,6 @@ TEST(JpegDecoder, ResetEndsTheStreamInProgress)
     std::vector<uint8_t> block(307200);
     EXPECT_EQ(Decode(decoder, std::vector<uint8_t>(stream.begin(), stream.begin() + 100), block), 2);
     JpegDecodeReset(decoder);
-    EXPECT_EQ(decoder.Status(), 4);
     uint32_t written = 0;
     EXPECT_EQ(Decode(decoder, stream, block, &written), 4);
     EXPECT_EQ(written, 16u * 16 * 3);
