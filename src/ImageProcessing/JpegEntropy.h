@@ -1,7 +1,8 @@
-// The entropy-decoding stage of the own decoder: one bit reader over the
-// entropy-coded data, the Huffman decoding of a block's coefficients, and the
-// cursor that walks the MCUs, takes the restart markers and keeps its place
-// between chunks.
+// The entropy-decoding stage of the own decoder: where markers stand in the
+// entropy-coded data, one bit reader over that data, the Huffman decoding of a
+// block's coefficients, and the cursor that walks the MCUs of a row or of a
+// restart interval decoded apart, takes the restart markers and keeps its
+// place between chunks.
 #pragma once
 
 #include "ImageProcessing/JpegMarkers.h"

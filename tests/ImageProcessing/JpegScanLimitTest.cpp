@@ -8,7 +8,7 @@
 #include "ImageProcessing/JpegLibReader.h"
 #include "ImageTestSupport.h"
 #include "support/FixtureFiles.h"
-#include "support/LibJpegJump.h"
+#include "support/PhotoJpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -23,46 +23,11 @@ namespace {
 
 constexpr std::uint32_t kSide = 32;
 
-// A grey progressive stream of two scans, its DC and then all of its AC
-// coefficients at full precision; such a scan repeated decodes to the same
-// coefficients, so the library takes every repeat without a warning.
-std::vector<std::uint8_t> TwoScanProgressive()
-{
-    std::vector<std::uint8_t> grey(kSide * kSide);
-    for (std::uint32_t i = 0; i < grey.size(); ++i)
-        grey[i] = static_cast<std::uint8_t>((i * 37) ^ (i / kSide * 11));
-    static const jpeg_scan_info kScans[2] = {{1, {0, 0, 0, 0}, 0, 0, 0, 0}, {1, {0, 0, 0, 0}, 1, 63, 0, 0}};
-    std::vector<std::uint8_t> stream;
-    const bool ok = LibJpegEncode(true, stream, [&](jpeg_compress_struct& info) {
-        info.image_width = kSide;
-        info.image_height = kSide;
-        info.input_components = 1;
-        info.in_color_space = JCS_GRAYSCALE;
-        jpeg_set_defaults(&info);
-        info.scan_info = kScans;
-        info.num_scans = 2;
-        jpeg_start_compress(&info, TRUE);
-        WriteLibJpegRows(info, grey.data(), kSide, kSide);
-        jpeg_finish_compress(&info);
-    });
-    EXPECT_TRUE(ok);
-    return stream;
-}
-
-// The stream with its last scan (its header and data) `repeats` times more.
 std::vector<std::uint8_t> WithScans(int scans)
 {
-    const std::vector<std::uint8_t> two = TwoScanProgressive();
-    const std::uint8_t sos[2] = {0xFF, 0xDA};
-    const auto last = std::find_end(two.begin(), two.end(), sos, sos + 2);
-    EXPECT_NE(last, two.end());
-    EXPECT_TRUE(two.size() >= 2 && two[two.size() - 2] == 0xFF && two.back() == 0xD9);
-    const auto eoi = two.end() - 2;
-    std::vector<std::uint8_t> out(two.begin(), eoi);
-    for (int i = 2; i < scans; ++i)
-        out.insert(out.end(), last, eoi);
-    out.insert(out.end(), eoi, two.end());
-    return out;
+    std::vector<std::uint8_t> stream = RepeatedScanJpeg(kSide, kSide, scans);
+    EXPECT_FALSE(stream.empty());
+    return stream;
 }
 
 struct FileClose
@@ -82,7 +47,7 @@ struct LibDestroy
 TEST(JpegScanLimit, LibraryReaderStopsAtTheScanPastTheLimit)
 {
     const std::vector<std::uint8_t> stream = WithScans(20000);
-    const std::vector<std::uint8_t> two = TwoScanProgressive();
+    const std::vector<std::uint8_t> two = WithScans(2);
     std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
     ASSERT_TRUE(file);
     ASSERT_EQ(std::fwrite(stream.data(), 1, stream.size(), file.get()), stream.size());
@@ -100,7 +65,7 @@ TEST(JpegScanLimit, LibraryReaderStopsAtTheScanPastTheLimit)
 TEST(JpegScanLimit, FileReadRefusesMoreScansThanTheLimitAndReadsAsManyAsIt)
 {
     FixtureFolder folder;
-    const std::vector<std::uint8_t> two = TwoScanProgressive();
+    const std::vector<std::uint8_t> two = WithScans(2);
     WriteFixtureFile(folder.Path("two.jpg"), two);
     CImage expected;
     ASSERT_EQ(CJpegFile().Read(folder.Path("two.jpg"), &expected), 0);
