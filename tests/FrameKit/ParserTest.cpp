@@ -16,8 +16,10 @@ std::string Keys(const ZAVParser& parser, const char* section)
     const ZAV_Section* s = parser.FindSection(section);
     if (s == nullptr)
         return "<none>";
-    for (const auto& k : s->keys)
-        out += std::string(k->name) + (k->isDrawLine ? "~" : "=") + k->value + "|";
+    for (int i = 0; i < s->KeyCount(); ++i) {
+        const ZAV_Key k = s->Key(i);
+        out += k.name + (k.isDrawLine ? "~" : "=") + k.value + "|";
+    }
     return out;
 }
 
