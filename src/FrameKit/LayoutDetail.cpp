@@ -100,15 +100,27 @@ int ZAVLayoutDetail::Load(const char* path)
 
 int ZAVLayoutDetail::LoadText(const char* folder, std::int32_t length, const char* text)
 {
+    if (length < 0 || (text == nullptr && length > 0))
+        return ZAV_ERR_ARGUMENT;
     int rc = ZavGuard([&]() -> int {
-        if (length < 0 || (text == nullptr && length > 0))
-            return ZAV_ERR_ARGUMENT;
+        return LoadText(folder, std::string(text == nullptr ? "" : text, static_cast<std::size_t>(length)));
+    });
+    if (rc != ZAV_OK) {
+        Clear();
+        m_text.clear();
+    }
+    return rc;
+}
+
+int ZAVLayoutDetail::LoadText(const char* folder, std::string&& text)
+{
+    int rc = ZavGuard([&]() -> int {
         std::string absolute;
         if (int r = AbsoluteFolder(folder, absolute))
             return r;
         Clear();
         std::memset(m_path, 0, sizeof m_path);
-        m_text.assign(text == nullptr ? "" : text, static_cast<std::size_t>(length));
+        m_text = std::move(text);
         return Read(absolute, &m_text);
     });
     if (rc != ZAV_OK) {

@@ -157,8 +157,9 @@ int ZAVParser::ParseIndexed(const char* bytes, std::size_t count, const char* st
     m_byName.resize(m_sections.size());
     for (std::uint32_t i = 0; i < m_byName.size(); ++i)
         m_byName[i] = i;
-    std::stable_sort(m_byName.begin(), m_byName.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return std::strcmp(m_sections[a]->name, m_sections[b]->name) < 0;
+    std::sort(m_byName.begin(), m_byName.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const int order = std::strcmp(m_sections[a]->name, m_sections[b]->name);
+        return order < 0 || (order == 0 && a < b);
     });
     return rc;
 }

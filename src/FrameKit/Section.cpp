@@ -188,8 +188,10 @@ const std::vector<std::uint32_t>& ZAV_Section::ByName() const
         k.byName.resize(k.spans.size());
         for (std::uint32_t i = 0; i < k.byName.size(); ++i)
             k.byName[i] = i;
-        std::stable_sort(k.byName.begin(), k.byName.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return NameOf(k.spans[a]) < NameOf(k.spans[b]);
+        // Sorted in place: a stable sort's buffer would double the index.
+        std::sort(k.byName.begin(), k.byName.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const int order = NameOf(k.spans[a]).compare(NameOf(k.spans[b]));
+            return order < 0 || (order == 0 && a < b);
         });
     }
     return k.byName;
