@@ -260,26 +260,22 @@ void ZAVLayoutDetail::Summarise()
     h.insertFrameCount = static_cast<std::int32_t>(frames.size());
 }
 
-// Orders follow the frame numbers 1, 2, ... and file order within a number.
-// The numbers are visited as they occur rather than counted up to the
-// largest, which a hostile file could set to two billion.
+// Orders follow the frame numbers 1, 2, ... and file order within a number:
+// the frames sorted once by number, never a walk over the items per number.
 void ZAVLayoutDetail::NumberInsertFrames()
 {
-    std::set<std::int32_t> numbers;
+    std::vector<std::pair<std::int32_t, ZAVPictureObject*>> frames;
     for (const auto& item : m_items)
         if (item->GetKind() == 0) {
-            const auto& p = static_cast<const ZAVPictureObject&>(*item);
+            auto& p = static_cast<ZAVPictureObject&>(*item);
             if (!p.isFixed && p.frameNumber >= 1)
-                numbers.insert(p.frameNumber);
+                frames.emplace_back(p.frameNumber, &p);
         }
+    std::stable_sort(frames.begin(), frames.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::int32_t next = 0;
-    for (std::int32_t n : numbers)
-        for (const auto& item : m_items)
-            if (item->GetKind() == 0) {
-                auto& p = static_cast<ZAVPictureObject&>(*item);
-                if (!p.isFixed && p.frameNumber == n)
-                    p.order = next++;
-            }
+    for (const auto& frame : frames)
+        frame.second->order = next++;
 }
 
 int ZAVLayoutDetail::GetHeader(LayoutHeaderRecord* out) const
