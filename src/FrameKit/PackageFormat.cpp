@@ -117,28 +117,12 @@ bool IsSafeNameField(const std::array<char, kMemberNameField>& field)
     return ZavReferenceName(name) == name && name.front() != '\\';
 }
 
-unsigned char Upper(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') ? c - 32 : c;
-}
-
-// The field as FindMember compares it: single-byte letters upper-cased,
-// nothing after the first NUL.
+// The field as FindMember compares it: its name folded, zero-filled.
 std::array<char, kMemberNameField> FoldedField(const std::array<char, kMemberNameField>& a)
 {
+    const std::string folded = ZavFoldedName(std::string(a.data(), strnlen(a.data(), kMemberNameField)));
     std::array<char, kMemberNameField> out{};
-    for (std::size_t i = 0; i < kMemberNameField; ++i) {
-        const unsigned char c = static_cast<unsigned char>(a[i]);
-        if (IsSjisLeadByte(c) && i + 1 < kMemberNameField) {
-            out[i] = a[i];
-            out[i + 1] = a[i + 1];
-            ++i;
-            continue;
-        }
-        if (c == '\0')
-            break;
-        out[i] = static_cast<char>(Upper(c));
-    }
+    std::memcpy(out.data(), folded.data(), folded.size());
     return out;
 }
 
