@@ -9,8 +9,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <tuple>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 
@@ -436,10 +436,9 @@ int PZAVPackageInfo::FindMember(const char* name, std::uint32_t* offset, std::ui
     std::array<char, kMemberNameField> wanted{};
     std::memcpy(wanted.data(), name, len);
     const auto folded = FoldedField(wanted);
-    const auto at = std::lower_bound(m_byName.begin(), m_byName.end(), folded,
-                                     [](const NameEntry& e, const std::array<char, kMemberNameField>& f) {
-                                         return e.folded < f;
-                                     });
+    const auto at = std::lower_bound(
+        m_byName.begin(), m_byName.end(), folded,
+        [](const NameEntry& e, const std::array<char, kMemberNameField>& f) { return e.folded < f; });
     if (at == m_byName.end() || at->folded != folded)
         return ZAV_ERR_MEMBER_NOT_FOUND;
     const GroupTable& t = m_tables[at->group];

@@ -168,9 +168,10 @@ const ZAV_Section* ZAVParser::FindSection(const char* name) const
 {
     if (name == nullptr)
         return nullptr;
-    const auto at = std::lower_bound(m_byName.begin(), m_byName.end(), name, [&](std::uint32_t i, const char* n) {
-        return std::strcmp(m_sections[i]->name, n) < 0;
-    });
+    const auto at =
+        std::lower_bound(m_byName.begin(), m_byName.end(), name, [&](std::uint32_t i, const char* n) {
+            return std::strcmp(m_sections[i]->name, n) < 0;
+        });
     if (at == m_byName.end() || !m_sections[*at]->NameEquals(name))
         return nullptr;
     return m_sections[*at].get();

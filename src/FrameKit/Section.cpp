@@ -144,10 +144,10 @@ void ZAV_Section::AddKey(std::string_view keyName, std::string_view keyValue, bo
     // Positions and offsets are 32-bit; a text file of the kit is far smaller.
     if (k.spans.size() >= UINT32_MAX || k.text.size() + keyName.size() + keyValue.size() > UINT32_MAX)
         throw std::length_error("section too large");
-    const Span span{static_cast<std::uint32_t>(k.text.size()),
-                    static_cast<std::uint32_t>(keyName.size()) |
-                        static_cast<std::uint32_t>(keyValue.size()) << kNameBits |
-                        (isDrawLine ? kDrawMark : 0u)};
+    const std::uint32_t lengths = static_cast<std::uint32_t>(keyName.size()) |
+                                  static_cast<std::uint32_t>(keyValue.size()) << kNameBits |
+                                  (isDrawLine ? kDrawMark : 0u);
+    const Span span{static_cast<std::uint32_t>(k.text.size()), lengths};
     k.text.append(keyName);
     k.text.append(keyValue);
     if (isDrawLine)
@@ -204,9 +204,9 @@ bool ZAV_Section::FindValue(const char* keyName, char* buffer, int size, int occ
         return false;
     const std::string_view wanted(keyName);
     const std::vector<std::uint32_t>& order = ByName();
-    const auto first = std::lower_bound(order.begin(), order.end(), wanted, [&](std::uint32_t at, std::string_view n) {
-        return NameOf(m_keys->spans[at]) < n;
-    });
+    const auto first =
+        std::lower_bound(order.begin(), order.end(), wanted,
+                         [&](std::uint32_t at, std::string_view n) { return NameOf(m_keys->spans[at]) < n; });
     const std::size_t skip = occurrence < 0 ? 0 : static_cast<std::size_t>(occurrence);
     if (static_cast<std::size_t>(order.end() - first) <= skip)
         return false;

@@ -14,8 +14,8 @@ std::string DrawLines(int count, bool zvd)
 {
     std::string text;
     for (int i = 0; i < count; ++i)
-        text += "DrawLine(" + std::to_string(i % 1000) + "," + std::to_string(i / 1000) + ",2000,2000,1,0,0,0" +
-                (zvd ? ",1" : "") + ")\r\n";
+        text += "DrawLine(" + std::to_string(i % 1000) + "," + std::to_string(i / 1000) +
+                ",2000,2000,1,0,0,0" + (zvd ? ",1" : "") + ")\r\n";
     return text;
 }
 
