@@ -9,11 +9,37 @@
 
 namespace {
 
-std::optional<std::string> Convert(const char* to, const char* from, std::string_view in)
+// Opening a converter costs more than converting a line, and the script
+// readers convert line by line: each thread keeps one per direction.
+class Converter
 {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
+public:
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    ~Converter()
+    {
+        if (Opened())
+            iconv_close(m_cd);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool Opened() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    // Back to the initial shift state, as a freshly opened converter.
+    iconv_t Fresh()
+    {
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        return m_cd;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+std::optional<std::string> Convert(Converter& converter, std::string_view in)
+{
+    if (!converter.Opened())
         return std::nullopt;
+    iconv_t cd = converter.Fresh();
     std::string out;
     out.resize(in.size() * 2 + 16);
     char* src = const_cast<char*>(in.data());
@@ -38,7 +64,6 @@ std::optional<std::string> Convert(const char* to, const char* from, std::string
             break;
         }
     }
-    iconv_close(cd);
     if (!ok)
         return std::nullopt;
     out.resize(used);
@@ -49,7 +74,8 @@ std::optional<std::string> Convert(const char* to, const char* from, std::string
 
 std::optional<std::string> ShiftJisToUtf8(std::string_view sjis)
 {
-    return Convert("UTF-8", "CP932", sjis);
+    thread_local Converter fromShiftJis("UTF-8", "CP932");
+    return Convert(fromShiftJis, sjis);
 }
 
 bool IsValidUtf8(std::string_view text)
@@ -59,7 +85,8 @@ bool IsValidUtf8(std::string_view text)
 
 std::optional<std::string> Utf8ToShiftJis(std::string_view utf8)
 {
-    return Convert("CP932", "UTF-8", utf8);
+    thread_local Converter toShiftJis("CP932", "UTF-8");
+    return Convert(toShiftJis, utf8);
 }
 
 namespace {
