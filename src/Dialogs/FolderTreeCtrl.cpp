@@ -18,6 +18,14 @@ public:
         connect(files, &QFileSystemModel::directoryLoaded, this, &FolderTreeModel::OnLoaded);
     }
 
+    // The whole name, which a narrow tree cuts.
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::ToolTipRole && index.column() == 0)
+            return QIdentityProxyModel::data(index, Qt::DisplayRole);
+        return QIdentityProxyModel::data(index, role);
+    }
+
     bool hasChildren(const QModelIndex& parent) const override
     {
         if (!parent.isValid())
@@ -100,6 +108,14 @@ void CFolderTreeCtrl::KeepInSight(const QString& loadedFolder)
         loadedFolder.endsWith(QLatin1Char('/')) ? loadedFolder : loadedFolder + QLatin1Char('/');
     if (m_revealingPath.startsWith(above))
         scrollTo(m_revealing, QAbstractItemView::PositionAtCenter);
+}
+
+void CFolderTreeCtrl::showEvent(QShowEvent* event)
+{
+    QTreeView::showEvent(event);
+    // Selected before the tree had its size, the folder may lie out of sight.
+    if (currentIndex().isValid())
+        scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
 QModelIndex CFolderTreeCtrl::RootItem() const

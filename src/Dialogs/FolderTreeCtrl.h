@@ -37,6 +37,9 @@ public:
 signals:
     void FolderSelected();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // Keeps the selected folder in sight while the folders above it are
     // still being read and sorted.
