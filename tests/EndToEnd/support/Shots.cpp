@@ -34,7 +34,10 @@ void ShotWithBox(const QString& name, QWidget* owner, const QString& text, const
     if (ShotFolder().isEmpty())
         return;
     QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, owner);
+    // Above a modal owner too, as the program's own boxes stand.
+    box.setWindowModality(Qt::ApplicationModal);
     box.show();
+    box.raise();
     (void)QTest::qWaitForWindowExposed(&box);
     Shot(name);
 }
