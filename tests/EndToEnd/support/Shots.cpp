@@ -1,9 +1,9 @@
 #include "EndToEnd/support/Shots.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -17,27 +17,36 @@ QString ShotFolder()
 
 } // namespace
 
-void Shot(const QString& name)
+// The screen, with a picture drawn over it when one is given.
+void SaveScreen(const QString& name, const QPixmap& over = QPixmap(), QPoint centre = QPoint())
 {
     const QString folder = ShotFolder();
-    if (folder.isEmpty())
-        return;
     // Let the window manager frame and paint what was just shown.
     QTest::qWait(700);
     QDir().mkpath(folder);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + name +
-                                                         QStringLiteral(".png"));
+    QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+    if (!over.isNull()) {
+        QPainter painter(&screen);
+        painter.drawPixmap(centre - QPoint(over.width() / 2, over.height() / 2), over);
+    }
+    screen.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+void Shot(const QString& name)
+{
+    if (!ShotFolder().isEmpty())
+        SaveScreen(name);
 }
 
 void ShotWithBox(const QString& name, QWidget* owner, const QString& text, const QString& caption)
 {
     if (ShotFolder().isEmpty())
         return;
+    // Drawn, not shown: a window shown here would be taken for one the
+    // program opened. The window frame is the box's own, without a title bar.
     QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, owner);
-    // Above a modal owner too, as the program's own boxes stand.
-    box.setWindowModality(Qt::ApplicationModal);
-    box.show();
-    box.raise();
-    (void)QTest::qWaitForWindowExposed(&box);
-    Shot(name);
+    box.ensurePolished();
+    box.adjustSize();
+    const QPoint centre = owner ? owner->frameGeometry().center() : QPoint();
+    SaveScreen(name, box.grab(), centre);
 }
