@@ -265,11 +265,9 @@ bool CLayoutManager::ApplyImageToFrame(CImageFrameItem* item)
     if (!dialogs || dialogs->RunSelectImageDialog(background ? 1 : 0, path, take) != IDOK)
         return false;
     // A chooser that did not try the picture itself leaves it to be told here.
-    if (path.empty()) {
-        item->LoadImage(path);
-    } else if (taken != path) {
-        if (const std::optional<PictureRefusal> refusal = take(path)) {
-            ShowMessage(refusal->textId);
+    if (taken.empty() || taken != path) {
+        if (const int result = item->LoadImage(path); result != ImageLoadOk) {
+            ShowMessage(PictureRefusalTextId(result));
             return false;
         }
     }
