@@ -12,6 +12,8 @@ struct CCmdUI
     int m_nID = 0;
     bool enabled = true;
     int check = -1;
+    // Greyed: the localised text that says why (0 when none is said).
+    int greyedReasonTextId = 0;
 
     void Enable(bool on = true) { enabled = on; }
     void SetCheck(int state = 1) { check = state; }

@@ -15,10 +15,14 @@
 #include <QDropEvent>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHelpEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QSessionManager>
 #include <QStatusBar>
+#include <QToolTip>
 
 namespace {
 
@@ -134,6 +138,8 @@ void CMainFrame::FillMenu(QMenu* menu, const std::vector<MenuEntry>& entries)
         }
         }
     }
+    // A greyed entry is never the menu's active one, so its reason is shown from here.
+    menu->installEventFilter(this);
     // The update handlers decide each time the menu opens.
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         for (QAction* action : menu->actions()) {
@@ -141,6 +147,10 @@ void CMainFrame::FillMenu(QMenu* menu, const std::vector<MenuEntry>& entries)
                 continue;
             const CCmdUI state = m_router.QueryState(action->data().toInt());
             action->setEnabled(state.enabled);
+            std::string reason;
+            if (!state.enabled && state.greyedReasonTextId != 0)
+                CLocalizeScript(m_app.GetLocalizeIniPath()).GetCaption(state.greyedReasonTextId, reason);
+            action->setStatusTip(QString::fromStdString(reason));
             if (state.check >= 0) {
                 action->setCheckable(true);
                 action->setChecked(state.check != 0);
@@ -228,8 +238,38 @@ void CMainFrame::changeEvent(QEvent* event)
         StoreSizeState();
 }
 
+void CMainFrame::ShowGreyedReason(QMenu& menu, const QPoint& at, const QPoint& globalAt, bool tip)
+{
+    QAction* action = menu.actionAt(at);
+    const QString reason = action && !action->isEnabled() ? action->statusTip() : QString();
+    if (!reason.isEmpty()) {
+        // After the menu's own handling of the event, which may clear the bar.
+        QMetaObject::invokeMethod(
+            this, [this, reason] { statusBar()->showMessage(reason); }, Qt::QueuedConnection);
+        m_showsGreyedReason = true;
+        if (tip)
+            QToolTip::showText(globalAt, reason, &menu, menu.actionGeometry(action));
+    } else if (m_showsGreyedReason) {
+        statusBar()->clearMessage();
+        m_showsGreyedReason = false;
+    }
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (auto* menu = qobject_cast<QMenu*>(watched)) {
+        if (event->type() == QEvent::MouseMove) {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            ShowGreyedReason(*menu, move->position().toPoint(), move->globalPosition().toPoint(), false);
+        } else if (event->type() == QEvent::ToolTip) {
+            const auto* help = static_cast<QHelpEvent*>(event);
+            ShowGreyedReason(*menu, help->pos(), help->globalPos(), true);
+        } else if (event->type() == QEvent::Hide && m_showsGreyedReason) {
+            statusBar()->clearMessage();
+            m_showsGreyedReason = false;
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::Move) {
         if (watched == m_toolBoxFrame && m_toolBox)
             m_toolBox->OnBarFrameMoved();

@@ -18,6 +18,7 @@ class CZAVEditorApp;
 class CommandRouter;
 class QDockWidget;
 class QMenu;
+class QPoint;
 class QSessionManager;
 
 // The message naming the handed-over files that a later one replaced.
@@ -59,6 +60,9 @@ protected:
 private:
     void BuildMenuBar();
     void FillMenu(QMenu* menu, const std::vector<MenuEntry>& entries);
+    // The reason a greyed entry under the pointer carries, in the status bar
+    // (and as a tip when asked); cleared once the pointer leaves it.
+    void ShowGreyedReason(QMenu& menu, const QPoint& at, const QPoint& globalAt, bool tip);
     void AddAccelerators();
     QDockWidget* FloatBar(QWidget* bar, const QString& objectName);
     void StoreRect();
@@ -74,4 +78,5 @@ private:
     QDockWidget* m_toolBoxFrame = nullptr;
     QDockWidget* m_modeFrame = nullptr;
     HandOverReceiver m_handOver;
+    bool m_showsGreyedReason = false;
 };

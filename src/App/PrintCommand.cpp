@@ -59,24 +59,32 @@ int PrintRefusal(const CLayoutManager& layout)
     return 0;
 }
 
-bool IsPrintEnabled(CZAVEditorDoc& document, ILayoutFolderServices& services)
+int PrintDisabledReason(CZAVEditorDoc& document, ILayoutFolderServices& services)
 {
+    // What the user cannot change from the editor comes first.
+    std::string path;
+    if (!services.GetSiblingAppPath(path) || path.empty())
+        return kPrintAppMissingText;
+    if (services.GetFileVersionString() < kMinimumAppVersion)
+        return kPrintAppTooOldText;
+    if (services.IsSiblingAppRunning())
+        return kPrintAppRunningText;
     const CLayoutManager& layout = *document.GetLayoutManager();
     if (document.IsDSCLayout()) {
         if (layout.GetItemCount(-1, 1, &IsKindOf<CInsertImageFrameItem>) < 1)
-            return false;
+            return kNothingToPrintText;
         const int mode = document.GetEditMode();
         if (mode == 0 || mode == 1)
-            return false;
+            return kNoPaperChosenText;
     } else if (layout.GetItemCount(-1, 1, nullptr) < 1) {
-        return false;
+        return kNothingToPrintText;
     }
-    std::string path;
-    if (!services.GetSiblingAppPath(path) || path.empty())
-        return false;
-    if (services.IsSiblingAppRunning())
-        return false;
-    return services.GetFileVersionString() >= kMinimumAppVersion;
+    return 0;
+}
+
+bool IsPrintEnabled(CZAVEditorDoc& document, ILayoutFolderServices& services)
+{
+    return PrintDisabledReason(document, services) == 0;
 }
 
 void ProcessWaitingEventsWithoutInput()
@@ -99,6 +107,12 @@ PrintCommand::PrintCommand(CZAVEditorDoc& document, ILayoutFolderServices& servi
 bool PrintCommand::IsCommandEnabled(int /*id*/) const
 {
     return IsPrintEnabled(m_document, m_services);
+}
+
+void PrintCommand::OnUpdateCommand(CCmdUI& ui) const
+{
+    ui.greyedReasonTextId = PrintDisabledReason(m_document, m_services);
+    ui.Enable(ui.greyedReasonTextId == 0);
 }
 
 void PrintCommand::OnCommand(int /*id*/)

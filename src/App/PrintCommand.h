@@ -34,9 +34,16 @@ void RemoveTempPrintFiles();
 // many items on one printing line, 8 a text too small or too large, 9 nothing
 // but empty photo frames.
 int PrintRefusal(const CLayoutManager& layout);
-// The Print menu item's state: something to print (on a camera layout a photo
-// frame and a chosen paper), the application installed, not running and of
-// version 3.2 or later.
+// Why the Print menu item is greyed, as a text the menu shows: the
+// application not installed, older than 3.2 or running, or nothing to print
+// (on a camera layout a photo frame and a chosen paper); 0 when enabled.
+inline constexpr int kPrintAppMissingText = 3464;
+inline constexpr int kPrintAppRunningText = 3465;
+inline constexpr int kPrintAppTooOldText = 3466;
+inline constexpr int kNothingToPrintText = 3467;
+inline constexpr int kNoPaperChosenText = 3468;
+int PrintDisabledReason(CZAVEditorDoc& document, ILayoutFolderServices& services);
+// The Print menu item's state: no reason to grey it.
 bool IsPrintEnabled(CZAVEditorDoc& document, ILayoutFolderServices& services);
 // Handles every event that waits, dropping key and mouse input.
 void ProcessWaitingEventsWithoutInput();
@@ -61,6 +68,7 @@ public:
     bool HandlesCommand(int id) const override { return id == ID_FILE_PRINT; }
     bool IsCommandEnabled(int id) const override;
     void OnCommand(int id) override;
+    void OnUpdateCommand(CCmdUI& ui) const override;
 
 private:
     CZAVEditorDoc& m_document;

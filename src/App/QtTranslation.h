@@ -2,6 +2,7 @@
 // of the program's texts, so that no standard dialog speaks another language.
 #pragma once
 
+#include <QStringList>
 #include <QTranslator>
 
 #include <memory>
@@ -14,5 +15,11 @@ std::string ProgramLanguage(const std::string& localizeIniPath);
 
 // Loads and installs Qt's translation of that language from Qt's translations
 // folder; null when there is none (nothing to translate, or the translation
-// package is missing). The translation stays installed while the result lives.
+// package is missing). The translation stays installed while the result lives,
+// with the program's words where Qt's differ (フォルダ, not ディレクトリ), and
+// every file dialog of Qt's widgets shows sizes in the units of text 3462.
 std::unique_ptr<QTranslator> InstallQtTranslation(const std::string& localizeIniPath);
+
+// A file's size for the file dialogs: bytes below 1024, else in steps of 1024
+// with two decimals, the unit taken from `units` (bytes first).
+QString FileSizeText(qint64 bytes, const QStringList& units);

@@ -112,7 +112,10 @@ void CZAVEditorView::OnUpdateFilePrint(CCmdUI* ui)
 {
     IViewCommandHost* host = m_host.CommandHost();
     ICommandTarget* print = host ? host->GetPrintCommand() : nullptr;
-    ui->Enable(print && print->IsCommandEnabled(ID_FILE_PRINT));
+    if (print)
+        print->OnUpdateCommand(*ui);
+    else
+        ui->Enable(false);
 }
 
 // --- Edit --------------------------------------------------------------------------------

@@ -46,6 +46,11 @@ Rect PullBackInside(Rect rect, const Rect& workArea)
     return rect;
 }
 
+bool Overlaps(const Rect& a, const Rect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 } // namespace
 
 Rect FitRectToWorkArea(const Rect& stored, const Rect& workArea)
@@ -92,10 +97,20 @@ Rect PlaceToolBoxFrame(const Rect& stored, const Rect& currentFrame, const Rect&
 }
 
 Rect PlaceChangeModeFrame(const Point& stored, const Rect& currentFrame, const Rect& mainWindow,
-                          const Rect& workArea)
+                          const Rect& workArea, const ModeBarNeighbours& neighbours)
 {
-    if (stored.x == NeverStored || stored.y == NeverStored)
-        return PullBackInside(Sized(Point{mainWindow.left, mainWindow.bottom}, currentFrame), workArea);
+    if (stored.x == NeverStored || stored.y == NeverStored) {
+        const Rect below = Sized(Point{mainWindow.left, mainWindow.bottom}, currentFrame);
+        if (below.bottom <= workArea.bottom)
+            return PullBackInside(below, workArea);
+        const int height = currentFrame.bottom - currentFrame.top;
+        const Rect beside = Sized(Point{mainWindow.right, mainWindow.bottom - height}, currentFrame);
+        if (beside.right <= workArea.right && beside.top >= workArea.top &&
+            !Overlaps(beside, neighbours.toolBox))
+            return beside;
+        const int aboveStrip = std::min(mainWindow.bottom, workArea.bottom) - neighbours.mainBottomStrip;
+        return PullBackInside(Sized(Point{mainWindow.left, aboveStrip - height}, currentFrame), workArea);
+    }
     Rect rect = Sized(stored, currentFrame);
     FitAxis(rect.left, rect.right, workArea.left, workArea.right, false);
     FitAxis(rect.top, rect.bottom, workArea.top, workArea.bottom, false);

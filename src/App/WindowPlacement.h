@@ -51,7 +51,20 @@ Rect PlaceMainWindow(const Rect& stored, const Rect& current, const Rect& workAr
 Rect PlaceToolBoxFrame(const Rect& stored, const Rect& currentFrame, const Rect& mainWindow, int clientTop,
                        const Rect& workArea);
 
-// The floating mode bar: never stored, at the main window's bottom-left
-// corner; else at the stored point; shifted, never cut, into the work area.
+// What the mode bar placed for the first time keeps clear of: the main
+// window's bottom strip (its horizontal scroll bar, status bar and border, in
+// pixels from its bottom) and the tool box's frame (empty when hidden).
+struct ModeBarNeighbours
+{
+    int mainBottomStrip = 0;
+    Rect toolBox;
+};
+
+// The floating mode bar: never stored, below the main window at its left
+// edge; where the work area has no room below, beside the window at its
+// right, level with its bottom, clear of the tool box; where there is none
+// either, over the window just above its bottom strip, so that it never
+// covers the scroll bar. Else at the stored point. Shifted, never cut, into
+// the work area.
 Rect PlaceChangeModeFrame(const Point& stored, const Rect& currentFrame, const Rect& mainWindow,
-                          const Rect& workArea);
+                          const Rect& workArea, const ModeBarNeighbours& neighbours = {});

@@ -27,6 +27,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
@@ -355,6 +356,12 @@ void CZAVEditorApp::PlaceWindowsAndShow()
         m_mainFrame->show();
     // The bars go beside the window as placed; a maximised window covers the work area.
     const Rect mainNow = maximize ? workArea : main;
+    // What the mode bar keeps clear of: the view's horizontal scroll bar and
+    // what lies below it, and the tool box.
+    ModeBarNeighbours neighbours;
+    neighbours.mainBottomStrip = ExpectedBorderOf(*m_mainFrame).bottom() +
+                                 m_mainFrame->statusBar()->sizeHint().height() +
+                                 m_view->horizontalScrollBar()->sizeHint().height() + m_view->frameWidth();
 
     if (QDockWidget* frame = m_mainFrame->ToolBoxFrame()) {
         frame->adjustSize();
@@ -364,8 +371,10 @@ void CZAVEditorApp::PlaceWindowsAndShow()
         const Rect placed =
             PlaceToolBoxFrame(storedToolBox, OuterRectOf(*frame), mainNow, clientTop, workArea);
         RequestOuterGeometry(*frame, placed);
-        if (m_settings.GetShowToolBoxWindow())
+        if (m_settings.GetShowToolBoxWindow()) {
             frame->show();
+            neighbours.toolBox = placed;
+        }
         if (IToolBoxBar* bar = m_mainFrame->GetToolBoxBar();
             bar && storedToolBox.left != NeverStored && storedToolBox.top != NeverStored) {
             // What the frame adds around the bar: its caption and border. A
@@ -381,7 +390,8 @@ void CZAVEditorApp::PlaceWindowsAndShow()
         SelectTool(7);
     if (QDockWidget* frame = m_mainFrame->ChangeModeFrame()) {
         frame->adjustSize();
-        const Rect placed = PlaceChangeModeFrame(storedMode, OuterRectOf(*frame), mainNow, workArea);
+        const Rect placed =
+            PlaceChangeModeFrame(storedMode, OuterRectOf(*frame), mainNow, workArea, neighbours);
         RequestOuterPosition(*frame, placed);
         if (m_settings.GetShowChangeModeWindow() && m_document->IsDSCLayout())
             frame->show();

@@ -72,6 +72,12 @@ void AppDialogShell::ReportFileMessage(const char* operation, const std::string&
     ::ReportOperationEnd(operation, path, textId, FileAndReasonLines(path, TakeSystemRefusal()), type);
 }
 
+void AppDialogShell::ReportFileMessageNaming(const char* operation, const std::string& path, int textId,
+                                             const std::string& below, unsigned type)
+{
+    ::ReportOperationEnd(operation, path, textId, below, type);
+}
+
 // --- The tool box and the paper-mode bar ---
 
 void AppDialogShell::RouteCommand(int id)

@@ -45,6 +45,12 @@ public:
     {
         ShowLocalizedMessage(textId, type);
     }
+    // The same with `below` (a card and a file, say) in place of the path alone.
+    virtual void ReportFileMessageNaming(const char* operation, const std::string& path, int textId,
+                                         const std::string& /*below*/, unsigned type)
+    {
+        ReportFileMessage(operation, path, textId, type);
+    }
 
     // The active document's layout manager; null without a document.
     CLayoutManager* GetLayoutManager();
@@ -130,6 +136,8 @@ public:
     void ShowLocalizedMessage(int textId, unsigned type) override;
     void ReportFileMessage(const char* operation, const std::string& path, int textId,
                            unsigned type) override;
+    void ReportFileMessageNaming(const char* operation, const std::string& path, int textId,
+                                 const std::string& below, unsigned type) override;
     void ShowMessageText(const std::string& text, unsigned type) override;
     std::optional<std::string> ChooseOpenFile(QWidget* parent, const std::string& filterName,
                                               const std::string& patterns) override;

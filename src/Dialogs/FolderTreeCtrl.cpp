@@ -4,6 +4,8 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QMetaObject>
+#include <QScrollBar>
 
 #include <set>
 
@@ -16,6 +18,14 @@ public:
     {
         setSourceModel(files);
         connect(files, &QFileSystemModel::directoryLoaded, this, &FolderTreeModel::OnLoaded);
+    }
+
+    // The whole name, which a narrow tree cuts.
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::ToolTipRole && index.column() == 0)
+            return QIdentityProxyModel::data(index, Qt::DisplayRole);
+        return QIdentityProxyModel::data(index, role);
     }
 
     bool hasChildren(const QModelIndex& parent) const override
@@ -76,6 +86,12 @@ void CFolderTreeCtrl::Init()
     });
     connect(m_files, &QFileSystemModel::directoryLoaded, this, &CFolderTreeCtrl::KeepInSight);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &CFolderTreeCtrl::HideDotRows);
+    // Folders read and sorted later move the rows, above the chosen one too.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &CFolderTreeCtrl::ScrollToRevealed);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &CFolderTreeCtrl::ScrollToRevealed);
+    // Once the user scrolls, the tree stays where the user put it.
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { m_revealing = QPersistentModelIndex(); });
 }
 
 void CFolderTreeCtrl::HideDotRows(const QModelIndex& parent, int first, int last)
@@ -100,6 +116,26 @@ void CFolderTreeCtrl::KeepInSight(const QString& loadedFolder)
         loadedFolder.endsWith(QLatin1Char('/')) ? loadedFolder : loadedFolder + QLatin1Char('/');
     if (m_revealingPath.startsWith(above))
         scrollTo(m_revealing, QAbstractItemView::PositionAtCenter);
+}
+
+void CFolderTreeCtrl::ScrollToRevealed()
+{
+    // Queued, so that the view has laid the moved rows out first.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_revealing.isValid())
+                scrollTo(m_revealing, QAbstractItemView::PositionAtCenter);
+        },
+        Qt::QueuedConnection);
+}
+
+void CFolderTreeCtrl::showEvent(QShowEvent* event)
+{
+    QTreeView::showEvent(event);
+    // Selected before the tree had its size, the folder may lie out of sight.
+    if (currentIndex().isValid())
+        scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
 QModelIndex CFolderTreeCtrl::RootItem() const

@@ -37,10 +37,15 @@ public:
 signals:
     void FolderSelected();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // Keeps the selected folder in sight while the folders above it are
     // still being read and sorted.
     void KeepInSight(const QString& loadedFolder);
+    // The same after the rows moved, until the user picks or scrolls.
+    void ScrollToRevealed();
     // Hides the new rows with dot names unless they lead to the selection.
     void HideDotRows(const QModelIndex& parent, int first, int last);
 

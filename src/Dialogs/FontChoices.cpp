@@ -1,5 +1,7 @@
 #include "Dialogs/FontChoices.h"
 
+#include <QComboBox>
+
 #include "App/FontCatalogue.h"
 #include "Core/FontList.h"
 #include "Platform/ShiftJis.h"
@@ -68,6 +70,15 @@ std::vector<std::string> StorableFaceNames(IFontCatalogue& fonts)
         if (name.front() != '@' && IsStorableFaceName(name))
             names.push_back(std::move(name));
     return names;
+}
+
+int FindFaceEntry(const QComboBox& list, IFontCatalogue& fonts, const QString& face)
+{
+    int index = list.findText(face, Qt::MatchFixedString);
+    if (index < 0 && !face.isEmpty())
+        index =
+            list.findText(QString::fromStdString(fonts.ListedName(face.toStdString())), Qt::MatchFixedString);
+    return index;
 }
 
 QString FontStyleLabel(int weight, bool italic)

@@ -11,6 +11,7 @@
 #include <vector>
 
 class IFontCatalogue;
+class QComboBox;
 
 // A face name the layout files can store: Shift-JIS can hold it and it fits
 // their face field (31 bytes).
@@ -18,6 +19,10 @@ bool IsStorableFaceName(std::string_view face);
 // The catalogue's scalable families that the files can store, without
 // vertical ("@") names.
 std::vector<std::string> StorableFaceNames(IFontCatalogue& fonts);
+// The entry of a face list for a face known by any of its names (a file or
+// the localisation file may store another), without regard to case; -1 when
+// the list has none.
+int FindFaceEntry(const QComboBox& list, IFontCatalogue& fonts, const QString& face);
 
 struct FontStyleChoice
 {

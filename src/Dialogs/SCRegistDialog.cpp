@@ -287,11 +287,14 @@ void CSCRegistDialog::Register()
         const ShellWaitCursor wait(m_shell);
         written = document->OnSaveDocument(writeTo);
     }
-    // The document has reported a failed write itself. A layout registered
-    // in the shared folder is named once the dialog has closed, as nothing
-    // else shows where it went.
+    // The document has reported a failed write itself. A registered layout
+    // is named once the dialog has closed, as nothing else shows where it
+    // went; on a card with the card, which tells the user which one to take.
     End(written ? 1 : 2);
     if (written && m_mode == 0)
         m_shell.ReportFileMessage("registration", writeTo, kRegisteredInSharedFolderTextId,
                                   MB_ICONINFORMATION);
+    else if (written)
+        m_shell.ReportFileMessageNaming("registration", writeTo, kRegisteredOnCardTextId,
+                                        MissingCardLines(cardRoot, writeTo), MB_ICONINFORMATION);
 }

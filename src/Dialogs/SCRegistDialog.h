@@ -24,6 +24,9 @@ public:
     // a registration there, which names the layout written.
     static constexpr int kSharedFolderLabelTextId = 3423;
     static constexpr int kRegisteredInSharedFolderTextId = 3424;
+    // Modes 1 and 2: the message after a registration on a card, which names
+    // the card and the layout or set written.
+    static constexpr int kRegisteredOnCardTextId = 3463;
 
     // A mode above 2 is taken as 0.
     CSCRegistDialog(IDialogShell& shell, int mode, QWidget* parent = nullptr);

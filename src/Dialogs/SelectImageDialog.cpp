@@ -1,8 +1,10 @@
 #include "Dialogs/SelectImageDialog.h"
 
 #include "App/AppSettings.h"
+#include "App/MessageBoxes.h"
 #include "Core/Files.h"
 #include "Dialogs/DialogShell.h"
+#include "Dialogs/DialogSupport.h"
 #include "Dialogs/FolderTreeCtrl.h"
 #include "Dialogs/ImageListCtrl.h"
 #include "ImageProcessing/ImageIcon.h"
@@ -22,6 +24,8 @@ constexpr int kTreeId = 1320;
 constexpr int kListId = 1302;
 constexpr int kIconId = 261;
 constexpr int kMargin = 10;
+// "The picture's size: %s x %s pixels".
+constexpr int kPictureSizeTextId = 3461;
 
 QRect ToQRect(const Rect& rect)
 {
@@ -140,8 +144,24 @@ void CSelectImageDialog::TakeSelectedFile()
     OkButton()->setEnabled(!m_chosenPath.empty());
 }
 
+void CSelectImageDialog::ShowRefusal(const PictureRefusal& refusal)
+{
+    std::string text = LocalizedText(m_shell, refusal.textId) + "\n\n" + m_chosenPath;
+    if (refusal.size.cx > 0 && refusal.size.cy > 0)
+        text += "\n" + FormatRangeText(LocalizedText(m_shell, kPictureSizeTextId),
+                                       std::to_string(refusal.size.cx), std::to_string(refusal.size.cy));
+    m_shell.ShowMessageText(text, MB_ICONSTOP);
+}
+
 void CSelectImageDialog::accept()
 {
+    if (m_take && !m_chosenPath.empty()) {
+        // Stays open on the picture, so that the user need not look for it again.
+        if (const std::optional<PictureRefusal> refusal = m_take(m_chosenPath)) {
+            ShowRefusal(*refusal);
+            return;
+        }
+    }
     const std::string folder = m_tree->GetSelectedFolderPath();
     AppSettings& settings = m_shell.Settings();
     if (m_purpose == kPurposeInsertFrame)

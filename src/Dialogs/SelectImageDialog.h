@@ -5,6 +5,7 @@
 
 #include "Core/Geometry.h"
 #include "Dialogs/SettingsDialog.h"
+#include "Layout/LayoutDialogs.h"
 
 #include <string>
 
@@ -43,6 +44,10 @@ public:
     // when it is a folder.
     std::string StartFolder() const;
 
+    // OK hands the picture to `take` first; a refusal is told over the
+    // chooser, which stays open on that picture.
+    void SetPictureTaker(PictureTaker take) { m_take = std::move(take); }
+
     CFolderTreeCtrl* FolderTree() const { return m_tree; }
     CImageListCtrl* ImageList() const { return m_list; }
 
@@ -56,9 +61,11 @@ private:
     void LayoutControls();
     void OnFolderSelected();
     void TakeSelectedFile();
+    void ShowRefusal(const PictureRefusal& refusal);
 
     int m_purpose;
     CFolderTreeCtrl* m_tree;
     CImageListCtrl* m_list;
     std::string m_chosenPath;
+    PictureTaker m_take;
 };

@@ -34,11 +34,12 @@ bool EndsWith(const std::string& path, const char* extension)
 // The dialog localised as the file says, with the file waiting to open on
 // lines of its own below the question, as a message names its files; the
 // wrapped question then grows downwards and what lies below it moves on.
+// `named` is empty when no file waits.
 class QuestionNamingFile : public IDialogLayoutTarget
 {
 public:
-    QuestionNamingFile(IDialogLayoutTarget& target, int questionId, const std::string& file)
-        : m_target(target), m_questionId(questionId), m_file(file)
+    QuestionNamingFile(IDialogLayoutTarget& target, int questionId, const std::string& named)
+        : m_target(target), m_questionId(questionId), m_file(named)
     {
     }
     void SetClientSize(int width, int height) override { m_target.SetClientSize(width, height); }
@@ -172,7 +173,11 @@ void CSelectSaveDialog::OnInitDialog()
 {
     const QFont font = m_shell.GetUIFont();
     CWidgetDialogLayout widgets(this, &font);
-    QuestionNamingFile target(widgets, kQuestionId, m_fileToOpen);
+    // A bare path beside 上書き保存 reads as the file to be overwritten.
+    const std::string named = m_fileToOpen.empty()
+                                  ? std::string()
+                                  : LocalizedText(m_shell, kFileToOpenNextTextId) + "\n" + m_fileToOpen;
+    QuestionNamingFile target(widgets, kQuestionId, named);
     SetupDialogLayout(m_mode == 0 ? 509 : 519, target, m_shell.GetLocalizeIniPath());
     if (m_mode == 0)
         m_no->hide();

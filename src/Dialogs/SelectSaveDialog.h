@@ -64,6 +64,9 @@ public:
     static constexpr int kNoId = 7;
     static constexpr int kCancelId = 2;
     static constexpr int kQuestionId = 2001;
+    // Introduces the waiting file below the question: the file that opens
+    // next, not the one 上書き保存 writes.
+    static constexpr int kFileToOpenNextTextId = 3460;
 
     // A mode above 1 is taken as 0. `runner` may be null: the real dialogs.
     // `fileToOpen` (mode 1): the file waiting to replace the layout, named

@@ -4,6 +4,7 @@
 #include "Core/LocalizeScript.h"
 #include "Dialogs/DialogShell.h"
 #include "Dialogs/DialogSupport.h"
+#include "Dialogs/FontChoices.h"
 #include "Dialogs/PictureRangeDialog.h"
 #include "Dialogs/PictureTransparencyDialog.h"
 #include "Dialogs/SelectImageDialog.h"
@@ -75,14 +76,22 @@ QCheckBox* CSetImageInfoDialog::Box(int controlId) const
 
 void CSetImageInfoDialog::OnInitDialog()
 {
+    // The layouts keep the captions' font as one of the localisation file's
+    // keys, so only their faces are offered; each named once, as the text
+    // dialog's list names it (in the desktop's language), and taken back as
+    // the file names it.
+    IFontCatalogue& fonts = GetFontCatalogue();
     const CLocalizeScript script(m_shell.GetLocalizeIniPath());
     m_faces->clear();
     for (const char* key : kInfoFontKeys) {
         std::string face;
-        if (script.GetDrawStringFont(key, face) && !face.empty())
-            m_faces->addItem(QString::fromStdString(face));
+        if (!script.GetDrawStringFont(key, face) || face.empty())
+            continue;
+        const QString listed = QString::fromStdString(fonts.ListedName(face));
+        if (m_faces->findText(listed, Qt::MatchFixedString) < 0)
+            m_faces->addItem(listed, QString::fromStdString(face));
     }
-    const int current = m_faces->findText(QString::fromStdString(m_values.fontFace));
+    const int current = FindFaceEntry(*m_faces, fonts, QString::fromStdString(m_values.fontFace));
     m_faces->setCurrentIndex(current >= 0 ? current : (m_faces->count() > 0 ? 0 : -1));
     for (const InfoBox& box : kBoxes)
         Box(box.controlId)->setChecked(m_values.*box.field);
@@ -95,7 +104,7 @@ void CSetImageInfoDialog::accept()
 {
     for (const InfoBox& box : kBoxes)
         m_values.*box.field = Box(box.controlId)->isChecked();
-    m_values.fontFace = m_faces->currentText().toStdString();
+    m_values.fontFace = m_faces->currentData().toString().toStdString();
     m_values.fontSize = m_sizes->checkedId() == 1 ? 1 : 0;
     QDialog::accept();
 }
@@ -146,9 +155,10 @@ int DialogsLayoutDialogs::RunPictureRangeDialog(CImageFrameItem& item)
     return dialog.DoModalForItem(frame);
 }
 
-int DialogsLayoutDialogs::RunSelectImageDialog(int mode, std::string& path)
+int DialogsLayoutDialogs::RunSelectImageDialog(int mode, std::string& path, const PictureTaker& take)
 {
     CSelectImageDialog dialog(m_shell, mode, m_shell.MainWindow());
+    dialog.SetPictureTaker(take);
     if (dialog.exec() != QDialog::Accepted || dialog.GetChosenPath().empty())
         return IDCANCEL;
     path = dialog.GetChosenPath();

@@ -55,7 +55,7 @@ public:
     int RunStringItemFontDialog(StringItemFontValues& values) override;
     int RunPictureTransparencyDialog(CImageFrameItem& item) override;
     int RunPictureRangeDialog(CImageFrameItem& item) override;
-    int RunSelectImageDialog(int mode, std::string& path) override;
+    int RunSelectImageDialog(int mode, std::string& path, const PictureTaker& take) override;
     int RunSetImageInfoDialog(ImageInfoValues& values) override;
     int GetScreenLogPixelsY() override;
 

@@ -201,11 +201,7 @@ void CStringItemFontDialog::FillFaces()
 void CStringItemFontDialog::SelectFace(const QString& face)
 {
     m_filling = true;
-    int index = m_face->findText(face, Qt::MatchFixedString);
-    // A face stored under another of its names (a file, the localisation file).
-    if (index < 0 && !face.isEmpty())
-        index = m_face->findText(QString::fromStdString(m_fonts.ListedName(face.toStdString())),
-                                 Qt::MatchFixedString);
+    const int index = FindFaceEntry(*m_face, m_fonts, face);
     m_face->setCurrentIndex(index);
     if (index < 0)
         m_face->setEditText(QString());

@@ -5,6 +5,8 @@
 #include "ImageProcessing/GdiTypes.h"
 #include "ImageProcessing/ImageFont.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 
 class CImageFrameItem;
@@ -32,6 +34,16 @@ struct StringItemFontValues
     bool backColorOn = false;
     bool vertical = false;
 };
+
+// Why a frame refused a chosen picture: the message that says so, and the
+// size the reader found (zero where it found none).
+struct PictureRefusal
+{
+    int textId = 0;
+    SIZE size{};
+};
+// Takes the chosen picture into the frame, or says why it did not.
+using PictureTaker = std::function<std::optional<PictureRefusal>(const std::string& path)>;
 
 // The fields of the image-information dialog.
 struct ImageInfoValues
@@ -61,7 +73,9 @@ public:
     virtual int RunPictureTransparencyDialog(CImageFrameItem& item) = 0;
     virtual int RunPictureRangeDialog(CImageFrameItem& item) = 0;
     // Mode 0 an insert-photo frame, 1 a background; IDOK with the chosen path.
-    virtual int RunSelectImageDialog(int mode, std::string& path) = 0;
+    // A chooser that can stay open hands the picture to `take` on OK and,
+    // when refused, says why over itself and lets the user choose again.
+    virtual int RunSelectImageDialog(int mode, std::string& path, const PictureTaker& take) = 0;
     virtual int RunSetImageInfoDialog(ImageInfoValues& values) = 0;
     // The screen's logical pixels per inch, vertically.
     virtual int GetScreenLogPixelsY() = 0;

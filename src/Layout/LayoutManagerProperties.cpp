@@ -30,6 +30,19 @@ int ScreenLogPixelsY(ILayoutDialogs& dialogs)
     return dpi > 0 ? dpi : 96;
 }
 
+// The message for a LoadImage refusal.
+int PictureRefusalTextId(int result)
+{
+    switch (result) {
+    case ImageLoadTooLarge:
+        return 146;
+    case ImageLoadTooSmall:
+        return 147;
+    default:
+        return 25;
+    }
+}
+
 void ShowMessage(int textId)
 {
     ILayoutManagerHost* host = GetLayoutManagerHost();
@@ -238,17 +251,25 @@ bool CLayoutManager::ApplyImageToFrame(CImageFrameItem* item)
         return false;
     ILayoutDialogs* dialogs = GetLayoutDialogs();
     std::string path;
-    if (!dialogs || dialogs->RunSelectImageDialog(background ? 1 : 0, path) != IDOK)
+    std::string taken;
+    const PictureTaker take = [item, &taken](const std::string& chosen) -> std::optional<PictureRefusal> {
+        CPreparedPicture picture = PreparePicture(item->GetPictureRecipe(), chosen);
+        const SIZE size = picture.size;
+        const int result = item->TakePreparedPicture(chosen, std::move(picture));
+        if (result == ImageLoadOk) {
+            taken = chosen;
+            return std::nullopt;
+        }
+        return PictureRefusal{PictureRefusalTextId(result), size};
+    };
+    if (!dialogs || dialogs->RunSelectImageDialog(background ? 1 : 0, path, take) != IDOK)
         return false;
-    const int result = item->LoadImage(path);
-    if (result != ImageLoadOk) {
-        if (result == ImageLoadTooLarge)
-            ShowMessage(146);
-        else if (result == ImageLoadTooSmall)
-            ShowMessage(147);
-        else if (result == ImageLoadTooLong || result == ImageLoadUnreadable)
-            ShowMessage(25);
-        return false;
+    // A chooser that did not try the picture itself leaves it to be told here.
+    if (taken.empty() || taken != path) {
+        if (const int result = item->LoadImage(path); result != ImageLoadOk) {
+            ShowMessage(PictureRefusalTextId(result));
+            return false;
+        }
     }
     if (background) {
         background->SetLabel(GetFileNameFromPath(path, false));

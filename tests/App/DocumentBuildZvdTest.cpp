@@ -53,7 +53,7 @@ public:
     int RunStringItemFontDialog(StringItemFontValues&) override { return 0; }
     int RunPictureTransparencyDialog(CImageFrameItem&) override { return 0; }
     int RunPictureRangeDialog(CImageFrameItem&) override { return 0; }
-    int RunSelectImageDialog(int, std::string&) override { return 0; }
+    int RunSelectImageDialog(int, std::string&, const PictureTaker&) override { return 0; }
     int RunSetImageInfoDialog(ImageInfoValues&) override { return 0; }
     int GetScreenLogPixelsY() override { return m_dpi; }
 

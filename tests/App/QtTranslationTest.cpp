@@ -80,4 +80,25 @@ TEST(QtTranslation, ShippedLanguageTranslatesStandardDialogs)
     EXPECT_EQ(after.button(QDialogButtonBox::Cancel)->text(), english);
 }
 
+// Units as the shipped text begins them, smallest first.
+const QStringList kUnits{QStringLiteral("バイト"), QStringLiteral("KB"), QStringLiteral("MB")};
+
+TEST(QtTranslation, SizesStepByThousandTwentyFourUpToTheLastUnit)
+{
+    EnsureApp();
+    struct Case
+    {
+        qint64 bytes;
+        const char* shown;
+    };
+    const Case cases[] = {{0, "0 バイト"},        {1023, "1,023 バイト"},         {1024, "1.00 KB"},
+                          {51928, "50.71 KB"},    {1048575, "1.00 MB"},           {1048000, "1,023.44 KB"},
+                          {5LL << 20, "5.00 MB"}, {3LL << 40, "3,145,728.00 MB"}, {-5, "0 バイト"}};
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    for (const Case& c : cases)
+        EXPECT_EQ(FileSizeText(c.bytes, kUnits).toStdString(), c.shown) << c.bytes;
+    QLocale::setDefault(previous);
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const Rect WorkArea{0, 0, 1024, 740};
@@ -103,11 +105,45 @@ TEST(WindowPlacementTest, ChangeModeFrameIsShiftedNeverCut)
     const Rect frame{0, 0, 200, 60};
     EXPECT_EQ(PlaceChangeModeFrame(Point{-32768, 5}, frame, Rect{100, 50, 500, 550}, WorkArea),
               (Rect{100, 550, 300, 610}));
+    // No room below the window: beside it, level with its bottom, rather
+    // than pulled up over its scroll bar.
     EXPECT_EQ(PlaceChangeModeFrame(Point{-32768, 5}, frame, Rect{100, 50, 500, 700}, WorkArea),
-              (Rect{100, 680, 300, 740}));
+              (Rect{500, 640, 700, 700}));
     EXPECT_EQ(PlaceChangeModeFrame(Point{900, -30}, frame, Rect{}, WorkArea), (Rect{824, 0, 1024, 60}));
     const Rect wide{0, 0, 1200, 60};
     EXPECT_EQ(PlaceChangeModeFrame(Point{10, 10}, wide, Rect{}, WorkArea), (Rect{-176, 10, 1024, 70}));
+}
+
+// A mode bar placed for the first time never covers the main window's
+// horizontal scroll bar (the strip at its bottom) nor the tool box.
+TEST(WindowPlacementTest, AFirstPlacedModeBarKeepsClearOfTheScrollBarAndTheToolBox)
+{
+    const Rect frame{0, 0, 200, 60};
+    const Rect toolBox{900, 20, 1024, 700};
+    struct Case
+    {
+        const char* name;
+        Rect main;
+        ModeBarNeighbours neighbours;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"room below", {100, 50, 500, 600}, {40, toolBox}, {100, 600, 300, 660}},
+        {"room beside only", {100, 50, 500, 740}, {40, toolBox}, {500, 680, 700, 740}},
+        {"beside would cover the tool box", {100, 50, 800, 740}, {40, toolBox}, {100, 640, 300, 700}},
+        {"beside would pass the work area", {100, 50, 900, 740}, {40, {}}, {100, 640, 300, 700}},
+        {"maximised", WorkArea, {40, toolBox}, {0, 640, 200, 700}},
+        {"main window past the work area's bottom", {0, 100, 1024, 800}, {40, {}}, {0, 640, 200, 700}},
+    };
+    for (const Case& c : cases) {
+        const Rect placed =
+            PlaceChangeModeFrame(Point{-32768, -32768}, frame, c.main, WorkArea, c.neighbours);
+        EXPECT_EQ(placed, c.expected) << c.name;
+        const Rect strip{c.main.left, std::min(c.main.bottom, WorkArea.bottom) - c.neighbours.mainBottomStrip,
+                         c.main.right, std::min(c.main.bottom, WorkArea.bottom)};
+        EXPECT_TRUE(placed.bottom <= strip.top || placed.top >= strip.bottom || placed.left >= strip.right)
+            << c.name << " covers the scroll bar";
+    }
 }
 
 } // namespace

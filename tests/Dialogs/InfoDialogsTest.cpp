@@ -286,7 +286,7 @@ TEST_F(ImageInfoDialogTest, OkReturnsEveryChoice)
     EXPECT_TRUE(dialog.Box(1120)->isChecked());
     EXPECT_TRUE(dialog.Box(1125)->isChecked());
     EXPECT_FALSE(dialog.Box(1126)->isChecked());
-    EXPECT_EQ(dialog.FaceList()->currentText(), QStringLiteral("IPAMincho"));
+    EXPECT_EQ(dialog.FaceList()->currentData().toString(), QStringLiteral("IPAMincho"));
     EXPECT_EQ(dialog.SizeGroup()->checkedId(), 1);
     dialog.Box(1120)->click();
     dialog.Box(1123)->click();
@@ -364,7 +364,7 @@ TEST(LayoutDialogsWrapperTest, EveryOtherDialogGoesToTheWrappedOne)
         int RunStringItemFontDialog(StringItemFontValues&) override { return 11; }
         int RunPictureTransparencyDialog(CImageFrameItem&) override { return 12; }
         int RunPictureRangeDialog(CImageFrameItem&) override { return 13; }
-        int RunSelectImageDialog(int mode, std::string& path) override
+        int RunSelectImageDialog(int mode, std::string& path, const PictureTaker&) override
         {
             path = "chosen";
             return 14 + mode;

@@ -130,9 +130,10 @@ TEST(JapanesePathSaveTest, TwoHundredShiftJisBytesSaveOnEveryPath)
         const std::string target = path.save(s, 200);
         ASSERT_EQ(s.Saves().size(), 1u);
         EXPECT_NE(s.Saves()[0].find(target), std::string::npos) << s.Saves()[0];
-        // Nothing refused; a layout registered in the shared folder is named afterwards.
+        // Nothing refused; a registered layout is named afterwards.
         std::vector<int> refusals = s.ShellMessages();
         std::erase(refusals, CSCRegistDialog::kRegisteredInSharedFolderTextId);
+        std::erase(refusals, CSCRegistDialog::kRegisteredOnCardTextId);
         EXPECT_TRUE(refusals.empty());
         EXPECT_TRUE(s.f.MessageIds().empty());
     }

@@ -86,7 +86,7 @@ TEST_F(SCRegistDialogTest, ThePhotoLayoutIsRegisteredInTheSharedFolderWithoutACa
                                     {CSCRegistDialog::kRegisteredInSharedFolderTextId, MB_ICONINFORMATION}}));
 }
 
-TEST_F(SCRegistDialogTest, TheCardModesNameTheirCardAndSayNothingAfterwards)
+TEST_F(SCRegistDialogTest, TheCardModesNameTheirCardAndTheLayoutWrittenAfterwards)
 {
     s.MakePhotoLayout(s.f.Work() + "/LAY1.usd");
     auto dialog = Open(1);
@@ -95,7 +95,8 @@ TEST_F(SCRegistDialogTest, TheCardModesNameTheirCardAndSayNothingAfterwards)
     EXPECT_FALSE(dialog->SharedFolderLabel()->isVisible());
     dialog->accept();
     EXPECT_EQ(dialog->EndCode(), 1);
-    EXPECT_TRUE(s.shell.messages.empty());
+    EXPECT_EQ(s.shell.messages, (std::vector<std::pair<int, unsigned>>{
+                                    {CSCRegistDialog::kRegisteredOnCardTextId, MB_ICONINFORMATION}}));
 }
 
 TEST_F(SCRegistDialogTest, ACameraLayoutInTheSharedFolderReadsNoCard)
@@ -210,7 +211,8 @@ TEST_F(SCRegistDialogTest, TheCardsFreePlacesAreCounted)
             EXPECT_TRUE(fixture.Saves().empty()) << what;
             EXPECT_TRUE(dialog.isVisible()) << what;
         } else {
-            EXPECT_TRUE(fixture.ShellMessages().empty()) << what;
+            EXPECT_EQ(fixture.ShellMessages(), std::vector<int>{CSCRegistDialog::kRegisteredOnCardTextId})
+                << what;
             EXPECT_EQ(fixture.Saves().size(), 1u) << what;
         }
     }

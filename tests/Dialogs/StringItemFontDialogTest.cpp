@@ -543,7 +543,7 @@ protected:
         int RunStringItemFontDialog(StringItemFontValues&) override { return IDCANCEL; }
         int RunPictureTransparencyDialog(CImageFrameItem&) override { return IDCANCEL; }
         int RunPictureRangeDialog(CImageFrameItem&) override { return IDCANCEL; }
-        int RunSelectImageDialog(int, std::string&) override { return IDCANCEL; }
+        int RunSelectImageDialog(int, std::string&, const PictureTaker&) override { return IDCANCEL; }
         int RunSetImageInfoDialog(ImageInfoValues&) override { return IDCANCEL; }
         int GetScreenLogPixelsY() override { return 120; }
     };

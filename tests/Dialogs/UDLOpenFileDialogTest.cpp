@@ -387,8 +387,8 @@ TEST_F(OpenFileDialogTest, TheColumnsShowTheirWholeTextsInTheProgramsLanguage)
     });
     EXPECT_EQ(listed, (QStringList{"Sub", "six.zvd"}));
     EXPECT_EQ(folderType, QStringLiteral("フォルダ"));
-    // In the system's language, as the system formats sizes.
-    EXPECT_EQ(size, QLocale::system().formattedDataSize(6));
+    // In the program's units, not Qt's "6 bytes".
+    EXPECT_EQ(size, QStringLiteral("6 バイト"));
     ASSERT_EQ(widths.size(), 3u);
     for (const auto& [needed, given] : widths)
         EXPECT_GE(given, needed);

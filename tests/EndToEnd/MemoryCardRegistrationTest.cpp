@@ -5,13 +5,16 @@
 // away is told so in a save's words and writes nothing anywhere.
 #include "App/MainFrame.h"
 #include "App/MainMenu.h"
+#include "App/MessageBoxes.h"
 #include "App/ZAVEditorDoc.h"
 #include "Dialogs/SCRegistDialog.h"
 #include "Dialogs/SelectSaveDialog.h"
 #include "EndToEnd/support/Commands.h"
 #include "EndToEnd/support/ModalDriver.h"
+#include "EndToEnd/support/RecordedMessages.h"
 #include "EndToEnd/support/SavedFiles.h"
 #include "EndToEnd/support/Scenario.h"
+#include "EndToEnd/support/Shots.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -31,6 +34,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// "Registered on the memory card".
+constexpr int kRegisteredOnCardText = 3463;
 
 // The shipped Localize.ini, as a user's installation has it.
 class MemoryCardRegistrationTest : public ProgramTest
@@ -111,8 +117,20 @@ TEST_F(MemoryCardRegistrationTest, WithACardMountedTheCameraSetAndThePhotoLayout
 {
     StartProgram();
     NewCameraLayout();
+    const std::string card = MemoryCardRoot().substr(0, MemoryCardRoot().size() - 1);
+    // "Registered on the memory card", the card and what was written below it,
+    // as a registration into the layout folder names its file.
+    const auto note = [this, &card](const std::string& written) {
+        return ShippedCaption(kRegisteredOnCardText).toStdString() + "\n\n" + card + "\n" + written;
+    };
     const std::string set = SaveLayout(*this, SaveTarget::CameraCard, "PARTY1");
     ASSERT_EQ(set, MemoryCardRoot() + "VLUDL/PARTY1_0.usm");
+    ASSERT_EQ(Messages().size(), 1u) << AllMessages(*this);
+    EXPECT_EQ(Messages().front().text.toStdString(), note(set));
+    EXPECT_EQ(Messages().front().type, MB_ICONINFORMATION);
+    ShotWithBox(QStringLiteral("5-card-registration-note"), &Frame(), Messages().front().text,
+                Messages().front().caption);
+    ForgetMessages();
     const QStringList files = CardFiles();
     // The set index and its eight paper variants.
     for (const char* code : {"00", "01", "30", "31", "20", "21", "10", "11"})
@@ -122,7 +140,8 @@ TEST_F(MemoryCardRegistrationTest, WithACardMountedTheCameraSetAndThePhotoLayout
     NewPhotoLayout();
     const std::string layout = SaveLayout(*this, SaveTarget::PhotoCard, "LAY1");
     ASSERT_EQ(layout, MemoryCardRoot() + "VLUDL/LAY1.usd");
-    EXPECT_TRUE(Messages().empty()) << Messages().front().text.toStdString();
+    ASSERT_EQ(Messages().size(), 1u) << AllMessages(*this);
+    EXPECT_EQ(Messages().front().text.toStdString(), note(layout));
 }
 
 TEST_F(MemoryCardRegistrationTest, WithoutACardTheUserIsToldAndNothingIsWritten)

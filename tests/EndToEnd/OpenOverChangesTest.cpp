@@ -11,6 +11,7 @@
 #include "Dialogs/SelectSaveDialog.h"
 #include "EndToEnd/support/SaveQuestion.h"
 #include "EndToEnd/support/Scenario.h"
+#include "EndToEnd/support/Shots.h"
 #include "Layout/LineItem.h"
 
 #include <QAbstractButton>
@@ -34,6 +35,8 @@ const char* Name(Way way)
 constexpr int kNotOpenedText = 25;
 // "The layout has changed. Save it?", the question's own text.
 constexpr int kQuestionText = 3403;
+// The words that say the file below is the one to open next.
+constexpr int kOpensNextText = 3460;
 
 class OpenOverChangesTest : public ProgramTest
 {
@@ -172,9 +175,13 @@ TEST_F(OpenOverChangesTest, TheQuestionNamesTheFileWaitingToOpenBelowItself)
                              fits = label->heightForWidth(label->width()) <= label->height() &&
                                     label->geometry().bottom() <= question->rect().bottom();
                              clearOfTheChoice = label->geometry().bottom() < question->FormatCombo()->y();
+                             if (way == Way::HandOver)
+                                 Shot(QStringLiteral("1-hand-over-question"));
                              QTest::mouseClick(question->CancelButton(), Qt::LeftButton);
                          }});
-        EXPECT_EQ(shown.toStdString(), ShippedCaption(kQuestionText).toStdString() + "\n\n" + m_saved)
+        // Next to 上書き保存 a bare path reads as the file to be overwritten.
+        EXPECT_EQ(shown.toStdString(), ShippedCaption(kQuestionText).toStdString() + "\n\n" +
+                                           ShippedCaption(kOpensNextText).toStdString() + "\n" + m_saved)
             << Name(way);
         EXPECT_TRUE(fits) << Name(way);
         EXPECT_TRUE(clearOfTheChoice) << Name(way);

@@ -102,7 +102,8 @@ ModalHandler SwitchOnCaptions(std::vector<int> switches)
                 check->setChecked(true);
         auto* faces = ControlOf<QComboBox>(modal, 1341);
         ASSERT_NE(faces, nullptr);
-        const int mincho = faces->findText(QStringLiteral("IPAMincho"));
+        // Shown under the desktop's name for the family; the layout keeps this one.
+        const int mincho = faces->findData(QStringLiteral("IPAMincho"));
         ASSERT_GE(mincho, 0);
         faces->setCurrentIndex(mincho);
         ControlOf<QRadioButton>(modal, 1081)->setChecked(true);

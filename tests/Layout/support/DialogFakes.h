@@ -47,7 +47,7 @@ public:
         pictureItem = &item;
         return pictureAnswer;
     }
-    int RunSelectImageDialog(int mode, std::string& path) override
+    int RunSelectImageDialog(int mode, std::string& path, const PictureTaker&) override
     {
         asked.push_back("select" + std::to_string(mode));
         if (!confirm)
