@@ -41,6 +41,15 @@ constexpr int kFallbackPaper = 3;
 constexpr int kDefaultRollLength = 500;
 // "A file or folder of the same name already exists.", followed by the entry.
 constexpr int kNameTakenText = 12;
+// "The file could not be opened: the temporary folder takes nothing more."
+constexpr int kTempFolderRefusedText = 291;
+
+bool IsInTempFolder(const std::string& path)
+{
+    const std::string temp = GetTempFolder();
+    return !temp.empty() && path.size() > temp.size() && path.compare(0, temp.size(), temp) == 0 &&
+           path[temp.size()] == '/';
+}
 
 // The wait cursor while it lives.
 class WaitCursor
@@ -435,12 +444,15 @@ bool CZAVEditorDoc::OnOpenDocument(const std::string& path)
             m_host.UpdateFrameTitle();
         }
         m_host.SetViewUpdates(true);
-        const int text = code == DocumentFileMissing      ? 150
-                         : code == DocumentNotUsable      ? 202
-                         : code == DocumentInConfigFolder ? 140
-                                                          : 25;
-        ReportOperationEnd("open", path, text, FileAndReasonLines(path, TakeSystemRefusal()), MB_ICONSTOP,
-                           trail);
+        const SystemRefusal refusal = TakeSystemRefusal();
+        int text = code == DocumentFileMissing      ? 150
+                   : code == DocumentNotUsable      ? 202
+                   : code == DocumentInConfigFolder ? 140
+                                                    : 25;
+        // Not a damaged file: the temporary folder took nothing more.
+        if (text == 25 && IsWriteRefusal(refusal.error) && IsInTempFolder(refusal.path))
+            text = kTempFolderRefusedText;
+        ReportOperationEnd("open", path, text, FileAndReasonLines(path, refusal), MB_ICONSTOP, trail);
     }
     return opened;
 }
