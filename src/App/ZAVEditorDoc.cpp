@@ -29,6 +29,8 @@
 
 #include <cerrno>
 #include <memory>
+#include <new>
+#include <optional>
 
 int CZAVEditorDoc::s_openInProgress = 0;
 
@@ -420,6 +422,7 @@ bool CZAVEditorDoc::OnOpenDocument(const std::string& path)
     const auto forgetPath = qScopeGuard([this] { m_openingPath.clear(); });
     m_host.SetViewUpdates(false);
     bool opened = false;
+    std::optional<int> failure;
     try {
         OpenByKind(path);
         KeepNotedLayoutEntries(path);
@@ -435,8 +438,16 @@ bool CZAVEditorDoc::OnOpenDocument(const std::string& path)
         if (IsDSCLayout() && m_layout.GetDragState().currentTool == kInsertFrameTool)
             m_host.SelectTool(kBackgroundTool);
         opened = true;
-    } catch (int code) {
+    } catch (int thrown) {
+        failure = thrown;
+    } catch (const std::bad_alloc&) {
+        // Memory a file's content asked for and could not have: that file
+        // cannot be opened, and the program goes on.
+        failure = int{DocumentNotUsable};
+    }
+    if (failure) {
         // Readers' own checks throw plain integers too; all end here.
+        const int code = *failure;
         m_host.Settings().RecentFiles().RemoveRecentFile(path);
         if (code != DocumentFileMissing && code != DocumentInConfigFolder) {
             NewDefaultLayout();

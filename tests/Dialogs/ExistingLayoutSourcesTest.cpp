@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -138,4 +141,36 @@ TEST_F(ExistingLayoutSourcesTest, ACardsCameraFolderIsFoundInAnyCaseAndFilteredB
     }
     EXPECT_TRUE(CollectCardLayouts(shell, "").empty());
     EXPECT_TRUE(CollectCardLayouts(shell, Path("empty") + "/").empty());
+}
+
+namespace {
+
+// Bytes this process has read so far (the kernel's own count).
+std::uint64_t BytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
+}
+
+} // namespace
+
+// Anyone may put a file in the shared layout folder: a set index of a
+// gigabyte (sparse) is no camera set, so the layout it names is listed, and
+// the page does not read it.
+TEST_F(ExistingLayoutSourcesTest, AnIndexFarLargerThanACameraSetIsNotReadAndHidesNothing)
+{
+    if (BytesReadSoFar() == 0)
+        GTEST_SKIP() << "this system does not count the bytes a process reads";
+    const std::string folder = Path("shared");
+    const std::string layout = Write("shared/MEMBER01.usd");
+    const std::string set = WriteSet("shared/ABCDEF_0.usm", {"MEMBER01.usd"});
+    ASSERT_EQ(::truncate(set.c_str(), off_t{1} << 30), 0);
+    const std::uint64_t before = BytesReadSoFar();
+    EXPECT_EQ(CollectFolderLayouts(shell, folder, true, true), (Paths{layout, set}));
+    EXPECT_LT(BytesReadSoFar() - before, std::uint64_t{1} << 20);
 }
