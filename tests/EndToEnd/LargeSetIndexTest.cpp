@@ -38,7 +38,7 @@ TEST_F(LargeSetIndexTest, ALayoutBesideAGigabyteSetIndexThatNamesItOpens)
     const std::string path = SaveLayout(*this, SaveTarget::SharedLayoutFolder, "BIGSET01");
     ASSERT_FALSE(path.empty());
     FinishProgram();
-    const std::string index = SharedLayoutFolder() + "BIGSET_0.usm";
+    const std::string index = path.substr(0, path.rfind('/') + 1) + "BIGSET_0.usm";
     std::ofstream(index, std::ios::binary)
         << "[HEADER]\r\nHdFilename=\"" << path.substr(path.rfind('/') + 1) << "\"\r\n";
     ASSERT_EQ(::truncate(index.c_str(), off_t{1} << 30), 0);
