@@ -1,5 +1,6 @@
 #include "App/UsmFileNames.h"
 #include "App/SystemLayoutFolderServices.h"
+#include "Core/support/BytesRead.h"
 #include "Platform/ShiftJis.h"
 
 #include <gtest/gtest.h>
@@ -105,18 +106,6 @@ TEST_F(UsmFileNamesTest, NamesAreFoundWithoutRegardToCaseAndOnlyAsBareNames)
           Case{Path("cards/unlisted.usd"), 0}, Case{Path("x.usd"), 0}, Case{Path("cards/..\\x.usd"), 0},
           Case{Path("cards/sub/y.usd"), 0}, Case{Path("cards/missing.usd"), 0}})
         EXPECT_EQ(services.IsNamedByUsmInFolder(c.path), c.expected) << c.path;
-}
-
-// Bytes this process has read so far (the kernel's own count).
-std::uint64_t BytesReadSoFar()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    std::uint64_t value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:")
-            return value;
-    return 0;
 }
 
 // Only an index no larger than a camera set's can name a layout: one the

@@ -2,6 +2,7 @@
 // through the shell, the layout folders without set members and long names,
 // and the card's camera folder found without regard to case.
 #include "Dialogs/ExistingLayoutSources.h"
+#include "Core/support/BytesRead.h"
 
 #include "Dialogs/support/FakeDialogShell.h"
 
@@ -142,22 +143,6 @@ TEST_F(ExistingLayoutSourcesTest, ACardsCameraFolderIsFoundInAnyCaseAndFilteredB
     EXPECT_TRUE(CollectCardLayouts(shell, "").empty());
     EXPECT_TRUE(CollectCardLayouts(shell, Path("empty") + "/").empty());
 }
-
-namespace {
-
-// Bytes this process has read so far (the kernel's own count).
-std::uint64_t BytesReadSoFar()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    std::uint64_t value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:")
-            return value;
-    return 0;
-}
-
-} // namespace
 
 // Anyone may put a file in the shared layout folder: a set index of a
 // gigabyte (sparse) is no camera set, so the layout it names is listed, and

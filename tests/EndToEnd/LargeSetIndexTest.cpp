@@ -2,6 +2,7 @@
 // than any camera set beside a layout is no camera set, so the layout opens,
 // the index is not read, and the program goes on.
 #include "App/ZAVEditorDoc.h"
+#include "Core/support/BytesRead.h"
 #include "EndToEnd/support/SavedFiles.h"
 #include "EndToEnd/support/Scenario.h"
 #include "Layout/LineItem.h"
@@ -12,18 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Bytes this process has read so far (the kernel's own count).
-std::uint64_t BytesReadSoFar()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    std::uint64_t value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:")
-            return value;
-    return 0;
-}
 
 using LargeSetIndexTest = ProgramTest;
 
