@@ -11,6 +11,7 @@
 #include "Core/TempFolders.h"
 #include "Layout/ImageFrameItem.h"
 #include "Platform/FileSystem.h"
+#include "Platform/SystemRefusal.h"
 #include "Save/SaveFileSystem.h"
 #include "Save/SaveIdentity.h"
 #include "Save/SaveJournal.h"
@@ -19,6 +20,7 @@
 #include "Script/UDLScript.h"
 #include "Script/ZAVScript.h"
 
+#include <cerrno>
 #include <climits>
 #include <optional>
 #include <utility>
@@ -380,8 +382,13 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
         NullCheck(kit.get(), 1);
         // A camera set's index is named "_0" whatever the digit of the
         // package's name; the kit reads the index that was written.
+        errno = 0;
         const int packed = camera ? kit->PackageDSC(CameraSetIndexPath(layoutPath), packageWritten)
                                   : kit->Package({layoutPath}, packageWritten);
+        // The kit names no reason; a volume that takes nothing more has one,
+        // which the message gives below "could not save".
+        if (packed != 0 && IsWriteRefusal(errno))
+            NoteSystemRefusal(staging.Path(), errno);
         BoolCheck(packed == 0, 1);
         BoolCheck(IsFile(packageWritten), 1);
 
@@ -466,8 +473,15 @@ int DocumentFileKinds::LoadFdpLayout(CZAVEditorDoc& document, const std::string&
     }
     const std::unique_ptr<IPackageKit> unpacker = m_kits();
     int warning = 0;
-    if (!unpacker || unpacker->Unpackage(path, decode, warning) != 0)
+    if (!unpacker)
         return 0;
+    errno = 0;
+    if (unpacker->Unpackage(path, decode, warning) != 0) {
+        // The kit names no reason; a work folder that takes nothing has one.
+        if (IsWriteRefusal(errno))
+            NoteSystemRefusal(decode, errno);
+        return 0;
+    }
     if (classification == 2) {
         document.SetDSCLayout(1);
         return document.LoadUsmLayout(CombinePath(decode, name));

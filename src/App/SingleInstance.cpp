@@ -7,6 +7,12 @@
 #include <QLocalSocket>
 #include <QPointer>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
 namespace {
 
 constexpr qint64 MaxRequestBytes = 64 * 1024;
@@ -38,13 +44,31 @@ bool SingleInstance::TryBecomeOnlyInstance()
 {
     if (m_lock)
         return true;
-    if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
+    m_failure = 0;
+    std::error_code error;
+    if (m_folder.isEmpty())
+        error = std::make_error_code(std::errc::no_such_file_or_directory);
+    else
+        std::filesystem::create_directories(m_folder.toStdString(), error);
+    if (error) {
+        m_failure = error.value();
         return false;
+    }
     auto lock = std::make_unique<QLockFile>(LockPath(m_folder));
     // Only a lock whose process is gone is stale, however old it is.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
+    errno = 0;
+    if (!lock->tryLock(0)) {
+        // A lock that cannot be made is no other start's; the folder says why
+        // where it refuses new entries.
+        const int lockError = errno;
+        if (lock->error() != QLockFile::LockFailedError)
+            m_failure =
+                ::faccessat(AT_FDCWD, m_folder.toLocal8Bit().constData(), W_OK | X_OK, AT_EACCESS) != 0
+                    ? errno
+                    : (lockError != 0 ? lockError : EIO);
         return false;
+    }
     m_lock = std::move(lock);
     auto server = std::make_unique<QLocalServer>();
     server->setSocketOptions(QLocalServer::UserAccessOption);

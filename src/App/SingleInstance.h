@@ -23,6 +23,10 @@ public:
     // where a socket can be made in the folder.
     bool TryBecomeOnlyInstance();
     bool IsOnlyInstance() const { return m_lock != nullptr; }
+    // Why the last try failed when no other start holds the lock (the folder
+    // or the lock file could not be made): the system's error number; 0
+    // when another start holds it.
+    int Failure() const { return m_failure; }
 
     // A later start's request: the path whole and length-prefixed; an empty
     // path only asks to raise the running window. False when nobody listens.
@@ -38,6 +42,7 @@ private:
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLocalServer> m_server;
+    int m_failure = 0;
 };
 
 // The per-user folder of the lock and the socket.

@@ -4,18 +4,42 @@
 #include "Platform/RegularFile.h"
 #include "Platform/ShiftJis.h"
 #include "Script/ScriptText.h"
+#include "Script/UDLHeaderInfo.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <iterator>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr std::string_view kNameKey = "HdFilename";
+
+// The largest index a camera set's writer makes is the section line and five
+// keys of short values, the title and the comment, and nine names (the
+// eight member scripts and the camera thumbnail), each text quoted with
+// every byte escaped and each line ended by CR LF.
+constexpr std::uint64_t kShortLineBytes = 64;
+constexpr std::uint64_t QuotedLineBytes(std::size_t field)
+{
+    return kShortLineBytes + 2 * field;
+}
+
+} // namespace
+
+const std::uint64_t kCameraSetIndexMostBytes =
+    6 * kShortLineBytes + 2 * QuotedLineBytes(kHeaderTextField) + 9 * QuotedLineBytes(kFileNameField);
+
+namespace {
 
 bool StartsWithNameKey(std::string_view line)
 {
@@ -45,6 +69,27 @@ std::optional<std::string> NameOfLine(std::string bytes)
     return value;
 }
 
+// Every byte of the open file where it holds at most `most`; else nothing.
+std::optional<std::string> ReadAtMost(int fd, std::uint64_t most)
+{
+    std::string bytes(static_cast<std::size_t>(most) + 1, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t read = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return std::nullopt;
+        if (read == 0)
+            break;
+        got += static_cast<std::size_t>(read);
+    }
+    if (got > most)
+        return std::nullopt;
+    bytes.resize(got);
+    return bytes;
+}
+
 bool IsBareFileName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -57,7 +102,13 @@ int ReadUsmHeaderFileNames(const std::string& usmPath, std::vector<std::string>*
 {
     if (usmPath.empty() || !list)
         return 0;
-    const std::optional<std::string> text = ReadRegularFile(usmPath);
+    // Its size is looked at before a byte is read.
+    const UniqueFd file = OpenRegularFile(usmPath);
+    struct stat st;
+    if (!file.IsOpen() || ::fstat(file.Get(), &st) != 0 ||
+        static_cast<std::uint64_t>(st.st_size) > kCameraSetIndexMostBytes)
+        return 0;
+    const std::optional<std::string> text = ReadAtMost(file.Get(), kCameraSetIndexMostBytes);
     if (!text)
         return 0;
     std::size_t start = 0;
@@ -76,6 +127,15 @@ int CollectUsmNamedFiles(const std::string& folder, std::vector<std::string>* li
         return 0;
     const QDir dir(QString::fromStdString(folder));
     const QStringList files = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    // Each name is looked up once, as spelled and then without regard to
+    // case (the first file in name order), however many files and names.
+    const QSet<QString> spelled(files.begin(), files.end());
+    QHash<QString, QString> folded;
+    for (const QString& file : files) {
+        const QString key = file.toCaseFolded();
+        if (!folded.contains(key))
+            folded.insert(key, file);
+    }
     for (const QString& index : files) {
         if (!index.endsWith(QStringLiteral(".usm"), Qt::CaseInsensitive))
             continue;
@@ -86,16 +146,12 @@ int CollectUsmNamedFiles(const std::string& folder, std::vector<std::string>* li
                 continue;
             // Names written elsewhere may differ in case from the file here.
             const QString wanted = QString::fromStdString(name);
-            if (files.contains(wanted)) {
+            if (spelled.contains(wanted)) {
                 list->push_back(CombinePath(folder, name));
                 continue;
             }
-            for (const QString& file : files) {
-                if (file.compare(wanted, Qt::CaseInsensitive) == 0) {
-                    list->push_back(CombinePath(folder, file.toStdString()));
-                    break;
-                }
-            }
+            if (const auto file = folded.constFind(wanted.toCaseFolded()); file != folded.constEnd())
+                list->push_back(CombinePath(folder, file.value().toStdString()));
         }
     }
     return 1;

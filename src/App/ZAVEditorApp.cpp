@@ -37,6 +37,8 @@
 namespace {
 
 const QString ApplicationTitle = QStringLiteral("ZAV ZEZEVIDI2.1");
+// The editor cannot run without its temporary folder.
+constexpr int kNoTempFolderText = 290;
 
 Rect ToRect(const QRect& r)
 {
@@ -201,6 +203,11 @@ int CZAVEditorApp::ForwardToRunningInstance(const std::optional<std::string>& co
                          [this](const QString& path) { OnInstanceRequest(path); });
         return 0;
     }
+    // Only a lock another start holds means that another editor runs.
+    if (m_env.instanceFolder.isEmpty() || m_instance->Failure() != 0) {
+        RefuseStartWithoutFolder(m_instance->Failure());
+        return 2;
+    }
     const std::string path = commandLineFile ? LongFormOf(*commandLineFile) : std::string();
     // Nobody listening (the holder has no window yet) ends this start all the same.
     SingleInstance::SendToRunningInstance(m_env.instanceFolder, path);
@@ -225,6 +232,19 @@ bool CZAVEditorApp::RefuseStart(int textId)
     CLocalizeScript(m_strLocalizeIniPath).GetCaption(161, caption);
     ShowMessage(nullptr, LocalizedMessageText(textId), QString::fromStdString(caption), MB_ICONSTOP);
     return false;
+}
+
+void CZAVEditorApp::RefuseStartWithoutFolder(int error)
+{
+    SystemRefusal refusal{m_env.instanceFolder.toStdString(), error};
+    if (refusal.path.empty()) {
+        const UserTempFolder temp = FindUserTempFolder(true);
+        refusal = SystemRefusal{temp.refused, temp.error};
+    }
+    m_exitStatus = 1;
+    SetMessageContext(m_env.programFolder + "Localize.ini", nullptr);
+    ReportOperationEnd("start", refusal.path, kNoTempFolderText, FileAndReasonLines(refusal.path, refusal),
+                       MB_ICONSTOP);
 }
 
 std::unique_ptr<QSettings> CZAVEditorApp::OpenSettingsStore() const
@@ -419,7 +439,7 @@ int CZAVEditorApp::ExitInstance()
     // Last, once the lock and the socket in it are gone.
     if (m_bInitialized)
         RemoveTempFolderIfEmpty();
-    return 0;
+    return m_exitStatus;
 }
 
 void CZAVEditorApp::RemoveTemporaryFiles()

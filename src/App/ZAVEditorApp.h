@@ -58,8 +58,11 @@ public:
 
     // The start-up; false ends the program (ExitInstance still runs).
     bool InitInstance(const std::optional<std::string>& commandLineFile);
+    // The program's exit status: non-zero after a start that could not run.
     int ExitInstance();
-    // 0: this is the only editor; 1: another runs and got the file (or a raise).
+    // 0: this is the only editor; 1: another runs and got the file (or a
+    // raise); 2: the user's folder of the lock cannot be had, and the user
+    // was told why.
     int ForwardToRunningInstance(const std::optional<std::string>& commandLineFile);
 
     AppSettings& Settings() override { return m_settings; }
@@ -128,6 +131,8 @@ public:
 
 private:
     bool RefuseStart(int textId);
+    // Says that the lock's folder cannot be had and why; the exit then fails.
+    void RefuseStartWithoutFolder(int error);
     std::unique_ptr<QSettings> OpenSettingsStore() const;
     void PlaceWindowsAndShow();
     // What the first start sizes the main window for: its menus, its page and the bars.
@@ -144,6 +149,7 @@ private:
     std::string m_strLocalizeIniPath;
     QFont m_fontUI;
     bool m_bInitialized = false;
+    int m_exitStatus = 0;
     // Only a start that read the settings writes them back.
     bool m_settingsLoaded = false;
     std::unique_ptr<SettingsWriter> m_settingsWriter;

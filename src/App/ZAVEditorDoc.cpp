@@ -31,6 +31,8 @@
 
 #include <cerrno>
 #include <memory>
+#include <new>
+#include <optional>
 
 int CZAVEditorDoc::s_openInProgress = 0;
 
@@ -43,6 +45,15 @@ constexpr int kFallbackPaper = 3;
 constexpr int kDefaultRollLength = 500;
 // "A file or folder of the same name already exists.", followed by the entry.
 constexpr int kNameTakenText = 12;
+// "The file could not be opened: the temporary folder takes nothing more."
+constexpr int kTempFolderRefusedText = 291;
+
+bool IsInTempFolder(const std::string& path)
+{
+    const std::string temp = GetTempFolder();
+    return !temp.empty() && path.size() > temp.size() && path.compare(0, temp.size(), temp) == 0 &&
+           path[temp.size()] == '/';
+}
 
 // The wait cursor while it lives.
 class WaitCursor
@@ -413,6 +424,7 @@ bool CZAVEditorDoc::OnOpenDocument(const std::string& path)
     const auto forgetPath = qScopeGuard([this] { m_openingPath.clear(); });
     m_host.SetViewUpdates(false);
     bool opened = false;
+    std::optional<int> failure;
     try {
         OpenByKind(path);
         KeepNotedLayoutEntries(path);
@@ -428,8 +440,16 @@ bool CZAVEditorDoc::OnOpenDocument(const std::string& path)
         if (IsDSCLayout() && m_layout.GetDragState().currentTool == kInsertFrameTool)
             m_host.SelectTool(kBackgroundTool);
         opened = true;
-    } catch (int code) {
+    } catch (int thrown) {
+        failure = thrown;
+    } catch (const std::bad_alloc&) {
+        // Memory a file's content asked for and could not have: that file
+        // cannot be opened, and the program goes on.
+        failure = int{DocumentNotUsable};
+    }
+    if (failure) {
         // Readers' own checks throw plain integers too; all end here.
+        const int code = *failure;
         m_host.Settings().RecentFiles().RemoveRecentFile(path);
         if (code != DocumentFileMissing && code != DocumentInConfigFolder) {
             NewDefaultLayout();
@@ -437,12 +457,15 @@ bool CZAVEditorDoc::OnOpenDocument(const std::string& path)
             m_host.UpdateFrameTitle();
         }
         m_host.SetViewUpdates(true);
-        const int text = code == DocumentFileMissing      ? 150
-                         : code == DocumentNotUsable      ? 202
-                         : code == DocumentInConfigFolder ? 140
-                                                          : 25;
-        ReportOperationEnd("open", path, text, FileAndReasonLines(path, TakeSystemRefusal()), MB_ICONSTOP,
-                           trail);
+        const SystemRefusal refusal = TakeSystemRefusal();
+        int text = code == DocumentFileMissing      ? 150
+                   : code == DocumentNotUsable      ? 202
+                   : code == DocumentInConfigFolder ? 140
+                                                    : 25;
+        // Not a damaged file: the temporary folder took nothing more.
+        if (text == 25 && IsWriteRefusal(refusal.error) && IsInTempFolder(refusal.path))
+            text = kTempFolderRefusedText;
+        ReportOperationEnd("open", path, text, FileAndReasonLines(path, refusal), MB_ICONSTOP, trail);
     }
     return opened;
 }

@@ -22,6 +22,7 @@ int main(int argc, char* argv[])
     int result = 0;
     if (program.Start(file))
         result = QApplication::exec();
-    program.Finish();
-    return result;
+    // A start that could not run ends with its own status.
+    const int ended = program.Finish();
+    return result != 0 ? result : ended;
 }

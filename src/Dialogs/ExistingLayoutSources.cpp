@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -60,8 +61,9 @@ std::vector<std::string> CollectFolderLayouts(IDialogShell& shell, const std::st
     std::vector<std::string> found;
     if (folder.empty() || !IsDirectory(folder))
         return found;
-    std::vector<std::string> members;
-    shell.CollectUsmNamedFiles(folder, &members);
+    std::vector<std::string> named;
+    shell.CollectUsmNamedFiles(folder, &named);
+    const std::unordered_set<std::string> members(named.begin(), named.end());
     const QDir dir(QString::fromStdString(folder));
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     // The patterns in turn, as the folder is searched once for each.
@@ -73,7 +75,7 @@ std::vector<std::string> CollectFolderLayouts(IDialogShell& shell, const std::st
             if (!HasExtension(name, extension) || !IsShortLayoutName(name.toStdString()))
                 continue;
             std::string path = CombinePath(folder, name.toStdString());
-            if (std::find(members.begin(), members.end(), path) != members.end())
+            if (members.contains(path))
                 continue;
             found.push_back(std::move(path));
         }

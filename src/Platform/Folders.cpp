@@ -4,8 +4,11 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +21,116 @@ std::string WithoutTrailingSlash(std::string path)
     return path;
 }
 
+// 0 when the folder at `name` in `parent` (AT_FDCWD for a whole path) is
+// this user's own, looked at and tightened through one handle of the folder
+// itself, so that nothing put at the name in between is changed instead;
+// else the errno of the look, or EPERM for an entry that is not this user's
+// folder.
+int OwnFolderAt(int parent, const char* name)
+{
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOTDIR || errno == ELOOP ? EPERM : errno;
+    struct stat st;
+    int result = 0;
+    if (::fstat(fd, &st) != 0)
+        result = errno;
+    else if (st.st_uid != ::geteuid())
+        result = EPERM;
+    else if ((st.st_mode & 0077) != 0 && ::fchmod(fd, 0700) != 0)
+        result = errno;
+    ::close(fd);
+    return result;
+}
+
+// The first (by name) private folder of this user in the folder `base`
+// ("" for the root), or empty.
+std::string FindPrivateFolder(const std::string& base, const std::string& prefix)
+{
+    DIR* folder = ::opendir(base.empty() ? "/" : base.c_str());
+    if (!folder)
+        return {};
+    std::string found;
+    const std::size_t nameSize = prefix.size() + 7; // "-XXXXXX"
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != nameSize || !name.starts_with(prefix) || name[prefix.size()] != '-')
+            continue;
+        if ((found.empty() || name < found) && OwnFolderAt(::dirfd(folder), entry->d_name) == 0)
+            found = name;
+    }
+    ::closedir(folder);
+    return found.empty() ? found : base + "/" + found;
+}
+
+// The folder found last, for the root it lies in: found again without a
+// walk of the temporary folder at every question.
+struct FoundFolder
+{
+    std::mutex lock;
+    std::string root;
+    std::string path;
+};
+
+FoundFolder& Found()
+{
+    static FoundFolder found;
+    return found;
+}
+
+UserTempFolder Refused(const std::string& root, int error)
+{
+    return UserTempFolder{{}, root, error};
+}
+
 } // namespace
+
+UserTempFolder FindUserTempFolder(bool create)
+{
+    const std::string root = WithoutTrailingSlash(QDir::tempPath().toStdString());
+    // The toolkit gives no path for a temporary folder that does not exist.
+    if (root.empty())
+        return Refused(WithoutTrailingSlash(qEnvironmentVariable("TMPDIR").toStdString()), ENOENT);
+    const std::string base = root == "/" ? "" : root;
+    const std::string prefix = "zaveditor-" + std::to_string(::geteuid());
+    const std::string fixed = base + "/" + prefix;
+    FoundFolder& found = Found();
+    const std::lock_guard<std::mutex> guard(found.lock);
+    const auto keep = [&](const std::string& path) {
+        found.root = root;
+        found.path = path;
+        return UserTempFolder{path, {}, 0};
+    };
+    if (found.root == root && !found.path.empty()) {
+        const int error = OwnFolderAt(AT_FDCWD, found.path.c_str());
+        if (error == 0 || (error == ENOENT && !create))
+            return UserTempFolder{found.path, {}, 0};
+        if (error == ENOENT && ::mkdir(found.path.c_str(), 0700) == 0 &&
+            OwnFolderAt(AT_FDCWD, found.path.c_str()) == 0)
+            return UserTempFolder{found.path, {}, 0};
+    }
+    int error = OwnFolderAt(AT_FDCWD, fixed.c_str());
+    if (error == ENOENT) {
+        if (!create)
+            return UserTempFolder{fixed, {}, 0};
+        if (::mkdir(fixed.c_str(), 0700) != 0 && errno != EEXIST)
+            return Refused(root, errno);
+        error = OwnFolderAt(AT_FDCWD, fixed.c_str());
+    }
+    if (error == 0)
+        return keep(fixed);
+    if (error != EPERM)
+        return Refused(root, error);
+    // Another user's entry stands at the fixed name: a private folder instead.
+    if (const std::string own = FindPrivateFolder(base, prefix); !own.empty())
+        return keep(own);
+    if (!create)
+        return {};
+    std::string pattern = fixed + "-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        return Refused(root, errno);
+    return keep(pattern);
+}
 
 std::string UserTempPath()
 {
@@ -27,22 +139,7 @@ std::string UserTempPath()
 
 std::string UserTempPath(bool create)
 {
-    const std::string root = WithoutTrailingSlash(QDir::tempPath().toStdString());
-    const std::string own = (root == "/" ? "" : root) + "/zaveditor-" + std::to_string(::geteuid());
-    struct stat st;
-    if (!create && ::lstat(own.c_str(), &st) != 0 && errno == ENOENT)
-        return own;
-    if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST)
-        return {};
-    // Looked at and changed through one handle of the folder itself, so that
-    // nothing put at the name in between is changed instead.
-    const int fd = ::open(own.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    const bool ours = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
-                      ((st.st_mode & 0077) == 0 || ::fchmod(fd, 0700) == 0);
-    ::close(fd);
-    return ours ? own : std::string();
+    return FindUserTempFolder(create).path;
 }
 
 std::string UserDocumentsPath()

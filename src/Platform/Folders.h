@@ -4,14 +4,26 @@
 
 #include <string>
 
-// The user's own temporary folder: "zaveditor-<uid>" (mode 0700) under
-// QDir::tempPath(), created when missing, so that users sharing /tmp never
-// meet each other's working files. Empty when it cannot be had safely (a
-// foreign owner, a symbolic link, or no way to create it).
+// The user's own temporary folder (mode 0700) under QDir::tempPath(), so
+// that users sharing /tmp never meet each other's working files: the folder
+// "zaveditor-<uid>" when this user made it, else a private one
+// "zaveditor-<uid>-XXXXXX" made with mkdtemp, whose name nobody can take
+// first. Another user's entry at the fixed name is never used; a later start
+// of the same user finds the private folder again by its owner, which only
+// this user (or the superuser) can be. With `create` a missing folder is
+// made; without it nothing is made and the path a folder would have is
+// returned (empty where that is not known yet).
+struct UserTempFolder
+{
+    std::string path;
+    // Where none could be had: the folder that refused it and the system's
+    // reason (errno).
+    std::string refused;
+    int error = 0;
+};
+UserTempFolder FindUserTempFolder(bool create);
+// Its path; empty when it cannot be had safely.
 std::string UserTempPath();
-// The same, made only with `create`: without it a missing folder's path is
-// returned and nothing is made, so asking where a file would lie leaves no
-// folder behind.
 std::string UserTempPath(bool create);
 // The XDG documents folder, made when missing; the home folder when it
 // cannot be made.

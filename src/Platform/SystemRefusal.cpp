@@ -2,6 +2,7 @@
 
 #include "Platform/FolderHandles.h"
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -19,6 +20,21 @@ void NoteSystemRefusal(const std::string& path, int error)
 SystemRefusal TakeSystemRefusal()
 {
     return std::exchange(t_refusal, SystemRefusal{});
+}
+
+bool IsWriteRefusal(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::string SystemErrorText(int error)

@@ -19,6 +19,11 @@ void NoteSystemRefusal(const std::string& path, int error);
 // The note, cleared.
 SystemRefusal TakeSystemRefusal();
 
+// Whether the error is a volume's or a folder's refusal to take new bytes
+// or entries: no space, a quota, a file too large, a read-only volume, no
+// permission.
+bool IsWriteRefusal(int error);
+
 // The system's own wording for the error number, in the user's language
 // where the system has it; empty for 0.
 std::string SystemErrorText(int error);

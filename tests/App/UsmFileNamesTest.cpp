@@ -1,5 +1,6 @@
 #include "App/UsmFileNames.h"
 #include "App/SystemLayoutFolderServices.h"
+#include "Core/support/BytesRead.h"
 #include "Platform/ShiftJis.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdint>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -102,6 +106,39 @@ TEST_F(UsmFileNamesTest, NamesAreFoundWithoutRegardToCaseAndOnlyAsBareNames)
           Case{Path("cards/unlisted.usd"), 0}, Case{Path("x.usd"), 0}, Case{Path("cards/..\\x.usd"), 0},
           Case{Path("cards/sub/y.usd"), 0}, Case{Path("cards/missing.usd"), 0}})
         EXPECT_EQ(services.IsNamedByUsmInFolder(c.path), c.expected) << c.path;
+}
+
+// Only an index no larger than a camera set's can name a layout: one the
+// size of the largest still does, one a byte larger and one of a gigabyte
+// (sparse) do not, and neither is read.
+TEST_F(UsmFileNamesTest, AnIndexLargerThanAnyCameraSetsNamesNothingAndIsNotRead)
+{
+    const std::string layout = Write("udl/PAGE0001.usd", "x");
+    const std::string naming = "[HEADER]\r\nHdFilename=\"PAGE0001.usd\"\r\n";
+    struct Case
+    {
+        const char* what;
+        std::uint64_t size;
+        int named;
+    } cases[] = {
+        {"as large as the largest camera set", kCameraSetIndexMostBytes, 1},
+        {"a byte larger", kCameraSetIndexMostBytes + 1, 0},
+        {"a gigabyte", std::uint64_t{1} << 30, 0},
+    };
+    if (BytesReadSoFar() == 0)
+        GTEST_SKIP() << "this system does not count the bytes a process reads";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string usm = Write("udl/PAGE_0.usm", naming);
+        // Blanks after the names; a sparse file costs no disk.
+        ASSERT_EQ(::truncate(usm.c_str(), static_cast<off_t>(c.size)), 0);
+        const std::uint64_t before = BytesReadSoFar();
+        std::vector<std::string> named;
+        ASSERT_EQ(CollectUsmNamedFiles(Path("udl"), &named), 1);
+        EXPECT_EQ(named, c.named ? std::vector<std::string>{layout} : std::vector<std::string>{});
+        EXPECT_EQ(SystemLayoutFolderServices{std::string()}.IsNamedByUsmInFolder(layout), c.named);
+        EXPECT_LT(BytesReadSoFar() - before, 4 * kCameraSetIndexMostBytes + (1u << 20));
+    }
 }
 
 } // namespace

@@ -5,8 +5,15 @@
 #include "Core/support/ScopedTmpDir.h"
 #include "Core/support/ScratchFolder.h"
 #include "Platform/FileSystem.h"
+#include "Platform/Folders.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,13 +64,81 @@ TEST_F(TempFolders, EveryFolderLiesInTheUsersOwnTemporaryFolder)
     }
 }
 
-TEST_F(TempFolders, RefusesAForeignOrLinkedUserFolder)
+// Another user may make any name in a shared temporary folder first: what
+// stands at the fixed name and is not this user's folder is never used, nor
+// changed, and a private folder takes its place, found again by a later
+// start of the same user.
+TEST_F(TempFolders, AnEntryNotTheUsersOwnAtTheNameGivesWayToAPrivateFolder)
 {
-    ScratchFolder elsewhere;
-    ASSERT_EQ(::symlink(elsewhere.Path().c_str(), UserTemp().c_str()), 0);
-    EXPECT_EQ(GetTempFolder(), "");
+    struct Case
+    {
+        const char* what;
+        // Makes the entry at the name; false where this system cannot.
+        std::function<bool(const std::string& at, const std::string& elsewhere)> make;
+    } cases[] = {
+        {"a link to a folder",
+         [](const std::string& at, const std::string& elsewhere) {
+             return ::symlink(elsewhere.c_str(), at.c_str()) == 0;
+         }},
+        {"a file", [](const std::string& at, const std::string&) { return std::ofstream(at).good(); }},
+        {"another user's folder",
+         [](const std::string& at, const std::string&) {
+             return ::mkdir(at.c_str(), 0777) == 0 && ::chmod(at.c_str(), 0777) == 0 &&
+                    ::chown(at.c_str(), 65534, 65534) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder root;
+        ScratchFolder elsewhere;
+        const ScopedTmpDir tmpDir(root.Path());
+        const std::string fixed = root / ("zaveditor-" + std::to_string(::geteuid()));
+        if (!c.make(fixed, elsewhere.Path())) {
+            std::cout << "skipped " << c.what << ": this user cannot make it\n";
+            continue;
+        }
+        struct stat before;
+        ASSERT_EQ(::lstat(fixed.c_str(), &before), 0);
+        EXPECT_EQ(GetTempImageFolder(false), "") << "no folder of the user's is known yet";
+
+        const std::string temp = GetTempFolder();
+        ASSERT_EQ(temp.rfind(fixed + "-", 0), 0u) << temp;
+        EXPECT_EQ(temp.size(), fixed.size() + 7);
+        struct stat own;
+        ASSERT_EQ(::lstat(temp.c_str(), &own), 0);
+        EXPECT_TRUE(S_ISDIR(own.st_mode));
+        EXPECT_EQ(own.st_uid, ::geteuid());
+        EXPECT_EQ(own.st_mode & 0777, 0700u);
+        EXPECT_EQ(GetTempImageFolder(true), temp + "/ZAVDTempImage/");
+        EXPECT_FALSE(GetTempImageFileName(true).empty());
+
+        // A later start, which has not met the folder yet, finds it again.
+        {
+            const ScratchFolder other;
+            const ScopedTmpDir away(other.Path());
+            EXPECT_NE(GetTempFolder(), temp);
+        }
+        EXPECT_EQ(GetTempImageFolder(false), temp + "/ZAVDTempImage/");
+        EXPECT_EQ(GetTempFolder(), temp);
+
+        struct stat after;
+        ASSERT_EQ(::lstat(fixed.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path()));
+    }
+}
+
+// Where nothing can be made the folder says why, and no path stands for it.
+TEST_F(TempFolders, ATemporaryFolderThatIsMissingGivesTheSystemsReason)
+{
+    const ScopedTmpDir missing(m_scratch / "gone");
+    const UserTempFolder found = FindUserTempFolder(true);
+    EXPECT_EQ(found.path, "");
+    EXPECT_EQ(found.refused, m_scratch / "gone");
+    EXPECT_EQ(found.error, ENOENT);
     EXPECT_EQ(GetTempImageFolder(true), "");
-    EXPECT_EQ(GetTempImageFileName(true), "");
 }
 
 TEST_F(TempFolders, FileNamesAreUniqueAndCreated)

@@ -2,6 +2,7 @@
 // through the shell, the layout folders without set members and long names,
 // and the card's camera folder found without regard to case.
 #include "Dialogs/ExistingLayoutSources.h"
+#include "Core/support/BytesRead.h"
 
 #include "Dialogs/support/FakeDialogShell.h"
 
@@ -11,7 +12,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -138,4 +142,20 @@ TEST_F(ExistingLayoutSourcesTest, ACardsCameraFolderIsFoundInAnyCaseAndFilteredB
     }
     EXPECT_TRUE(CollectCardLayouts(shell, "").empty());
     EXPECT_TRUE(CollectCardLayouts(shell, Path("empty") + "/").empty());
+}
+
+// Anyone may put a file in the shared layout folder: a set index of a
+// gigabyte (sparse) is no camera set, so the layout it names is listed, and
+// the page does not read it.
+TEST_F(ExistingLayoutSourcesTest, AnIndexFarLargerThanACameraSetIsNotReadAndHidesNothing)
+{
+    if (BytesReadSoFar() == 0)
+        GTEST_SKIP() << "this system does not count the bytes a process reads";
+    const std::string folder = Path("shared");
+    const std::string layout = Write("shared/MEMBER01.usd");
+    const std::string set = WriteSet("shared/ABCDEF_0.usm", {"MEMBER01.usd"});
+    ASSERT_EQ(::truncate(set.c_str(), off_t{1} << 30), 0);
+    const std::uint64_t before = BytesReadSoFar();
+    EXPECT_EQ(CollectFolderLayouts(shell, folder, true, true), (Paths{layout, set}));
+    EXPECT_LT(BytesReadSoFar() - before, std::uint64_t{1} << 20);
 }
