@@ -4,8 +4,9 @@
 // succeeded.
 #pragma once
 
-#include "App/SaveFileSystem.h"
-#include "App/SaveJournal.h"
+#include "Save/SaveFileSystem.h"
+#include "Save/SaveFolders.h"
+#include "Save/SaveJournal.h"
 
 #include <functional>
 #include <map>

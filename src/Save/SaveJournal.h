@@ -65,9 +65,9 @@
 //    them stays, and so does the journal (Carry steps, to free names only).
 #pragma once
 
-#include "App/SaveJournalFormat.h"
 #include "Core/SameEntry.h"
 #include "Platform/SaveNames.h"
+#include "Save/SaveJournalFormat.h"
 
 #include <cstdint>
 #include <map>
