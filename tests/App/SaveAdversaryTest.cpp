@@ -327,8 +327,10 @@ SavedContent LayoutOf(const std::string& path, bool camera)
     const std::string companion = CZAVEditorDoc::StripExtension(path);
     if (companion != path)
         for (const auto& [name, bytes] : ReadTree(companion))
+            // The user's own entries put inside are no part of it (a link
+            // of theirs read through names what it leads to).
             if (!name.starts_with(".zav-save-") && name.find("/.zav-save-") == std::string::npos &&
-                !name.starts_with("users-"))
+                !name.starts_with("users-") && !name.starts_with("../"))
                 layout["page/" + name] = bytes;
     return layout;
 }
