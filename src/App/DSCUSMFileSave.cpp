@@ -20,6 +20,7 @@
 #include "Platform/RegularFile.h"
 #include "Save/SaveFileSystem.h"
 #include "Save/SaveFolders.h"
+#include "Save/SaveIdentity.h"
 #include "Save/SaveJournal.h"
 #include "Save/SavePlace.h"
 #include "Save/StagedSave.h"
@@ -330,7 +331,17 @@ int CDSCUSMFile::CopyPackageFiles()
         SaveSwap swap(place, SaveJournalPath(m_indexPath));
         // Each staged entry by its target, for what the save placed.
         std::map<std::string, std::string> stagedFor{{imageTarget, stagedImages}};
-        BoolCheck(swap.Add(stagedImages, imageTarget, knownImages), 0);
+        // Files and folders of the user's in the set's image folder stay: the
+        // set's own image files alone go with it.
+        FolderEntries previousImages;
+        if (knownImages.kind == EntryIdentity::Folder)
+            if (const UniqueFd previous = OpenKnownEntry(place, imageTarget, knownImages); previous.IsOpen())
+                BoolCheck(UsersEntriesToCarry(
+                              place, previous.Get(), imageTarget, stagedImages,
+                              [](const std::string& name, const KnownEntry&) { return IsSetImageFile(name); },
+                              previousImages),
+                          0);
+        BoolCheck(swap.Add(stagedImages, imageTarget, knownImages, std::move(previousImages)), 0);
         for (const auto& [name, real, known] : setFiles) {
             std::string staged = CombinePath(staging.Path(), name);
             if (real != InFolder(destination, name)) {

@@ -51,6 +51,33 @@ public:
     SaveImageCleanup& operator=(const SaveImageCleanup&) = delete;
 };
 
+// The user's entries in the layout's folder at `companion` (`known`, the
+// layout's own), which the save carries into its new folder `staged`: all
+// but the thumbnail and the pictures the layout named as the document
+// opened or last saved it; of a folder the document never knew, all but
+// those the save writes anew.
+bool UsersEntriesOf(CZAVEditorDoc& document, SavePlace& place, const std::string& path,
+                    const std::string& companion, const KnownEntry& known, const std::string& staged,
+                    FolderEntries& entries)
+{
+    if (known.kind != EntryIdentity::Folder)
+        return true;
+    const UniqueFd previous = OpenKnownEntry(place, companion, known);
+    // Another folder there stops the swap, which names it.
+    if (!previous.IsOpen())
+        return true;
+    const CZAVEditorDoc::LayoutEntries* layout = document.KnownLayoutEntries(path);
+    const auto isOwn = [&](const std::string& name, const KnownEntry& now) {
+        if (!layout) {
+            struct stat st;
+            return place.Status(CombinePath(staged, name), st);
+        }
+        const auto found = layout->find(CombinePath(companion, name));
+        return found != layout->end() && IsKnownEntry(found->second, now);
+    };
+    return UsersEntriesToCarry(place, previous.Get(), companion, staged, isOwn, entries);
+}
+
 // Writes the layout file P and its companion folder: pictures, thumbnail and
 // script are made under fresh names beside them and swapped in together, so a
 // failure at any step leaves the previous save as it was. 0 saved, 1 failed.
@@ -129,8 +156,17 @@ int SaveWithCompanion(CZAVEditorDoc& document, SavePlace& place, const std::stri
         // The folder first and the script last, both recorded beside the
         // layout before either moves.
         const std::string stagedFolder = staging.Path();
+        // What the save wrote is the layout's own from now on.
+        std::vector<std::string> writtenNames;
+        if (const auto names = place.List(stagedFolder))
+            for (const FolderEntry& entry : *names)
+                if (!IsSaveMarkName(entry.name))
+                    writtenNames.push_back(entry.name);
+        FolderEntries previousEntries;
+        BoolCheck(
+            UsersEntriesOf(document, place, path, companionTarget, knownCompanion, stagedFolder, previousEntries), 0);
         SaveSwap swap(place, journal);
-        BoolCheck(swap.Add(stagedFolder, companionTarget, knownCompanion), 0);
+        BoolCheck(swap.Add(stagedFolder, companionTarget, knownCompanion, std::move(previousEntries)), 0);
         BoolCheck(swap.Add(stagedScript, fileTarget, knownScript), 0);
         swap.RemoveWhenDone(staging.Path());
         if (scriptStaging)
@@ -143,10 +179,12 @@ int SaveWithCompanion(CZAVEditorDoc& document, SavePlace& place, const std::stri
         const bool asideRemoved = swap.Finish();
         const auto placedCompanion = swap.Placed(stagedFolder);
         const auto placedScript = swap.Placed(stagedScript);
-        if (placedCompanion && placedScript)
-            document.NoteLayoutEntries(path,
-                                       CZAVEditorDoc::LayoutEntries{{fileTarget, *placedScript},
-                                                                    {companionTarget, *placedCompanion}});
+        if (placedCompanion && placedScript) {
+            CZAVEditorDoc::LayoutEntries placed{{fileTarget, *placedScript}, {companionTarget, *placedCompanion}};
+            for (const std::string& name : writtenNames)
+                placed[CombinePath(companionTarget, name)] = KnownEntryIn(place, CombinePath(companionTarget, name));
+            document.NoteLayoutEntries(path, std::move(placed));
+        }
         staging.SwapDone();
         if (scriptStaging)
             scriptStaging->SwapDone();
@@ -198,22 +236,63 @@ bool IsPlainFileName(const std::string& name)
 
 // The layout's own entries (`entries`, by name) as they are when the layout
 // at `path` is opened, for the saves of it that follow.
-void RememberOpenedEntries(CZAVEditorDoc& document, ISaveFileSystem& files, const std::string& path,
-                           const std::vector<std::string>& entries)
+std::optional<CZAVEditorDoc::LayoutEntries> OpenedEntries(ISaveFileSystem& files, const std::string& path,
+                                                          const std::vector<std::string>& entries)
 {
     const std::string opened = FollowSymbolicLinks(path);
     if (opened.empty() || entries.empty())
-        return;
+        return std::nullopt;
     SavePlace place(files, GetFolderFromPath(opened));
     CZAVEditorDoc::LayoutEntries known;
     for (const std::string& entry : entries) {
         const std::string real = FollowSymbolicLinks(entry);
         if (real.empty())
-            return;
+            return std::nullopt;
         known[real] = KnownEntryIn(place, real);
     }
-    document.NoteLayoutEntries(path, std::move(known));
+    return known;
 }
+
+void RememberOpenedEntries(CZAVEditorDoc& document, ISaveFileSystem& files, const std::string& path,
+                           const std::vector<std::string>& entries)
+{
+    if (auto known = OpenedEntries(files, path, entries))
+        document.NoteLayoutEntries(path, std::move(*known));
+}
+
+// A layout file opened with its companion folder: the folder's entries the
+// layout names (its thumbnail and its pictures) join `known`, the script's
+// and the folder's own as the open began. A folder at the companion's name
+// that holds none of them is a folder of the user's that only shares the
+// name: it is known as no entry of the layout's, so that a save takes the
+// name for taken.
+void RememberOpenedLayout(CZAVEditorDoc& document, ISaveFileSystem& files, const std::string& path,
+                          std::optional<CZAVEditorDoc::LayoutEntries> known)
+{
+    const std::string companion = CZAVEditorDoc::StripExtension(path);
+    const std::string real = FollowSymbolicLinks(companion);
+    if (!known || real.empty() || known->count(real) == 0)
+        return;
+    std::vector<std::string> named{kThumbnailName};
+    if (const CLayoutManager* layout = document.GetLayoutManager())
+        for (const KeptImageName& frame : NamedImageFrames(*layout))
+            if (GetFolderFromPath(frame.name) == companion)
+                named.push_back(GetFileNameFromPath(frame.name, true));
+    SavePlace place(files, GetFolderFromPath(real));
+    bool any = false;
+    for (const std::string& name : named) {
+        const std::string inside = CombinePath(real, name);
+        const KnownEntry entry = KnownEntryIn(place, inside);
+        if (entry.kind != EntryIdentity::None) {
+            (*known)[inside] = entry;
+            any = true;
+        }
+    }
+    if ((*known)[real].kind == EntryIdentity::Folder && !any)
+        (*known)[real] = KnownEntry{};
+    document.NoteLayoutEntries(path, std::move(*known));
+}
+
 
 // A layout file's own entries: the file and its companion folder.
 std::vector<std::string> WithCompanion(const std::string& path)
@@ -306,7 +385,7 @@ int DocumentFileKinds::SaveUsdLayout(CZAVEditorDoc& document, const std::string&
 int DocumentFileKinds::LoadZvdDocument(CZAVEditorDoc& document, const std::string& path)
 {
     try {
-        RememberOpenedEntries(document, m_files, path, WithCompanion(path));
+        auto opened = OpenedEntries(m_files, path, WithCompanion(path));
         CZAVScript script;
         if (!script.Read(path))
             return 0;
@@ -318,6 +397,7 @@ int DocumentFileKinds::LoadZvdDocument(CZAVEditorDoc& document, const std::strin
         script.Clear();
         if (built != 1)
             return 0;
+        RememberOpenedLayout(document, m_files, path, std::move(opened));
         document.RememberLayoutThumbnail(CombinePath(CZAVEditorDoc::StripExtension(path), kThumbnailName));
         return 1;
     } catch (int) {
@@ -328,7 +408,7 @@ int DocumentFileKinds::LoadZvdDocument(CZAVEditorDoc& document, const std::strin
 int DocumentFileKinds::LoadUsdLayout(CZAVEditorDoc& document, const std::string& path)
 {
     try {
-        RememberOpenedEntries(document, m_files, path, WithCompanion(path));
+        auto opened = OpenedEntries(m_files, path, WithCompanion(path));
         CUDLScript script;
         if (!script.Read(path))
             return 0;
@@ -336,6 +416,7 @@ int DocumentFileKinds::LoadUsdLayout(CZAVEditorDoc& document, const std::string&
         script.Clear();
         if (built != 0)
             return 0;
+        RememberOpenedLayout(document, m_files, path, std::move(opened));
         document.RememberLayoutThumbnail(CombinePath(CZAVEditorDoc::StripExtension(path), kThumbnailName));
         return 1;
     } catch (int) {

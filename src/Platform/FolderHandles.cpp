@@ -364,6 +364,11 @@ private:
 
 } // namespace
 
+bool LiesOnSameMount(int outer, int inner)
+{
+    return IsOnSameMount(outer, inner);
+}
+
 UniqueFd::~UniqueFd()
 {
     if (m_fd >= 0)

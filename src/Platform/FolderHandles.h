@@ -88,6 +88,10 @@ enum class ReadOnlyFiles {
 // The names in the open folder, "." and ".." left out, read through a handle
 // of its own; nothing when it cannot be read.
 std::optional<std::vector<std::string>> NamesInFolder(int folder);
+// Whether the open folder `inner`, found in the open folder `outer`, lies on
+// the same mount (a bind mount of the same file system keeps the device
+// number but not the mount).
+bool LiesOnSameMount(int outer, int inner);
 
 // The calls an emptying makes, each the system's own unless overridden: the
 // save hands its seam, so that every step of its own is named and can be

@@ -66,6 +66,9 @@ enum class SaveStep {
     SetAside,
     SwapIn,
     PutBack,
+    // An entry of the user's in a previous folder moved on into the folder
+    // that stands at the target, or back.
+    Carry,
     // Making the moves in a folder durable.
     SyncFolder,
     // Taking a folder of the save's away: its content, back under its making

@@ -20,6 +20,13 @@
 
 namespace {
 
+// Whether the swap's previous folder holds entries of the user's: it goes
+// only without them.
+bool KeepsUsersEntries(const SaveSwapEntry& swap)
+{
+    return !swap.carried.empty() || !swap.replaced.empty();
+}
+
 bool IsTarget(const TargetNames& names, const std::string& path)
 {
     const auto it = names.find(GetFolderFromPath(path));
@@ -43,6 +50,8 @@ bool MatchesTargets(const SaveJournal& journal, const TargetNames& names)
             return false;
         if (swap.aside.empty() != (swap.previousIdentity.kind == EntryIdentity::None) ||
             swap.stagedIdentity.kind == EntryIdentity::None)
+            return false;
+        if (KeepsUsersEntries(swap) && swap.previousIdentity.kind != EntryIdentity::Folder)
             return false;
         if (swap.aside.empty())
             continue;
@@ -181,6 +190,68 @@ bool RemoveEntry(SavePlace& files, SaveStep step, const std::string& path, const
     return InClosedFolder(files, path) && files.DeleteTree(step, path);
 }
 
+// The user's entry the journal carries, at `path` inside a folder of the
+// save's: the one recorded, or the same inode where its content changed since.
+bool HoldsCarried(SavePlace& files, const std::string& path, const EntryIdentity& recorded)
+{
+    const EntryIdentity now = IdentityOf(files, path, {});
+    return IsSameEntry(recorded, now) || (now.kind == recorded.kind && now.inode != 0 &&
+                                          now.device == recorded.device && now.inode == recorded.inode);
+}
+
+// Moves the entry at `at` to the free name `to`, noting it when it stays.
+bool CarryEntry(SavePlace& files, const std::string& at, const std::string& to)
+{
+    if (IsFolderIn(files, GetFolderFromPath(to)) && MoveToFreeName(files, SaveStep::Carry, at, to, false) == 0)
+        return true;
+    NoteEntryInTheWay(to);
+    return false;
+}
+
+// Moves every entry of the previous folder, set aside, into the new one at
+// the target, but the layout's own ones recorded and the save's marks: the
+// user's recorded and whatever the user put there since. False when one
+// stays, and then the previous folder stays too.
+bool CarryOn(SavePlace& files, const SaveSwapEntry& swap)
+{
+    const auto names = files.List(swap.aside);
+    if (!names)
+        return false;
+    bool carried = true;
+    for (const FolderEntry& entry : *names) {
+        const std::string at = CombinePath(swap.aside, entry.name);
+        const bool replaced =
+            std::any_of(swap.replaced.begin(), swap.replaced.end(), [&](const SaveCarriedEntry& own) {
+                return own.name == entry.name && IsSameEntry(own.identity, IdentityOf(files, at, {}));
+            });
+        if (!replaced && !IsSaveMarkName(entry.name))
+            carried = CarryEntry(files, at, CombinePath(swap.target, entry.name)) && carried;
+    }
+    return carried;
+}
+
+// Moves the user's entries recorded back from the new folder at the target
+// into the previous one, each while it is the entry recorded; false when one
+// of them stays.
+bool CarryBack(SavePlace& files, const SaveSwapEntry& swap)
+{
+    bool carried = true;
+    for (const SaveCarriedEntry& entry : swap.carried) {
+        const std::string at = CombinePath(swap.target, entry.name);
+        if (HoldsCarried(files, at, entry.identity))
+            carried = CarryEntry(files, at, CombinePath(swap.aside, entry.name)) && carried;
+    }
+    return carried;
+}
+
+// Whether an entry the journal carries is still in the folder at `folder`.
+bool HoldsAnyCarried(SavePlace& files, const SaveSwapEntry& swap, const std::string& folder)
+{
+    return std::any_of(swap.carried.begin(), swap.carried.end(), [&](const SaveCarriedEntry& entry) {
+        return HoldsCarried(files, CombinePath(folder, entry.name), entry.identity);
+    });
+}
+
 // Moves the previous entry into its set-aside folder: through the handle the
 // save made that folder with; by its path after a crash, right after the
 // journal's checks (invariants 2, 5).
@@ -202,6 +273,11 @@ bool SyncFolders(SavePlace& files, const SaveJournal& journal)
         folders.insert(GetFolderFromPath(swap.target));
         if (!swap.aside.empty())
             folders.insert(GetFolderFromPath(swap.aside));
+        // The user's entries moved between the previous and the new folder.
+        if (KeepsUsersEntries(swap)) {
+            folders.insert(swap.target);
+            folders.insert(swap.aside);
+        }
     }
     bool synced = true;
     for (const std::string& folder : folders)
@@ -351,6 +427,13 @@ bool PutBack(SavePlace& files, const SaveJournal& journal, SaveFolders* held)
             continue;
         }
         if (Holds(files, swap.target, swap.stagedIdentity, token)) {
+            // The user's entries go back into the previous folder first: the
+            // new one is cleared away.
+            if (KeepsUsersEntries(swap) &&
+                (!Holds(files, swap.aside, swap.previousIdentity, token) || !CarryBack(files, swap))) {
+                back = false;
+                continue;
+            }
             // The new entry goes back under its staged name to be cleared
             // with the staging, or away when its staging folder is gone.
             const bool moved =
@@ -393,6 +476,13 @@ bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& 
             cleared = false;
             continue;
         }
+        // The user's entries go on in the new folder; the previous one goes
+        // only without them.
+        if (KeepsUsersEntries(swap) && end == SwapEnd::InPlace && Holds(files, swap.aside, swap.previousIdentity, {}) &&
+            !CarryOn(files, swap)) {
+            cleared = false;
+            continue;
+        }
         if (!RemoveEntry(files, SaveStep::RemoveAfterSwap, aside, swap.asideToken, held)) {
             // The previous entry stays set aside: the message names it by its
             // own name, with the reason the emptying gave.
@@ -407,12 +497,24 @@ bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& 
                            [&](const SaveSwapEntry& swap) { return swap.staged == path; });
     };
     for (const SaveSwapEntry& swap : journal.swaps)
-        if (!moved(swap.staged) && Holds(files, swap.staged, swap.stagedIdentity, swap.stagedIdentity.token))
+        if (!moved(swap.staged) && Holds(files, swap.staged, swap.stagedIdentity, swap.stagedIdentity.token)) {
+            // A new folder that still holds the user's entries stays.
+            if (HoldsAnyCarried(files, swap, swap.staged)) {
+                cleared = false;
+                continue;
+            }
             cleared =
                 RemoveEntry(files, SaveStep::RemoveAfterSwap, swap.staged, swap.stagedIdentity.token, held) &&
                 cleared;
+        }
+    const auto holdsUsers = [&](const std::string& path) {
+        return std::any_of(journal.swaps.begin(), journal.swaps.end(), [&](const SaveSwapEntry& swap) {
+            return swap.staged == path && HoldsAnyCarried(files, swap, path);
+        });
+    };
     for (const SaveStagingEntry& staging : journal.staging)
-        if (!moved(staging.path) && Holds(files, staging.path, staging.identity, staging.identity.token))
+        if (!moved(staging.path) && Holds(files, staging.path, staging.identity, staging.identity.token) &&
+            !holdsUsers(staging.path))
             cleared =
                 RemoveEntry(files, SaveStep::RemoveAfterSwap, staging.path, staging.identity.token, held) &&
                 cleared;

@@ -56,6 +56,13 @@
 //    folder and itself (IsUsersOwnInFolder, HasSaveMark) and through a
 //    handle; what it adds is that the save's folder is known again on a
 //    volume mounted elsewhere, where device and inode numbers are new.
+// 9. In the previous folder at a target only the entries the layout names
+//    (the journal's replace lines, while each is the entry recorded) go with
+//    it: everything else there, the user's (its carry lines) and whatever
+//    the user put there since, is moved on into the folder at the target
+//    before the previous one goes, and the recorded ones back before a new
+//    folder is put back; a folder of the save's that still holds one of
+//    them stays, and so does the journal (Carry steps, to free names only).
 #pragma once
 
 #include "Core/SameEntry.h"

@@ -14,6 +14,8 @@ namespace {
 constexpr std::string_view kHeader = "ZAV save journal 3";
 constexpr std::string_view kEnd = "end\t";
 constexpr std::string_view kSwap = "swap\t";
+constexpr std::string_view kCarry = "carry\t";
+constexpr std::string_view kReplace = "replace\t";
 // A staging entry's line, by the word journals on users' disks have for it.
 constexpr std::string_view kStaging = "leftover\t";
 
@@ -184,6 +186,12 @@ std::optional<EntryIdentity> ParseIdentity(std::string_view text)
 
 } // namespace
 
+bool IsCarriedName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos && !IsSaveMarkName(name);
+}
+
 std::optional<std::string> PlainAbsolute(const std::string& path)
 {
     if (path.empty() || path[0] != '/')
@@ -203,11 +211,16 @@ std::optional<std::string> PlainAbsolute(const std::string& path)
 //
 //   ZAV save journal 3
 //   swap<TAB>STAGED<TAB>TARGET<TAB>ASIDE<TAB>STAGED-ID<TAB>PREVIOUS-ID<TAB>ASIDE-TOKEN
+//   carry<TAB>NAME<TAB>ID
+//   replace<TAB>NAME<TAB>ID
 //   leftover<TAB>PATH<TAB>ID
 //   end<TAB>SEAL
 //
 // One swap line a staged entry, in the order the entries are moved into
-// place, then one leftover line a staging entry to remove when done. Paths are
+// place, each followed by one carry line an entry of the user's in the
+// previous folder and one replace line an entry the layout names there (a
+// plain NAME inside it, never a mark's), then one leftover
+// line a staging entry to remove when done. Paths are
 // relative to the journal's folder; ASIDE (the previous entry's place in its
 // set-aside folder) and ASIDE-TOKEN (that folder's mark) are empty when
 // nothing was at the target. An ID is "-" for nothing, else the kind's letter
@@ -223,7 +236,7 @@ std::string FormatSaveJournal(const SaveJournal& journal, const std::string& fol
     };
     std::string text(kHeader);
     text += '\n';
-    for (const SaveSwapEntry& swap : journal.swaps)
+    for (const SaveSwapEntry& swap : journal.swaps) {
         text.append(kSwap)
             .append(relative(swap.staged))
             .append("\t")
@@ -237,6 +250,14 @@ std::string FormatSaveJournal(const SaveJournal& journal, const std::string& fol
             .append("\t")
             .append(Escape(swap.asideToken))
             .append("\n");
+        for (const auto& [word, entries] : {std::pair{kCarry, &swap.carried}, std::pair{kReplace, &swap.replaced}})
+            for (const SaveCarriedEntry& entry : *entries)
+                text.append(word)
+                    .append(Escape(entry.name))
+                    .append("\t")
+                    .append(FormatIdentity(entry.identity))
+                    .append("\n");
+    }
     for (const SaveStagingEntry& staging : journal.staging)
         text.append(kStaging)
             .append(relative(staging.path))
@@ -283,7 +304,19 @@ std::optional<SaveJournal> ParseSaveJournal(std::string_view text, const std::st
                 (!asideToken.empty() && !IsMarkToken(asideToken)))
                 return std::nullopt;
             journal.swaps.push_back(
-                SaveSwapEntry{*staged, *target, *aside, *stagedIdentity, *previousIdentity, asideToken});
+                SaveSwapEntry{*staged, *target, *aside, *stagedIdentity, *previousIdentity, asideToken, {}, {}});
+        } else if (line.substr(0, kCarry.size()) == kCarry || line.substr(0, kReplace.size()) == kReplace) {
+            const bool carry = line.substr(0, kCarry.size()) == kCarry;
+            const auto fields = SplitFields(line.substr(carry ? kCarry.size() : kReplace.size()));
+            if (!fields || fields->size() != 2 || journal.swaps.empty() || !journal.staging.empty())
+                return std::nullopt;
+            const std::string& name = (*fields)[0];
+            const auto identity = ParseIdentity((*fields)[1]);
+            if (!IsCarriedName(name) || !identity || identity->kind == EntryIdentity::None ||
+                !identity->token.empty())
+                return std::nullopt;
+            (carry ? journal.swaps.back().carried : journal.swaps.back().replaced)
+                .push_back(SaveCarriedEntry{name, *identity});
         } else if (line.substr(0, kStaging.size()) == kStaging) {
             const auto fields = SplitFields(line.substr(kStaging.size()));
             if (!fields || fields->size() != 2)

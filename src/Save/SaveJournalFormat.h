@@ -12,6 +12,17 @@
 #include <string_view>
 #include <vector>
 
+// An entry inside the previous folder at a target: one of the user's, which
+// the layout does not name and which goes on in the folder at the target
+// whichever way the save ends; or one the layout names, which goes with the
+// previous folder only while it is the entry recorded.
+struct SaveCarriedEntry
+{
+    // A plain name inside the folder.
+    std::string name;
+    EntryIdentity identity;
+};
+
 // One staged file or folder that takes the place of its target. The previous
 // target, if there was one, waits under `aside` until the save is complete.
 struct SaveSwapEntry
@@ -25,6 +36,10 @@ struct SaveSwapEntry
     EntryIdentity previousIdentity;
     // The token of the set-aside folder's mark.
     std::string asideToken;
+    // The user's entries in the previous folder, and the layout's own
+    // there; whatever else is there when it goes is the user's too.
+    std::vector<SaveCarriedEntry> carried;
+    std::vector<SaveCarriedEntry> replaced;
 };
 
 // Staging of the save, removed once everything is in place or back, while it
@@ -56,6 +71,9 @@ std::optional<SaveJournal> ParseSaveJournal(std::string_view text, const std::st
 // A journal whose writing was cut off: empty, or the start of one of this
 // format that is not whole. No step of a save was taken after it.
 bool IsCutOffJournal(std::string_view text);
+
+// A name a journal may carry: a plain name inside a folder, no mark's.
+bool IsCarriedName(const std::string& name);
 
 // The path absolute, without ".." parts, in its normal form (a doubled or
 // trailing slash gone); nothing for any other path or the root: the only

@@ -99,7 +99,10 @@ bool RemoveEmptyFolderIn(SavePlace& files, const std::string& path)
 
 } // namespace
 
-bool FolderTreeMayBeRemoved(const std::string& folder)
+namespace {
+
+// `keep`: names at the top that are not removed with the folder.
+bool FolderTreeMayBeRemoved(const std::string& folder, const std::set<std::string>& keep)
 {
     // Each refusal is noted with the entry the user can act on and the
     // system's reason, for the message that follows.
@@ -113,15 +116,71 @@ bool FolderTreeMayBeRemoved(const std::string& folder)
     if (!entries)
         return Refused(folder, errno);
     for (const FolderEntry& entry : *entries) {
+        if (keep.count(entry.name) != 0)
+            continue;
         const std::string path = CombinePath(folder, entry.name);
         if (entry.isFolder) {
-            if (!FolderTreeMayBeRemoved(path))
+            if (!FolderTreeMayBeRemoved(path, {}))
                 return false;
         } else if (!DeletableFromItsFolder(path)) {
             return false;
         } else if (!IsSymbolicLink(path) && HasReadOnlyAttribute(path)) {
             return Refused(path, EACCES);
         }
+    }
+    return true;
+}
+
+} // namespace
+
+bool FolderTreeMayBeRemoved(const std::string& folder)
+{
+    return FolderTreeMayBeRemoved(folder, {});
+}
+
+bool UsersEntriesToCarry(SavePlace& files, int previous, const std::string& target, const std::string& staged,
+                         const std::function<bool(const std::string& name, const KnownEntry& now)>& isOwn,
+                         FolderEntries& entries)
+{
+    struct stat folder;
+    const auto names = files.NamesIn(previous);
+    if (!files.StatusAt(previous, "", folder) || !names)
+        return Refused(target, errno != 0 ? errno : EIO);
+    for (const std::string& name : *names) {
+        if (IsSaveMarkName(name))
+            continue;
+        const std::string path = CombinePath(target, name);
+        struct stat st;
+        if (!files.StatusAt(previous, name, st))
+            return Refused(path, errno != 0 ? errno : EIO);
+        if (!IsCarriedName(name))
+            return Refused(path, EINVAL);
+        if (isOwn(name, KnownEntryIn(files, path))) {
+            entries.replaced.push_back(SaveCarriedEntry{name, IdentityOf(files, path, {})});
+            continue;
+        }
+        // Its name stays the user's: the new folder must not hold it.
+        if (struct stat taken; files.Status(CombinePath(staged, name), taken)) {
+            NoteEntryInTheWay(path);
+            return false;
+        }
+        // A volume mounted there does not move, and neither does a folder
+        // whose ".." the user may not change, nor another's entry in a
+        // folder that keeps its entries to their owners.
+        if (st.st_dev != folder.st_dev)
+            return Refused(path, EXDEV);
+        if (S_ISDIR(st.st_mode))
+            if (const UniqueFd inner = files.OpenFolderAt(previous, name);
+                inner.IsOpen() && !LiesOnSameMount(previous, inner.Get()))
+                return Refused(path, EBUSY);
+        if (S_ISDIR(st.st_mode) && !HasEffectiveAccess(path, W_OK))
+            return Refused(path, EACCES);
+        if ((folder.st_mode & S_ISVTX) != 0 && st.st_uid != ::geteuid() && folder.st_uid != ::geteuid())
+            return Refused(path, EPERM);
+        const EntryIdentity identity = IdentityOf(files, path, {});
+        if (identity.kind == EntryIdentity::None)
+            return Refused(path, ENOENT);
+        entries.carried.push_back(SaveCarriedEntry{name, identity});
     }
     return true;
 }
@@ -144,20 +203,24 @@ SaveSwap::~SaveSwap()
     }
 }
 
-bool SaveSwap::Add(const std::string& staged, const std::string& target, const KnownEntry& known)
+bool SaveSwap::Add(const std::string& staged, const std::string& target, const KnownEntry& known,
+                   FolderEntries entries)
 {
-    return AddEntry(staged, target, known);
+    return AddEntry(staged, target, known, std::move(entries));
 }
 
 bool SaveSwap::Add(const std::string& staged, const std::string& target)
 {
-    return AddEntry(staged, target, std::nullopt);
+    return AddEntry(staged, target, std::nullopt, {});
 }
 
 bool SaveSwap::AddEntry(const std::string& staged, const std::string& target,
-                        const std::optional<KnownEntry>& known)
+                        const std::optional<KnownEntry>& known, FolderEntries entries)
 {
-    if (IsDirectory(target) && !IsSymbolicLink(target) && !FolderTreeMayBeRemoved(target))
+    std::set<std::string> kept;
+    for (const SaveCarriedEntry& entry : entries.carried)
+        kept.insert(entry.name);
+    if (IsDirectory(target) && !IsSymbolicLink(target) && !FolderTreeMayBeRemoved(target, kept))
         return false;
     m_files.HoldOpen(GetFolderFromPath(target));
     m_known.push_back(known);
@@ -165,7 +228,9 @@ bool SaveSwap::AddEntry(const std::string& staged, const std::string& target,
     m_placedFiles.emplace_back();
     // Known from now on by what it is, so that an undo removes it only while
     // it is still what the save staged.
-    m_journal.swaps.push_back(SaveSwapEntry{staged, target, {}, IdentityOf(m_files, staged, {}), {}, {}});
+    m_journal.swaps.push_back(
+        SaveSwapEntry{staged, target, {}, IdentityOf(m_files, staged, {}), {}, {},
+                      std::move(entries.carried), std::move(entries.replaced)});
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "Save/SaveFolders.h"
 #include "Save/SaveJournal.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,6 +22,22 @@
 // anything in the folder's place, since a set-aside copy that cannot be
 // removed would stay behind.
 bool FolderTreeMayBeRemoved(const std::string& folder);
+
+// The entries of the layout's own folder at `target` (open as `previous`),
+// a save's marks aside: those the layout names (`isOwn` for the name and the
+// entry now there) go to `replaced`, the others, the user's, which the save
+// carries into the folder that takes its place, to `carried`. False, with
+// the entry noted in the way, when one cannot be carried safely: `staged`
+// holds its name, it is another volume mounted there, or the system would
+// refuse its move.
+struct FolderEntries
+{
+    std::vector<SaveCarriedEntry> carried;
+    std::vector<SaveCarriedEntry> replaced;
+};
+bool UsersEntriesToCarry(SavePlace& files, int previous, const std::string& target, const std::string& staged,
+                         const std::function<bool(const std::string& name, const KnownEntry& now)>& isOwn,
+                         FolderEntries& entries);
 
 // Puts staged files and folders in place of their targets as one save:
 // everything staged is synced, the set-aside folders are made and the journal
@@ -47,7 +64,11 @@ public:
     // where `known` is no entry): the layout's own entry as the document
     // opened or last saved it, else the one at the name when the user asked
     // for the save.
-    bool Add(const std::string& staged, const std::string& target, const KnownEntry& known);
+    // `entries` are those of the previous folder (UsersEntriesToCarry): the
+    // folder at the target holds the user's whichever way the save ends, and
+    // only the layout's own go with the previous one.
+    bool Add(const std::string& staged, const std::string& target, const KnownEntry& known,
+             FolderEntries entries = {});
     // Sets aside whatever stands at the target when the swap acts: only for
     // the program's own work folders, which no other user reaches.
     bool Add(const std::string& staged, const std::string& target);
@@ -74,8 +95,8 @@ public:
     std::optional<KnownEntry> Placed(const std::string& staged);
 
 private:
-    bool AddEntry(const std::string& staged, const std::string& target,
-                  const std::optional<KnownEntry>& known);
+    bool AddEntry(const std::string& staged, const std::string& target, const std::optional<KnownEntry>& known,
+                  FolderEntries entries);
     void Undo();
     // The last look, after the last step that changed the disk: every new
     // entry still stands at its target. A folder of the save's found moved

@@ -120,24 +120,42 @@ struct LayoutSaveCase
     const char* name;
     const SaveKind& kind;
     bool shared;
+    // The user keeps files and folders of theirs in the layout's folder.
+    bool usersInside = false;
 };
 const LayoutSaveCase kLayoutSaveCases[] = {
     {"zvd", kSaveKinds[0], false},
     {"usd", kSaveKinds[1], false},
     {"usdInTheSharedLayoutFolder", kSaveKinds[1], true},
+    {"zvdAmongTheUsersEntries", kSaveKinds[0], false, true},
+    {"usdAmongTheUsersEntries", kSaveKinds[1], false, true},
 };
+
+// A folder of photos, an empty folder, a note and a link of the user's.
+void PutUsersEntries(const std::string& folder)
+{
+    fs::create_directories(folder + "/Photos/2024");
+    for (const char* photo : {"a.jpg", "b.jpg", "2024/c.jpg"})
+        std::ofstream(folder + "/Photos/" + photo) << "the user's photo " << photo;
+    fs::create_directories(folder + "/Empty");
+    std::ofstream(folder + "/notes.txt") << "the user's note";
+    if (!fs::is_symlink(folder + "/notes-link"))
+        fs::create_symlink("notes.txt", folder + "/notes-link");
+}
 
 // The run of a layout save in `folder` by `f`, reopened by `reader`; the
 // `foreign` entries there are another's, no leftover of the save.
 InterruptedSave LayoutRun(RealKindsFixture& f, RealKindsFixture& reader, const TwoLayouts& layouts,
                           const SaveKind& kind, const std::string& folder,
-                          const std::vector<std::string>& foreign = {})
+                          const std::vector<std::string>& foreign = {}, bool usersInside = false)
 {
     const std::string path = folder + "/page" + kind.extension;
     return InterruptedSave{
-        [&f, &layouts, &kind, path] {
+        [&f, &layouts, &kind, path, folder, usersInside] {
             ASSERT_TRUE(f.Doc().OnOpenDocument(layouts.oldSource));
             ASSERT_EQ(kind.save(f.Doc(), path), 0);
+            if (usersInside)
+                PutUsersEntries(folder + "/page");
             ASSERT_TRUE(f.Doc().OnOpenDocument(layouts.newSource));
         },
         [&f, &kind, path] { return kind.save(f.Doc(), path); },
@@ -168,8 +186,11 @@ TEST_P(LayoutSaveStopTest, ALayoutSaveStoppedAfterAnyStepReopensAsThePreviousOrT
     if (c.shared)
         MakeSharedFolder(folder);
     const std::vector<std::string> foreign = c.shared ? kForeign : std::vector<std::string>{};
-    const InterruptedSave run = LayoutRun(f, reader, layouts, c.kind, folder, foreign);
+    const InterruptedSave run = LayoutRun(f, reader, layouts, c.kind, folder, foreign, c.usersInside);
     EXPECT_GT(ExpectOldOrNewAfterEveryStop(f.files, run, {}, Range()), 10);
+    if (c.usersInside) {
+        EXPECT_EQ(ReadFileBytes(folder + "/page/Photos/2024/c.jpg"), "the user's photo 2024/c.jpg");
+    }
     // Nothing of another's was touched.
     for (const std::string& name : foreign)
         EXPECT_TRUE(fs::exists(folder + "/" + name)) << name;
@@ -457,7 +478,9 @@ struct HandMadeSwap
                                  folder + aside,
                                  IdentityOf(folder + staged),
                                  IdentityOf(folder + target),
-                                 SaveMarkToken(SystemSaveFileSystem(), GetFolderFromPath(folder + aside))};
+                                 SaveMarkToken(SystemSaveFileSystem(), GetFolderFromPath(folder + aside)),
+                                 {},
+                                 {}};
         };
         journal.swaps = {
             entry("/.page.save-Ab12Cd", "/page", "/.page.old-Xy34Zw/page"),
@@ -489,9 +512,11 @@ TEST(SaveJournalTest, TheJournalReadsBackAsWrittenAndRefusesAnythingElse)
         EntryIdentity::Folder, 2049, 78, 0, 0, "0badf00d-0123456789abcdef0123456789abcdef"};
     SaveJournal journal;
     const std::string asideToken = "1234abcd-fedcba9876543210fedcba9876543210";
-    journal.swaps = {{"/a/.b.save-Ab12Cd", "/a/b", "/a/.b.old-Xy34Zw/b", marked, folder, asideToken},
-                     {"/a/.b.save-Ab12Cd.zvd", "/a/b.zvd", "", file, {}, {}},
-                     {"/elsewhere/.p.save-Ab12Cd", "/elsewhere/p", "", folder, {}, {}}};
+    const std::vector<SaveCarriedEntry> users = {{"notes\ttxt", file}, {"Photos", folder}};
+    const std::vector<SaveCarriedEntry> own = {{"THUMB.USF", file}};
+    journal.swaps = {{"/a/.b.save-Ab12Cd", "/a/b", "/a/.b.old-Xy34Zw/b", marked, folder, asideToken, users, own},
+                     {"/a/.b.save-Ab12Cd.zvd", "/a/b.zvd", "", file, {}, {}, {}, {}},
+                     {"/elsewhere/.p.save-Ab12Cd", "/elsewhere/p", "", folder, {}, {}, {}, {}}};
     journal.staging = {{"/a/.b\tc\\d\ne", file}};
     const std::string text = FormatSaveJournal(journal, "/a");
     // Relative to its own folder: nothing in it says where that folder is.
@@ -504,6 +529,12 @@ TEST(SaveJournalTest, TheJournalReadsBackAsWrittenAndRefusesAnythingElse)
     EXPECT_EQ(read->swaps[0].stagedIdentity, marked);
     EXPECT_EQ(read->swaps[0].previousIdentity, folder);
     EXPECT_EQ(read->swaps[0].asideToken, asideToken);
+    ASSERT_EQ(read->swaps[0].carried.size(), 2u);
+    EXPECT_EQ(read->swaps[0].carried[0].name, "notes\ttxt");
+    EXPECT_EQ(read->swaps[0].carried[1].identity, folder);
+    ASSERT_EQ(read->swaps[0].replaced.size(), 1u);
+    EXPECT_EQ(read->swaps[0].replaced[0].name, "THUMB.USF");
+    EXPECT_TRUE(read->swaps[1].carried.empty());
     EXPECT_EQ(read->swaps[1].aside, "");
     EXPECT_EQ(read->swaps[1].stagedIdentity, file);
     EXPECT_EQ(read->swaps[1].previousIdentity, EntryIdentity{});
@@ -550,6 +581,13 @@ TEST(SaveJournalTest, TheJournalReadsBackAsWrittenAndRefusesAnythingElse)
         Sealed(head + "leftover\t.a\\q\tf:1:2:3:4\n"),                       // an unknown escape
         Sealed(head + "leftover\t.a\n"),                                     // no identity
         Sealed(head + "rename\t.a\n"),                                       // an unknown line
+        Sealed(head + "carry\tnotes\tf:1:2:3:4\n" + swap),                  // a carried entry of no swap
+        Sealed(head + swap + "carry\ta/b\tf:1:2:3:4\n"),                    // not a name inside the folder
+        Sealed(head + swap + "carry\t..\td:1:2:0:0\n"),                     //
+        Sealed(head + swap + "replace\t\tf:1:2:3:4\n"),                     //
+        Sealed(head + swap + "carry\t.zav-save-1234abcd-00ff\tf:1:2:3:4\n"), // a mark's name
+        Sealed(head + swap + "carry\tnotes\t-\n"),                          // nothing there
+        Sealed(head + swap + "leftover\t.a\tf:1:2:3:4\ncarry\tnotes\tf:1:2:3:4\n"), // after the leftovers
     };
     for (const std::string& text : broken)
         EXPECT_FALSE(ParseSaveJournal(text, "/a")) << text;

@@ -15,9 +15,13 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // The header values of a saved file.
 UDLHeaderInfo HeaderOf(const std::string& path)
@@ -41,7 +45,7 @@ std::vector<std::string> ImageNames(CLayoutManager& layout)
     return names;
 }
 
-TEST(LayoutSaveTest, WritesTheFileAndItsCompanionFolderAndAStrayFileGoesAtTheNextSave)
+TEST(LayoutSaveTest, WritesTheFileAndItsCompanionFolderAndTheUsersEntriesThereStayAtTheNextSave)
 {
     for (const SaveKind& kind : kSaveKinds) {
         SCOPED_TRACE(kind.extension);
@@ -68,9 +72,20 @@ TEST(LayoutSaveTest, WritesTheFileAndItsCompanionFolderAndAStrayFileGoesAtTheNex
             }
         }
 
-        f.base.MakeFile("tmp/a/page/stray.txt", "left over");
+        // A note of the user's and a read-only folder of theirs: the save
+        // replaces the layout's pictures around them.
+        f.base.MakeFile("tmp/a/page/stray.txt", "the user's");
+        fs::create_directory(companion + "/sub");
+        f.base.MakeFile("tmp/a/page/sub/kept.txt", "kept");
+        fs::permissions(companion + "/sub", static_cast<fs::perms>(0555));
         ASSERT_EQ(kind.save(f.Doc(), path), 0);
-        EXPECT_EQ(NamesIn(companion), pictures);
+        std::vector<std::string> expected = pictures;
+        expected.insert(expected.end(), {"stray.txt", "sub"});
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(NamesIn(companion), expected);
+        EXPECT_EQ(ReadFileBytes(companion + "/stray.txt"), "the user's");
+        EXPECT_EQ(ReadFileBytes(companion + "/sub/kept.txt"), "kept");
+        fs::permissions(companion + "/sub", fs::perms::owner_all, fs::perm_options::add);
         EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"page", std::string("page") + kind.extension}));
     }
 }

@@ -67,7 +67,34 @@ enum class Move : char {
     PlantFifo = 'p',
     PlantLink = 's', // to `b`
     TakeAway = 'c',  // everything of the other user's in the shared folder
+    // The user's own moves, made by the saving user inside the layout's
+    // folder (whatever folder stands at its name then).
+    UsersFile = 'F',
+    UsersFolder = 'D',
+    UsersLink = 'S',
 };
+
+// What the user puts inside the layout's folder, by the move.
+struct UsersEntry
+{
+    Move move;
+    const char* name;
+    // A file's content, a folder's one file's content, a link's target.
+    const char* content;
+};
+constexpr UsersEntry kUsersEntries[] = {
+    {Move::UsersFile, "users-file.txt", "the user's file put in during the save"},
+    {Move::UsersFolder, "users-folder", "the user's file in a folder put in during the save"},
+    {Move::UsersLink, "users-link", "../Photos/photo1.jpg"},
+};
+
+const UsersEntry* UsersEntryOf(Move move)
+{
+    for (const UsersEntry& entry : kUsersEntries)
+        if (entry.move == move)
+            return &entry;
+    return nullptr;
+}
 
 struct Request
 {
@@ -177,6 +204,11 @@ void Serve(int requests, int answers, const char* sharedPath)
             done = true;
             break;
         }
+        // The user's own, never the other user's.
+        case Move::UsersFile:
+        case Move::UsersFolder:
+        case Move::UsersLink:
+            break;
         }
         if (!OtherUserProcess::Answer(answers, done))
             return;
@@ -295,7 +327,10 @@ SavedContent LayoutOf(const std::string& path, bool camera)
     const std::string companion = CZAVEditorDoc::StripExtension(path);
     if (companion != path)
         for (const auto& [name, bytes] : ReadTree(companion))
-            if (!name.starts_with(".zav-save-") && name.find("/.zav-save-") == std::string::npos)
+            // The user's own entries put inside are no part of it (a link
+            // of theirs read through names what it leads to).
+            if (!name.starts_with(".zav-save-") && name.find("/.zav-save-") == std::string::npos &&
+                !name.starts_with("users-") && !name.starts_with("../"))
                 layout["page/" + name] = bytes;
     return layout;
 }
@@ -328,7 +363,8 @@ struct AdversaryRun
             {Move::Exchange, "exchange with Photos"}, {Move::LinkInstead, "link instead"},
             {Move::RenameBack, "rename back"},        {Move::PlantFile, "plant a file"},
             {Move::PlantFolder, "plant a folder"},    {Move::PlantFifo, "plant a FIFO"},
-            {Move::PlantLink, "plant a link"}};
+            {Move::PlantLink, "plant a link"},        {Move::UsersFile, "the user's file"},
+            {Move::UsersFolder, "the user's folder"}, {Move::UsersLink, "the user's link"}};
         const auto named = names.find(move);
         return "after change " + std::to_string(step) + ": " + (named != names.end() ? named->second : "?") +
                " at " + role;
@@ -374,6 +410,9 @@ public:
         roles.erase("Photos");
         roles.erase("Private");
         for (int step = 1; step <= static_cast<int>(m_after.size()); ++step) {
+            // The user's own entries put inside the layout's folder.
+            for (const UsersEntry& entry : kUsersEntries)
+                table.push_back({step, "inside the layout's folder", entry.move});
             const std::set<std::string>& now = m_rolesAfter[step - 1];
             for (const std::string& role : roles) {
                 if (now.contains(role)) {
@@ -429,12 +468,21 @@ public:
         f.files.After(
             [&](const TakenStep& step) { return step.kind == SaveStep::SwapIn && step.to == m_path; },
             [&](const TakenStep&) { placedScript = InodeAt(m_path); });
-        f.files.After(SteppingFileSystem::Change(run.step), [&](const TakenStep&) { Act(run, used); });
+        bool putInside = false;
+        f.files.After(SteppingFileSystem::Change(run.step), [&](const TakenStep&) {
+            putInside = UsersEntryOf(run.move) ? PutInside(run.move) : Act(run, used);
+        });
         const bool saved = f.Doc().OnSaveDocument(m_path);
         const std::vector<RecordedMessage> messages = f.base.recorder.messages;
         f.files.Reset();
         const std::vector<std::string> missing = m_users.Missing(m_shared);
         EXPECT_EQ(missing, std::vector<std::string>{}) << "the user's files lost";
+        // What the user put inside the layout's folder stays there, or
+        // where a save cut off keeps it until the next one.
+        const UsersEntry* inside = putInside ? UsersEntryOf(run.move) : nullptr;
+        if (inside) {
+            EXPECT_TRUE(FoundBelow(m_shared, *inside)) << "the user's entry put inside the layout's folder lost";
+        }
         // The layout as it reopens, which the next save then saves.
         bool open = false;
         if (saved) {
@@ -464,6 +512,10 @@ public:
         f.base.recorder.messages.clear();
         EXPECT_TRUE(f.Doc().OnSaveDocument(m_path))
             << "the next save: " << MessagesText(f.base.recorder.messages);
+        if (inside) {
+            EXPECT_TRUE(FoundAt(CZAVEditorDoc::StripExtension(m_path), *inside))
+                << "the user's entry is not in the layout's folder after the next save";
+        }
         // The layout's previous script or companion renamed by the other user
         // to a name of the program's shape before the save opened it, and the
         // new script renamed back to its staged name after it was placed,
@@ -608,7 +660,62 @@ private:
                            [&](const std::string& other) { return other.starts_with(prefix); });
     }
 
-    void Act(const AdversaryRun& run, const std::map<std::string, std::string>& used)
+    // The user's entry put inside whatever folder stands at the layout's
+    // folder's name, by its path as a user's program does; false when
+    // nothing could be put there (no folder at the name at that moment).
+    bool PutInside(Move move) const
+    {
+        const UsersEntry& entry = *UsersEntryOf(move);
+        const std::string path = CZAVEditorDoc::StripExtension(m_path) + "/" + entry.name;
+        switch (move) {
+        case Move::UsersFile:
+            return static_cast<bool>(std::ofstream(path) << entry.content);
+        case Move::UsersFolder:
+            return ::mkdir(path.c_str(), 0777) == 0 &&
+                   static_cast<bool>(std::ofstream(path + "/inner.txt") << entry.content);
+        default:
+            return ::symlink(entry.content, path.c_str()) == 0;
+        }
+    }
+
+    // The entry as the user put it, at `path`.
+    static bool IsUsersEntryAt(const std::string& path, const UsersEntry& entry)
+    {
+        std::error_code error;
+        switch (entry.move) {
+        case Move::UsersFile:
+            return fs::is_regular_file(fs::symlink_status(path, error)) && ReadFileBytes(path) == entry.content;
+        case Move::UsersFolder:
+            return fs::is_directory(fs::symlink_status(path, error)) &&
+                   ReadFileBytes(path + "/inner.txt") == entry.content;
+        default:
+            return fs::is_symlink(fs::symlink_status(path, error)) &&
+                   fs::read_symlink(path, error) == entry.content;
+        }
+    }
+
+    static bool FoundAt(const std::string& folder, const UsersEntry& entry)
+    {
+        return IsUsersEntryAt(folder + "/" + entry.name, entry);
+    }
+
+    // Anywhere below the folder, a cut-off save's folders included.
+    static bool FoundBelow(const std::string& folder, const UsersEntry& entry)
+    {
+        std::error_code error;
+        for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied,
+                                                        error);
+             it != fs::recursive_directory_iterator(); it.increment(error)) {
+            if (error)
+                break;
+            if (it->path().filename() == entry.name && IsUsersEntryAt(it->path().string(), entry))
+                return true;
+        }
+        return false;
+    }
+
+    // The other user's move; false, since nothing of the user's is put.
+    bool Act(const AdversaryRun& run, const std::map<std::string, std::string>& used)
     {
         const std::set<std::string> names = NamesAt(m_shared);
         Request request;
@@ -636,10 +743,11 @@ private:
             }
         }
         if (a.empty() || a.size() >= sizeof request.a || b.size() >= sizeof request.b)
-            return;
+            return false;
         std::snprintf(request.a, sizeof request.a, "%s", a.c_str());
         std::snprintf(request.b, sizeof request.b, "%s", b.c_str());
         m_other.Ask(&request, sizeof request, 5000);
+        return false;
     }
 
     // The user's photo folder moved back to its name, as the user would.

@@ -151,9 +151,9 @@ std::string MountPointBelow(const std::string& folder, const std::string& name)
 TEST(SaveRefusalReasonsTest, APreviousFolderWithABindMountInsideStaysWholeAndTheMessageSaysWhy)
 {
     // The user's photos shown inside the layout's folder by a bind mount of
-    // the very file system, which has the same device number: the save puts
-    // the new folder in place, but never empties the photos through the
-    // mount, and says why the previous folder stays.
+    // the very file system, which has the same device number: a mount does
+    // not move into the new folder, so the save stops before any change and
+    // says which entry and why.
     for (const SaveKind& kind : kSaveKinds) {
         SCOPED_TRACE(kind.extension);
         RealKindsFixture f;
@@ -180,8 +180,9 @@ TEST(SaveRefusalReasonsTest, APreviousFolderWithABindMountInsideStaysWholeAndThe
         ASSERT_EQ(f.base.MessageIds(), std::vector<int>{kSaveFailedText})
             << Describe(f.base.recorder.messages);
         EXPECT_TRUE(f.base.recorder.messages.front().text.contains(
-            QString::fromStdString(companion + ": " + SystemErrorText(EBUSY))))
+            QString::fromStdString(companion + "/shown: " + SystemErrorText(EBUSY))))
             << Describe(f.base.recorder.messages);
+        EXPECT_EQ(NamesIn(layouts), (std::vector<std::string>{"page", "page" + std::string(kind.extension)}));
         // Once the user takes the mount away, the next save clears up.
         ASSERT_FALSE(mounted.empty());
         ASSERT_EQ(::umount2(mounted.c_str(), MNT_DETACH), 0);
@@ -189,6 +190,8 @@ TEST(SaveRefusalReasonsTest, APreviousFolderWithABindMountInsideStaysWholeAndThe
         EXPECT_TRUE(f.Doc().OnSaveDocument(path)) << Describe(f.base.recorder.messages);
         EXPECT_EQ(ReadFileBytes(photos + "/2026/a.jpg"), "the user's photo");
         EXPECT_EQ(NamesIn(layouts), (std::vector<std::string>{"page", "page" + std::string(kind.extension)}));
+        // The folder the mount stood on is the user's, and stays.
+        EXPECT_TRUE(fs::is_directory(companion + "/shown"));
     }
 }
 

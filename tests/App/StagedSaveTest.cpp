@@ -79,12 +79,6 @@ struct Obstacle
 const Obstacle kObstacles[] = {
     {"a read-only file",
      [](const std::string& c) { fs::permissions(c + "/THUMB.USF", static_cast<fs::perms>(0444)); }},
-    {"a read-only folder inside",
-     [](const std::string& c) {
-         fs::create_directory(c + "/sub");
-         std::ofstream(c + "/sub/kept.txt") << "kept";
-         fs::permissions(c + "/sub", static_cast<fs::perms>(0555));
-     }},
     {"the folder itself read-only",
      [](const std::string& c) { fs::permissions(c, static_cast<fs::perms>(0555)); }},
 };

@@ -137,6 +137,16 @@ std::map<std::string, std::string> UsersFilesIn(const std::string& folder)
     return users;
 }
 
+// The layout's own folder where the kind has one in the user's folder
+// (a script's companion); empty for the others.
+std::string UsersFolderInside(const KilledKind& kind, const std::string& layoutFolder)
+{
+    const std::string name = kind.name;
+    if (name != "zvd" && name != "usd")
+        return {};
+    return (fs::path(layoutFolder) / fs::path(kind.target).stem()).string();
+}
+
 // This program's child part, to save a layout of `kind` in `base` and hold at `step`.
 QProcessEnvironment ChildEnvironment(const std::string& base, const KilledKind& kind, const char* step)
 {
@@ -186,10 +196,15 @@ TEST_F(KilledSaveTest, ChildSavesAndHolds)
     PutUsersFiles(SaveFolderOf(kind, base + "/lay"));
     ASSERT_NO_FATAL_FAILURE(MakeLayout(*this, kind, 0));
     ASSERT_EQ(Save(plain, kind, Document(), base + "/lay" + target), 0);
+    // The user keeps files of theirs in the layout's own folder too.
+    if (const std::string inside = UsersFolderInside(kind, base + "/lay"); !inside.empty())
+        PutUsersFiles(inside);
     fs::copy(base + "/lay", base + "/old", fs::copy_options::recursive);
     PutUsersFiles(SaveFolderOf(kind, base + "/new"));
     ASSERT_NO_FATAL_FAILURE(MakeLayout(*this, kind, 1));
     ASSERT_EQ(Save(plain, kind, Document(), base + "/new" + target), 0);
+    if (const std::string inside = UsersFolderInside(kind, base + "/new"); !inside.empty())
+        PutUsersFiles(inside);
 
     SaveStep heldAt{};
     int count = 0;
@@ -330,6 +345,12 @@ TEST_P(KilledSaveKindTest, ASaveKilledMidwayOpensAsThePreviousOrTheNewLayoutAndL
         ASSERT_NO_FATAL_FAILURE(KillChildWhereItHolds(base, environment, ended));
         const auto users = UsersFilesIn(SaveFolderOf(kind, base + "/old"));
         EXPECT_EQ(users.size(), 5u);
+        const std::string inside = UsersFolderInside(kind, base + "/lay");
+        const auto usersInside =
+            inside.empty() ? users : UsersFilesIn(UsersFolderInside(kind, base + "/old"));
+        if (!inside.empty()) {
+            EXPECT_EQ(usersInside.size(), 5u);
+        }
         StartProgram();
         ASSERT_NO_FATAL_FAILURE(MakeLayout(*this, kind, 2));
         DocumentFileKinds plain;
@@ -338,6 +359,9 @@ TEST_P(KilledSaveKindTest, ASaveKilledMidwayOpensAsThePreviousOrTheNewLayoutAndL
         EXPECT_EQ(HiddenNamesIn(base + "/lay"), std::vector<std::string>{});
         EXPECT_EQ(HiddenNamesIn(SaveFolderOf(kind, base + "/lay")), std::vector<std::string>{});
         EXPECT_EQ(UsersFilesIn(SaveFolderOf(kind, base + "/lay")), users);
+        if (!inside.empty()) {
+            EXPECT_EQ(UsersFilesIn(inside), usersInside);
+        }
         FinishProgram();
     }
 }

@@ -60,6 +60,8 @@ const char* SaveStepName(SaveStep step)
         return "swap-in";
     case SaveStep::PutBack:
         return "put-back";
+    case SaveStep::Carry:
+        return "carry";
     case SaveStep::SyncFolder:
         return "sync-folder";
     case SaveStep::EmptyFolder:
