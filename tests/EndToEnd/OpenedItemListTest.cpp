@@ -62,17 +62,9 @@ public:
                              ASSERT_NE(wizard, nullptr) << "expected the wizard";
                              auto* page = qobject_cast<CSelectExistsLayoutDialog*>(wizard->currentPage());
                              ASSERT_NE(page, nullptr) << "expected the existing-layout page";
-                             if (sourceRadio != 0) {
-                                 auto* radio = ControlOf<QRadioButton>(*page, sourceRadio);
-                                 ASSERT_NE(radio, nullptr);
-                                 QTest::mouseClick(radio, Qt::LeftButton);
-                             }
+                             const int row = ListedRow(*page, path, sourceRadio);
+                             ASSERT_GE(row, 0);
                              CLayoutList& list = *page->List();
-                             int row = -1;
-                             for (int i = 0; i < list.GetCount(); ++i)
-                                 if (list.GetText(i) == path)
-                                     row = i;
-                             ASSERT_GE(row, 0) << path << " is not listed";
                              list.SetCurSel(row);
                              wizard->button(QWizard::FinishButton)->click();
                          }});
@@ -131,11 +123,7 @@ TEST_F(OpenedItemListTest, AnOpenedSetsItemListShowsEachItemAsThePageDoes)
 {
     const std::string quarters = QuarteredPicture();
     StartProgram();
-    ChooseWithModals(ID_FILE_NEW_DSC, {[](QWidget& modal) {
-                         auto* wizard = qobject_cast<QWizard*>(&modal);
-                         ASSERT_NE(wizard, nullptr) << "expected the new-layout wizard";
-                         wizard->button(QWizard::FinishButton)->click();
-                     }});
+    NewCameraLayout(*this);
     ASSERT_TRUE(Document().IsDSCLayout());
     Choose(commands::kBackgroundTool);
     RunWithModals([&] { Drag(OnPage(0.05, 0.05), OnPage(0.95, 0.95)); }, {ChoosePicture(quarters)});
