@@ -65,7 +65,8 @@ void Query(PackageZAV& kit, const std::string& package)
 } // namespace
 
 // Opens the bytes as a package, asks every query and unpacks it into a fresh
-// folder; nothing may appear beside that folder.
+// folder; nothing may appear beside that folder, nor more bytes in it than the
+// package holds.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const fs::path& base = Scratch();
@@ -91,6 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         entries.insert(entry.path().filename().string());
     if (entries != std::set<std::string>{"in.fdp", "target"}) {
         std::fprintf(stderr, "unpacking wrote beside its target\n");
+        std::abort();
+    }
+    // A package unpacks in at most its own size.
+    std::uintmax_t written = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(target))
+        if (entry.is_regular_file())
+            written += entry.file_size();
+    if (written > size) {
+        std::fprintf(stderr, "unpacking wrote %ju bytes of a %zu-byte package\n", written, size);
         std::abort();
     }
     return 0;

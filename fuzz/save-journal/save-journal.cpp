@@ -3,7 +3,7 @@
 // without a fault, and what was read must write and read back as itself,
 // wherever its folder is. The bytes are also read closed by the end line a
 // whole journal has, so that the lines before it are reached at all.
-#include "App/SaveJournal.h"
+#include "Save/SaveJournal.h"
 
 #include <QCryptographicHash>
 

@@ -6,9 +6,6 @@
 #include "App/CtfFile.h"
 #include "App/DSCUSMFile.h"
 #include "App/SaveChecks.h"
-#include "App/SaveFileSystem.h"
-#include "App/SaveJournal.h"
-#include "App/StagedSave.h"
 #include "App/ZAVEditorDoc.h"
 #include "Core/ErrorCheck.h"
 #include "Core/Files.h"
@@ -21,6 +18,11 @@
 #include "Platform/ProfileReader.h"
 #include "Platform/ProfileWriter.h"
 #include "Platform/RegularFile.h"
+#include "Save/SaveFileSystem.h"
+#include "Save/SaveFolders.h"
+#include "Save/SaveJournal.h"
+#include "Save/SavePlace.h"
+#include "Save/StagedSave.h"
 
 #include <algorithm>
 #include <climits>

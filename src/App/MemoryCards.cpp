@@ -13,26 +13,9 @@
 
 namespace {
 
-std::string_view WithoutTrailingSlashes(std::string_view path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
-    return path;
-}
-
 bool StartsWith(std::string_view text, std::string_view start)
 {
     return text.substr(0, start.size()) == start;
-}
-
-// The path equals the folder or lies inside it.
-bool IsInFolder(std::string_view path, std::string_view folder)
-{
-    folder = WithoutTrailingSlashes(folder);
-    path = WithoutTrailingSlashes(path);
-    if (folder == "/")
-        return StartsWith(path, "/");
-    return path == folder || (StartsWith(path, folder) && path[folder.size()] == '/');
 }
 
 // Where the system keeps its own files: a volume there is never taken away.
@@ -92,19 +75,6 @@ BlockDevice DescribeBlockDevice(const QByteArray& device)
         sysPath = QFileInfo(sysPath).path();
     }
     return described;
-}
-
-bool SameDevice(const std::string& a, const std::string& b)
-{
-    struct stat first = {};
-    struct stat second = {};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev;
-}
-
-bool IsExistingFolder(const std::string& path)
-{
-    struct stat info = {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 } // namespace
@@ -208,31 +178,4 @@ std::string MissingCardLines(std::string_view cardRoot, std::string_view file)
     lines += '\n';
     lines += file;
     return lines;
-}
-
-std::string_view VolumeMountFolderOf(std::string_view path, const std::vector<std::string_view>& mountFolders)
-{
-    for (const std::string_view folder : mountFolders)
-        if (IsInFolder(path, folder))
-            return folder;
-    return {};
-}
-
-bool MayMakeMissingFolders(const std::string& folder, const std::vector<std::string_view>& mountFolders)
-{
-    std::string nearest(WithoutTrailingSlashes(folder));
-    while (!nearest.empty() && !IsExistingFolder(nearest)) {
-        const std::size_t slash = nearest.rfind('/');
-        if (slash == std::string::npos)
-            return true;
-        nearest = slash == 0 ? std::string("/") : nearest.substr(0, slash);
-    }
-    const std::string_view mountFolder = VolumeMountFolderOf(folder, mountFolders);
-    if (mountFolder.empty())
-        return true;
-    // Beside the mount points, or in a mount point whose volume is gone.
-    if (!IsInFolder(nearest, mountFolder) ||
-        WithoutTrailingSlashes(nearest) == WithoutTrailingSlashes(mountFolder))
-        return false;
-    return !SameDevice(nearest, std::string(mountFolder));
 }

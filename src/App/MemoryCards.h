@@ -1,6 +1,8 @@
-// Memory cards: which mounted volumes count as cards, which card a path lies
-// on, and whether a save may make the missing folders of its path.
+// Memory cards: which mounted volumes count as cards and which card a path
+// lies on (where a save may make missing folders: Save/MountFolders).
 #pragma once
+
+#include "Save/MountFolders.h"
 
 #include <string>
 #include <string_view>
@@ -55,18 +57,3 @@ private:
 // What "card not found" names below its text: the folder the card was
 // mounted at, which tells the user which card to put back, then the file.
 std::string MissingCardLines(std::string_view cardRoot, std::string_view file);
-
-// The folders under which volumes are mounted.
-inline constexpr std::string_view kVolumeMountFolders[] = {"/media", "/run/media", "/mnt"};
-
-// The folder of `mountFolders` that holds the path (or is it); empty when none.
-std::string_view VolumeMountFolderOf(std::string_view path,
-                                     const std::vector<std::string_view>& mountFolders);
-
-// Whether a save may make the missing folders of `folder`. Where volumes are
-// mounted, only inside a mounted volume: the nearest existing folder must lie
-// on another device than the mount folder, or the save would recreate a
-// card's mount point or write a card's folders onto the computer's own disk.
-bool MayMakeMissingFolders(const std::string& folder,
-                           const std::vector<std::string_view>& mountFolders = {
-                               std::begin(kVolumeMountFolders), std::end(kVolumeMountFolders)});

@@ -2,7 +2,6 @@
 
 #include "App/LayoutFolderServices.h"
 #include "App/MessageBoxes.h"
-#include "App/StagedSave.h"
 #include "Core/ErrorCheck.h"
 #include "Core/Files.h"
 #include "Core/LocalizeScript.h"
@@ -11,6 +10,7 @@
 #include "Core/SystemFolders.h"
 #include "Platform/FileSystem.h"
 #include "Platform/ProfileReader.h"
+#include "Save/StagedSave.h"
 #include "Script/DSCPaperVariant.h"
 
 #include <QDir>

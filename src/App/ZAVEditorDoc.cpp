@@ -10,8 +10,6 @@
 #include "App/MainMenu.h"
 #include "App/MessageBoxes.h"
 #include "App/SaveDialogStart.h"
-#include "App/SaveFileSystem.h"
-#include "App/StagedSave.h"
 #include "Core/Files.h"
 #include "Core/PaperRules.h"
 #include "Core/Path.h"
@@ -21,6 +19,10 @@
 #include "Platform/FileSystem.h"
 #include "Platform/ShiftJis.h"
 #include "Platform/SystemRefusal.h"
+#include "Save/SaveFileSystem.h"
+#include "Save/SaveIdentity.h"
+#include "Save/SavePlace.h"
+#include "Save/StagedSave.h"
 #include "Script/HeaderSection.h"
 
 #include <QApplication>

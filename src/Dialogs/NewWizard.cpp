@@ -133,6 +133,14 @@ void CWizardDialog::paintEvent(QPaintEvent*)
     PaintPage(painter);
 }
 
+void CWizardDialog::SetSidePicture(int sidePictureId)
+{
+    if (sidePictureId == m_sidePictureId)
+        return;
+    m_sidePictureId = sidePictureId;
+    update();
+}
+
 // ---------------------------------------------------------------------------
 // CSelectStartDialog
 

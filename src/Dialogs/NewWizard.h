@@ -51,6 +51,8 @@ protected:
     void DrawBitmapAt(QPainter& painter, int bitmapId, int placeholderId);
     QWidget* Control(int controlId) const;
     CNewWizard* Sheet() const;
+    // Shows another side picture (bitmap id), drawn at once.
+    void SetSidePicture(int sidePictureId);
 
     IDialogShell& m_shell;
 

@@ -65,7 +65,17 @@ int MarginModeOf(int area, int paper, bool autoCutter, int showAutoCutter)
 // ---------------------------------------------------------------------------
 // CPaperSettingDialog
 
-CPaperSettingDialog::CPaperSettingDialog(IDialogShell& shell) : CWizardDialog(shell, 132, 29, 409)
+namespace {
+
+// The side picture shows a page of the direction chosen (1 landscape).
+constexpr int kPortraitSidePicture = 409;
+constexpr int kLandscapeSidePicture = 528;
+constexpr int kLandscape = 1;
+
+} // namespace
+
+CPaperSettingDialog::CPaperSettingDialog(IDialogShell& shell)
+    : CWizardDialog(shell, 132, 29, kPortraitSidePicture)
 {
     auto* paperLabel = new QLabel(this);
     AddControl(paperLabel, 1300);
@@ -80,6 +90,9 @@ CPaperSettingDialog::CPaperSettingDialog(IDialogShell& shell) : CWizardDialog(sh
         AddControl(new QWidget(this), placeholder);
     AddDirectionControls(this);
     m_direction = RadioGroup(this, {1034, 1035});
+    connect(m_direction, &QButtonGroup::idToggled, this, [this](int, bool) {
+        SetSidePicture(m_direction->checkedId() == kLandscape ? kLandscapeSidePicture : kPortraitSidePicture);
+    });
     connect(m_papers, &QComboBox::currentIndexChanged, this, [this] {
         if (m_filling)
             return;

@@ -3,6 +3,7 @@
 #include "App/ZAVEditorView.h"
 #include "Core/ErrorCheck.h"
 #include "Dialogs/PictureRange.h"
+#include "ImageProcessing/FittedPicture.h"
 #include "ImageProcessing/JpegFile.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Platform/DialogLayoutTarget.h"
@@ -272,8 +273,21 @@ void CRangePictureView::RenderAll()
     const int height = static_cast<int>(static_cast<long long>(visible.Height()) * zoom / 100);
     if (width <= 0 || height <= 0)
         return;
-    m_offscreen.StretchDIBitsFrom(m_geometry.Horizontal().offset, m_geometry.Vertical().offset, width, height,
-                                  visible.left, picture.cy - visible.bottom, visible.Width(),
+    const int x = m_geometry.Horizontal().offset;
+    const int y = m_geometry.Vertical().offset;
+    if (zoom < 100) {
+        // Shrunk as the page shrinks a picture, so that fine detail looks as it does there.
+        CFittedPictureRows shown;
+        try {
+            ShowPartReduced(shown, m_pixels.get(), nullptr, 0, picture.cx, picture.cy, visible, SIZE{width, height});
+        } catch (int) {
+            BoolCheck(0, ErrorIdReported);
+        }
+        m_offscreen.StretchDIBitsFrom(x, y, width, height, 0, 0, width, height, 32, width, height,
+                                      shown.Pixels().data(), SRCCOPY);
+        return;
+    }
+    m_offscreen.StretchDIBitsFrom(x, y, width, height, visible.left, picture.cy - visible.bottom, visible.Width(),
                                   visible.Height(), 32, picture.cx, picture.cy, m_pixels.get(), SRCCOPY);
 }
 

@@ -4,7 +4,6 @@
 #include "App/LayoutFolderServices.h"
 #include "App/MessageBoxes.h"
 #include "App/SaveChecks.h"
-#include "App/StagedSave.h"
 #include "App/ZAVEditorDoc.h"
 #include "Core/Files.h"
 #include "Core/Path.h"
@@ -15,6 +14,7 @@
 #include "Dialogs/DialogSupport.h"
 #include "Dialogs/SaveNameSupport.h"
 #include "Platform/FileSystem.h"
+#include "Save/StagedSave.h"
 
 #include <QComboBox>
 #include <QDir>

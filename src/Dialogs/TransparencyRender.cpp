@@ -3,6 +3,7 @@
 #include "Core/ErrorCheck.h"
 #include "Dialogs/TransparencyGeometry.h"
 #include "Dialogs/TransparencyMask.h"
+#include "ImageProcessing/FittedPicture.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/ImageIcon.h"
 #include "ImageProcessing/MaskBlend.h"
@@ -193,10 +194,25 @@ void CTransparencyRenderer::DrawArea(CImage& display, const CTransparencyGeometr
         x0 = shown.left - PositiveMod(p.x, m_tileWidth) * zoom / 100;
         y0 = shown.top - PositiveMod(p.y, m_tileHeight) * zoom / 100;
     }
+    // Shrunk, the picture is shown as the page shows it (each window pixel
+    // the mean of the picture pixels it stands for, its mask too) and sampled
+    // one to one; else each window pixel shows its nearest picture pixel.
+    const bool reduced = zoom < 100;
+    CFittedPictureRows shrunk;
+    if (reduced) {
+        try {
+            ShowPartReduced(shrunk, picture.GetPixels(), picture.GetMask(), std::size_t(picture.GetStride()),
+                            picture.GetWidth(), picture.GetHeight(), area,
+                            SIZE{static_cast<int>(dw), static_cast<int>(dh)});
+        } catch (int) {
+            BoolCheck(0, ErrorIdSilent);
+        }
+    }
     std::vector<int> columns(static_cast<std::size_t>(count));
     std::vector<int> tileColumns(static_cast<std::size_t>(count));
     for (int x = shown.left; x < shown.right; ++x) {
-        columns[x - shown.left] = area.left + static_cast<int>((x - window.left) * sw / dw);
+        columns[x - shown.left] =
+            reduced ? x - window.left : area.left + static_cast<int>((x - window.left) * sw / dw);
         tileColumns[x - shown.left] = checker ? PositiveMod(x - x0, m_tileWidth) : 0;
     }
     // The background of each tile row along the window row, made when first needed.
@@ -212,10 +228,12 @@ void CTransparencyRenderer::DrawArea(CImage& display, const CTransparencyGeometr
         return line;
     };
 
-    const int height = picture.GetHeight();
-    const int stride = picture.GetStride();
-    const auto* pixels = reinterpret_cast<const std::uint32_t*>(picture.GetPixels());
-    const std::uint8_t* mask = picture.GetMask();
+    const int width = reduced ? static_cast<int>(dw) : picture.GetWidth();
+    const int height = reduced ? static_cast<int>(dh) : picture.GetHeight();
+    const std::size_t stride = reduced ? shrunk.PlaneStride() : std::size_t(picture.GetStride());
+    const auto* pixels =
+        reduced ? shrunk.Pixels().data() : reinterpret_cast<const std::uint32_t*>(picture.GetPixels());
+    const std::uint8_t* mask = reduced ? shrunk.Plane().data() : picture.GetMask();
     // The picture row under the window row, sampled along it; the mask in the
     // layout of an image's mask, so that the masked drawing's blend applies:
     // (s x (255 - a) + d x a) / 255 per colour byte over the background.
@@ -226,7 +244,7 @@ void CTransparencyRenderer::DrawArea(CImage& display, const CTransparencyGeometr
     int previousTileClass = -1;
     const std::uint32_t* previousOut = nullptr;
     for (int y = shown.top; y < shown.bottom; ++y) {
-        const int py = area.top + static_cast<int>((y - window.top) * sh / dh);
+        const int py = reduced ? y - window.top : area.top + static_cast<int>((y - window.top) * sh / dh);
         const int tileRow = checker ? PositiveMod(y - y0, m_tileHeight) : 0;
         const int tileClass = checker ? m_tileRowClass[tileRow] : 0;
         std::uint32_t* out = DisplayRow(display, y) + shown.left;
@@ -237,8 +255,7 @@ void CTransparencyRenderer::DrawArea(CImage& display, const CTransparencyGeometr
         }
         if (py != sampledRow) {
             const std::size_t stored = static_cast<std::size_t>(height - 1 - py);
-            GatherPixels(pixels + stored * picture.GetWidth(), picture.GetWidth(), columns.data(),
-                         sampled.data(), count);
+            GatherPixels(pixels + stored * std::size_t(width), width, columns.data(), sampled.data(), count);
             GatherMaskBytes(mask + stored * stride, columns.data(), sampledMask.data(), count);
             sampledRow = py;
         }

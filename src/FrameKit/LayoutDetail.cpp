@@ -100,15 +100,27 @@ int ZAVLayoutDetail::Load(const char* path)
 
 int ZAVLayoutDetail::LoadText(const char* folder, std::int32_t length, const char* text)
 {
+    if (length < 0 || (text == nullptr && length > 0))
+        return ZAV_ERR_ARGUMENT;
     int rc = ZavGuard([&]() -> int {
-        if (length < 0 || (text == nullptr && length > 0))
-            return ZAV_ERR_ARGUMENT;
+        return LoadText(folder, std::string(text == nullptr ? "" : text, static_cast<std::size_t>(length)));
+    });
+    if (rc != ZAV_OK) {
+        Clear();
+        m_text.clear();
+    }
+    return rc;
+}
+
+int ZAVLayoutDetail::LoadText(const char* folder, std::string&& text)
+{
+    int rc = ZavGuard([&]() -> int {
         std::string absolute;
         if (int r = AbsoluteFolder(folder, absolute))
             return r;
         Clear();
         std::memset(m_path, 0, sizeof m_path);
-        m_text.assign(text == nullptr ? "" : text, static_cast<std::size_t>(length));
+        m_text = std::move(text);
         return Read(absolute, &m_text);
     });
     if (rc != ZAV_OK) {
@@ -248,26 +260,22 @@ void ZAVLayoutDetail::Summarise()
     h.insertFrameCount = static_cast<std::int32_t>(frames.size());
 }
 
-// Orders follow the frame numbers 1, 2, ... and file order within a number.
-// The numbers are visited as they occur rather than counted up to the
-// largest, which a hostile file could set to two billion.
+// Orders follow the frame numbers 1, 2, ... and file order within a number:
+// the frames sorted once by number, never a walk over the items per number.
 void ZAVLayoutDetail::NumberInsertFrames()
 {
-    std::set<std::int32_t> numbers;
+    std::vector<std::pair<std::int32_t, ZAVPictureObject*>> frames;
     for (const auto& item : m_items)
         if (item->GetKind() == 0) {
-            const auto& p = static_cast<const ZAVPictureObject&>(*item);
+            auto& p = static_cast<ZAVPictureObject&>(*item);
             if (!p.isFixed && p.frameNumber >= 1)
-                numbers.insert(p.frameNumber);
+                frames.emplace_back(p.frameNumber, &p);
         }
+    std::stable_sort(frames.begin(), frames.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::int32_t next = 0;
-    for (std::int32_t n : numbers)
-        for (const auto& item : m_items)
-            if (item->GetKind() == 0) {
-                auto& p = static_cast<ZAVPictureObject&>(*item);
-                if (!p.isFixed && p.frameNumber == n)
-                    p.order = next++;
-            }
+    for (const auto& frame : frames)
+        frame.second->order = next++;
 }
 
 int ZAVLayoutDetail::GetHeader(LayoutHeaderRecord* out) const

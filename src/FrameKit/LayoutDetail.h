@@ -109,6 +109,8 @@ public:
 
     int Load(const char* path);
     int LoadText(const char* folder, std::int32_t length, const char* text);
+    // The same, keeping the text given rather than a copy of it.
+    int LoadText(const char* folder, std::string&& text);
     void Clear();
     int GetHeader(LayoutHeaderRecord* out) const;
     std::int32_t GetItemCount() const { return static_cast<std::int32_t>(m_items.size()); }

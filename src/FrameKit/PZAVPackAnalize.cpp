@@ -31,6 +31,7 @@ void PZAVPackAnalize::Clear()
 {
     for (auto& group : m_groups)
         group.clear();
+    m_byName.clear();
 }
 
 int PZAVPackAnalize::GetCount(int group) const
@@ -63,19 +64,17 @@ int PZAVPackAnalize::AddFile(int group, const char* path, const char* name)
             return ZAV_ERR_NAME_TOO_LONG;
         if (member.empty() || member.size() > kMemberNameMax)
             return ZAV_ERR_NAME_TOO_LONG;
-        for (const auto& collected : m_groups) {
-            for (const PackageSource& source : collected) {
-                if (!ZavSameNameNoCase(source.name, member))
-                    continue;
-                // Host paths are case-sensitive: one path is one file.
-                if (source.path == path)
-                    return ZAV_OK;
-                return ZAV_ERR_NAME_CLASH;
-            }
-        }
+        // Names are unique once collected, so one look-up finds the only
+        // file that could share this one's name.
+        const std::string folded = ZavFoldedName(member);
+        const auto collected = m_byName.find(folded);
+        if (collected != m_byName.end())
+            // Host paths are case-sensitive: one path is one file.
+            return collected->second == path ? ZAV_OK : ZAV_ERR_NAME_CLASH;
         if (group < 0 || group >= kGroupCount)
             return ZAV_ERR_GROUP;
         m_groups[group].push_back({path, member});
+        m_byName.emplace(folded, path);
         return ZAV_OK;
     });
 }

@@ -3,6 +3,9 @@
 #include "FrameKit/FileUtil.h"
 #include "FrameKit/PackageFormat.h"
 
+#include <map>
+#include <string>
+
 // Works out which files go into a package and under which names: the layout
 // scripts and every file they reference, sorted into the member groups.
 class PZAVPackAnalize
@@ -26,6 +29,8 @@ private:
     int AddReferenced(int group, const char* resolved, const char* written);
 
     PackageGroups m_groups;
+    // Collected paths by their folded member names.
+    std::map<std::string, std::string> m_byName;
 };
 
 // Writes the package from what the analysis collected.

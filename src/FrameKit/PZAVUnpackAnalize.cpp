@@ -84,14 +84,14 @@ int PZAVUnpackAnalize::FindIndex(char name[256]) const
     return ZAV_ERR_NO_INDEX;
 }
 
-int PZAVUnpackAnalize::ReadText(const char* name, std::vector<char>& text, std::uint32_t* offset,
+int PZAVUnpackAnalize::ReadText(const char* name, std::string& text, std::uint32_t* offset,
                                 std::uint32_t* size) const
 {
     if (int rc = m_package.FindMember(name, offset, size))
         return rc;
     if (*size > kZavMaxTextFile)
         return ZAV_ERR_FILE_IO;
-    text.assign(*size + 1u, '\0');
+    text.assign(*size, '\0');
     return m_package.ReadMember(name, text.data(), *size);
 }
 
@@ -100,13 +100,13 @@ int PZAVUnpackAnalize::ReadLayout(int member)
     char name[256];
     if (int rc = m_package.GetMemberName(kGroupLayouts, member, name))
         return rc;
-    std::vector<char> text;
+    std::string text;
     std::uint32_t offset = 0, size = 0;
     if (int rc = ReadText(name, text, &offset, &size))
         return rc;
     auto sdk = std::make_unique<ZAV_SDK_PACK>();
     const std::string folder = "/";
-    if (int rc = sdk->OpenLayoutText(folder.c_str(), static_cast<std::int32_t>(size), text.data()))
+    if (int rc = sdk->OpenLayoutText(folder.c_str(), std::move(text)))
         return rc;
     auto entry = std::make_unique<PZAVLayoutFileInfo>();
     auto header = std::make_unique<LayoutHeaderRecord>();
@@ -153,7 +153,7 @@ int PZAVUnpackAnalize::OpenBody(const char* package)
         return rc;
     char indexName[256] = {};
     if (FindIndex(indexName) == ZAV_OK) {
-        std::vector<char> text;
+        std::string text;
         std::uint32_t offset = 0, size = 0;
         if (int rc = ReadText(indexName, text, &offset, &size))
             return rc;

@@ -5,6 +5,7 @@
 #include "FrameKit/PackageRecords.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class USMParser;
@@ -40,7 +41,7 @@ public:
 
 private:
     int OpenBody(const char* package);
-    int ReadText(const char* name, std::vector<char>& text, std::uint32_t* offset, std::uint32_t* size) const;
+    int ReadText(const char* name, std::string& text, std::uint32_t* offset, std::uint32_t* size) const;
     int ReadLayout(int member);
     bool ValidLayout(int layout) const;
 

@@ -157,6 +157,11 @@ int PZAVUnpackage::WriteMember(const PZAVUnpackAnalize& analysis, const MemberRe
         relative += component + "/";
     if (!m_written.insert(relative + name).second)
         return ZAV_OK;
+    // Bodies never overlap (the directory is checked so), so only a member
+    // written again under another folder can spend more than the package.
+    if (record.size > m_unwritten)
+        return ZAV_ERR_FILE_IO;
+    m_unwritten -= record.size;
     const int fd =
         ::openat(parent->fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) {
@@ -259,6 +264,7 @@ int PZAVUnpackage::Unpackage(const char* package, const char* targetFolder, int*
         auto analysis = std::make_unique<PZAVUnpackAnalize>();
         if (int rc = analysis->Open(package))
             return rc;
+        m_unwritten = analysis->Package().FileSize();
         return WriteAll(*analysis, warning);
     });
     if (rc != ZAV_OK)

@@ -2,6 +2,7 @@
 
 #include "FrameKit/PackageRecords.h"
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -63,6 +64,8 @@ private:
     // Members this call wrote, below the target: a picture that two layouts
     // share is written once and is no existing file.
     std::set<std::string> m_written;
+    // What this call may still write: a package unpacks in at most its size.
+    std::uint64_t m_unwritten = 0;
 };
 
 // Where a member with that folder part (CP932, "\"-separated) goes below the

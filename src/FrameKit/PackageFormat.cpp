@@ -4,12 +4,15 @@
 #include "FrameKit/PackageErrorCode.h"
 #include "FrameKit/PackageText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -114,29 +117,13 @@ bool IsSafeNameField(const std::array<char, kMemberNameField>& field)
     return ZavReferenceName(name) == name && name.front() != '\\';
 }
 
-unsigned char Upper(unsigned char c)
+// The field as FindMember compares it: its name folded, zero-filled.
+std::array<char, kMemberNameField> FoldedField(const std::array<char, kMemberNameField>& a)
 {
-    return (c >= 'a' && c <= 'z') ? c - 32 : c;
-}
-
-// Compares over the 13 bytes, upper-casing single-byte letters only.
-bool SameField(const std::array<char, kMemberNameField>& a, const std::array<char, kMemberNameField>& b)
-{
-    for (std::size_t i = 0; i < kMemberNameField; ++i) {
-        const unsigned char ca = static_cast<unsigned char>(a[i]);
-        const unsigned char cb = static_cast<unsigned char>(b[i]);
-        if (IsSjisLeadByte(ca) && i + 1 < kMemberNameField) {
-            if (ca != cb || a[i + 1] != b[i + 1])
-                return false;
-            ++i;
-            continue;
-        }
-        if (Upper(ca) != Upper(cb))
-            return false;
-        if (ca == '\0')
-            return true;
-    }
-    return true;
+    const std::string folded = ZavFoldedName(std::string(a.data(), strnlen(a.data(), kMemberNameField)));
+    std::array<char, kMemberNameField> out{};
+    std::memcpy(out.data(), folded.data(), folded.size());
+    return out;
 }
 
 } // namespace
@@ -325,6 +312,8 @@ void PZAVPackageInfo::Reset()
     m_path.clear();
     m_header = PackageHeader();
     m_tables = {};
+    m_byName.clear();
+    m_fileSize = 0;
 }
 
 int PZAVPackageInfo::ReadDirectory(int fd, std::uint64_t fileSize)
@@ -351,11 +340,43 @@ int PZAVPackageInfo::ReadDirectory(int fd, std::uint64_t fileSize)
             std::memcpy(t.names[i].data(), arrays.data() + 8 * n + kMemberNameField * i, kMemberNameField);
             if (!IsSafeNameField(t.names[i]))
                 return ZAV_ERR_FILE_IO;
-            if (static_cast<std::uint64_t>(t.offsets[i]) + t.sizes[i] > fileSize)
-                return ZAV_ERR_FILE_IO;
         }
     }
+    return CheckBodies(pos, fileSize);
+}
+
+int PZAVPackageInfo::CheckBodies(std::uint64_t directoryEnd, std::uint64_t fileSize) const
+{
+    // Every body lies between the directory and the end of the file, and no
+    // two share a byte: a package never yields more bytes than it holds.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> bodies;
+    for (const GroupTable& t : m_tables)
+        for (std::uint32_t i = 0; i < t.Count(); ++i) {
+            const std::uint64_t start = t.offsets[i];
+            const std::uint64_t end = start + t.sizes[i];
+            if (start < directoryEnd || end > fileSize)
+                return ZAV_ERR_FILE_IO;
+            if (end > start)
+                bodies.emplace_back(start, end);
+        }
+    std::sort(bodies.begin(), bodies.end());
+    for (std::size_t i = 1; i < bodies.size(); ++i)
+        if (bodies[i].first < bodies[i - 1].second)
+            return ZAV_ERR_FILE_IO;
     return ZAV_OK;
+}
+
+void PZAVPackageInfo::IndexNames()
+{
+    // Ordered by folded name, then group and member order, so that a binary
+    // search finds the member a walk in group order would find first.
+    m_byName.clear();
+    for (int g = 0; g < kGroupCount; ++g)
+        for (std::uint32_t i = 0; i < m_tables[g].Count(); ++i)
+            m_byName.push_back({FoldedField(m_tables[g].names[i]), g, i});
+    std::sort(m_byName.begin(), m_byName.end(), [](const NameEntry& a, const NameEntry& b) {
+        return std::tie(a.folded, a.group, a.index) < std::tie(b.folded, b.group, b.index);
+    });
 }
 
 int PZAVPackageInfo::Open(const char* package)
@@ -380,6 +401,8 @@ int PZAVPackageInfo::Open(const char* package)
             Reset();
             return rc;
         }
+        IndexNames();
+        m_fileSize = fileSize;
         m_path = package;
         return ZAV_OK;
     });
@@ -412,18 +435,18 @@ int PZAVPackageInfo::FindMember(const char* name, std::uint32_t* offset, std::ui
         return ZAV_ERR_MEMBER_NOT_FOUND;
     std::array<char, kMemberNameField> wanted{};
     std::memcpy(wanted.data(), name, len);
-    for (const GroupTable& t : m_tables) {
-        for (std::uint32_t i = 0; i < t.Count(); ++i) {
-            if (SameField(wanted, t.names[i])) {
-                if (offset != nullptr)
-                    *offset = t.offsets[i];
-                if (size != nullptr)
-                    *size = t.sizes[i];
-                return ZAV_OK;
-            }
-        }
-    }
-    return ZAV_ERR_MEMBER_NOT_FOUND;
+    const auto folded = FoldedField(wanted);
+    const auto at = std::lower_bound(
+        m_byName.begin(), m_byName.end(), folded,
+        [](const NameEntry& e, const std::array<char, kMemberNameField>& f) { return e.folded < f; });
+    if (at == m_byName.end() || at->folded != folded)
+        return ZAV_ERR_MEMBER_NOT_FOUND;
+    const GroupTable& t = m_tables[at->group];
+    if (offset != nullptr)
+        *offset = t.offsets[at->index];
+    if (size != nullptr)
+        *size = t.sizes[at->index];
+    return ZAV_OK;
 }
 
 int PZAVPackageInfo::ReadMember(const char* name, void* buffer, std::uint32_t count) const

@@ -79,6 +79,8 @@ public:
     int Open(const char* package);
     void Reset();
     const std::string& Path() const { return m_path; }
+    // The package's size when it was opened.
+    std::uint64_t FileSize() const { return m_fileSize; }
     int GetCount(int group) const;
     // out holds 256 bytes.
     int GetMemberName(int group, int index, char* out) const;
@@ -88,10 +90,21 @@ public:
 
 private:
     int ReadDirectory(int fd, std::uint64_t fileSize);
+    int CheckBodies(std::uint64_t directoryEnd, std::uint64_t fileSize) const;
+    void IndexNames();
+
+    struct NameEntry
+    {
+        std::array<char, kMemberNameField> folded;
+        int group;
+        std::uint32_t index;
+    };
 
     std::string m_path;
     PackageHeader m_header;
     std::array<GroupTable, kGroupCount> m_tables;
+    std::vector<NameEntry> m_byName;
+    std::uint64_t m_fileSize = 0;
 };
 
 // The name field as a string: its bytes up to the first NUL.

@@ -79,19 +79,18 @@ std::string ZavHostName(const std::string& path)
 
 bool ZavSameNameNoCase(const std::string& a, const std::string& b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const unsigned char ca = static_cast<unsigned char>(a[i]);
-        const unsigned char cb = static_cast<unsigned char>(b[i]);
-        if (IsSjisLeadByte(ca) && i + 1 < a.size()) {
-            if (ca != cb || a[i + 1] != b[i + 1])
-                return false;
+    return a.size() == b.size() && ZavFoldedName(a) == ZavFoldedName(b);
+}
+
+std::string ZavFoldedName(const std::string& name)
+{
+    std::string out = name;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(out[i]);
+        if (IsSjisLeadByte(c) && i + 1 < out.size())
             ++i;
-            continue;
-        }
-        if (Upper(ca) != Upper(cb))
-            return false;
+        else
+            out[i] = static_cast<char>(Upper(c));
     }
-    return true;
+    return out;
 }

@@ -16,3 +16,5 @@ std::string ZavHostName(const std::string& path);
 // Equal without regard to case of single-byte letters; double-byte
 // characters compare as they are.
 bool ZavSameNameNoCase(const std::string& a, const std::string& b);
+// The name as ZavSameNameNoCase compares it: single-byte letters upper-cased.
+std::string ZavFoldedName(const std::string& name);

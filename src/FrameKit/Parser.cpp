@@ -2,8 +2,10 @@
 
 #include "FrameKit/PackageErrorCode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -55,7 +57,10 @@ void ParseKeyLine(ZAV_Section& section, const std::string& line, std::size_t pos
             break;
         ++e;
     }
-    section.AddKey(name.c_str(), line.substr(v, e - v).c_str(), call);
+    // The kit's texts are C strings: a NUL byte ends a name or a value.
+    std::string_view value(line.data() + v, e - v);
+    value = value.substr(0, value.find('\0'));
+    section.AddKey(std::string_view(name.c_str()), value, call);
 }
 
 } // namespace
@@ -75,6 +80,7 @@ int ZAVParser::Parse(const char* stopSection)
 {
     return ZavGuard([&]() -> int {
         m_sections.clear();
+        m_byName.clear();
         if (!FileExists(m_path))
             return ZAV_ERR_NOT_FOUND;
         ZAV_FileUtil file(m_path, true, false);
@@ -88,7 +94,7 @@ int ZAVParser::Parse(const char* stopSection)
         std::vector<char> bytes(size + 1u);
         if (int rc = file.Read(size, bytes.data()))
             return rc;
-        return ParseLines(bytes.data(), size, stopSection);
+        return ParseIndexed(bytes.data(), size, stopSection);
     });
 }
 
@@ -96,9 +102,10 @@ int ZAVParser::ParseMemory(const char* bytes, std::size_t count, const char* sto
 {
     return ZavGuard([&]() -> int {
         m_sections.clear();
+        m_byName.clear();
         if (bytes == nullptr && count != 0)
             return ZAV_ERR_ARGUMENT;
-        return ParseLines(bytes, count, stopSection);
+        return ParseIndexed(bytes, count, stopSection);
     });
 }
 
@@ -107,8 +114,10 @@ int ZAVParser::ParseLines(const char* bytes, std::size_t count, const char* stop
     const char* p = bytes;
     const char* end = bytes + count;
     bool stopAfterThis = false;
+    std::string line;
+    line.reserve(kLineLimit);
     while (p < end) {
-        std::string line;
+        line.clear();
         while (p < end && *p != '\r' && *p != '\n') {
             std::size_t width = Lead(p, end) ? 2 : 1;
             if (line.size() + width <= kLineLimit)
@@ -140,12 +149,32 @@ int ZAVParser::ParseLines(const char* bytes, std::size_t count, const char* stop
     return ZAV_OK;
 }
 
+int ZAVParser::ParseIndexed(const char* bytes, std::size_t count, const char* stopSection)
+{
+    const int rc = ParseLines(bytes, count, stopSection);
+    // The first section of a name is found by a binary search, so that asking
+    // a section for each of its lines in turn stays linear.
+    m_byName.resize(m_sections.size());
+    for (std::uint32_t i = 0; i < m_byName.size(); ++i)
+        m_byName[i] = i;
+    std::sort(m_byName.begin(), m_byName.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const int order = std::strcmp(m_sections[a]->name, m_sections[b]->name);
+        return order < 0 || (order == 0 && a < b);
+    });
+    return rc;
+}
+
 const ZAV_Section* ZAVParser::FindSection(const char* name) const
 {
-    for (const auto& s : m_sections)
-        if (s->NameEquals(name))
-            return s.get();
-    return nullptr;
+    if (name == nullptr)
+        return nullptr;
+    const auto at =
+        std::lower_bound(m_byName.begin(), m_byName.end(), name, [&](std::uint32_t i, const char* n) {
+            return std::strcmp(m_sections[i]->name, n) < 0;
+        });
+    if (at == m_byName.end() || !m_sections[*at]->NameEquals(name))
+        return nullptr;
+    return m_sections[*at].get();
 }
 
 bool ZAVParser::GetValue(const char* section, const char* key, char* out, int outSize, int occurrence,

@@ -4,6 +4,7 @@
 #include "FrameKit/Section.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -31,9 +32,12 @@ public:
 
 protected:
     int ParseLines(const char* bytes, std::size_t count, const char* stopSection);
+    int ParseIndexed(const char* bytes, std::size_t count, const char* stopSection);
 
     ZAVPath m_path;
     std::vector<std::unique_ptr<ZAV_Section>> m_sections;
+    // Section positions ordered by name, then by position.
+    std::vector<std::uint32_t> m_byName;
 };
 
 // Integer part and fractional digits of a value such as "1.10".

@@ -311,6 +311,17 @@ int ZAV_SDK_PACK::OpenLayoutText(const char* folder, std::int32_t length, const 
     });
 }
 
+int ZAV_SDK_PACK::OpenLayoutText(const char* folder, std::string&& text)
+{
+    return ZavGuard([&]() -> int {
+        if (Busy())
+            return ZAV_ERR_BUSY;
+        if (int rc = Documents().GetDetail()->LoadText(folder, std::move(text)))
+            return rc;
+        return AttachLocationChange();
+    });
+}
+
 void ZAV_SDK_PACK::GetThumbnailName(char out[256])
 {
     if (out != nullptr)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class ZAVDocuments;
 
@@ -81,6 +82,8 @@ class ZAV_SDK_PACK : public ZAV_SDK
 {
 public:
     virtual int OpenLayoutText(const char* folder, std::int32_t length, const char* text);
+    // The same, keeping the text given rather than a copy of it.
+    int OpenLayoutText(const char* folder, std::string&& text);
 
     void GetThumbnailName(char out[256]);
     void GetSoundName(char out[256]);

@@ -207,11 +207,7 @@ int ReductionForBox(std::uint32_t width, std::uint32_t height, int boxWidth, int
         CalcAspectFitRect(static_cast<int>(width), static_cast<int>(height), boxWidth, boxHeight, true);
     if (fit.IsEmpty())
         return 1;
-    for (int reduction = 8; reduction > 1; reduction /= 2)
-        if (ReducedSide(width, reduction) >= std::uint32_t(fit.Width()) &&
-            ReducedSide(height, reduction) >= std::uint32_t(fit.Height()))
-            return reduction;
-    return 1;
+    return LargestReductionKeeping(width, height, std::uint32_t(fit.Width()), std::uint32_t(fit.Height()));
 }
 
 void PlaceScaledPicture(CImage* target, const std::uint8_t* pixels, const std::uint8_t* plane, int width,

@@ -62,16 +62,14 @@ private:
 
 // The one decode of an EFF stream (positioned at its start) into what the
 // allocator makes, reduced as it asks; the maximum refuses the picture by its
-// full size before anything is decoded, its size going to `size`. A
-// reduction the decoder does not offer decodes at full size, as a JPEG does.
+// full size before anything is decoded, its size going to `size`.
 void DecodeEffStream(std::FILE* stream, IPictureAllocator& allocator, const SIZE* maximum, SIZE* size)
 {
     CMaximumAllocator limited(allocator, maximum, size);
     CStreamChunkSource source(stream);
     CPictureRowSink sink(limited, 4);
     DecodeInChunks(source, sink, [&](std::uint32_t width, std::uint32_t height) {
-        const int reduction = limited.Reduction(width, height);
-        return IsDecodeReduction(reduction) ? reduction : 1;
+        return OfferedReduction(limited.Reduction(width, height));
     });
 }
 

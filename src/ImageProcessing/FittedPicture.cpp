@@ -3,6 +3,7 @@
 #include "Core/ErrorCheck.h"
 #include "Core/Geometry.h"
 #include "ImageProcessing/BitmapInfo.h"
+#include "ImageProcessing/DecodedPicture.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/ImageFile.h"
 #include "ImageProcessing/PictureReduction.h"
@@ -28,18 +29,12 @@ std::vector<int> Covering(const StretchAxis& map, int first, int count)
 void CFittedPictureRows::Start(int width, int height, const SIZE& box, COLORREF background, int noEnlarge,
                                int reduction, POINT part, int shownReduction)
 {
-    BoolCheck(part.x >= 0 && part.y >= 0, 0);
     BoolCheck(IsUsablePictureSize(width, height), 0);
-    if (shownReduction == 0)
-        shownReduction = reduction;
-    BoolCheck(IsDecodeReduction(reduction) && IsDecodeReduction(shownReduction) && shownReduction % reduction == 0,
-              0);
     BoolCheck(box.cx >= 1 && box.cy >= 1, 0);
     m_width = width;
     m_height = height;
     m_box = box;
     m_background = background;
-    m_next = 0;
     int keptWidth = width;
     int keptHeight = height;
     m_whole = noEnlarge && width <= box.cx && height <= box.cy;
@@ -58,6 +53,39 @@ void CFittedPictureRows::Start(int width, int height, const SIZE& box, COLORREF 
         keptWidth = fitted.Width();
         keptHeight = fitted.Height();
     }
+    // Stretching the samples one to one onto the destination gives what
+    // stretching the whole picture gives.
+    Sample(keptWidth, keptHeight, m_boxed ? box.cx : keptWidth, m_boxed ? box.cy : keptHeight, reduction, part,
+           shownReduction);
+}
+
+void CFittedPictureRows::StartStretched(int width, int height, const SIZE& target, int reduction, POINT part,
+                                        int shownReduction)
+{
+    BoolCheck(IsUsablePictureSize(width, height), 0);
+    BoolCheck(target.cx >= 1 && target.cy >= 1, 0);
+    m_width = width;
+    m_height = height;
+    m_box = target;
+    m_background = 0;
+    m_whole = false;
+    m_boxed = false;
+    m_left = m_top = 0;
+    m_scale = static_cast<double>(target.cx) / width;
+    Sample(target.cx, target.cy, target.cx, target.cy, reduction, part, shownReduction);
+}
+
+void CFittedPictureRows::Sample(int keptWidth, int keptHeight, int targetWidth, int targetHeight, int reduction,
+                                POINT part, int shownReduction)
+{
+    BoolCheck(part.x >= 0 && part.y >= 0, 0);
+    if (shownReduction == 0)
+        shownReduction = reduction;
+    BoolCheck(IsDecodeReduction(reduction) && IsDecodeReduction(shownReduction) && shownReduction % reduction == 0,
+              0);
+    const int width = m_width;
+    const int height = m_height;
+    m_next = 0;
     if (m_whole) {
         m_rows.resize(std::size_t(height));
         m_cols.resize(std::size_t(width));
@@ -66,10 +94,6 @@ void CFittedPictureRows::Start(int width, int height, const SIZE& box, COLORREF 
         for (int i = 0; i < width; ++i)
             m_cols[std::size_t(i)] = i;
     } else {
-        // Stretching the samples one to one onto the destination gives what
-        // stretching the whole picture gives.
-        const int targetWidth = m_boxed ? box.cx : keptWidth;
-        const int targetHeight = m_boxed ? box.cy : keptHeight;
         m_cols = Covering(TiledColumnMap(m_left, keptWidth, 0, width, width, targetWidth), m_left, keptWidth);
         m_rows = Covering(TiledRowMap(m_top, keptHeight, 0, height, targetHeight), m_top, keptHeight);
         for (int& row : m_rows)
@@ -194,4 +218,35 @@ void CFittedPictureRows::Finish(CImage& target, double* scale) const
     if (target.GetMask()->StretchGrayFrom(m_left, m_top, width, height, 0, 0, width, height, width, height,
                                           m_plane.data(), SRCCOPY) < 1)
         throw static_cast<int>(ImageFileDrawFailed);
+}
+
+void ShowPartReduced(CFittedPictureRows& rows, const std::uint8_t* pixels, const std::uint8_t* plane,
+                     std::size_t planeStride, int width, int height, const RECT& part, const SIZE& target)
+{
+    BoolCheck(pixels != nullptr && part.left >= 0 && part.top >= 0 && part.right <= width &&
+                  part.bottom <= height && part.right > part.left && part.bottom > part.top,
+              0);
+    const int partWidth = part.right - part.left;
+    const int partHeight = part.bottom - part.top;
+    const int reduction = ReductionForBox(std::uint32_t(partWidth), std::uint32_t(partHeight), target.cx,
+                                          target.cy, 0);
+    rows.StartStretched(partWidth, partHeight, target, 1, POINT{part.left, part.top}, reduction);
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    std::vector<std::uint8_t> masked(plane ? rowBytes : 0);
+    const int first = part.left / reduction * reduction; // the part's left block's first column
+    // The reduced pixels lie on the whole picture's grid: rows come from the
+    // first of the part's top block on.
+    for (int y = part.top / reduction * reduction; y < part.bottom; ++y) {
+        const std::size_t stored = std::size_t(height - 1 - y);
+        const std::uint8_t* row = pixels + stored * rowBytes;
+        if (plane) {
+            std::memcpy(masked.data() + std::size_t(first) * 4, row + std::size_t(first) * 4,
+                        std::size_t(part.right - first) * 4);
+            const std::uint8_t* m = plane + stored * planeStride;
+            for (int x = first; x < part.right; ++x)
+                masked[std::size_t(x) * 4 + 3] = m[x];
+            row = masked.data();
+        }
+        rows.Rows(row, rowBytes, y, 1);
+    }
 }

@@ -28,6 +28,8 @@ public:
     // pixels the average of the rows' pixels it covers.
     void Start(int width, int height, const SIZE& box, COLORREF background, int noEnlarge, int reduction = 1,
                POINT part = POINT{0, 0}, int shownReduction = 0);
+    // The same stretched to exactly `target`'s size, whatever its aspect.
+    void StartStretched(int width, int height, const SIZE& target, int reduction, POINT part, int shownReduction);
     // `count` rows of 4-byte pixels (B, G, R, alpha), `stride` bytes apart,
     // from picture row `firstRow` (counted from the top) on, following the
     // rows given before; rows of the reduced picture when it was reduced.
@@ -36,8 +38,17 @@ public:
     // receives the fitting factor when the picture was fitted. Throws an int
     // result code.
     void Finish(CImage& target, double* scale) const;
+    // What Finish draws, once every row came: the pixels, bottom row first,
+    // and their alpha, rows padded to 4 bytes (PlaneStride).
+    const std::vector<std::uint32_t>& Pixels() const { return m_pixels; }
+    const std::vector<std::uint8_t>& Plane() const { return m_plane; }
+    std::size_t PlaneStride() const { return m_planeStride; }
 
 private:
+    // The samples of `keptWidth` x `keptHeight` shown pixels, from the maps of
+    // the stretch that places them.
+    void Sample(int keptWidth, int keptHeight, int targetWidth, int targetHeight, int reduction, POINT part,
+                int shownReduction);
     // A row of the shown picture into the kept rows that sample it; its
     // pixels are `from`'s columns `cols`, or its first ones in order.
     void Keep(const std::uint8_t* from, int shownRow, const int* cols);
@@ -66,3 +77,13 @@ private:
     std::vector<std::uint32_t> m_sums; // B, G, R, alpha of each kept column's shown pixel
     std::vector<std::uint8_t> m_shown; // one shown row's kept columns, 4 bytes a pixel
 };
+
+// `part` of a picture at hand (32-bit pixels, bottom row first; `plane`, when
+// given, its mask, rows `planeStride` bytes apart, taking the pixels' fourth
+// bytes' place) shown at `target`'s size as a frame on the page shows a picture it
+// shrinks: each shown pixel is the one the stretch samples in the picture
+// reduced by the largest reduction that keeps at least the target's pixels,
+// the mean of the pixels it stands for. `rows` holds the result. Throws an int
+// result code.
+void ShowPartReduced(CFittedPictureRows& rows, const std::uint8_t* pixels, const std::uint8_t* plane,
+                     std::size_t planeStride, int width, int height, const RECT& part, const SIZE& target);

@@ -1,4 +1,5 @@
 #include "ImageProcessing/JpegBlockTurn.h"
+#include "ImageProcessing/JpegScanLimit.h"
 
 #include <setjmp.h>
 #include <stdio.h>
@@ -18,6 +19,7 @@ struct ZavJpegTurnSource
     struct jpeg_decompress_struct src;
     struct jpeg_compress_struct dst;
     struct jpeg_error_mgr err;
+    ZavJpegScanLimit scanLimit;
     jmp_buf jump;
     int srcAlive;
     int dstAlive;
@@ -91,6 +93,7 @@ static int Read(TurnJob* job, const unsigned char* stream, size_t length, ZavJpe
     src->client_data = job;
     jpeg_create_decompress(src);
     job->srcAlive = 1;
+    ZavJpegLimitScans(src, &job->scanLimit);
     /* Past the limit the library asks for a backing store, which it has not. */
     src->mem->max_memory_to_use = (long)memoryLimit;
     jpeg_mem_src(src, stream, (unsigned long)length);

@@ -9,10 +9,7 @@ CJpegDecoder::~CJpegDecoder() = default;
 void CJpegDecoder::Reset()
 {
     m_phase = Phase::Idle;
-    m_status = JpegDecodeComplete;
-    m_resumePending = false;
-    m_carry.clear();
-    m_carry.shrink_to_fit();
+    m_input.Clear();
     m_rows.reset();
     m_colour.Release();
     m_scanReady = false;
@@ -57,39 +54,15 @@ int CJpegDecoder::Decode(const uint8_t* chunk, uint32_t chunkLength, uint8_t* ou
         written = 0; // rows of a refused stream are not handed out
         rowsWritten = 0;
         Reset();
-        m_status = JpegDecodeError;
         return JpegDecodeError;
     };
     if ((chunk == nullptr && chunkLength > 0) || (out == nullptr && outSize > 0))
         return fail();
-
-    const uint8_t* data;
-    size_t size, pos;
-    if (m_resumePending) {
-        m_resumePending = false;
-        if (m_resumeInCarry) {
-            data = m_carry.data();
-            size = m_carry.size();
-        } else {
-            if (chunkLength != m_resumeLength)
-                return fail(); // not the chunk that filled the block
-            data = chunk;
-            size = chunkLength;
-        }
-        pos = m_resumePos;
-    } else if (!m_carry.empty()) {
-        m_carry.insert(m_carry.end(), chunk, chunk + chunkLength);
-        data = m_carry.data();
-        size = m_carry.size();
-        pos = 0;
-    } else {
-        data = chunk;
-        size = chunkLength;
-        pos = 0;
-    }
+    if (!m_input.Take(chunk, chunkLength))
+        return fail(); // not the chunk that filled the block
 
     JpegOutputBlock block{out, outSize, 0, 0};
-    const Step step = Run(data, size, pos, block);
+    const Step step = Run(block);
     written = block.written;
     rowsWritten = block.rows;
     if (step == Step::Error)
@@ -102,27 +75,21 @@ int CJpegDecoder::Decode(const uint8_t* chunk, uint32_t chunkLength, uint8_t* ou
     switch (step) {
     case Step::Done:
         Reset();
-        m_status = JpegDecodeComplete;
-        return m_status;
+        return JpegDecodeComplete;
     case Step::Full:
-        m_resumePending = true;
-        m_resumeInCarry = !m_carry.empty() && data == m_carry.data();
-        m_resumePos = pos;
-        m_resumeLength = size;
-        m_status = JpegDecodeBlockFull;
-        return m_status;
+        m_input.Suspend();
+        return JpegDecodeBlockFull;
     default:
-        if (!m_carry.empty() && data == m_carry.data())
-            m_carry.erase(m_carry.begin(), m_carry.begin() + static_cast<std::ptrdiff_t>(pos));
-        else
-            m_carry.assign(data + pos, data + size);
-        m_status = rowsWritten > 0 ? JpegDecodeRows : JpegDecodeMoreData;
-        return m_status;
+        m_input.Carry();
+        return rowsWritten > 0 ? JpegDecodeRows : JpegDecodeMoreData;
     }
 }
 
-CJpegDecoder::Step CJpegDecoder::Run(const uint8_t* data, size_t size, size_t& pos, JpegOutputBlock& block)
+CJpegDecoder::Step CJpegDecoder::Run(JpegOutputBlock& block)
 {
+    const uint8_t* data = m_input.Data();
+    const size_t size = m_input.Size();
+    size_t& pos = m_input.Position();
     auto step = [](JpegMarkerStep s) { return s == JpegMarkerStep::NeedMore ? Step::NeedMore : Step::Error; };
     if (m_phase == Phase::StartOfImage) {
         const JpegMarkerStep start = ReadJpegStart(data, size, pos);

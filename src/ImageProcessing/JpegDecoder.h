@@ -1,11 +1,12 @@
 // The editor's own baseline JPEG decoder, fed in chunks: marker segments and
-// MCUs may straddle chunks; pixel rows come back, whole rows of MCUs at a
-// time, into the caller's output block. This is its phase machine over the
-// stages (markers, scan description, entropy decoding, row strategy, colour
-// output); all progress lives in one CJpegDecoder per stream, so that several
-// streams can be decoded at once on different threads.
+// MCUs may straddle chunks (the chunk input joins them); pixel rows come back,
+// whole rows of MCUs at a time, into the caller's output block. This is its
+// phase machine over the stages (markers, scan description, entropy decoding,
+// row strategy, colour output); all progress lives in one CJpegDecoder per
+// stream, so that several streams can be decoded at once on different threads.
 #pragma once
 
+#include "ImageProcessing/JpegChunkInput.h"
 #include "ImageProcessing/JpegColourOutput.h"
 #include "ImageProcessing/JpegEntropy.h"
 #include "ImageProcessing/JpegMarkers.h"
@@ -16,7 +17,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 enum JpegDecodeStatus : int {
     JpegDecodeRows = 0,      // chunk used up, rows (or none) written
@@ -41,7 +41,6 @@ public:
     int Decode(const uint8_t* chunk, uint32_t chunkLength, uint8_t* out, uint32_t outSize, uint32_t& written,
                uint32_t& width, uint32_t& height, uint32_t& rowWidth, uint32_t& rowsWritten);
     void Reset();
-    int Status() const { return m_status; }
 
     // Decodes reduced (see PictureReduction.h): each block is transformed
     // to the means of its samples at 8 / reduction samples a side (a subsampled component's
@@ -67,17 +66,11 @@ private:
 
     void StartStream();
     bool StartScan();
-    Step Run(const uint8_t* data, size_t size, size_t& pos, JpegOutputBlock& block);
+    Step Run(JpegOutputBlock& block);
     Step DecodeScan(const uint8_t* data, size_t size, size_t& pos, JpegOutputBlock& block);
 
     Phase m_phase = Phase::Idle;
-    int m_status = JpegDecodeComplete;
-    std::vector<uint8_t> m_carry; // unread bytes of earlier chunks
-
-    bool m_resumePending = false; // after status 3 the same input goes on
-    bool m_resumeInCarry = false;
-    size_t m_resumePos = 0;
-    size_t m_resumeLength = 0;
+    CJpegChunkInput m_input;
 
     ReductionChooser m_chooseReduction;
     JpegFrame m_frame;

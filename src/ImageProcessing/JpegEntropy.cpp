@@ -32,12 +32,9 @@ void JpegBitReader::Fill()
         }
         const std::uint8_t b = *p;
         if (b == 0xFF) {
-            if (end - p < 2) {
-                stop = 1;
-                continue;
-            }
-            if (p[1] != 0) {
-                stop = 2;
+            const JpegFFPair pair = JpegFFPairAt(p, end);
+            if (pair != JpegFFPair::Stuffed) {
+                stop = pair == JpegFFPair::Cut ? 1 : 2;
                 continue;
             }
             p += 2;
@@ -47,6 +44,26 @@ void JpegBitReader::Fill()
         acc |= std::uint64_t(b) << (56 - bits);
         bits += 8;
     }
+}
+
+const std::uint8_t* FindJpegMarker(const std::uint8_t* p, const std::uint8_t* end)
+{
+    while (p < end) {
+        const auto* f =
+            static_cast<const std::uint8_t*>(std::memchr(p, 0xFF, static_cast<std::size_t>(end - p)));
+        if (f == nullptr)
+            return nullptr;
+        switch (JpegFFPairAt(f, end)) {
+        case JpegFFPair::Cut:
+            return nullptr;
+        case JpegFFPair::Marker:
+            return f;
+        case JpegFFPair::Stuffed:
+            p = f + 2;
+            break;
+        }
+    }
+    return nullptr;
 }
 
 namespace {

@@ -1,7 +1,8 @@
-// The entropy-decoding stage of the own decoder: one bit reader over the
-// entropy-coded data, the Huffman decoding of a block's coefficients, and the
-// cursor that walks the MCUs, takes the restart markers and keeps its place
-// between chunks.
+// The entropy-decoding stage of the own decoder: where markers stand in the
+// entropy-coded data, one bit reader over that data, the Huffman decoding of a
+// block's coefficients, and the cursor that walks the MCUs of a row or of a
+// restart interval decoded apart, takes the restart markers and keeps its
+// place between chunks.
 #pragma once
 
 #include "ImageProcessing/JpegMarkers.h"
@@ -10,6 +11,21 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+
+// Entropy-coded data stores an 0xFF data byte as 0xFF 0x00; an 0xFF followed
+// by any other byte begins a marker. What the pair at `p`, an 0xFF, is: cut by
+// the end of the data, a stuffed data byte, or a marker.
+enum class JpegFFPair { Cut, Stuffed, Marker };
+inline JpegFFPair JpegFFPairAt(const std::uint8_t* p, const std::uint8_t* end)
+{
+    if (end - p < 2)
+        return JpegFFPair::Cut;
+    return p[1] == 0 ? JpegFFPair::Stuffed : JpegFFPair::Marker;
+}
+
+// The first marker in entropy-coded data from `p` on; null where the data
+// ends before one is known.
+const std::uint8_t* FindJpegMarker(const std::uint8_t* p, const std::uint8_t* end);
 
 struct JpegBitReader
 {
@@ -72,6 +88,36 @@ public:
     {
         m_mcuInRow = 0;
         ++m_mcuRow;
+    }
+    // Where the data of the row about to be decoded begins, when each row is
+    // one restart interval and the reader stands at the row's start with
+    // nothing held; null otherwise.
+    const std::uint8_t* IntervalStart(const JpegBitReader& reader) const
+    {
+        if (m_restartInterval != m_mcusPerRow || !AtRowStart())
+            return nullptr;
+        if (m_mcuRow == 0)
+            return reader.bits == 0 ? reader.p : nullptr;
+        return reader.AtRestart() ? reader.p + 2 : nullptr;
+    }
+    // A cursor at the start of row `row`, a restart interval decoded apart
+    // from this cursor's place.
+    CJpegEntropyCursor AtInterval(std::uint32_t row) const
+    {
+        CJpegEntropyCursor at = *this;
+        at.m_mcuRow = row;
+        at.m_mcuInRow = 0;
+        at.m_toRestart = m_restartInterval;
+        at.m_acc = 0;
+        at.m_bits = 0;
+        at.m_predictors.fill(0);
+        return at;
+    }
+    // After an interval decoded apart: true when nothing but padding stands
+    // between its data and the restart marker at `marker`.
+    bool EndsAtRestart(JpegBitReader& r, const std::uint8_t* marker)
+    {
+        return TakeRestart(r) == Restart::Taken && r.p == marker + 2;
     }
     // `count` rows, each one restart interval, were decoded elsewhere; the
     // reader goes on at the marker after the last.

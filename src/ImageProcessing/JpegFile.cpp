@@ -187,9 +187,8 @@ void ReadJpegStream(std::FILE* stream, IPictureAllocator& allocator, const SIZE*
     BoolCheck(IsUsablePictureSize(info.width, info.height), 0);
     BoolCheck(IsPlausiblePictureSize(info.width, info.height, streamLength), 0);
     // The allocator judges the reduction on the picture as it is shown.
-    int reduction = DecodesWithLibrary(info) ? allocator.Reduction(uprightWidth, uprightHeight) : 1;
-    if (!IsDecodeReduction(reduction))
-        reduction = 1;
+    int reduction =
+        DecodesWithLibrary(info) ? OfferedReduction(allocator.Reduction(uprightWidth, uprightHeight)) : 1;
     // A reduced pixel stands for the pixels from a multiple of the reduction
     // on as stored; turned, that grid stays put in the upright picture only
     // when it divides the stored sides.

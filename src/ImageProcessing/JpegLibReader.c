@@ -1,4 +1,5 @@
 #include "ImageProcessing/JpegLibReader.h"
+#include "ImageProcessing/JpegScanLimit.h"
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -10,6 +11,7 @@ struct ZavJpegLib
 {
     struct jpeg_decompress_struct cinfo;
     struct jpeg_error_mgr err;
+    ZavJpegScanLimit scanLimit;
     jmp_buf jump;
     int alive;
     int started;
@@ -47,6 +49,7 @@ static int CreateDecompress(ZavJpegLib* lib)
         return 0;
     jpeg_create_decompress(&lib->cinfo);
     lib->alive = 1;
+    ZavJpegLimitScans(&lib->cinfo, &lib->scanLimit);
     return 1;
 }
 
@@ -111,7 +114,7 @@ void ZavJpegLibSetReduction(ZavJpegLib* lib, unsigned reduction)
     if (!lib || !lib->alive)
         return;
     lib->cinfo.scale_num = 1;
-    lib->cinfo.scale_denom = reduction == 2 || reduction == 4 || reduction == 8 ? reduction : 1;
+    lib->cinfo.scale_denom = reduction;
 }
 
 void ZavJpegLibOutputSize(const ZavJpegLib* lib, unsigned* width, unsigned* height)

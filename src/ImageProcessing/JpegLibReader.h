@@ -38,8 +38,9 @@ void ZavJpegLibDestroy(ZavJpegLib* lib);
 
 /* 1 when the header of an image was read from the stream, else 0. */
 int ZavJpegLibReadHeader(ZavJpegLib* lib, FILE* stream, ZavJpegLibInfo* info);
-/* Asks for the picture reduced by 1, 2, 4 or 8 in each direction (a side
- * becoming its size divided and rounded up); call before ZavJpegLibStart. */
+/* Asks for the picture reduced in each direction by a reduction offered
+ * (PictureReduction.h's OfferedReduction), a side becoming its size divided
+ * and rounded up; call before ZavJpegLibStart. */
 void ZavJpegLibSetReduction(ZavJpegLib* lib, unsigned reduction);
 /* Starts decompressing into the given kind of rows; 1 on success. */
 int ZavJpegLibStart(ZavJpegLib* lib, int outKind);

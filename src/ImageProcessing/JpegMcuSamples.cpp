@@ -44,18 +44,13 @@ void TransformJpegBlock(const JpegScanComponent& comp, std::int32_t* block, unsi
 bool DecodeJpegMcu(const JpegScan& scan, JpegBitReader& reader, std::array<std::int32_t, 4>& predictors,
                    const std::array<std::uint8_t*, 4>& samples, std::uint32_t mcu, std::int32_t* block)
 {
-    for (int s = 0; s < scan.componentCount; ++s) {
-        const int c = scan.order[s];
-        const JpegScanComponent& comp = scan.components[c];
-        for (int by = 0; by < comp.v; ++by)
-            for (int bx = 0; bx < comp.h; ++bx) {
-                unsigned nonZeroRows = 0;
-                if (!DecodeJpegBlock(reader, comp, predictors[c], block, nonZeroRows)) {
-                    std::memset(block, 0, 64 * sizeof(std::int32_t));
-                    return false;
-                }
-                TransformAndClear(comp, block, nonZeroRows, comp.BlockAt(samples[c], mcu, bx, by));
-            }
-    }
-    return true;
+    return scan.ForEachBlock([&](int c, const JpegScanComponent& comp, int bx, int by, int) {
+        unsigned nonZeroRows = 0;
+        if (!DecodeJpegBlock(reader, comp, predictors[c], block, nonZeroRows)) {
+            std::memset(block, 0, 64 * sizeof(std::int32_t));
+            return false;
+        }
+        TransformAndClear(comp, block, nonZeroRows, comp.BlockAt(samples[c], mcu, bx, by));
+        return true;
+    });
 }

@@ -35,19 +35,12 @@ std::uint32_t CJpegRowsBetweenRestarts::FindRows(std::uint32_t row, const std::u
         const std::uint64_t bytes = m_scan.OutputRowsOf(row + count) * rowBytes;
         if (bytes > room)
             break;
-        const auto* f =
-            static_cast<const std::uint8_t*>(std::memchr(q, 0xFF, static_cast<std::size_t>(end - q)));
-        if (f == nullptr || end - f < 2)
-            break;
-        if (f[1] == 0x00) {
-            q = f + 2;
-            continue;
-        }
-        if (!IsJpegRestartMarker(f[1]))
+        const std::uint8_t* marker = FindJpegMarker(q, end);
+        if (marker == nullptr || !IsJpegRestartMarker(marker[1]))
             break;
         room -= bytes;
-        starts[++count] = f + 2;
-        q = f + 2;
+        q = marker + 2;
+        starts[++count] = q;
     }
     return count;
 }
@@ -61,17 +54,10 @@ int CJpegRowsBetweenRestarts::DecodeApart(CJpegEntropyCursor& cursor, JpegBitRea
     const std::uint32_t row = cursor.Row();
     if (row + 2 > m_scan.mcuRows)
         return 0;
+    const std::uint8_t* start = cursor.IntervalStart(reader);
+    if (start == nullptr)
+        return 0;
     const std::uint8_t* end = reader.end;
-    const std::uint8_t* start;
-    if (row == 0) {
-        if (reader.bits != 0)
-            return 0;
-        start = reader.p;
-    } else {
-        if (!reader.AtRestart())
-            return 0;
-        start = reader.p + 2;
-    }
     const std::uint64_t rowBytes = m_scan.RowBytes();
     RowStarts starts;
     const std::uint32_t count = FindRows(row, start, end, block.size - block.written, starts);
@@ -95,19 +81,13 @@ int CJpegRowsBetweenRestarts::DecodeApart(CJpegEntropyCursor& cursor, JpegBitRea
         alignas(32) std::int32_t coefficients[64];
         std::memset(coefficients, 0, sizeof coefficients);
         for (std::uint32_t i = next++; i < count && !refused.load(std::memory_order_relaxed); i = next++) {
-            JpegBitReader r{starts[i], end, 0, 0, 0, 0};
-            std::array<std::int32_t, 4> predictors{};
-            bool ok = true;
-            for (std::uint32_t mcu = 0; mcu < m_scan.mcusPerRow && ok; ++mcu) {
-                r.StartUnit();
-                ok = DecodeJpegMcu(m_scan, r, predictors, planes, mcu, coefficients) && !r.UsedPadding();
-            }
-            // Nothing but padding may stand between the row's data and its marker.
-            if (ok) {
-                r.Fill();
-                ok = r.AtRestart() && r.p == starts[i + 1] - 2;
-            }
-            if (!ok) {
+            CJpegEntropyCursor interval = cursor.AtInterval(row + i);
+            JpegBitReader r = interval.ReaderAt(starts[i], end);
+            const auto step = interval.DecodeRow(
+                r, [&](JpegBitReader& at, std::array<std::int32_t, 4>& predictors, std::uint32_t mcu) {
+                    return DecodeJpegMcu(m_scan, at, predictors, planes, mcu, coefficients);
+                });
+            if (step != CJpegEntropyCursor::RowStep::Done || !interval.EndsAtRestart(r, starts[i + 1] - 2)) {
                 refused = true;
                 break;
             }

@@ -48,17 +48,12 @@ bool CJpegRowsInBands::DecodeMcu(JpegBitReader& r, std::array<std::int32_t, 4>& 
 {
     const std::size_t firstBlock = (std::size_t(m_held) * m_scan.mcusPerRow + mcu) * m_scan.blocksPerMcu;
     std::int32_t* coefficients = m_coefficients.data() + firstBlock * 64;
-    bool ok = true;
-    int index = 0;
-    for (int s = 0; s < m_scan.componentCount && ok; ++s) {
-        const int c = m_scan.order[s];
-        const JpegScanComponent& comp = m_scan.components[c];
-        for (int b = 0; b < comp.h * comp.v && ok; ++b, ++index) {
-            unsigned nonZeroRows = 0;
-            ok = DecodeJpegBlock(r, comp, predictors[c], coefficients + index * 64, nonZeroRows);
-            m_nonZero[firstBlock + index] = static_cast<std::uint8_t>(nonZeroRows);
-        }
-    }
+    const bool ok = m_scan.ForEachBlock([&](int c, const JpegScanComponent& comp, int, int, int index) {
+        unsigned nonZeroRows = 0;
+        const bool decoded = DecodeJpegBlock(r, comp, predictors[c], coefficients + index * 64, nonZeroRows);
+        m_nonZero[firstBlock + index] = static_cast<std::uint8_t>(nonZeroRows);
+        return decoded;
+    });
     if (r.UsedPadding() || !ok) // decoded again from the snapshot, or not at all
         std::memset(coefficients, 0, std::size_t(m_scan.blocksPerMcu) * 64 * sizeof(std::int32_t));
     return ok;
@@ -100,14 +95,12 @@ void CJpegRowsInBands::TransformColumns(std::uint32_t slot, std::uint32_t first,
 {
     const std::array<std::uint8_t*, 4>& planes = m_samples.Planes();
     for (std::uint32_t mcu = first; mcu < end; ++mcu) {
-        std::size_t index = (std::size_t(slot) * m_scan.mcusPerRow + mcu) * m_scan.blocksPerMcu;
-        for (int s = 0; s < m_scan.componentCount; ++s) {
-            const int c = m_scan.order[s];
-            const JpegScanComponent& comp = m_scan.components[c];
-            for (int by = 0; by < comp.v; ++by)
-                for (int bx = 0; bx < comp.h; ++bx, ++index)
-                    TransformJpegBlock(comp, m_coefficients.data() + index * 64, m_nonZero[index],
-                                       comp.BlockAt(planes[c], mcu, bx, by));
-        }
+        const std::size_t firstBlock = (std::size_t(slot) * m_scan.mcusPerRow + mcu) * m_scan.blocksPerMcu;
+        m_scan.ForEachBlock([&](int c, const JpegScanComponent& comp, int bx, int by, int index) {
+            const std::size_t at = firstBlock + std::size_t(index);
+            TransformJpegBlock(comp, m_coefficients.data() + at * 64, m_nonZero[at],
+                               comp.BlockAt(planes[c], mcu, bx, by));
+            return true;
+        });
     }
 }

@@ -13,12 +13,12 @@ struct JpegFrame;
 
 struct JpegScanComponent
 {
-    int h = 1, v = 1;                         // blocks of the component in an MCU
-    int blockWidth = 8, blockHeight = 8;      // samples of each transformed block
-    int hRep = 1, vRep = 1;                   // replication of those samples in the output
-    std::uint64_t kept = ~std::uint64_t(0);   // bit n: natural position n is transformed
-    std::size_t stride = 0;                   // samples of a row of MCUs a line
-    std::size_t planeSize = 0;                // samples of a row of MCUs
+    int h = 1, v = 1;                       // blocks of the component in an MCU
+    int blockWidth = 8, blockHeight = 8;    // samples of each transformed block
+    int hRep = 1, vRep = 1;                 // replication of those samples in the output
+    std::uint64_t kept = ~std::uint64_t(0); // bit n: natural position n is transformed
+    std::size_t stride = 0;                 // samples of a row of MCUs a line
+    std::size_t planeSize = 0;              // samples of a row of MCUs
     const JpegHuffmanTable* dc = nullptr;
     const JpegHuffmanTable* ac = nullptr;
     std::array<std::int32_t, 64> quant{}; // natural order
@@ -46,6 +46,23 @@ struct JpegScan
     // Picture rows of the row of MCUs.
     std::uint32_t OutputRowsOf(std::uint32_t mcuRow) const;
     std::uint64_t RowBytes() const { return std::uint64_t(outWidth) * componentCount; }
+
+    // The blocks of an MCU in the order they are coded: `visit(c, component,
+    // bx, by, index)` for block (bx, by) of frame component c, the MCU's
+    // `index`th block; stops at the first visit that answers false.
+    template <class Visit> bool ForEachBlock(Visit&& visit) const
+    {
+        int index = 0;
+        for (int s = 0; s < componentCount; ++s) {
+            const int c = order[s];
+            const JpegScanComponent& comp = components[c];
+            for (int by = 0; by < comp.v; ++by)
+                for (int bx = 0; bx < comp.h; ++bx, ++index)
+                    if (!visit(c, comp, bx, by, index))
+                        return false;
+        }
+        return true;
+    }
 };
 
 // The scan of `frame` decoded reduced by `reduction`; false where the frame's

@@ -6,9 +6,19 @@
 
 #include <cstdint>
 
+// The reductions offered: 1 (full size) and each power of two up to this.
+constexpr int kMostDecodeReduction = 8;
+
 constexpr bool IsDecodeReduction(int reduction)
 {
-    return reduction == 1 || reduction == 2 || reduction == 4 || reduction == 8;
+    return reduction >= 1 && reduction <= kMostDecodeReduction && (reduction & (reduction - 1)) == 0;
+}
+
+// What a decoder is asked for when `reduction` was chosen: that reduction
+// where it is offered, else full size.
+constexpr int OfferedReduction(int reduction)
+{
+    return IsDecodeReduction(reduction) ? reduction : 1;
 }
 
 // Each reduced pixel stands for `reduction` pixels a side; a part at the edge
@@ -24,10 +34,21 @@ constexpr std::uint32_t ReducedSide(std::uint32_t side, int reduction)
 constexpr int ReductionBetween(std::uint32_t width, std::uint32_t height, std::uint32_t fullWidth,
                                std::uint32_t fullHeight)
 {
-    for (int reduction = 1; reduction <= 8; reduction *= 2)
+    for (int reduction = 1; reduction <= kMostDecodeReduction; reduction *= 2)
         if (ReducedSide(fullWidth, reduction) == width && ReducedSide(fullHeight, reduction) == height)
             return reduction;
     return 0;
+}
+
+// The largest reduction offered that still decodes the picture at least
+// `leastWidth` x `leastHeight`; 1 when none but full size does.
+constexpr int LargestReductionKeeping(std::uint32_t width, std::uint32_t height, std::uint32_t leastWidth,
+                                      std::uint32_t leastHeight)
+{
+    for (int reduction = kMostDecodeReduction; reduction > 1; reduction /= 2)
+        if (ReducedSide(width, reduction) >= leastWidth && ReducedSide(height, reduction) >= leastHeight)
+            return reduction;
+    return 1;
 }
 
 // The size a picture is decoded at, and its full size: the same unless the

@@ -1,9 +1,15 @@
 #include "Layout/KeyedText.h"
 
+#include "CUtilFilter/Resize.h"
+#include "Core/ErrorCheck.h"
+#include "ImageProcessing/BitmapInfo.h"
 #include "ImageProcessing/Image.h"
 #include "Layout/VerticalText.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 int EscapementOfDirection(int direction)
 {
@@ -124,6 +130,52 @@ bool RenderTurnedCell(CImage& scratch, std::string_view text, const LOGFONT& fon
     return true;
 }
 
+namespace {
+
+// The text of `scratch` (every pixel not the key) shrunk onto `boxImage`
+// (made here with its mask): each box pixel's cover is the share of the text
+// in the scratch pixels it stands for (an area average), so that a stroke
+// thinner than a box pixel stays as a fainter line instead of falling between
+// two samples. False when it cannot be made.
+bool ShrinkTextCover(const CImage& scratch, COLORREF color, COLORREF key, CImage& boxImage, int boxWidth,
+                     int boxHeight)
+{
+    const int scratchWidth = scratch.GetWidth();
+    const int scratchHeight = scratch.GetHeight();
+    const std::uint32_t keyPixel = ((key & 0xFFu) << 16) | (key & 0xFF00u) | ((key >> 16) & 0xFFu);
+    std::vector<std::uint8_t> cover(std::size_t(scratchWidth) * scratchHeight * 4);
+    std::vector<std::uint8_t> shrunk(std::size_t(boxWidth) * boxHeight * 4);
+    for (int row = 0; row < scratchHeight; ++row) {
+        const auto* from = reinterpret_cast<const std::uint32_t*>(scratch.GetBits() +
+                                                                  std::size_t(row) * scratch.GetRowBytes());
+        std::uint8_t* to = cover.data() + std::size_t(row) * scratchWidth * 4;
+        for (int x = 0; x < scratchWidth; ++x)
+            std::memset(to + std::size_t(x) * 4, (from[x] & 0xFFFFFFu) == keyPixel ? 0 : 0xFF, 4);
+    }
+    try {
+        constexpr int kAreaAverage = 2;
+        if (!CResize().ExecuteOnBuffers(kAreaAverage, cover.data(), scratchWidth, scratchHeight, shrunk.data(),
+                                        boxWidth, boxHeight))
+            return false;
+    } catch (enumErrorID) {
+        return false;
+    }
+    // The mask keeps the background where the text does not cover it.
+    const std::size_t planeStride = std::size_t(AlignRowBytes(boxWidth));
+    std::vector<std::uint8_t> plane(planeStride * boxHeight);
+    for (int row = 0; row < boxHeight; ++row)
+        for (int x = 0; x < boxWidth; ++x)
+            plane[std::size_t(row) * planeStride + x] =
+                static_cast<std::uint8_t>(255 - shrunk[(std::size_t(row) * boxWidth + x) * 4]);
+    if (!boxImage.Create(boxWidth, boxHeight) || !boxImage.CreateMask())
+        return false;
+    boxImage.FillRectLTRB(0, 0, boxWidth, boxHeight, color);
+    return boxImage.GetMask()->StretchGrayFrom(0, 0, boxWidth, boxHeight, 0, 0, boxWidth, boxHeight, boxWidth,
+                                               boxHeight, plane.data(), SRCCOPY) >= 1;
+}
+
+} // namespace
+
 bool DrawKeyedTextLine(CImage* canvas, const RECT& clip, const RECT& box, std::string_view text,
                        const LOGFONT& font, SIZE cell, int direction, COLORREF color, COLORREF key)
 {
@@ -142,10 +194,16 @@ bool DrawKeyedTextLine(CImage* canvas, const RECT& clip, const RECT& box, std::s
     const int boxWidth = box.right - box.left;
     const int boxHeight = box.bottom - box.top;
     CImage boxImage;
-    if (!boxImage.Create(boxWidth, boxHeight) || !boxImage.CreateMask())
-        return false;
-    scratch.StretchBltTo(&boxImage, 0, 0, boxWidth, boxHeight, 0, 0, scratchWidth, scratchHeight, SRCCOPY);
-    boxImage.MakeMaskFromColorKey(&boxImage, key);
+    // Drawn smaller than its cell, the text is smoothed; at its size or larger
+    // its pixels are stretched and keyed out.
+    const bool shrinks = boxWidth <= scratchWidth && boxHeight <= scratchHeight &&
+                         (boxWidth < scratchWidth || boxHeight < scratchHeight);
+    if (!shrinks || !ShrinkTextCover(scratch, color, key, boxImage, boxWidth, boxHeight)) {
+        if (!boxImage.Create(boxWidth, boxHeight) || !boxImage.CreateMask())
+            return false;
+        scratch.StretchBltTo(&boxImage, 0, 0, boxWidth, boxHeight, 0, 0, scratchWidth, scratchHeight, SRCCOPY);
+        boxImage.MakeMaskFromColorKey(&boxImage, key);
+    }
     return boxImage.DrawMasked(canvas, visible.left, visible.top, visible.right - visible.left,
                                visible.bottom - visible.top, visible.left - box.left,
                                visible.top - box.top) != 0;

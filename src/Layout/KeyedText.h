@@ -1,6 +1,8 @@
 // Text drawn through a colour key, as the string items draw it: the line is
 // drawn turned into a scratch image of its cell, stretched onto its box on the
-// canvas, keyed out and composited through the key's mask.
+// canvas, keyed out and composited through the key's mask. A box smaller than
+// the cell takes the text's cover averaged instead, so that small text on a
+// page shown whole stays readable.
 #pragma once
 
 #include "ImageProcessing/GdiTypes.h"

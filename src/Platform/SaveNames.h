@@ -5,7 +5,7 @@
 // (".NAME.journal", set aside as ".NAME.journal.kept-XXXXXX") and the atomic
 // writer's temporaries ("." NAME "." sixteen hex digits "~", NAME cut to fit
 // the file system's limit). A name's shape proves nothing by itself (the
-// save's invariants 1 and 8, App/SaveJournal.h).
+// save's invariants 1 and 8, Save/SaveJournal.h).
 #pragma once
 
 #include <cstdint>

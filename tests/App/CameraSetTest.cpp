@@ -5,7 +5,6 @@
 #include "App/DSCUSMFile.h"
 #include "App/DocumentFileKinds.h"
 #include "App/PackageKit.h"
-#include "App/SaveFileSystem.h"
 #include "Core/Path.h"
 #include "Core/support/ScopedTmpDir.h"
 #include "ImageProcessing/support/OrientedPictures.h"
@@ -13,6 +12,7 @@
 #include "Layout/LineItem.h"
 #include "Layout/MacroStringItem.h"
 #include "Platform/ProfileReader.h"
+#include "Save/SaveFileSystem.h"
 #include "Script/UDLScript.h"
 
 #include <gtest/gtest.h>

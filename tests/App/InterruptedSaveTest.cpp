@@ -7,14 +7,16 @@
 #include "App/support/FileKindsFakes.h"
 #include "App/support/SaveKinds.h"
 
-#include "App/SaveJournal.h"
-#include "App/StagedSave.h"
 #include "Core/Path.h"
 #include "Core/ProgramLog.h"
 #include "Core/TempFolders.h"
 #include "ImageProcessing/EffFormat.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/StringItem.h"
+#include "Save/SaveFolders.h"
+#include "Save/SaveIdentity.h"
+#include "Save/SaveJournal.h"
+#include "Save/StagedSave.h"
 
 #include <gtest/gtest.h>
 

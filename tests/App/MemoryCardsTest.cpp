@@ -1,8 +1,9 @@
 // Which mounted volumes are memory cards, which card a path lies on, and
 // where a save may make the missing folders of its path.
 #include "App/MemoryCards.h"
-#include "App/SaveFileSystem.h"
-#include "App/StagedSave.h"
+#include "Save/SaveFileSystem.h"
+#include "Save/SavePlace.h"
+#include "Save/StagedSave.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "App/support/AnotherUid.h"
 #include "App/support/FileKindsFakes.h"
 
-#include "App/SaveFileSystem.h"
 #include "Core/Path.h"
+#include "Save/SaveFileSystem.h"
 
 #include <gtest/gtest.h>
 

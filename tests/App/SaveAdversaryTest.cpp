@@ -20,9 +20,9 @@
 #include "App/support/SaveKinds.h"
 
 #include "App/DSCUSMFile.h"
-#include "App/SaveJournal.h"
 #include "Core/Path.h"
 #include "Layout/LineItem.h"
+#include "Save/SaveJournal.h"
 
 #include <gtest/gtest.h>
 
@@ -797,8 +797,9 @@ TEST_P(SaveAdversaryTest, AnotherUsersMoveAfterAnyStepLosesNothingOfTheUsersAndN
         kOrdinaryUser, home, kChildFilter,
         {"ZAV_ADVERSARY_SHARED=" + shared, std::string("ZAV_ADVERSARY_KIND=") + part.kind,
          "ZAV_ADVERSARY_PART=" + std::to_string(part.part) + "/" + std::to_string(part.parts),
-         std::string("ZAV_ADVERSARY_TURN=") +
-             (std::getenv("ZAV_ADVERSARY_EVERY_FOLDER") ? "" : part.sticky ? "1" : "0"),
+         std::string("ZAV_ADVERSARY_TURN=") + (std::getenv("ZAV_ADVERSARY_EVERY_FOLDER") ? ""
+                                               : part.sticky                             ? "1"
+                                                                                         : "0"),
          other.PipesSetting("ZAV_ADVERSARY_OTHER"), rootPipes},
         kept);
     ::close(requests[1]);

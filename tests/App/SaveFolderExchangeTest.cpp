@@ -7,11 +7,13 @@
 #include "App/support/AnotherUid.h"
 #include "App/support/FileKindsFakes.h"
 
-#include "App/SaveFileSystem.h"
-#include "App/SaveJournal.h"
-#include "App/StagedSave.h"
 #include "Core/Path.h"
 #include "Layout/LayoutServices.h"
+#include "Save/SaveFileSystem.h"
+#include "Save/SaveFolders.h"
+#include "Save/SaveJournal.h"
+#include "Save/SavePlace.h"
+#include "Save/StagedSave.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "App/support/FileKindsFakes.h"
 #include "App/support/SaveKinds.h"
 
-#include "App/SaveJournal.h"
 #include "Core/Path.h"
+#include "Save/SaveJournal.h"
 
 #include <gtest/gtest.h>
 

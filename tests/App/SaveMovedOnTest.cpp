@@ -11,10 +11,11 @@
 #include "App/support/InterruptedSave.h"
 #include "App/support/LayoutShape.h"
 
-#include "App/SaveFileSystem.h"
-#include "App/SaveJournal.h"
 #include "Core/Path.h"
 #include "Layout/LineItem.h"
+#include "Save/SaveFileSystem.h"
+#include "Save/SaveFolders.h"
+#include "Save/SaveJournal.h"
 
 #include <gtest/gtest.h>
 

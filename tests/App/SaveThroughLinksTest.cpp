@@ -6,8 +6,8 @@
 #include "App/support/PlantedEntries.h"
 #include "App/support/SaveKinds.h"
 
-#include "App/StagedSave.h"
 #include "Core/Path.h"
+#include "Save/StagedSave.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,11 @@
 #include "App/support/InterruptedSave.h"
 #include "App/support/PlantedEntries.h"
 
-#include "App/SaveJournal.h"
-#include "App/StagedSave.h"
 #include "Core/Path.h"
 #include "Layout/InsertImageFrameItem.h"
+#include "Save/SaveIdentity.h"
+#include "Save/SaveJournal.h"
+#include "Save/StagedSave.h"
 
 #include <gtest/gtest.h>
 

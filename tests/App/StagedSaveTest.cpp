@@ -4,9 +4,9 @@
 #include "App/support/FileKindsFakes.h"
 #include "App/support/SaveKinds.h"
 
-#include "App/StagedSave.h"
 #include "Core/Files.h"
 #include "Layout/InsertImageFrameItem.h"
+#include "Save/StagedSave.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,11 @@
 #include "App/support/InterruptedSave.h"
 
 #include "App/DocumentFileKinds.h"
-#include "App/SaveFileSystem.h"
 #include "Core/SameEntry.h"
+#include "Save/SaveFileSystem.h"
+#include "Save/SaveFolders.h"
+#include "Save/SaveIdentity.h"
+#include "Save/SavePlace.h"
 
 #include <gtest/gtest.h>
 

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QRadioButton>
 #include <QSettings>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -429,6 +430,41 @@ TEST_F(PaperPageTest, TheDefaultsFillThePageAndAnUnknownPaperSelectsTheFirst)
         EXPECT_TRUE(Button(page, 1034 + c.direction)->isChecked());
         EXPECT_EQ(Button(page, 1102)->isChecked(), c.cutterChecked);
         EXPECT_EQ(Control(page, 1102)->isVisible(), c.showAutoCutter != 0);
+    }
+}
+
+// The page drawn in the side picture (its white paper) lies as the chosen
+// direction lies: wider than high for 横 (landscape), higher than wide for 縦.
+TEST_F(PaperPageTest, ThePagePictureFollowsTheChosenDirection)
+{
+    const auto paperShape = [](QWidget* page) {
+        const QImage grabbed = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage side = LoadBitmapResourcePicture(409);
+        QRect paper;
+        for (int y = grabbed.height() - side.height(); y < grabbed.height(); ++y)
+            for (int x = 0; x < side.width(); ++x)
+                if (grabbed.pixel(x, y) == qRgb(255, 255, 255))
+                    paper |= QRect(x, y, 1, 1);
+        return paper.size();
+    };
+    for (const int initial : {0, 1}) {
+        SCOPED_TRACE(initial);
+        shell.settings.SetSingleZAVDefaultPaperDirection(initial);
+        CNewWizard wizard(shell, &owner);
+        CPaperSettingDialog* page = Open(wizard);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+        QSize paper = paperShape(page);
+        ASSERT_FALSE(paper.isEmpty());
+        EXPECT_EQ(paper.width() > paper.height(), initial == 1) << paper.width() << " x " << paper.height();
+        for (const int direction : {1 - initial, initial}) {
+            QAbstractButton* radio = Button(page, 1034 + direction);
+            // On its round mark, which is where a radio takes clicks when it has no text.
+            QTest::mouseClick(radio, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(6, radio->height() / 2));
+            ASSERT_TRUE(radio->isChecked());
+            paper = paperShape(page);
+            EXPECT_EQ(paper.width() > paper.height(), direction == 1) << paper.width() << " x " << paper.height();
+        }
     }
 }
 

@@ -20,6 +20,7 @@
 #include "EndToEnd/support/RefusingDisk.h"
 #include "EndToEnd/support/SavedFiles.h"
 #include "EndToEnd/support/Scenario.h"
+#include "ImageProcessing/support/PhotoJpeg.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/LineItem.h"
 #include "Platform/SystemRefusal.h"
@@ -145,12 +146,17 @@ TEST_F(FileMessagesTest, ASaveOnAFullDiskNamesTheFileAndTheFolderThatRefused)
 TEST_F(FileMessagesTest, AnOpenThatDroppedAPhotoNamesTheLayoutAndThePhotoAndIsLogged)
 {
     const std::string photos = MakeDetailedPicture(ScratchFolder(), "photo", 300, 200, 5);
+    enum class Spoil { CutShort, Deleted, RepeatedScan };
     struct Case
     {
         const char* what;
-        bool cutShort;
+        Spoil spoil;
         int becameOf;
-    } cases[] = {{"cut short", true, kPictureUnreadableText}, {"deleted", false, kFileNotFoundText}};
+    } cases[] = {{"cut short", Spoil::CutShort, kPictureUnreadableText},
+                 {"deleted", Spoil::Deleted, kFileNotFoundText},
+                 // A progressive JPEG repeating a scan costs the whole picture's
+                 // blocks per repeat: refused at the scan limit, not decoded for long.
+                 {"a scan repeated 20000 times", Spoil::RepeatedScan, kPictureUnreadableText}};
     int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,10 +178,24 @@ TEST_F(FileMessagesTest, AnOpenThatDroppedAPhotoNamesTheLayoutAndThePhotoAndIsLo
                 photo = entry.path().string();
         }
         ASSERT_FALSE(photo.empty()) << "the layout keeps no photo beside it: " << listed;
-        if (c.cutShort)
+        switch (c.spoil) {
+        case Spoil::CutShort:
             fs::resize_file(photo, 40);
-        else
+            break;
+        case Spoil::Deleted:
             fs::remove(photo);
+            break;
+        case Spoil::RepeatedScan: {
+            ASSERT_EQ(fs::path(photo).extension(), ".jpg");
+            const std::vector<std::uint8_t> repeated = RepeatedScanJpeg(320, 240, 20000);
+            ASSERT_FALSE(repeated.empty());
+            std::ofstream out(photo, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(repeated.data()),
+                      static_cast<std::streamsize>(repeated.size()));
+            ASSERT_TRUE(out.good());
+            break;
+        }
+        }
 
         const LogSince log;
         ForgetMessages();

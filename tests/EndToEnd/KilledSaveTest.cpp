@@ -4,10 +4,10 @@
 // SIGKILL. The editor started afterwards opens exactly the previous or exactly
 // the new layout, without a message and without anything of the save left.
 #include "App/DocumentFileKinds.h"
-#include "App/SaveFileSystem.h"
 #include "App/ZAVEditorDoc.h"
 #include "App/support/SteppingFileSystem.h"
 #include "EndToEnd/support/Scenario.h"
+#include "Save/SaveFileSystem.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

@@ -3,7 +3,6 @@
 // journal's name, says which entry is in the way, and leaves the previous save
 // and the entry as they were.
 #include "App/MainMenu.h"
-#include "App/SaveJournal.h"
 #include "App/ZAVEditorDoc.h"
 #include "App/support/AppTestSupport.h"
 #include "App/support/PlantedEntries.h"
@@ -11,6 +10,7 @@
 #include "EndToEnd/support/Scenario.h"
 #include "Layout/LayoutManager.h"
 #include "Layout/LineItem.h"
+#include "Save/SaveJournal.h"
 
 #include <filesystem>
 #include <fstream>

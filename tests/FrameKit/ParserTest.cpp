@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <iterator>
+#include <map>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -16,8 +21,10 @@ std::string Keys(const ZAVParser& parser, const char* section)
     const ZAV_Section* s = parser.FindSection(section);
     if (s == nullptr)
         return "<none>";
-    for (const auto& k : s->keys)
-        out += std::string(k->name) + (k->isDrawLine ? "~" : "=") + k->value + "|";
+    for (int i = 0; i < s->KeyCount(); ++i) {
+        const ZAV_Key k = s->Key(i);
+        out += k.name + (k.isDrawLine ? "~" : "=") + k.value + "|";
+    }
     return out;
 }
 
@@ -120,6 +127,81 @@ TEST(FrameParser, HeaderNumbers)
             EXPECT_EQ(m[i], c.m[i]) << c.text;
         }
     }
+}
+
+// A large generated text answered by index (draw lines, repeated keys, the
+// first of two sections of one name) exactly as a walk over its lines does.
+TEST(FrameParser, LargeSectionsAnswerByIndexAsTheirLinesInOrder)
+{
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    std::printf("seed %u\n", seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    struct Line
+    {
+        std::string name, value;
+        bool draw;
+    };
+    const char* names[] = {"DrawPicture", "DrawStrings", "DrawLine", "DrawOther", "a", "HdFilename", "k"};
+    std::map<std::string, std::vector<Line>> expected;
+    std::string text;
+    const char* sections[] = {"PAGE", "HEADER", "PAGE", "x"};
+    for (const char* section : sections) {
+        text += std::string("[") + section + "]\r\n";
+        const bool first = expected.find(section) == expected.end();
+        std::vector<Line> lines;
+        const int count = 20000 + static_cast<int>(random() % 1000);
+        for (int i = 0; i < count; ++i) {
+            if (random() % 16 == 0) {
+                text += random() % 2 ? "; note\n" : "  \n";
+                continue;
+            }
+            const std::string name = names[random() % std::size(names)];
+            const bool draw = name.rfind("Draw", 0) == 0;
+            std::string value = (draw ? "(" : "") + std::to_string(random() % 100000) +
+                                std::string(random() % 40, ',') + (draw ? ")" : "");
+            text += name + (draw ? "" : " = ") + value + (random() % 2 ? ";c\n" : "\n");
+            lines.push_back({name, value, draw});
+        }
+        if (first)
+            expected[section] = lines;
+    }
+    ZAVParser parser;
+    ASSERT_EQ(parser.ParseMemory(text.data(), text.size(), nullptr), ZAV_OK);
+    EXPECT_EQ(parser.SectionCount(), 4);
+    for (const auto& [section, lines] : expected) {
+        const ZAV_Section* s = parser.FindSection(section.c_str());
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->KeyCount(), static_cast<int>(lines.size())) << section;
+        std::map<std::string, int> seen;
+        int draws = 0;
+        char buf[600];
+        int kind = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Line& l = lines[i];
+            const ZAV_Key key = s->Key(static_cast<int>(i));
+            ASSERT_EQ(key.name, l.name) << section << " " << i;
+            ASSERT_EQ(key.value, l.value) << section << " " << i;
+            ASSERT_EQ(key.isDrawLine != 0, l.draw) << section << " " << i;
+            const int occurrence = seen[l.name]++;
+            ASSERT_TRUE(parser.GetValue(section.c_str(), l.name.c_str(), buf, sizeof buf, occurrence, false));
+            ASSERT_EQ(buf, l.value) << section << " " << l.name << " #" << occurrence;
+            if (occurrence == 0) {
+                ASSERT_TRUE(parser.GetValue(section.c_str(), l.name.c_str(), buf, sizeof buf, -1, false));
+                ASSERT_EQ(buf, l.value) << section << " " << l.name;
+            }
+            if (l.draw) {
+                ASSERT_TRUE(parser.GetCallLine(section.c_str(), draws++, buf, sizeof buf, &kind));
+                ASSERT_EQ(buf, l.name + l.value) << section << " " << i;
+                ASSERT_EQ(kind, key.DrawKind());
+            }
+        }
+        EXPECT_FALSE(parser.GetCallLine(section.c_str(), draws, buf, sizeof buf, &kind));
+        for (const auto& [name, n] : seen)
+            EXPECT_FALSE(parser.GetValue(section.c_str(), name.c_str(), buf, sizeof buf, n, false)) << name;
+        EXPECT_FALSE(parser.GetValue(section.c_str(), "Draw", buf, sizeof buf, -1, false));
+    }
+    EXPECT_EQ(parser.FindSection("PAG"), nullptr);
 }
 
 TEST(FrameParser, MissingFileAndFifo)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -211,7 +212,6 @@ TEST(JpegDecoder, ResetEndsTheStreamInProgress)
     std::vector<uint8_t> block(307200);
     EXPECT_EQ(Decode(decoder, std::vector<uint8_t>(stream.begin(), stream.begin() + 100), block), 2);
     JpegDecodeReset(decoder);
-    EXPECT_EQ(decoder.Status(), 4);
     uint32_t written = 0;
     EXPECT_EQ(Decode(decoder, stream, block, &written), 4);
     EXPECT_EQ(written, 16u * 16 * 3);
@@ -321,4 +321,27 @@ TEST(JpegDecoder, ABlockOfNoBytesAsksForTheFrameBeforeAnyRow)
         else
             EXPECT_EQ(pixels.size(), size_t(rowWidth) * height);
     }
+}
+
+// The decoder reads a frame's one scan and is done at its last MCU: scans
+// repeated after it are never read, however many there are.
+TEST(JpegDecoder, ScansAfterTheFirstAreNeverRead)
+{
+    const auto plain = LibjpegStream(16, 16, 2, 2, 0);
+    const uint8_t sos[2] = {0xFF, 0xDA};
+    const auto scan = std::search(plain.begin(), plain.end(), sos, sos + 2);
+    ASSERT_NE(scan, plain.end());
+    ASSERT_TRUE(plain.size() > 2 && plain[plain.size() - 2] == 0xFF && plain.back() == 0xD9);
+    const auto eoi = plain.end() - 2;
+    std::vector<uint8_t> repeated(plain.begin(), eoi);
+    for (int i = 0; i < 20000; ++i)
+        repeated.insert(repeated.end(), scan, eoi);
+    repeated.insert(repeated.end(), eoi, plain.end());
+
+    const auto whole = JpegDecodeOurs(plain, 5000);
+    const auto result = JpegDecodeOurs(repeated, 5000);
+    ASSERT_EQ(whole.status, 4);
+    ASSERT_EQ(result.status, 4);
+    EXPECT_EQ(result.pixels, whole.pixels);
+    EXPECT_LE(result.calls, whole.calls + 1) << "chunks of " << repeated.size() << " bytes";
 }

@@ -137,8 +137,9 @@ TEST_P(ItemDrawingTest, StringItemInkStaysInsideItsScaledRect)
     EXPECT_GE(ink.top, Scaled(50, scale));
     EXPECT_LE(ink.right, Scaled(500, scale));
     EXPECT_LE(ink.bottom, Scaled(250, scale));
-    EXPECT_EQ(CountColor(canvas, Px(0x00FF00)) + CountColor(canvas, 0xFFFFFF),
-              canvas.GetWidth() * canvas.GetHeight());
+    // Only the text colour, the ground and, shrunk, their mixes.
+    EXPECT_EQ(CountMixes(canvas, Px(0x00FF00), 0xFFFFFF), canvas.GetWidth() * canvas.GetHeight());
+    EXPECT_GT(CountColor(canvas, Px(0x00FF00)), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ItemDrawingTest, ::testing::Values(1.0f, 0.4f));

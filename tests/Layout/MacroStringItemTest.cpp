@@ -113,8 +113,9 @@ TEST_F(MacroStringItemTest, DrawsSampleInOwnerColourAndNeverWithoutOwner)
         ASSERT_GT(ink.right, ink.left) << scale;
         EXPECT_LE(ink.right, static_cast<int>(fit.right * scale + 0.5f)) << scale;
         EXPECT_LE(ink.bottom, static_cast<int>(fit.bottom * scale + 0.5f)) << scale;
-        EXPECT_EQ(CountColor(canvas, Px(0x0000FF)) + CountColor(canvas, 0x808080),
-                  canvas.GetWidth() * canvas.GetHeight());
+        // Only the text colour, the ground and, shrunk, their mixes: the key colour never reaches the canvas.
+        EXPECT_EQ(CountMixes(canvas, Px(0x0000FF), 0x808080), canvas.GetWidth() * canvas.GetHeight());
+        EXPECT_GT(CountColor(canvas, Px(0x0000FF)), 0);
     }
     CMacroStringItem orphan;
     orphan.SetRect(fit);

@@ -280,9 +280,8 @@ TEST_F(StringItemTest, LinesPlacedInAllFourDirectionsWithEmptyLineKeepingItsPlac
         band(2, from, to);
         EXPECT_TRUE(AnyIn(lines, from, to)) << "direction " << direction;
         EXPECT_FALSE(AnyIn(lines, forward ? 3 * h : 0, forward ? n : n - 3 * h)) << "direction " << direction;
-        // Only the text colour and the ground: the key colour never reaches the canvas.
-        EXPECT_EQ(CountColor(canvas, ink) + CountColor(canvas, 0x808080),
-                  canvas.GetWidth() * canvas.GetHeight());
+        // Only the text colour, the ground and, shrunk, their mixes: the key colour never reaches the canvas.
+        EXPECT_EQ(CountMixes(canvas, ink, 0x808080), canvas.GetWidth() * canvas.GetHeight());
     }
 }
 

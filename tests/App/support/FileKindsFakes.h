@@ -7,11 +7,11 @@
 #include "App/DocumentFileKinds.h"
 #include "App/FontCatalogue.h"
 #include "App/PackageKit.h"
-#include "App/SaveFileSystem.h"
 #include "App/support/BuildFakes.h"
 #include "App/support/DocumentFakes.h"
 #include "App/support/SteppingFileSystem.h"
 #include "Platform/AtomicFileWriter.h"
+#include "Save/SaveFileSystem.h"
 
 #include <functional>
 #include <map>

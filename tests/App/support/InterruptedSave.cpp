@@ -1,7 +1,8 @@
 #include "App/support/InterruptedSave.h"
 
-#include "App/SaveFileSystem.h"
-#include "App/SaveJournal.h"
+#include "Save/SaveFileSystem.h"
+#include "Save/SaveIdentity.h"
+#include "Save/SaveJournal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 #include "App/support/SteppingFileSystem.h"
 
 #include "Core/Path.h"
+#include "Save/SaveFolders.h"
+#include "Save/SavePlace.h"
 
 #include <cerrno>
 #include <charconv>

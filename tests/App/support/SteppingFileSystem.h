@@ -5,7 +5,7 @@
 // at a step; tests never recognise a step by the names the save uses.
 #pragma once
 
-#include "App/SaveFileSystem.h"
+#include "Save/SaveFileSystem.h"
 
 #include <functional>
 #include <optional>

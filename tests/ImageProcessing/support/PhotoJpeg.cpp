@@ -258,3 +258,38 @@ std::vector<std::uint8_t> DecodePhoto(const std::vector<std::uint8_t>& jpeg, int
         return {};
     return pixels;
 }
+
+std::vector<std::uint8_t> RepeatedScanJpeg(int width, int height, int scans)
+{
+    std::vector<std::uint8_t> grey(std::size_t(width) * height);
+    for (std::size_t i = 0; i < grey.size(); ++i)
+        grey[i] = static_cast<std::uint8_t>((i * 37) ^ (i / std::size_t(width) * 11));
+    static const jpeg_scan_info kScans[2] = {{1, {0, 0, 0, 0}, 0, 0, 0, 0}, {1, {0, 0, 0, 0}, 1, 63, 0, 0}};
+    std::vector<std::uint8_t> two;
+    const bool ok = LibJpegEncode(true, two, [&](jpeg_compress_struct& info) {
+        info.image_width = static_cast<JDIMENSION>(width);
+        info.image_height = static_cast<JDIMENSION>(height);
+        info.input_components = 1;
+        info.in_color_space = JCS_GRAYSCALE;
+        jpeg_set_defaults(&info);
+        info.scan_info = kScans;
+        info.num_scans = 2;
+        jpeg_start_compress(&info, TRUE);
+        WriteLibJpegRows(info, grey.data(), std::size_t(width), static_cast<std::uint32_t>(height));
+        jpeg_finish_compress(&info);
+    });
+    // The last scan runs from its header to the end of image; no marker can
+    // stand inside entropy-coded data, so the last FF DA begins it.
+    const std::uint8_t sos[2] = {0xFF, 0xDA};
+    const auto last = std::find_end(two.begin(), two.end(), sos, sos + 2);
+    if (!ok || scans < 2 || last == two.end() || two.size() < 2 || two[two.size() - 2] != 0xFF ||
+        two.back() != 0xD9)
+        return {};
+    const auto eoi = two.end() - 2;
+    std::vector<std::uint8_t> out(two.begin(), eoi);
+    out.reserve(out.size() + std::size_t(scans - 2) * std::size_t(eoi - last) + 2);
+    for (int i = 2; i < scans; ++i)
+        out.insert(out.end(), last, eoi);
+    out.insert(out.end(), eoi, two.end());
+    return out;
+}

@@ -56,3 +56,10 @@ std::vector<std::uint8_t> RecodePhotoOptimised(const std::vector<std::uint8_t>& 
 // The stream's pixels as libjpeg decodes them without smoothing its colour
 // planes: R, G, B a pixel, top row first. Empty when it cannot.
 std::vector<std::uint8_t> DecodePhoto(const std::vector<std::uint8_t>& jpeg, int* width, int* height);
+
+// A grey progressive stream of `scans` scans (2 or more), width x height: its
+// DC, then all of its AC coefficients at full precision, that scan repeated
+// until the count is reached. A repeat decodes to the same coefficients, so
+// libjpeg takes every one without a warning, while each costs it the whole
+// picture's blocks again. Empty when libjpeg fails.
+std::vector<std::uint8_t> RepeatedScanJpeg(int width, int height, int scans);

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 namespace layouttest {
@@ -53,6 +54,34 @@ int CountColor(const CImage& image, std::uint32_t color)
         for (int x = 0; x < image.GetWidth(); ++x)
             if ((PixelAt(image, x, y) & 0xFFFFFFu) == (color & 0xFFFFFFu))
                 ++count;
+    return count;
+}
+
+int CountMixes(const CImage& image, std::uint32_t ink, std::uint32_t ground)
+{
+    int count = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            const std::uint32_t p = PixelAt(image, x, y);
+            // The share of the ink, from the channel where the colours differ most.
+            int widest = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int d = std::abs(int((ink >> shift) & 0xFF) - int((ground >> shift) & 0xFF));
+                const int w = std::abs(int((ink >> widest) & 0xFF) - int((ground >> widest) & 0xFF));
+                if (d > w)
+                    widest = shift;
+            }
+            const int g = int((ground >> widest) & 0xFF);
+            const int span = int((ink >> widest) & 0xFF) - g;
+            const double share = span == 0 ? 0.0 : double(int((p >> widest) & 0xFF) - g) / span;
+            bool mixes = share >= -0.01 && share <= 1.01;
+            for (int shift = 0; shift < 24 && mixes; shift += 8) {
+                const int gc = int((ground >> shift) & 0xFF);
+                const double expected = gc + share * (int((ink >> shift) & 0xFF) - gc);
+                mixes = std::abs(int((p >> shift) & 0xFF) - expected) <= 2.0;
+            }
+            count += mixes ? 1 : 0;
+        }
     return count;
 }
 

@@ -28,6 +28,10 @@ int MaskAt(const CImage& image, int x, int y);
 RECT InkBounds(const CImage& image, std::uint32_t ground);
 // The number of pixels of exactly that colour.
 int CountColor(const CImage& image, std::uint32_t color);
+// The number of pixels that mix the two colours (either of them included):
+// every channel the same share of the way from one to the other, within the
+// rounding of a mix.
+int CountMixes(const CImage& image, std::uint32_t ink, std::uint32_t ground);
 
 // A shell whose active document is described by its fields; installed for the
 // lifetime of the object.

@@ -4,8 +4,9 @@
 // succeeded.
 #pragma once
 
-#include "App/SaveFileSystem.h"
-#include "App/SaveJournal.h"
+#include "Save/SaveFileSystem.h"
+#include "Save/SaveFolders.h"
+#include "Save/SaveJournal.h"
 
 #include <map>
 #include <optional>
@@ -73,7 +74,8 @@ public:
     std::optional<KnownEntry> Placed(const std::string& staged);
 
 private:
-    bool AddEntry(const std::string& staged, const std::string& target, const std::optional<KnownEntry>& known);
+    bool AddEntry(const std::string& staged, const std::string& target,
+                  const std::optional<KnownEntry>& known);
     void Undo();
     // The last look, after the last step that changed the disk: every new
     // entry still stands at its target. A folder of the save's found moved

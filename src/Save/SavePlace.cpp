@@ -1,4 +1,4 @@
-#include "App/SavePlace.h"
+#include "Save/SavePlace.h"
 
 #include "Core/Path.h"
 #include "Platform/FolderHandles.h"
@@ -169,9 +169,8 @@ std::optional<std::vector<FolderEntry>> SavePlace::List(const std::string& folde
     const auto names = handle.IsOpen() ? NamesIn(handle.Get()) : std::nullopt;
     if (!names)
         return std::nullopt;
-    return FolderEntriesOf(*names, [&](const std::string& name, struct stat& st) {
-        return StatusAt(handle.Get(), name, st);
-    });
+    return FolderEntriesOf(
+        *names, [&](const std::string& name, struct stat& st) { return StatusAt(handle.Get(), name, st); });
 }
 
 namespace {

@@ -2,9 +2,9 @@
 // and the layout's own entries as the document knew them.
 #pragma once
 
-#include "App/SaveFileSystem.h"
 #include "Core/SameEntry.h"
 #include "Platform/FolderHandles.h"
+#include "Save/SaveFileSystem.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
-#include "App/SaveIdentity.h"
+#include "Save/SaveIdentity.h"
 
-#include "App/SaveFolders.h"
-#include "App/SavePlace.h"
 #include "Core/Path.h"
 #include "Platform/SameInode.h"
+#include "Save/SaveFolders.h"
+#include "Save/SavePlace.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -2,9 +2,9 @@
 // by a path and takes each step of the seam on it.
 #pragma once
 
-#include "App/SaveFileSystem.h"
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
+#include "Save/SaveFileSystem.h"
 
 #include <optional>
 #include <string>

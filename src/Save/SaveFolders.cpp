@@ -1,12 +1,12 @@
-#include "App/SaveFolders.h"
+#include "Save/SaveFolders.h"
 
-#include "App/SaveIdentity.h"
-#include "App/SavePlace.h"
-#include "App/StagedSave.h"
 #include "Core/Path.h"
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
 #include "Platform/SystemRefusal.h"
+#include "Save/SaveIdentity.h"
+#include "Save/SavePlace.h"
+#include "Save/StagedSave.h"
 
 #include <algorithm>
 #include <cerrno>

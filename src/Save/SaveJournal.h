@@ -58,9 +58,9 @@
 //    volume mounted elsewhere, where device and inode numbers are new.
 #pragma once
 
-#include "App/SaveJournalFormat.h"
 #include "Core/SameEntry.h"
 #include "Platform/SaveNames.h"
+#include "Save/SaveJournalFormat.h"
 
 #include <cstdint>
 #include <map>

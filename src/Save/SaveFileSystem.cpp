@@ -1,4 +1,4 @@
-#include "App/SaveFileSystem.h"
+#include "Save/SaveFileSystem.h"
 
 #include "Core/Path.h"
 #include "Platform/FileSystem.h"

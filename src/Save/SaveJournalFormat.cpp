@@ -1,7 +1,8 @@
-#include "App/SaveJournalFormat.h"
+#include "Save/SaveJournalFormat.h"
 
-#include "App/SaveFileSystem.h"
 #include "Platform/SaveNames.h"
+#include "Save/SaveFileSystem.h"
+#include "Save/SavePlace.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,11 +1,14 @@
-#include "App/StagedSave.h"
+#include "Save/StagedSave.h"
 
-#include "App/MemoryCards.h"
 #include "Core/Files.h"
 #include "Core/Path.h"
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
 #include "Platform/SystemRefusal.h"
+#include "Save/MountFolders.h"
+#include "Save/SaveFolders.h"
+#include "Save/SaveIdentity.h"
+#include "Save/SavePlace.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,13 +1,16 @@
-#include "App/SaveJournal.h"
+#include "Save/SaveJournal.h"
 
-#include "App/SaveFileSystem.h"
-#include "App/SaveSweep.h"
-#include "App/StagedSave.h"
 #include "Core/Path.h"
 #include "Core/ProgramLog.h"
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
 #include "Platform/SystemRefusal.h"
+#include "Save/SaveFileSystem.h"
+#include "Save/SaveFolders.h"
+#include "Save/SaveIdentity.h"
+#include "Save/SavePlace.h"
+#include "Save/SaveSweep.h"
+#include "Save/StagedSave.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,10 +1,12 @@
-#include "App/SaveSweep.h"
+#include "Save/SaveSweep.h"
 
-#include "App/SaveFileSystem.h"
-#include "App/SaveJournalFormat.h"
 #include "Core/Path.h"
 #include "Platform/FileSystem.h"
 #include "Platform/SaveNames.h"
+#include "Save/SaveFileSystem.h"
+#include "Save/SaveFolders.h"
+#include "Save/SaveJournalFormat.h"
+#include "Save/SavePlace.h"
 
 #include <algorithm>
 #include <sys/stat.h>

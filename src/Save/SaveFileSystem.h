@@ -149,9 +149,3 @@ public:
 
 // The system's own.
 ISaveFileSystem& SystemSaveFileSystem();
-
-// The layer over the seam: the open folders of one save, the save's own
-// folders and marks, and what it knows entries by.
-#include "App/SaveFolders.h"
-#include "App/SaveIdentity.h"
-#include "App/SavePlace.h"
