@@ -285,8 +285,10 @@ bool IsUsersOwnInFolder(SavePlace& files, const std::string& path)
            IsOwnEntryIn(folder, st);
 }
 
-bool WriteDurably(SavePlace& files, const std::string& path, std::string_view bytes)
+bool WriteDurably(SavePlace& files, const std::string& path, std::string_view bytes, bool* placedOut)
 {
+    if (placedOut)
+        *placedOut = false;
     const std::string folder = GetFolderFromPath(path);
     SaveFolder scratch;
     const auto target = files.Entry(path);
@@ -307,5 +309,7 @@ bool WriteDurably(SavePlace& files, const std::string& path, std::string_view by
     const std::string made = scratch.path;
     RemoveSaveFolder(files, scratch, made);
     errno = error;
+    if (placedOut)
+        *placedOut = placed == 0;
     return placed == 0 && files.SyncFolder(SaveStep::SyncFolder, folder);
 }

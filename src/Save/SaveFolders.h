@@ -78,5 +78,6 @@ bool IsUsersOwnInFolder(SavePlace& files, const std::string& path);
 // placed by a move that refuses to replace, or by a link; where the volume
 // has neither, created exclusively and written in place, so that a reader
 // must refuse what is not whole (the journal ends with its length and
-// checksum).
-bool WriteDurably(SavePlace& files, const std::string& path, std::string_view bytes);
+// checksum). `placed`, when given, tells whether the file went to its name,
+// durably or not.
+bool WriteDurably(SavePlace& files, const std::string& path, std::string_view bytes, bool* placed = nullptr);

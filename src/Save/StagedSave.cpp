@@ -306,9 +306,14 @@ bool SaveSwap::Swap()
         if (!m_files.SyncFolder(SaveStep::SyncFolder, folder))
             return false;
     if (!m_journalPath.empty()) {
-        if (!WriteDurably(m_files, m_journalPath,
-                          FormatSaveJournal(m_journal, GetFolderFromPath(m_journalPath)))) {
-            if (struct stat st; m_files.Status(m_journalPath, st))
+        bool placed = false;
+        if (!WriteDurably(m_files, m_journalPath, FormatSaveJournal(m_journal, GetFolderFromPath(m_journalPath)),
+                          &placed)) {
+            // Placed but not synced, the journal is the save's own: the undo
+            // takes it away, and the refused sync is the reason.
+            if (placed)
+                m_journalIdentity = IdentityOf(m_files, m_journalPath, {});
+            else if (struct stat st; m_files.Status(m_journalPath, st))
                 NoteEntryInTheWay(m_journalPath);
             return false;
         }

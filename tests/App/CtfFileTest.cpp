@@ -217,7 +217,11 @@ void WriteFrameImage(const std::string& path, int width, int height, const Pixel
             p[1] = v[1];
             p[2] = v[0];
             std::uint8_t* m = mask + std::size_t(height - 1 - y) * maskStride + 4 * x;
-            m[0] = m[1] = m[2] = v[3];
+            // The value is the red byte; the others differ from it, so
+            // that a writer reading another is seen.
+            m[2] = v[3];
+            m[1] = static_cast<std::uint8_t>(v[3] ^ 0x5A);
+            m[0] = static_cast<std::uint8_t>(255 - v[3]);
         }
     ASSERT_EQ(image.SaveAsEff(path, 0, 90), 0);
 }

@@ -595,6 +595,42 @@ TEST_F(CameraSetSaveTest, AThumbnailThatCannotBeWrittenFailsTheRegistrationAndTh
     }
 }
 
+TEST_F(CameraSetSaveTest, TheCameraThumbnailsPageMaskIsTheTextImagesDecodedTransparency)
+{
+    // A thick line across the page: the set's text image is opaque there and
+    // transparent around it, and the camera thumbnail's page mask, made from
+    // the text image as it decodes, shows the photo around the line only. A
+    // page lying either way: an upright one is stored turned.
+    for (const int orientation : {0, 1}) {
+        SCOPED_TRACE(orientation == 0 ? "upright" : "lying");
+        ASSERT_TRUE(f.Doc().NewDSCLayout(orientation));
+        auto line = std::make_unique<CLineItem>();
+        line->SetWidth(80);
+        line->SetColor(RGB(20, 20, 200));
+        line->SetRect(RECT{100, 300, 900, 300});
+        ASSERT_TRUE(f.Layout().AddItem(0, std::move(line)));
+        const std::string card = Card("card" + std::to_string(orientation) + "/VLUDL");
+        ASSERT_EQ(f.Doc().SaveUsmLayout(card + "/ABCDEF_0.usm"), 0);
+        const std::string ctf = ReadFileBytes(card + "/ABCDEF_0/ABCDEF_0.ctf");
+        // The page mask is the first stored picture, 145 bytes into the
+        // segment's block, which starts 24 bytes into the file.
+        ASSERT_GT(ctf.size(), 24u + 145u);
+        QImage mask;
+        ASSERT_TRUE(mask.loadFromData(reinterpret_cast<const uchar*>(ctf.data()) + 24 + 145,
+                                      static_cast<int>(ctf.size() - 24 - 145), "JPEG"));
+        ASSERT_EQ(mask.size(), QSize(320, 240));
+        const auto grey = [&](int x, int y) { return qGray(mask.pixel(x, y)); };
+        // Stored turned left, the upright page's line stands upright about a
+        // third of the way across; the lying page's lies a third of the way down.
+        const QPoint onTheLine = orientation == 0 ? QPoint(106, 100) : QPoint(160, 115);
+        const QPoint besides[] = {orientation == 0 ? QPoint(50, 100) : QPoint(160, 50),
+                                  orientation == 0 ? QPoint(250, 100) : QPoint(160, 180)};
+        EXPECT_LT(grey(onTheLine.x(), onTheLine.y()), 60) << "the line hides the photo";
+        for (const QPoint& beside : besides)
+            EXPECT_GT(grey(beside.x(), beside.y()), 200) << "the photo shows beside the line";
+    }
+}
+
 TEST_F(CameraSetSaveTest, ACameraPackageCarriesTheSetAndReopensAsThePage)
 {
     AddLine();

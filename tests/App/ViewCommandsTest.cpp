@@ -208,14 +208,26 @@ public:
         view->SetMenuRunner(nullptr);
         return shown;
     }
-    // The selected item's rectangle is kept; SelectedRectTurned tells whether it turned by 90 degrees since.
-    void SelectedRect() { Layout().GetFirstSelectedItem(nullptr)->GetRect(&kept, false); }
-    bool SelectedRectTurned()
+    // The selected text's rectangle and direction are kept; TurnedSinceKept
+    // tells whether it turned by a quarter, clockwise or not, since. Its
+    // sides swap either way: the direction tells the two turns apart.
+    void KeepSelected()
     {
+        const auto* text = dynamic_cast<CStringItem*>(Layout().GetFirstSelectedItem(&IsKindOf<CStringItem>));
+        ASSERT_NE(text, nullptr);
+        text->GetRect(&kept, false);
+        keptDirection = text->GetDirection();
+    }
+    bool TurnedSinceKept(bool clockwise)
+    {
+        const auto* text = dynamic_cast<CStringItem*>(Layout().GetFirstSelectedItem(&IsKindOf<CStringItem>));
+        if (!text)
+            return false;
         RECT now;
-        Layout().GetFirstSelectedItem(nullptr)->GetRect(&now, false);
+        text->GetRect(&now, false);
         return now.right - now.left == kept.bottom - kept.top &&
-               now.bottom - now.top == kept.right - kept.left;
+               now.bottom - now.top == kept.right - kept.left &&
+               text->GetDirection() == (keptDirection + (clockwise ? 1 : 3)) % 4;
     }
     bool ToolBoxAsked(const std::string& call)
     {
@@ -235,6 +247,7 @@ public:
     CZAVEditorView* view = nullptr;
     std::vector<std::string> opened;
     RECT kept{};
+    int keptDirection = 0;
 
     struct Clipboard : IClipboardPort
     {
@@ -347,8 +360,8 @@ TEST_F(ViewCommandsTest, EachCommandFromTheMenuReachesItsOperation)
              t.Layout().GetFirstSelectedItem(&IsKindOf<CStringItem>)->GetRect(&r, false);
              EXPECT_NE(r.left, 100);
          }},
-        {32788, [](auto& t) { t.SelectedRect(); }, [](auto& t) { EXPECT_TRUE(t.SelectedRectTurned()); }},
-        {32789, [](auto& t) { t.SelectedRect(); }, [](auto& t) { EXPECT_TRUE(t.SelectedRectTurned()); }},
+        {32788, [](auto& t) { t.KeepSelected(); }, [](auto& t) { EXPECT_TRUE(t.TurnedSinceKept(true)); }},
+        {32789, [](auto& t) { t.KeepSelected(); }, [](auto& t) { EXPECT_TRUE(t.TurnedSinceKept(false)); }},
         {32842,
          [](auto& t) {
              t.Layout().SelectAll(false);

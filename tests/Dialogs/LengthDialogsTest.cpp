@@ -157,6 +157,10 @@ TEST_F(LengthDialogsTest, LineWidthIsRefusedOutOfRange)
     CSetLineDialog dialog(shell);
     dialog.SetLineWidth(0);
     dialog.show();
+    // The field lies where the dialog's layout in Localize.ini puts it: above
+    // OK, level with its left edge.
+    EXPECT_EQ(dialog.WidthEdit()->geometry().left(), dialog.OkButton()->geometry().left());
+    EXPECT_LT(dialog.WidthEdit()->geometry().bottom(), dialog.OkButton()->geometry().top());
     EXPECT_EQ(dialog.WidthEdit()->text(), QStringLiteral("1"));
     EXPECT_EQ(dialog.WidthEdit()->maxLength(), 3);
     Enter(dialog.WidthEdit(), "-4");

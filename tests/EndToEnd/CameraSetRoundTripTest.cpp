@@ -75,11 +75,7 @@ std::map<QString, QByteArray> CardFiles(const std::string& folder, const std::st
 TEST_F(CameraSetRoundTripTest, ACameraLayoutSetOnTheCardOpensAsMadeAndRegistersAgainTheSame)
 {
     StartProgram();
-    ChooseWithModals(ID_FILE_NEW_DSC, {[](QWidget& modal) {
-                         auto* wizard = qobject_cast<QWizard*>(&modal);
-                         ASSERT_NE(wizard, nullptr) << "expected the new-layout wizard";
-                         wizard->button(QWizard::FinishButton)->click();
-                     }});
+    NewCameraLayout(*this);
     ASSERT_TRUE(Document().IsDSCLayout());
     const auto frames = ItemsOf<CInsertImageFrameItem>(Layout());
     ASSERT_EQ(frames.size(), 1u);

@@ -51,17 +51,9 @@ protected:
                              ASSERT_NE(wizard, nullptr) << "expected the wizard";
                              auto* page = qobject_cast<CSelectExistsLayoutDialog*>(wizard->currentPage());
                              ASSERT_NE(page, nullptr) << "expected the existing-layout page";
-                             if (sourceRadio != 0) {
-                                 auto* radio = ControlOf<QRadioButton>(*page, sourceRadio);
-                                 ASSERT_NE(radio, nullptr);
-                                 QTest::mouseClick(radio, Qt::LeftButton);
-                             }
+                             const int row = ListedRow(*page, path, sourceRadio);
+                             ASSERT_GE(row, 0);
                              CLayoutList& list = *page->List();
-                             int row = -1;
-                             for (int i = 0; i < list.GetCount(); ++i)
-                                 if (list.GetText(i) == path)
-                                     row = i;
-                             ASSERT_GE(row, 0) << path << " is not listed";
                              const LayoutListEntry* entry = list.GetItemData(row);
                              ASSERT_NE(entry, nullptr);
                              (void)QTest::qWaitFor([&] { return entry->imageIndex >= 0; }, 10000);
@@ -114,11 +106,7 @@ TEST_F(ExistingLayoutThumbnailTest, ACameraLayoutSetIsListedWithItsThumbnail)
 {
     const std::string red = SolidPicture("red", QColor(220, 30, 30));
     StartProgram();
-    ChooseWithModals(ID_FILE_NEW_DSC, {[](QWidget& modal) {
-                         auto* wizard = qobject_cast<QWizard*>(&modal);
-                         ASSERT_NE(wizard, nullptr) << "expected the new-layout wizard";
-                         wizard->button(QWizard::FinishButton)->click();
-                     }});
+    NewCameraLayout(*this);
     CoverPage(red);
     SetLayoutInformation(*this, QStringLiteral("Set"), QStringLiteral("Kim"), QStringLiteral("list"));
     const std::string set = SaveLayout(*this, SaveTarget::CameraCard, "PARTY1");

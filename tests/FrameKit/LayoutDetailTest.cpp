@@ -119,7 +119,9 @@ TEST(FrameLayoutDetail, DrawItemCasesAsOneTable)
         {"string three colours short", Header(), "DrawStrings(\"\",0,\"x\",0,0,9,9,0,\"F\",0,1,2)",
          ZAV_ERR_SYNTAX, ""},
         {"string without font", Header(), "DrawStrings(\"\",0,\"x\",0,0,9,9,0", ZAV_ERR_SYNTAX, ""},
-        {"other draw name skipped", Header(), "DrawCircle(1,2,3)\r\nDrawLines(1)", ZAV_OK, "frames 0"},
+        {"other draw names skipped, the lines after them read", Header(),
+         "DrawCircle(1,2,3)\r\nDrawLine(10,20,110,20,5,0,0,0)\r\nDrawLines(1)\r\nDrawLine(10,30,110,30,5,0,0,0)",
+         ZAV_OK, "L(10,20,110,24) L(10,30,110,34) frames 0"},
         {"revision 1.00", Header("", "1.00"), "DrawLine(10,20,110,20,5,0,0,0)", ZAV_ERR_HEADER, ""},
     };
     for (const Case& c : cases) {

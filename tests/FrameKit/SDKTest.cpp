@@ -12,11 +12,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A draw line of a kind the kit does not know lies between known ones: it is
+// skipped, and the items after it are read.
 const std::string kLayout = "[HEADER]\r\nHdRevision=2.10\r\nHdTitle=\"Card\"\r\nHdDirection=Vertical\r\n"
                             "HdThumbnail=\".\\Thumb.bmp\"\r\nHdSound=\"s.wav\"\r\n"
                             "HdPhysicalPaperSize=HAGAKI\r\nHdMargines=0,0,0,0\r\n[PAGE]\r\n"
                             "DrawPicture(\".\\bg.bmp\",0,0,0,2097,1417,0,0,0)\r\n"
                             "DrawPicture(\"\",1,100,200,300,400,1,1,3)\r\n"
+                            "DrawCircle(5,5,9)\r\n"
                             "DrawLine(0,10,100,10,4,0,0,0)\r\n"
                             "DrawStrings(\"\",0,\"Hi\",0,0,50,20,1,\"F\",0,1,2,3)\r\n";
 
@@ -71,6 +74,7 @@ TEST(FrameSdk, OpensTextAndConvertsItems)
     LayoutHeaderRecord h;
     ASSERT_EQ(sdk.GetLayoutHeader(&h), ZAV_OK);
     EXPECT_STREQ(h.title, "Card");
+    EXPECT_EQ(h.itemCount, 4);
     EXPECT_STREQ(h.thumbnailPath, "/layouts/Thumb.bmp");
     char name[256];
     sdk.GetThumbnailName(name);
@@ -116,6 +120,7 @@ TEST(FrameSdk, OpensTextAndConvertsItems)
     EXPECT_EQ(r.picture.rectT1.x1, 400);
     ASSERT_EQ(sdk.GetItem(2, &r), ZAV_OK);
     EXPECT_EQ(r.kind, 1);
+    EXPECT_EQ(r.line.rectT0.y1, 10);
     EXPECT_EQ(r.line.widthT1, 8);
     EXPECT_EQ(r.line.widthT0, 4);
     ASSERT_EQ(sdk.GetItem(3, &r), ZAV_OK);
@@ -129,7 +134,7 @@ TEST(FrameSdk, OpensTextAndConvertsItems)
     EXPECT_EQ(sdk.SetInsertFrameValue(0, 9), ZAV_OK);
     EXPECT_EQ(sdk.SetInsertFrameValue(3, 9), ZAV_ERR_INDEX);
     char raw[64];
-    ASSERT_EQ(sdk.GetRawValue("PAGE", nullptr, 2, raw, sizeof raw), ZAV_OK);
+    ASSERT_EQ(sdk.GetRawValue("PAGE", nullptr, 3, raw, sizeof raw), ZAV_OK);
     EXPECT_STREQ(raw, "DrawLine(0,10,100,10,4,0,0,0)");
 }
 

@@ -23,6 +23,8 @@ std::uint8_t MaskAt(const CImage& image, int x, int y)
 }
 
 // 200 x 100, a gradient, and a mask transparent inside (50, 20) - (120, 70).
+// A mask's value is its red byte: its other bytes differ from it, so that a
+// writer reading another is seen.
 void MakeMaskedImage(CImage& image)
 {
     ASSERT_TRUE(image.Create(200, 100));
@@ -30,7 +32,8 @@ void MakeMaskedImage(CImage& image)
         for (int x = 0; x < 200; ++x)
             SetPixelAt(image, x, y, static_cast<std::uint32_t>((x << 16) | (y * 2 << 8) | 90));
     ASSERT_TRUE(image.CreateMask());
-    image.GetMask()->FillRect(50, 20, 70, 50, RGB(255, 255, 255));
+    image.GetMask()->FillRect(0, 0, 200, 100, RGB(0, 200, 255));
+    image.GetMask()->FillRect(50, 20, 70, 50, RGB(255, 60, 0));
 }
 
 class EffFileTest : public ::testing::Test

@@ -3,6 +3,7 @@
 #include "Core/support/ScratchFolder.h"
 #include "Layout/BackgroundImageFrameItem.h"
 #include "Layout/LayoutManager.h"
+#include "Layout/MacroStringItem.h"
 #include "Layout/UndoInfo.h"
 #include "Layout/support/LayoutTestSupport.h"
 #include "Layout/support/ManagerTestSupport.h"
@@ -156,6 +157,21 @@ TEST_F(ClipboardTest, LimitOfTwentyOtherItems)
     other.Paste();
     EXPECT_EQ(host.messages, (std::vector<int>{157}));
     EXPECT_EQ(other.GetItemCount(-1, -1, nullptr), 18);
+
+    // Macro texts, selected or not, are none of them: 17 others and the 3
+    // pasted make the twenty allowed.
+    other.DeleteAllItems();
+    for (int i = 0; i < 17; ++i)
+        Append(other, MakeString(RECT{0, 0, 50, 50}, "T"));
+    for (const bool selected : {false, true}) {
+        auto macro = std::make_unique<CMacroStringItem>();
+        macro->SetRect(RECT{0, 60, 50, 80});
+        Append(other, std::move(macro))->SetSelected(selected);
+    }
+    host.Clear();
+    EXPECT_EQ(other.Paste(), 1);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(other.GetItemCount(-1, -1, nullptr), 22);
 }
 
 TEST_F(ClipboardTest, FramesIntoACameraLayoutShowMessage241)
@@ -295,12 +311,15 @@ TEST_F(ClipboardTest, ItemsPlacedFarBeyondAnyPaperPasteNothing)
         const char* name;
         RECT rect;
         int lineWidth; // 0: a text
+        // The item's display scale: the place in layout units decides, not the one shown.
+        float scale = 1.0f;
     };
     const Case cases[] = {
         {"line wider than an int holds", RECT{-2000000000, 10, 2000000000, 10}, 1},
         {"text far right", RECT{30000000, 0, 30000100, 50}, 0},
         {"text far up", RECT{0, -30000000, 50, 50}, 0},
         {"line of a huge width", RECT{10, 10, 100, 10}, 2000000000},
+        {"text far right, shown at a quarter", RECT{30000000, 0, 30000100, 50}, 0, 0.25f},
     };
     Append(other, MakeString(RECT{0, 0, 50, 50}, "Z"));
     for (const Case& c : cases) {
@@ -308,10 +327,10 @@ TEST_F(ClipboardTest, ItemsPlacedFarBeyondAnyPaperPasteNothing)
         CLayoutManager source;
         SetUpA4(source);
         source.SetClipboardPort(&clipboard);
-        if (c.lineWidth > 0)
-            Append(source, MakeLine(c.rect, c.lineWidth))->SetSelected(true);
-        else
-            Append(source, MakeString(c.rect, "far"))->SetSelected(true);
+        CLayoutItem* far = c.lineWidth > 0 ? static_cast<CLayoutItem*>(Append(source, MakeLine(c.rect, c.lineWidth)))
+                                           : Append(source, MakeString(c.rect, "far"));
+        far->SetScale(c.scale);
+        far->SetSelected(true);
         ASSERT_TRUE(source.Copy());
         host.Clear();
         EXPECT_EQ(other.Paste(), 0);

@@ -224,6 +224,32 @@ TEST_F(FrameImageTest, BackgroundFillsItsRectInColourAndMask)
     EXPECT_EQ(MaskAt(canvas, 90, 150), 255);
 }
 
+TEST_F(FrameImageTest, ALineShowsThroughAClearBackgroundWhicheverIsInFront)
+{
+    // A background whose picture is clear all over, over or under a line: the
+    // line is on the canvas either way, not overwritten as if the
+    // background's place were still blank.
+    CImage clear;
+    ASSERT_TRUE(clear.Create(200, 200));
+    ASSERT_TRUE(clear.CreateMask());
+    clear.GetMask()->FillRect(0, 0, 200, 200, 0xFFFFFF);
+    const std::string path = ScratchPath("clear.eff");
+    ASSERT_EQ(clear.SaveAsEff(path, 0, 90), 0);
+    for (const bool lineFirst : {true, false}) {
+        SCOPED_TRACE(lineFirst ? "line added first" : "background added first");
+        manager.DeleteAllItems();
+        if (lineFirst)
+            Append(manager, MakeLine(RECT{100, 200, 300, 200}, 5, kBlue));
+        AppendBackground(RECT{100, 100, 300, 300}, path);
+        if (!lineFirst)
+            Append(manager, MakeLine(RECT{100, 200, 300, 200}, 5, kBlue));
+        const CImage canvas = Canvas();
+        EXPECT_EQ(RgbAt(canvas, 197, 199), Px(kBlue));
+        EXPECT_EQ(MaskAt(canvas, 197, 199), 0);
+        EXPECT_EQ(MaskAt(canvas, 197, 150), 255);
+    }
+}
+
 TEST_F(FrameImageTest, WrittenFileDecodesToTheDrawnCanvas)
 {
     const std::string path = layouttest::WriteBmp24(ScratchPath("gradient.bmp"), 240, 180, [](int x, int y) {

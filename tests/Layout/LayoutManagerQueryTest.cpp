@@ -2,6 +2,7 @@
 #include "Core/support/ScratchFolder.h"
 #include "Layout/BackgroundImageFrameItem.h"
 #include "Layout/LayoutManager.h"
+#include "Layout/MacroStringItem.h"
 #include "Layout/UndoInfo.h"
 #include "Layout/support/LayoutTestSupport.h"
 #include "Layout/support/ManagerTestSupport.h"
@@ -143,6 +144,31 @@ TEST_F(LayoutManagerQueryTest, RotationTurnsAndPushesInside)
     EXPECT_EQ(*text->GetRect(&r, false), (RECT{100, 100, 300, 150}));
     EXPECT_EQ(text->GetDirection(), 0);
     EXPECT_EQ(*line->GetRect(&r, false), (RECT{100, 500, 300, 500}));
+}
+
+TEST_F(LayoutManagerQueryTest, EachKindTurnsTheWayAsked)
+{
+    // The sides swap whichever way an item turns: its direction tells the
+    // two turns apart, for a text, a macro text and a picture frame alike.
+    ASSERT_TRUE(manager.SetPaper(3, 1, 0, 500, false));
+    CStringItem* text = Append(manager, MakeString(RECT{100, 100, 300, 150}, "S"));
+    auto macroItem = std::make_unique<CMacroStringItem>();
+    macroItem->SetRect(RECT{100, 300, 300, 350});
+    CMacroStringItem* macro = Append(manager, std::move(macroItem));
+    CInsertImageFrameItem* frame = Append(manager, MakeFrame(RECT{1000, 100, 1600, 500}, 1));
+    for (CLayoutItem* item : std::initializer_list<CLayoutItem*>{text, macro, frame})
+        item->SetSelected(true);
+    const auto turns = [&] {
+        return std::vector<int>{text->GetDirection(), macro->GetDirection(), frame->GetImageRotation()};
+    };
+    ASSERT_TRUE(manager.RotateSelection(false));
+    EXPECT_EQ(turns(), (std::vector<int>{3, 3, 3}));
+    ASSERT_TRUE(manager.RotateSelection(false));
+    EXPECT_EQ(turns(), (std::vector<int>{2, 2, 2}));
+    ASSERT_TRUE(manager.RotateSelection(true));
+    EXPECT_EQ(turns(), (std::vector<int>{3, 3, 3}));
+    manager.Undo();
+    EXPECT_EQ(turns(), (std::vector<int>{2, 2, 2}));
 }
 
 TEST_F(LayoutManagerQueryTest, RotationThatCannotFitShowsMessage155)

@@ -6,6 +6,8 @@
 #include "Dialogs/FolderTreeCtrl.h"
 #include "Dialogs/HeaderInfoDialog.h"
 #include "Dialogs/ImageListCtrl.h"
+#include "Dialogs/LayoutList.h"
+#include "Dialogs/SelectExistsLayoutDialog.h"
 #include "Dialogs/SelectImageDialog.h"
 #include "Dialogs/SetImageInfoDialog.h"
 #include "Dialogs/ShiftJisEdit.h"
@@ -47,6 +49,33 @@ void NewPostcardLayout(ProgramTest& test)
                               wizard->button(QWizard::FinishButton)->click();
                           }});
     ASSERT_EQ(test.Layout().GetPaperSizeIndex(), kPostcardPaper);
+}
+
+void NewCameraLayout(ProgramTest& test)
+{
+    test.ChooseWithModals(ID_FILE_NEW_DSC, {[](QWidget& modal) {
+                              auto* wizard = qobject_cast<QWizard*>(&modal);
+                              ASSERT_NE(wizard, nullptr) << "expected the new-layout wizard";
+                              wizard->button(QWizard::FinishButton)->click();
+                          }});
+    EXPECT_TRUE(test.Document().IsDSCLayout());
+}
+
+int ListedRow(CSelectExistsLayoutDialog& page, const std::string& path, int sourceRadio)
+{
+    if (sourceRadio != 0) {
+        auto* radio = ControlOf<QRadioButton>(page, sourceRadio);
+        EXPECT_NE(radio, nullptr) << "no source " << sourceRadio;
+        if (!radio)
+            return -1;
+        QTest::mouseClick(radio, Qt::LeftButton);
+    }
+    CLayoutList& list = *page.List();
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (list.GetText(i) == path)
+            return i;
+    ADD_FAILURE() << path << " is not listed";
+    return -1;
 }
 
 void DrawLine(ProgramTest& test, double fx1, double fy1, double fx2, double fy2)

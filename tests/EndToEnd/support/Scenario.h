@@ -9,8 +9,16 @@
 #include <string>
 #include <vector>
 
+class CSelectExistsLayoutDialog;
+
 // File > New, the wizard's paper page: a postcard, upright.
 void NewPostcardLayout(ProgramTest& test);
+// File > New for the camera, the wizard finished as it opens.
+void NewCameraLayout(ProgramTest& test);
+// On the wizard's existing-layout page: the layouts of a source shown (the
+// id of its radio button; 0 keeps the page's first), the row of `path`
+// among them; -1, with a test failure, when it is not listed.
+int ListedRow(CSelectExistsLayoutDialog& page, const std::string& path, int sourceRadio = 0);
 // Item > Line, drawn with the mouse between two fractions of the page.
 void DrawLine(ProgramTest& test, double fx1, double fy1, double fx2, double fy2);
 
