@@ -147,9 +147,11 @@ void CSelectImageDialog::TakeSelectedFile()
 void CSelectImageDialog::ShowRefusal(const PictureRefusal& refusal)
 {
     std::string text = LocalizedText(m_shell, refusal.textId) + "\n\n" + m_chosenPath;
-    if (refusal.size.cx > 0 && refusal.size.cy > 0)
-        text += "\n" + FormatRangeText(LocalizedText(m_shell, kPictureSizeTextId),
-                                       std::to_string(refusal.size.cx), std::to_string(refusal.size.cy));
+    if (refusal.size.cx > 0 && refusal.size.cy > 0) {
+        text += '\n';
+        text += FormatRangeText(LocalizedText(m_shell, kPictureSizeTextId), std::to_string(refusal.size.cx),
+                                std::to_string(refusal.size.cy));
+    }
     m_shell.ShowMessageText(text, MB_ICONSTOP);
 }
 
