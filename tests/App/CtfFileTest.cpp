@@ -593,6 +593,50 @@ TEST_F(CtfFileTest, AFailedTurnIsAFailureWhateverTheFilterThrows)
     }
 }
 
+// A quarter turn that leaves the blue and green bytes unlike the red one: a
+// mask's value lives in its red byte alone, so a writer must read that one.
+class TurnLeavingOtherBytesUnlike : public CRotate
+{
+public:
+    int ExecuteOnImages(int direction, CImage* source, CImage* destination) override
+    {
+        const int result = CRotate::ExecuteOnImages(direction, source, destination);
+        if (result != 1)
+            return result;
+        std::uint8_t* bits = destination->GetBits();
+        for (int y = 0; y < destination->GetHeight(); ++y)
+            for (int x = 0; x < destination->GetWidth(); ++x) {
+                std::uint8_t* p = bits + std::size_t(y) * destination->GetRowBytes() + 4 * x;
+                p[0] = static_cast<std::uint8_t>(255 - p[2]);
+                p[1] = static_cast<std::uint8_t>(p[2] ^ 0x5A);
+            }
+        return result;
+    }
+};
+
+TEST_F(CtfFileTest, ATurnedPagesMaskIsStoredFromItsRedByte)
+{
+    Portrait();
+    AddFrame(layout.GetPrintableRect());
+    AddLine(); // drawn content, so that the page is composed and turned
+    // The top quarter of the page opaque, the rest transparent.
+    const RECT area = layout.GetPrintableRect();
+    const int quarter = (area.bottom - area.top) / 4;
+    const std::string image = FrameImage([&](int, int y) {
+        return y < quarter ? std::array<std::uint8_t, 4>{255, 0, 0, 0}
+                           : std::array<std::uint8_t, 4>{255, 255, 255, 255};
+    });
+    ASSERT_EQ(Make(image, [] { return std::make_unique<TurnLeavingOtherBytesUnlike>(); }), 1);
+    Ctf ctf;
+    Parse(Path("ABCDEF_0.ctf"), ctf);
+
+    Decoded mask;
+    ASSERT_TRUE(DecodeWithLibjpeg(ctf.pageMask, mask));
+    // The page's top went to the left: opaque there, transparent to the right.
+    EXPECT_TRUE(Near(mask.At(20, 120), 0, 0, 0));
+    EXPECT_TRUE(Near(mask.At(300, 120), 255, 255, 255));
+}
+
 // What a camera shows of the set: the page and the close-up of its frame,
 // side by side, as stored; a frame image half over the frame.
 TEST_F(CtfFileTest, ThePageAndTheCloseUpAsTheCameraShowsThem)
