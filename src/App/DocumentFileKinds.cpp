@@ -124,14 +124,13 @@ int SaveWithCompanion(CZAVEditorDoc& document, SavePlace& place, const std::stri
         // exchanged meanwhile never leads the writers into another folder.
         const std::string written = staging.WritePath();
         const std::string work = CombinePath(written, kPictureWorkFolder);
-        BoolCheck(CreateFolderPath(work), 0);
+        BoolCheck(MakeParentFolders(place.Seam(), SaveStep::MakeWork, work), 0);
         std::vector<std::string> images;
         BoolCheck(exportImages(companion, images, work) == 1, 0);
         Script script;
         std::vector<FrameImageRename> renames;
         BoolCheck(buildRecords(script, images, written, renames) == 1, 0);
-        DeleteFolderTree(work);
-        BoolCheck(!PathExists(work), 0);
+        BoolCheck(place.DeleteTree(SaveStep::RemoveWork, work) && !PathExists(work), 0);
         BoolCheck(document.WriteLayoutThumbnail(CombinePath(written, kThumbnailName)) == 1, 0);
         const std::uint64_t capacity = GetFolderFilesSize(written);
         BoolCheck(capacity <= INT32_MAX, 0);
@@ -431,12 +430,15 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
         return 1;
     RecoverInterruptedSave(path);
     const std::vector<KeptImageName> kept = NamedImageFrames(*layout);
+    // The program's own work folder, made afresh: each of its steps is one
+    // of the save's.
     const std::string encode = GetTempEncodeFolder(false);
-    DeleteFileOrFolderTree(encode);
-    CreateFolderPath(encode);
+    SavePlace encodePlace(m_files, GetFolderFromPath(encode));
+    encodePlace.DeleteTree(SaveStep::RemoveWork, encode);
 
     int result = 0;
     try {
+        BoolCheck(MakeParentFolders(m_files, SaveStep::MakeWork, encode), 1);
         // Through a symbolic link the link's target is replaced and the link
         // stays. The package replaced is the one there now, or the one the
         // document opened or saved there.
@@ -508,7 +510,7 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
     if (result != 0) {
         for (const KeptImageName& named : kept)
             named.frame->SetImageFileName(named.name);
-        DeleteFileOrFolderTree(encode);
+        encodePlace.DeleteTree(SaveStep::RemoveWork, encode);
     }
     return result;
 }
@@ -594,7 +596,8 @@ int DocumentFileKinds::SaveUsmLayout(CZAVEditorDoc& document, const std::string&
         // The layout script names its text image by the set's own six
         // characters, so that every member names the one the set holds.
         document.SetCameraSetPrefix(set.GetSetPrefix());
-        DeleteFileOrFolderTree(staging);
+        SavePlace work(m_files, GetFolderFromPath(NormalPath(staging)));
+        work.DeleteTree(SaveStep::RemoveWork, staging);
         BoolCheck(document.SaveUsdLayout(source, 0) == 0, 0);
         const int saved = set.Save();
         if (const auto& placed = set.PlacedEntries())

@@ -67,11 +67,13 @@ bool IsEmptyFolder(int folder)
 // rename entries in a folder every user may write, and a link or a folder of
 // theirs put there in between would take the levels below out of the user's
 // hands. Closed, with the refusal noted, otherwise.
-UniqueFd MadeFolderAt(int folder, const std::string& name, const std::string& at)
+UniqueFd MadeFolderAt(int folder, const std::string& name, const std::string& at,
+                      const FolderLevelMaker& makeLevel)
 {
-    const bool made = FileWriteCallsForThread().MakeFolder(folder, name.c_str(), 0777) == 0;
-    if (!made && errno != EEXIST) {
-        Refused(at, errno);
+    const int error = makeLevel(folder, name, at);
+    const bool made = error == 0;
+    if (!made && error != EEXIST) {
+        Refused(at, error);
         return UniqueFd();
     }
     UniqueFd opened(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -215,6 +217,15 @@ bool GetLongPath(std::string& out, const std::string& path, bool mustBeFile)
 
 bool CreateFolderPath(const std::string& path)
 {
+    return CreateFolderPath(path, [](int folder, const std::string& name, const std::string&) {
+        return FileWriteCallsForThread().MakeFolder(folder, name.c_str(), 0777) == 0 ? 0
+               : errno != 0                                                          ? errno
+                                                                                     : EIO;
+    });
+}
+
+bool CreateFolderPath(const std::string& path, const FolderLevelMaker& makeLevel)
+{
     if (path.empty())
         return false;
     if (IsDirectory(path))
@@ -248,7 +259,7 @@ bool CreateFolderPath(const std::string& path)
         const std::string at = reached + '/' + *name;
         if (name->empty() || *name == "." || *name == "..")
             return Refused(at, EINVAL);
-        UniqueFd made = MadeFolderAt(folder.Get(), *name, at);
+        UniqueFd made = MadeFolderAt(folder.Get(), *name, at, makeLevel);
         if (!made.IsOpen())
             return false;
         // Every user may add to the shared folder; nobody may delete another's files.

@@ -218,8 +218,11 @@ bool MayDeleteEntry(const std::string& path)
     if (!HasEffectiveAccess(parent, W_OK | X_OK))
         return false;
     struct stat folder;
-    if (::stat(parent.c_str(), &folder) != 0)
-        return false;
+    return ::stat(parent.c_str(), &folder) == 0 && StickyFolderLetsDelete(folder, entry);
+}
+
+bool StickyFolderLetsDelete(const struct stat& folder, const struct stat& entry)
+{
     if ((folder.st_mode & S_ISVTX) == 0)
         return true;
     const uid_t me = ::geteuid();

@@ -91,6 +91,9 @@ bool HasEffectiveAccess(const std::string& path, int mode);
 // Whether the effective user may delete the entry: write and search rights on
 // its folder, and, in a sticky folder, ownership of the entry or the folder.
 bool MayDeleteEntry(const std::string& path);
+// Its sticky part: outside a sticky folder anyone with those rights may, in
+// one only the entry's or the folder's owner (or the superuser).
+bool StickyFolderLetsDelete(const struct stat& folder, const struct stat& entry);
 
 // Whether the volume holding the path keeps per-user permissions (not FAT or
 // exFAT). False when the path and its parents cannot be examined.

@@ -46,6 +46,18 @@ public:
             NoteSystemRefusal(GetFolderFromPath(entry.path), error);
         return error;
     }
+    int MakePlainFolderAt(SaveStep, const SaveEntry& entry) override
+    {
+        return ::mkdirat(entry.folder, entry.name.c_str(), 0777) == 0 ? 0 : errno != 0 ? errno : EIO;
+    }
+    int AccessAt(SaveStep, const SaveEntry& entry, int mode) override
+    {
+        // Never through a link: the entry the save acts on is the link itself.
+        const int flags = entry.name.empty() ? AT_EACCESS : AT_EACCESS | AT_SYMLINK_NOFOLLOW;
+        return ::faccessat(entry.folder, entry.name.empty() ? "." : entry.name.c_str(), mode, flags) == 0 ? 0
+               : errno != 0 ? errno
+                            : EACCES;
+    }
     bool MarkAt(SaveStep, const SaveEntry& mark) override
     {
         const int fd = ::openat(mark.folder, mark.name.c_str(),
@@ -157,6 +169,16 @@ public:
 };
 
 } // namespace
+
+int ISaveFileSystem::MakePlainFolderAt(SaveStep step, const SaveEntry& entry)
+{
+    return SystemSaveFileSystem().MakePlainFolderAt(step, entry);
+}
+
+int ISaveFileSystem::AccessAt(SaveStep step, const SaveEntry& entry, int mode)
+{
+    return SystemSaveFileSystem().AccessAt(step, entry, mode);
+}
 
 bool ISaveFileSystem::MarkAt(SaveStep step, const SaveEntry& mark)
 {

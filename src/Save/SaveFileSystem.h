@@ -5,7 +5,9 @@
 // entry or a folder to know it again, and each folder it opens to act in;
 // each named by what it is for (SaveStep). Only the walk that finds the
 // folders a save starts from (OpenTrustedFolderPath, OpenTrustedSubfolder)
-// and a folder's mount are asked of the system directly. Tests hand the
+// and a folder's mount are asked of the system directly: the walk resolves
+// a path before any folder of the save is open, and a mount is the same
+// whichever way it is asked. Tests hand the
 // savers their own to make a chosen step fail, to stop the save after a step
 // as a crash would, to act as another user at a step, to number entries as a
 // volume mounted again does, or to refuse what some file systems refuse.
@@ -45,6 +47,9 @@ enum class SaveStep {
     // The save's last look, after its last change: what stands at each name
     // it placed an entry at is still that entry.
     CheckPlaced,
+    // Whether a folder the save would set aside may be taken away whole
+    // afterwards: each entry's status and this user's rights on its folder.
+    CheckRemovable,
     // A folder of the save's own: made under its making name, made the
     // user's alone, marked, moved to its own name.
     MakeFolder,
@@ -85,9 +90,12 @@ enum class SaveStep {
     SetJournalAside,
     // Leftovers of an earlier save taken away before this one.
     Sweep,
-    // Parent folders made for a save taken away again when it fails.
+    // A missing parent folder made on the way to the save's target, a level
+    // at a time, and taken away again when the save fails.
+    MakeParent,
     RemoveParent,
-    // The program's own work folder.
+    // The program's own work folder, made afresh and taken away.
+    MakeWork,
     RemoveWork,
 };
 
@@ -100,6 +108,14 @@ public:
     // system's error. Until the save opens and closes it, the sticky bit is
     // what tells the empty folder it made from one of the user's.
     virtual int MakeFolderAt(SaveStep step, const SaveEntry& entry);
+    // Creates the one folder with the mode a plain folder creation gives
+    // under the umask, never over anything: 0, or the system's error.
+    virtual int MakePlainFolderAt(SaveStep step, const SaveEntry& entry);
+    // Whether this user may act on the entry (the folder itself, for an
+    // empty name) as `mode` (R_OK, W_OK, X_OK) asks, as the system counts
+    // it (permission bits, access lists, a read-only mount): 0, or the
+    // system's error.
+    virtual int AccessAt(SaveStep step, const SaveEntry& entry, int mode);
     // Creates the empty mark file at the entry, the user's alone and never
     // over anything.
     virtual bool MarkAt(SaveStep step, const SaveEntry& mark);

@@ -77,17 +77,6 @@ bool Refused(const std::string& path, int error)
     return false;
 }
 
-// The right to delete lies with the entry's folder, which is named then.
-bool DeletableFromItsFolder(const std::string& path)
-{
-    if (MayDeleteEntry(path))
-        return true;
-    const std::string folder = GetFolderFromPath(path);
-    errno = EACCES;
-    HasEffectiveAccess(folder, W_OK | X_OK);
-    return Refused(folder, errno);
-}
-
 // A folder made for the save on the way to its target, removed through the
 // save's folders only while it is an empty folder this user may act on.
 bool RemoveEmptyFolderIn(SavePlace& files, const std::string& path)
@@ -101,41 +90,84 @@ bool RemoveEmptyFolderIn(SavePlace& files, const std::string& path)
 
 namespace {
 
-// `keep`: names at the top that are not removed with the folder.
-bool FolderTreeMayBeRemoved(const std::string& folder, const std::set<std::string>& keep)
+constexpr SaveStep kCheck = SaveStep::CheckRemovable;
+
+// The right to delete an entry lies with its folder (open as `folder`, with
+// its status), which is named then.
+bool DeletableFrom(ISaveFileSystem& files, const SaveEntry& folder, const struct stat& folderStatus,
+                   const struct stat& entry)
+{
+    const int error = files.AccessAt(kCheck, folder, W_OK | X_OK);
+    if (error != 0)
+        return Refused(folder.path, error);
+    return StickyFolderLetsDelete(folderStatus, entry) || Refused(folder.path, EACCES);
+}
+
+// The folder `entry`, walked through its handle and those of the folders
+// below it, never by a path that another user may by now have led
+// elsewhere. `keep`: names at the top that are not removed with the folder.
+bool TreeMayBeRemovedAt(ISaveFileSystem& files, const SaveEntry& entry, const std::set<std::string>& keep)
 {
     // Each refusal is noted with the entry the user can act on and the
     // system's reason, for the message that follows.
-    if (!DeletableFromItsFolder(folder))
+    const SaveEntry parent{entry.folder, {}, GetFolderFromPath(entry.path)};
+    struct stat parentStatus;
+    struct stat st;
+    if (!files.StatusAt(kCheck, parent, parentStatus) || !files.StatusAt(kCheck, entry, st))
+        return Refused(entry.path, errno != 0 ? errno : EIO);
+    if (!DeletableFrom(files, parent, parentStatus, st))
         return false;
-    if (HasReadOnlyAttribute(folder))
-        return Refused(folder, EACCES);
-    if (!HasEffectiveAccess(folder, R_OK | W_OK | X_OK))
-        return Refused(folder, errno);
-    const auto entries = ListFolder(folder);
-    if (!entries)
-        return Refused(folder, errno);
-    for (const FolderEntry& entry : *entries) {
-        if (keep.count(entry.name) != 0)
+    if ((st.st_mode & S_IWUSR) == 0)
+        return Refused(entry.path, EACCES);
+    const UniqueFd opened = files.OpenFolderAt(kCheck, entry);
+    if (!opened.IsOpen())
+        return Refused(entry.path, errno != 0 ? errno : EIO);
+    const SaveEntry folder{opened.Get(), {}, entry.path};
+    if (const int error = files.AccessAt(kCheck, folder, R_OK | W_OK | X_OK); error != 0)
+        return Refused(entry.path, error);
+    const auto names = files.NamesIn(kCheck, folder);
+    if (!names)
+        return Refused(entry.path, errno != 0 ? errno : EIO);
+    for (const std::string& name : *names) {
+        if (keep.count(name) != 0)
             continue;
-        const std::string path = CombinePath(folder, entry.name);
-        if (entry.isFolder) {
-            if (!FolderTreeMayBeRemoved(path, {}))
+        const SaveEntry inner{opened.Get(), name, CombinePath(entry.path, name)};
+        struct stat innerStatus;
+        if (!files.StatusAt(kCheck, inner, innerStatus))
+            return Refused(inner.path, errno != 0 ? errno : EIO);
+        if (S_ISDIR(innerStatus.st_mode)) {
+            if (!TreeMayBeRemovedAt(files, inner, {}))
                 return false;
-        } else if (!DeletableFromItsFolder(path)) {
+        } else if (!DeletableFrom(files, folder, st, innerStatus)) {
             return false;
-        } else if (!IsSymbolicLink(path) && HasReadOnlyAttribute(path)) {
-            return Refused(path, EACCES);
+        } else if (!S_ISLNK(innerStatus.st_mode) && (innerStatus.st_mode & S_IWUSR) == 0) {
+            return Refused(inner.path, EACCES);
         }
     }
     return true;
+}
+
+bool TreeMayBeRemoved(SavePlace& place, const std::string& folder, const std::set<std::string>& keep)
+{
+    const auto entry = place.Entry(folder);
+    if (!entry)
+        return Refused(folder, errno != 0 ? errno : ENOENT);
+    return TreeMayBeRemovedAt(place.Seam(), entry->entry, keep);
 }
 
 } // namespace
 
 bool FolderTreeMayBeRemoved(const std::string& folder)
 {
-    return FolderTreeMayBeRemoved(folder, {});
+    SavePlace place(SystemSaveFileSystem(), {});
+    return TreeMayBeRemoved(place, folder, {});
+}
+
+bool MakeParentFolders(ISaveFileSystem& files, SaveStep step, const std::string& path)
+{
+    return CreateFolderPath(path, [&](int folder, const std::string& name, const std::string& at) {
+        return files.MakePlainFolderAt(step, SaveEntry{folder, name, at});
+    });
 }
 
 bool UsersEntriesToCarry(SavePlace& files, int previous, const std::string& target, const std::string& staged,
@@ -220,7 +252,7 @@ bool SaveSwap::AddEntry(const std::string& staged, const std::string& target,
     std::set<std::string> kept;
     for (const SaveCarriedEntry& entry : entries.carried)
         kept.insert(entry.name);
-    if (IsDirectory(target) && !IsSymbolicLink(target) && !FolderTreeMayBeRemoved(target, kept))
+    if (IsDirectory(target) && !IsSymbolicLink(target) && !TreeMayBeRemoved(m_files, target, kept))
         return false;
     m_files.HoldOpen(GetFolderFromPath(target));
     m_known.push_back(known);
@@ -228,9 +260,14 @@ bool SaveSwap::AddEntry(const std::string& staged, const std::string& target,
     m_placedFiles.emplace_back();
     // Known from now on by what it is, so that an undo removes it only while
     // it is still what the save staged.
-    m_journal.swaps.push_back(
-        SaveSwapEntry{staged, target, {}, IdentityOf(m_files, staged, {}), {}, {},
-                      std::move(entries.carried), std::move(entries.replaced)});
+    m_journal.swaps.push_back(SaveSwapEntry{staged,
+                                            target,
+                                            {},
+                                            IdentityOf(m_files, staged, {}),
+                                            {},
+                                            {},
+                                            std::move(entries.carried),
+                                            std::move(entries.replaced)});
     return true;
 }
 
@@ -307,8 +344,8 @@ bool SaveSwap::Swap()
             return false;
     if (!m_journalPath.empty()) {
         bool placed = false;
-        if (!WriteDurably(m_files, m_journalPath, FormatSaveJournal(m_journal, GetFolderFromPath(m_journalPath)),
-                          &placed)) {
+        if (!WriteDurably(m_files, m_journalPath,
+                          FormatSaveJournal(m_journal, GetFolderFromPath(m_journalPath)), &placed)) {
             // Placed but not synced, the journal is the save's own: the undo
             // takes it away, and the refused sync is the reason.
             if (placed)
@@ -460,12 +497,16 @@ StagingFolder::~StagingFolder()
             RemoveSaveFolder(m_files, m_folder, path);
         }
         // The parents made for the save, deepest first, each only while
-        // it is an empty folder.
+        // it is an empty folder; those a failed making left missing are
+        // passed over.
         if (!m_createdRoot.empty())
             for (std::string parent = m_createdParent; parent.size() >= m_createdRoot.size();
-                 parent = GetFolderFromPath(parent))
+                 parent = GetFolderFromPath(parent)) {
+                if (struct stat st; !m_files.Status(parent, st) && parent != m_createdRoot)
+                    continue;
                 if (!RemoveEmptyFolderIn(m_files, parent) || parent == m_createdRoot)
                     break;
+            }
     } catch (...) {
         // Stopped as a crash would stop it: what stays is removed by the next
         // open or save of the target.
@@ -483,7 +524,8 @@ bool StagingFolder::Make(const std::string& target)
             missing = up;
         m_createdRoot = missing;
         m_createdParent = parent;
-        if (!MayMakeMissingFolders(parent) || !CreateFolderPath(parent))
+        if (!MayMakeMissingFolders(parent) ||
+            !MakeParentFolders(m_files.Seam(), SaveStep::MakeParent, parent))
             return false;
     }
     m_files.HoldOpen(parent);

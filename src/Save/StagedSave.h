@@ -22,6 +22,9 @@
 // anything in the folder's place, since a set-aside copy that cannot be
 // removed would stay behind.
 bool FolderTreeMayBeRemoved(const std::string& folder);
+// Makes every missing folder of the path, a level at a time relative to the
+// folder made above it (CreateFolderPath), each a step `step` of the seam.
+bool MakeParentFolders(ISaveFileSystem& files, SaveStep step, const std::string& path);
 
 // The entries of the layout's own folder at `target` (open as `previous`),
 // a save's marks aside: those the layout names (`isOwn` for the name and the

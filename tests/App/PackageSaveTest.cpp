@@ -140,6 +140,30 @@ TEST_F(PackageFailureTest, AFailedMoveOrFolderKeepsThePreviousPackageAndDecodeFo
     }
 }
 
+TEST_F(PackageFailureTest, TheWorkFolderIsMadeAndTakenAwayAsStepsOfTheSaveThatMayFailThere)
+{
+    for (const SaveStep kind : {SaveStep::MakeWork, SaveStep::RemoveWork}) {
+        SCOPED_TRACE(SaveStepName(kind));
+        // A work folder of an earlier save left behind, taken away first.
+        ASSERT_TRUE(CreateFolderPath(GetTempEncodeFolder(false) + "/left"));
+        bool refused = false;
+        f.files.Refuse([&, kind](const TakenStep& step) {
+            if (refused || step.kind != kind || step.path.find("ZAVDTempEncode") == std::string::npos)
+                return false;
+            refused = true;
+            return true;
+        });
+        const int result = f.Doc().SaveFdpLayout(path);
+        EXPECT_TRUE(refused) << "the save never took the step";
+        // The leftover not taken away leaves a folder of the program's own,
+        // which the save makes its work folder all the same.
+        if (kind == SaveStep::MakeWork)
+            ExpectUnchanged(result);
+        else
+            EXPECT_EQ(result, 0);
+    }
+}
+
 TEST_F(PackageFailureTest, AFailedWriteOfTheLayoutKeepsThePreviousPackage)
 {
     int failures = 0;

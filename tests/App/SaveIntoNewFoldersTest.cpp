@@ -5,7 +5,6 @@
 // the folders and opens again.
 #include "App/support/FileKindsFakes.h"
 #include "App/support/SaveKinds.h"
-#include "Platform/support/MovingAtMake.h"
 
 #include "Platform/SystemRefusal.h"
 
@@ -45,16 +44,19 @@ TEST(SaveIntoNewFoldersTest, AFolderTheSaveMadeSwappedForAnotherUsersLinkStopsTh
         const std::string path = newdir + "/sub/page" + kind.extension;
         f.base.recorder.messages.clear();
         TakeSystemRefusal();
-        bool saved = true;
-        {
-            MovingAtMake mover("newdir", MovingAtMake::After, [&] {
+        bool moved = false;
+        f.files.After(
+            [&](const TakenStep& step) {
+                return !moved && step.kind == SaveStep::MakeParent && step.path == newdir;
+            },
+            [&](const TakenStep&) {
+                moved = true;
                 fs::rename(newdir, shared + "/set-aside");
                 fs::create_symlink(theirs, newdir);
                 ASSERT_EQ(::lchown(newdir.c_str(), kOtherUser, kOtherUser), 0);
             });
-            saved = f.Doc().OnSaveDocument(path);
-            EXPECT_TRUE(mover.moved);
-        }
+        const bool saved = f.Doc().OnSaveDocument(path);
+        EXPECT_TRUE(moved);
         EXPECT_FALSE(saved);
         EXPECT_TRUE(fs::is_empty(theirs));
         ASSERT_EQ(f.base.MessageIds(), std::vector<int>{kSaveFailedText});

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -150,12 +152,49 @@ TEST(StagedSaveTest, TheFoldersMadeOnTheWayToAFailedSaveGoThroughTheSeamDeepestF
     EXPECT_NE(kSaveKinds[1].save(f.Doc(), path), 0);
     EXPECT_TRUE(f.files.Failed());
     f.files.FailAt(FailingSaveFileSystem::None, 0);
+    std::vector<std::string> madeParents;
     std::vector<std::string> removed;
-    for (const TakenStep& step : f.files.Steps())
+    for (const TakenStep& step : f.files.Steps()) {
+        if (step.kind == SaveStep::MakeParent)
+            madeParents.push_back(step.path);
         if (step.kind == SaveStep::RemoveParent)
             removed.push_back(step.path);
+    }
+    EXPECT_EQ(madeParents, (std::vector<std::string>{made, made + "/deeper"}));
     EXPECT_EQ(removed, (std::vector<std::string>{made + "/deeper", made}));
     EXPECT_FALSE(fs::exists(made));
+}
+
+TEST(StagedSaveTest, TheCheckThatTheFolderSetAsideMayGoIsTakenThroughTheSeamAndFailsTheSaveThere)
+{
+    RealKindsFixture f;
+    f.MakePhotoPage();
+    const std::string path = f.Work() + "/lay/page.zvd";
+    const std::string companion = f.Work() + "/lay/page";
+    ASSERT_EQ(kSaveKinds[0].save(f.Doc(), path), 0);
+    const std::map<std::string, std::string> before = ReadTree(f.Work() + "/lay");
+    ChangeThePhoto(f, 0xff0000);
+    f.files.Reset();
+    int refusals = 0;
+    f.files.Refuse([&](const TakenStep& step) {
+        if (refusals != 0 || step.kind != SaveStep::CheckRemovable || step.path.rfind(companion, 0) != 0)
+            return false;
+        ++refusals;
+        return true;
+    });
+    EXPECT_EQ(kSaveKinds[0].save(f.Doc(), path), 1);
+    EXPECT_EQ(refusals, 1) << "the save never checked the folder through the seam";
+    EXPECT_EQ(ReadTree(f.Work() + "/lay"), before);
+    // Every entry of the folder and the folder itself were looked at
+    // through the seam, the pictures among them.
+    f.files.Reset();
+    EXPECT_EQ(kSaveKinds[0].save(f.Doc(), path), 0);
+    std::set<std::string> looked;
+    for (const TakenStep& step : f.files.Steps())
+        if (step.kind == SaveStep::CheckRemovable)
+            looked.insert(step.path);
+    EXPECT_EQ(looked.count(companion), 1u);
+    EXPECT_EQ(looked.count(companion + "/THUMB.USF"), 1u);
 }
 
 // The tree test as another user sees it: a child process that runs as

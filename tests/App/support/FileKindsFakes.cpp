@@ -64,12 +64,17 @@ namespace {
 FailingSaveFileSystem::Step SortOf(std::string_view call)
 {
     using F = FailingSaveFileSystem;
-    static const std::map<std::string_view, F::Step> sorts = {
-        {"MakeFolderAt", F::MakeFolderStep}, {"RenameAt", F::RenameStep},
-        {"DeleteTreeAt", F::DeleteStep},     {"RemoveAt", F::DeleteStep},
-        {"SyncTreeAt", F::SyncStep},         {"SyncFolderAt", F::SyncStep},
-        {"WriteNewAt", F::JournalStep},      {"RenameNoReplaceAt", F::JournalStep},
-        {"LinkAt", F::JournalStep},          {"MarkAt", F::MarkStep}};
+    static const std::map<std::string_view, F::Step> sorts = {{"MakeFolderAt", F::MakeFolderStep},
+                                                              {"MakePlainFolderAt", F::MakeFolderStep},
+                                                              {"RenameAt", F::RenameStep},
+                                                              {"DeleteTreeAt", F::DeleteStep},
+                                                              {"RemoveAt", F::DeleteStep},
+                                                              {"SyncTreeAt", F::SyncStep},
+                                                              {"SyncFolderAt", F::SyncStep},
+                                                              {"WriteNewAt", F::JournalStep},
+                                                              {"RenameNoReplaceAt", F::JournalStep},
+                                                              {"LinkAt", F::JournalStep},
+                                                              {"MarkAt", F::MarkStep}};
     const auto sort = sorts.find(call);
     return sort == sorts.end() ? F::None : sort->second;
 }

@@ -32,6 +32,8 @@ const char* SaveStepName(SaveStep step)
         return "read-journal";
     case SaveStep::CheckPlaced:
         return "check-placed";
+    case SaveStep::CheckRemovable:
+        return "check-removable";
     case SaveStep::MakeFolder:
         return "make-folder";
     case SaveStep::CloseFolder:
@@ -80,8 +82,12 @@ const char* SaveStepName(SaveStep step)
         return "set-journal-aside";
     case SaveStep::Sweep:
         return "sweep";
+    case SaveStep::MakeParent:
+        return "make-parent";
     case SaveStep::RemoveParent:
         return "remove-parent";
+    case SaveStep::MakeWork:
+        return "make-work";
     case SaveStep::RemoveWork:
         return "remove-work";
     }
@@ -91,7 +97,7 @@ const char* SaveStepName(SaveStep step)
 bool ChangesDisk(SaveStep step)
 {
     return step != SaveStep::Look && step != SaveStep::List && step != SaveStep::ReadJournal &&
-           step != SaveStep::CheckPlaced;
+           step != SaveStep::CheckPlaced && step != SaveStep::CheckRemovable;
 }
 
 std::string SaveMarkToken(ISaveFileSystem& files, const std::string& folder)
@@ -269,6 +275,18 @@ int SteppingFileSystem::MakeFolderAt(SaveStep step, const SaveEntry& entry)
 {
     return Take(step, "MakeFolderAt", entry.path, {}, EIO,
                 [&] { return System().MakeFolderAt(step, entry); });
+}
+
+int SteppingFileSystem::MakePlainFolderAt(SaveStep step, const SaveEntry& entry)
+{
+    return Take(step, "MakePlainFolderAt", PathOf(entry), {}, EIO,
+                [&] { return System().MakePlainFolderAt(step, entry); });
+}
+
+int SteppingFileSystem::AccessAt(SaveStep step, const SaveEntry& entry, int mode)
+{
+    return Take(step, "AccessAt", PathOf(entry), {}, EIO,
+                [&] { return System().AccessAt(step, entry, mode); });
 }
 
 bool SteppingFileSystem::MarkAt(SaveStep step, const SaveEntry& mark)

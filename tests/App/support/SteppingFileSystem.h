@@ -95,6 +95,8 @@ public:
     static Action Hold(const std::string& mark);
 
     int MakeFolderAt(SaveStep step, const SaveEntry& entry) override;
+    int MakePlainFolderAt(SaveStep step, const SaveEntry& entry) override;
+    int AccessAt(SaveStep step, const SaveEntry& entry, int mode) override;
     bool MarkAt(SaveStep step, const SaveEntry& mark) override;
     int ChangeModeAt(SaveStep step, const SaveEntry& entry, mode_t mode) override;
     bool SyncTreeAt(SaveStep step, const SaveEntry& entry) override;
