@@ -38,13 +38,7 @@ public:
         // takes when it is swapped in, as for any new folder. The sticky bit
         // marks it as just made until the save has it open: another user
         // may rename it before that, and then nothing else tells it.
-        if (::mkdirat(entry.folder, entry.name.c_str(), 01777) == 0)
-            return 0;
-        const int error = errno != 0 ? errno : EIO;
-        // A name taken is the caller's to handle; anything else is the folder's refusal.
-        if (error != EEXIST)
-            NoteSystemRefusal(GetFolderFromPath(entry.path), error);
-        return error;
+        return ::mkdirat(entry.folder, entry.name.c_str(), 01777) == 0 ? 0 : errno != 0 ? errno : EIO;
     }
     int MakePlainFolderAt(SaveStep, const SaveEntry& entry) override
     {
@@ -72,14 +66,15 @@ public:
     {
         const int fd = ::openat(entry.folder, entry.name.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            NoteSystemRefusal(entry.path, errno);
+        if (fd < 0)
             return false;
-        }
+        errno = 0;
         const bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+        // A short write with no error number is a full volume's.
+        const int error = ok ? 0 : errno != 0 ? errno : ENOSPC;
         const bool closed = ::close(fd) == 0;
-        if (!ok || !closed)
-            NoteSystemRefusal(entry.path, errno != 0 ? errno : ENOSPC);
+        if (!ok)
+            errno = error;
         return closed && ok;
     }
     int RenameNoReplaceAt(SaveStep, const SaveEntry& from, const SaveEntry& to) override
@@ -94,10 +89,7 @@ public:
     }
     bool RenameAt(SaveStep, const SaveEntry& from, const SaveEntry& to) override
     {
-        if (::renameat(from.folder, from.name.c_str(), to.folder, to.name.c_str()) == 0)
-            return true;
-        NoteSystemRefusal(to.path, errno);
-        return false;
+        return ::renameat(from.folder, from.name.c_str(), to.folder, to.name.c_str()) == 0;
     }
     bool SyncFolderAt(SaveStep, const SaveEntry& folder) override
     {
@@ -107,10 +99,7 @@ public:
                               ? ::openat(folder.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                               : ::openat(folder.folder, folder.name.c_str(),
                                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (fd.IsOpen() && (::fsync(fd.Get()) == 0 || errno == EINVAL || errno == EROFS))
-            return true;
-        NoteSystemRefusal(folder.path, errno);
-        return false;
+        return fd.IsOpen() && (::fsync(fd.Get()) == 0 || errno == EINVAL || errno == EROFS);
     }
     bool DeleteTreeAt(SaveStep, const SaveEntry& folder) override
     {

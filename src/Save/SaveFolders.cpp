@@ -298,13 +298,19 @@ bool WriteDurably(SavePlace& files, const std::string& path, std::string_view by
     // Written through the folder's handle: its name may be another's by now.
     const SaveEntry written{scratch.handle.Get(), "new", CombinePath(scratch.path, "new")};
     ISaveFileSystem& seam = files.Seam();
-    int placed = seam.WriteNewAt(SaveStep::WriteJournal, written, bytes)
-                     ? PlaceWithoutReplacing(seam, SaveStep::PlaceJournal, written, target->entry)
-                     : EIO;
+    const bool wrote = seam.WriteNewAt(SaveStep::WriteJournal, written, bytes);
+    int placed = wrote        ? PlaceWithoutReplacing(seam, SaveStep::PlaceJournal, written, target->entry)
+                 : errno != 0 ? errno
+                              : EIO;
     // Neither a move that refuses to replace nor a link: made exclusively
     // at the name itself; a cut leaves a file its reader refuses.
-    if (NoLinksHere(placed))
-        placed = seam.WriteNewAt(SaveStep::WriteJournal, target->entry, bytes) ? 0 : EEXIST;
+    if (wrote && NoLinksHere(placed))
+        placed = seam.WriteNewAt(SaveStep::WriteJournal, target->entry, bytes) ? 0
+                 : errno != 0                                                  ? errno
+                                                                               : EEXIST;
+    // A name taken is the caller's to tell; anything else is the volume's refusal.
+    if (placed != 0 && placed != EEXIST)
+        NoteStepRefusal(path, placed);
     const int error = placed;
     const std::string made = scratch.path;
     RemoveSaveFolder(files, scratch, made);

@@ -202,7 +202,8 @@ bool HoldsCarried(SavePlace& files, const std::string& path, const EntryIdentity
 // Moves the entry at `at` to the free name `to`, noting it when it stays.
 bool CarryEntry(SavePlace& files, const std::string& at, const std::string& to)
 {
-    if (IsFolderIn(files, GetFolderFromPath(to)) && MoveToFreeName(files, SaveStep::Carry, at, to, false) == 0)
+    if (IsFolderIn(files, GetFolderFromPath(to)) &&
+        MoveToFreeName(files, SaveStep::Carry, at, to, false) == 0)
         return true;
     NoteEntryInTheWay(to);
     return false;
@@ -261,9 +262,10 @@ bool SetAside(SavePlace& files, const SaveSwapEntry& swap, SaveFolders* held)
     if (!held || made == held->end() || !made->second.IsOpen())
         return files.Rename(SaveStep::SetAside, swap.target, swap.aside);
     const auto from = files.Entry(swap.target);
-    return from && files.Seam().RenameAt(SaveStep::SetAside, from->entry,
-                                         SaveEntry{made->second.handle.Get(),
-                                                   GetFileNameFromPath(swap.aside, true), swap.aside});
+    return from && (files.Seam().RenameAt(SaveStep::SetAside, from->entry,
+                                          SaveEntry{made->second.handle.Get(),
+                                                    GetFileNameFromPath(swap.aside, true), swap.aside}) ||
+                    NoteStepRefusal(swap.aside, errno));
 }
 
 bool SyncFolders(SavePlace& files, const SaveJournal& journal)
@@ -478,8 +480,8 @@ bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& 
         }
         // The user's entries go on in the new folder; the previous one goes
         // only without them.
-        if (KeepsUsersEntries(swap) && end == SwapEnd::InPlace && Holds(files, swap.aside, swap.previousIdentity, {}) &&
-            !CarryOn(files, swap)) {
+        if (KeepsUsersEntries(swap) && end == SwapEnd::InPlace &&
+            Holds(files, swap.aside, swap.previousIdentity, {}) && !CarryOn(files, swap)) {
             cleared = false;
             continue;
         }
@@ -497,7 +499,8 @@ bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& 
                            [&](const SaveSwapEntry& swap) { return swap.staged == path; });
     };
     for (const SaveSwapEntry& swap : journal.swaps)
-        if (!moved(swap.staged) && Holds(files, swap.staged, swap.stagedIdentity, swap.stagedIdentity.token)) {
+        if (!moved(swap.staged) &&
+            Holds(files, swap.staged, swap.stagedIdentity, swap.stagedIdentity.token)) {
             // A new folder that still holds the user's entries stays.
             if (HoldsAnyCarried(files, swap, swap.staged)) {
                 cleared = false;

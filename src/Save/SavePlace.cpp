@@ -182,23 +182,34 @@ int Cause()
 
 } // namespace
 
+bool NoteStepRefusal(const std::string& path, int error)
+{
+    NoteSystemRefusal(path, error != 0 ? error : EIO);
+    errno = error != 0 ? error : EIO;
+    return false;
+}
+
 int SavePlace::MakeFolder(SaveStep step, const std::string& path)
 {
     errno = 0;
     const auto entry = Entry(path);
-    return entry ? m_files.MakeFolderAt(step, entry->entry) : Cause();
+    const int made = entry ? m_files.MakeFolderAt(step, entry->entry) : Cause();
+    // A name taken is the caller's to handle; anything else is the folder's refusal.
+    if (entry && made != 0 && made != EEXIST)
+        NoteStepRefusal(GetFolderFromPath(path), made);
+    return made;
 }
 
 bool SavePlace::SyncTree(SaveStep step, const std::string& path)
 {
     const auto entry = Entry(path);
-    return entry && m_files.SyncTreeAt(step, entry->entry);
+    return entry && (m_files.SyncTreeAt(step, entry->entry) || NoteStepRefusal(path, errno));
 }
 
 bool SavePlace::WriteNew(SaveStep step, const std::string& path, std::string_view bytes)
 {
     const auto entry = Entry(path);
-    return entry && m_files.WriteNewAt(step, entry->entry, bytes);
+    return entry && (m_files.WriteNewAt(step, entry->entry, bytes) || NoteStepRefusal(path, errno));
 }
 
 int SavePlace::RenameNoReplace(SaveStep step, const std::string& from, const std::string& to)
@@ -206,7 +217,11 @@ int SavePlace::RenameNoReplace(SaveStep step, const std::string& from, const std
     errno = 0;
     const auto source = Entry(from);
     const auto target = source ? Entry(to) : std::nullopt;
-    return target ? m_files.RenameNoReplaceAt(step, source->entry, target->entry) : Cause();
+    const int moved = target ? m_files.RenameNoReplaceAt(step, source->entry, target->entry) : Cause();
+    // A name taken, or a volume that cannot refuse to replace, is the caller's to handle.
+    if (target && moved != 0 && moved != EEXIST && !CannotRefuseToReplace(moved))
+        NoteStepRefusal(to, moved);
+    return moved;
 }
 
 int SavePlace::Link(SaveStep step, const std::string& from, const std::string& to)
@@ -214,26 +229,29 @@ int SavePlace::Link(SaveStep step, const std::string& from, const std::string& t
     errno = 0;
     const auto source = Entry(from);
     const auto target = source ? Entry(to) : std::nullopt;
-    return target ? m_files.LinkAt(step, source->entry, target->entry) : Cause();
+    const int linked = target ? m_files.LinkAt(step, source->entry, target->entry) : Cause();
+    // EPERM, as a name taken, is the caller's: a volume without links.
+    if (target && linked != 0 && linked != EEXIST && linked != EPERM && !CannotRefuseToReplace(linked))
+        NoteStepRefusal(to, linked);
+    return linked;
 }
 
 bool SavePlace::Rename(SaveStep step, const std::string& from, const std::string& to)
 {
     const auto source = Entry(from);
     const auto target = source ? Entry(to) : std::nullopt;
-    return target && m_files.RenameAt(step, source->entry, target->entry);
+    return target && (m_files.RenameAt(step, source->entry, target->entry) || NoteStepRefusal(to, errno));
 }
 
 bool SavePlace::SyncFolder(SaveStep step, const std::string& folder)
 {
     if (HeldFolder* held = HeldAt(folder))
-        return m_files.SyncFolderAt(step, SaveEntry{held->handle.Get(), {}, folder});
+        return m_files.SyncFolderAt(step, SaveEntry{held->handle.Get(), {}, folder}) ||
+               NoteStepRefusal(folder, errno);
     const auto entry = Entry(folder);
-    if (!entry) {
-        NoteSystemRefusal(folder, Cause());
-        return false;
-    }
-    return m_files.SyncFolderAt(step, entry->entry);
+    if (!entry)
+        return NoteStepRefusal(folder, Cause());
+    return m_files.SyncFolderAt(step, entry->entry) || NoteStepRefusal(folder, errno);
 }
 
 bool SavePlace::DeleteTree(SaveStep step, const std::string& folder)

@@ -55,7 +55,9 @@ public:
     // The entries of the folder, sorted by name; nothing when it cannot be read.
     std::optional<std::vector<FolderEntry>> List(const std::string& folder);
 
-    // The seam's steps on entries named by paths.
+    // The seam's steps on entries named by paths. A step the system refuses
+    // is noted with its entry and reason (NoteStepRefusal) for the message
+    // the save ends with; the seam itself notes nothing.
     int MakeFolder(SaveStep step, const std::string& path);
     bool SyncTree(SaveStep step, const std::string& path);
     bool WriteNew(SaveStep step, const std::string& path, std::string_view bytes);
@@ -136,6 +138,10 @@ private:
     SavePlace& m_files;
     SaveStep m_changes;
 };
+
+// Notes the system's refusal of a save's step at the path (NoteSystemRefusal;
+// EIO for no error number), sets errno to it and answers false.
+bool NoteStepRefusal(const std::string& path, int error);
 
 // The path absolute (a relative one taken from the working folder), in its
 // normal form, without a trailing slash; empty for an empty path.

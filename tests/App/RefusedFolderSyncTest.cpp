@@ -77,8 +77,6 @@ struct Arranged
                 return false;
             refused = std::string(SaveStepName(step.kind)) + " " + step.path;
             refusedInClearUp = ClearingUp(f.files.Steps());
-            // As the system's own seam notes a refused sync.
-            NoteSystemRefusal(step.path, EIO);
             return true;
         });
         f.base.recorder.messages.clear();

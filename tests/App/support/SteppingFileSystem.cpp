@@ -8,6 +8,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <type_traits>
 #include <unistd.h>
 
 namespace {
@@ -173,9 +174,9 @@ void SteppingFileSystem::Before(When when, Action action)
     m_planned.push_back(Planned{std::move(when), std::move(action), true});
 }
 
-void SteppingFileSystem::Refuse(When when)
+void SteppingFileSystem::Refuse(When when, int error)
 {
-    m_refused.push_back(std::move(when));
+    m_refused.push_back(Refusal{std::move(when), error});
 }
 
 void SteppingFileSystem::CrashAfter(When when)
@@ -247,11 +248,16 @@ Result SteppingFileSystem::Take(SaveStep kind, const char* call, std::string pat
                           static_cast<int>(m_steps.size()) + 1,
                           changes ? m_changes + 1 : 0,
                           ofKind + 1};
-    for (const When& refuses : m_refused)
-        if (refuses(taken)) {
+    for (const Refusal& refusal : m_refused)
+        if (refusal.when(taken)) {
             ++m_refusals;
-            errno = EIO;
-            return refused;
+            errno = refusal.error;
+            // A call that answers an error number (0 for done) answers the
+            // refusal's; one that answers -1 or false leaves it in errno.
+            if constexpr (std::is_same_v<Result, int>)
+                return refused > 0 ? refusal.error : refused;
+            else
+                return refused;
         }
     // Copied: an action may plan another.
     const std::vector<Planned> planned = m_planned;

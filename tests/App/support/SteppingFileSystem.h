@@ -7,6 +7,7 @@
 
 #include "Save/SaveFileSystem.h"
 
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <string>
@@ -75,8 +76,9 @@ public:
     // the disk refused (the undo of destructors among them); looks still see.
     void CrashAfter(When when);
     // Refuses every step `when` picks from now on, Reset or not, as a failing
-    // disk would: not taken, not logged, answering EIO.
-    void Refuse(When when);
+    // disk (or a volume turned read-only, with EROFS) would: not taken, not
+    // logged, answering the error.
+    void Refuse(When when, int error = EIO);
     // The steps refused so far.
     int Refusals() const { return m_refusals; }
     // Lets `changes` steps that change the disk through and stops the save
@@ -125,7 +127,12 @@ private:
         bool before = false;
     };
     std::vector<Planned> m_planned;
-    std::vector<When> m_refused;
+    struct Refusal
+    {
+        When when;
+        int error = EIO;
+    };
+    std::vector<Refusal> m_refused;
     int m_refusals = 0;
     std::vector<TakenStep> m_steps;
     int m_changes = 0;
