@@ -13,7 +13,8 @@
 
 // The system calls a staged write makes at the steps that can fail, each the
 // system's own unless overridden. Nothing is installed in the editor; tests
-// install their own on the writing thread to make a chosen step fail.
+// install the one stepping fake of the save's seam on the writing thread, so
+// that each call is a step it may fail, stop or act at as at the save's own.
 class IFileWriteCalls
 {
 public:

@@ -90,6 +90,14 @@ enum class SaveStep {
     SetJournalAside,
     // Leftovers of an earlier save taken away before this one.
     Sweep,
+    // The atomic writer's calls (IFileWriteCalls, the writers' own seam),
+    // where a test answers them as steps: its temporary file made, bytes
+    // written to it, flushed, renamed over the target. A missing folder it
+    // or anyone else makes on the way to a target is a MakeParent.
+    OpenWritten,
+    WriteBytes,
+    SyncWritten,
+    PlaceWritten,
     // A missing parent folder made on the way to the save's target, a level
     // at a time, and taken away again when the save fails.
     MakeParent,

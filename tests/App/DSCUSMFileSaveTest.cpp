@@ -503,29 +503,23 @@ TEST_F(CameraSetSaveTest, ACopyThatFailsHalfWayLeavesThePreviousSetWhole)
     // the index; the renames end with the index's move into place.
     const std::string spare = Card("spare/VLUDL/ABCDEF_0.usm");
     ASSERT_EQ(f.Doc().SaveUsmLayout(spare), 0);
-    int writes = 0;
-    {
-        FailingFileWrites counting(FailingFileWrites::WriteStep, 0);
-        f.files.FailAt(FailingSaveFileSystem::RenameStep, 0);
-        ASSERT_EQ(f.Doc().SaveUsmLayout(spare), 0);
-        writes = counting.Calls();
-    }
+    f.files.FailAt(FailingSaveFileSystem::WriteBytesStep, 0);
+    ASSERT_EQ(f.Doc().SaveUsmLayout(spare), 0);
+    const int writes = f.files.Calls();
+    f.files.FailAt(FailingSaveFileSystem::RenameStep, 0);
+    ASSERT_EQ(f.Doc().SaveUsmLayout(spare), 0);
     const int renames = f.files.Calls();
     ASSERT_GT(writes, 12);
     ASSERT_GT(renames, 2);
 
     for (const int step : {0, 1}) {
         SCOPED_TRACE(step == 0 ? "a member's copy" : "the index's move");
-        std::optional<FailingFileWrites> failingWrite;
-        if (step == 0) {
-            failingWrite.emplace(FailingFileWrites::WriteStep, writes - 6);
-            f.files.FailAt(FailingSaveFileSystem::None, 0);
-        } else {
+        if (step == 0)
+            f.files.FailAt(FailingSaveFileSystem::WriteBytesStep, writes - 6);
+        else
             f.files.FailAt(FailingSaveFileSystem::RenameStep, renames);
-        }
         EXPECT_EQ(f.Doc().SaveUsmLayout(index), 1);
-        EXPECT_TRUE(step == 0 ? failingWrite->Failed() : f.files.Failed());
-        failingWrite.reset();
+        EXPECT_TRUE(f.files.Failed());
         f.files.FailAt(FailingSaveFileSystem::None, 0);
         EXPECT_EQ(ReadTree(card), before);
         EXPECT_FALSE(fs::exists(GetTempSaveUSMFolder(false)));
@@ -534,35 +528,6 @@ TEST_F(CameraSetSaveTest, ACopyThatFailsHalfWayLeavesThePreviousSetWhole)
     ASSERT_EQ(f.Doc().SaveUsmLayout(index), 0);
     EXPECT_NE(ReadTree(card), before);
 }
-
-// Refuses every staged write of the thumbnail into the set's own temporary
-// folder on this thread while it lives; the layout script's thumbnail beside
-// it is written as ever.
-class RefusedThumbnailWrites : public IFileWriteCalls
-{
-public:
-    explicit RefusedThumbnailWrites(std::string folder)
-        : m_folder(fs::weakly_canonical(folder)), m_previous(SetFileWriteCallsForThread(this))
-    {
-    }
-    ~RefusedThumbnailWrites() override { SetFileWriteCallsForThread(m_previous); }
-    int Open(int folder, const char* name, int flags, mode_t mode) override
-    {
-        std::error_code error;
-        const fs::path at = fs::read_symlink("/proc/self/fd/" + std::to_string(folder), error);
-        if (!error && at == m_folder && std::string_view(name).starts_with(".THUMB.USF.")) {
-            ++refused;
-            errno = ENOSPC;
-            return -1;
-        }
-        return IFileWriteCalls::Open(folder, name, flags, mode);
-    }
-    int refused = 0;
-
-private:
-    fs::path m_folder;
-    IFileWriteCalls* m_previous;
-};
 
 TEST_F(CameraSetSaveTest, AThumbnailThatCannotBeWrittenFailsTheRegistrationAndTheCardKeepsItsSet)
 {
@@ -587,9 +552,21 @@ TEST_F(CameraSetSaveTest, AThumbnailThatCannotBeWrittenFailsTheRegistrationAndTh
         ASSERT_EQ(set.Init(&other.Doc(), "", index), 1);
         std::string temp;
         ASSERT_EQ(set.GetTempFolder(temp), 1);
-        RefusedThumbnailWrites refusal(temp);
+        // Every staged write of the thumbnail into the set's own temporary
+        // folder refused; the layout script's thumbnail beside it is
+        // written as ever.
+        const fs::path tempFolder = fs::weakly_canonical(temp);
+        const int refusals = other.files.Refusals();
+        other.files.StepWrites();
+        other.files.Refuse(
+            [&](const TakenStep& step) {
+                const fs::path at(step.path);
+                return step.kind == SaveStep::OpenWritten && at.parent_path() == tempFolder &&
+                       at.filename().string().starts_with(".THUMB.USF.");
+            },
+            ENOSPC);
         EXPECT_EQ(other.Doc().SaveUsmLayout(index), 1);
-        EXPECT_GT(refusal.refused, 0);
+        EXPECT_GT(other.files.Refusals(), refusals);
         EXPECT_EQ(ReadTree(card), before);
         EXPECT_FALSE(fs::exists(GetTempSaveUSMFolder(false)));
     }

@@ -95,30 +95,23 @@ TEST(LayoutSaveTest, WritesTheFileAndItsCompanionFolderAndTheUsersEntriesThereSt
 struct Fault
 {
     const char* name;
-    bool atomic;
-    FailingFileWrites::Step writeStep;
-    FailingSaveFileSystem::Step folderStep;
+    FailingSaveFileSystem::Step step;
 };
 
 const Fault kFaults[] = {
-    {"open", true, FailingFileWrites::OpenStep, FailingSaveFileSystem::None},
-    {"write", true, FailingFileWrites::WriteStep, FailingSaveFileSystem::None},
-    {"sync", true, FailingFileWrites::SyncStep, FailingSaveFileSystem::None},
-    {"rename a written file", true, FailingFileWrites::RenameStep, FailingSaveFileSystem::None},
-    {"make a folder", false, FailingFileWrites::OpenStep, FailingSaveFileSystem::MakeFolderStep},
-    {"move a folder or file", false, FailingFileWrites::OpenStep, FailingSaveFileSystem::RenameStep},
+    {"open", FailingSaveFileSystem::WriteOpenStep},
+    {"write", FailingSaveFileSystem::WriteBytesStep},
+    {"sync", FailingSaveFileSystem::WriteSyncStep},
+    {"rename a written file", FailingSaveFileSystem::WriteRenameStep},
+    {"make a folder", FailingSaveFileSystem::MakeFolderStep},
+    {"move a folder or file", FailingSaveFileSystem::RenameStep},
 };
 
 // Saves with the n-th call of the fault's step failing; true when it failed.
 bool SaveFailingAt(RealKindsFixture& f, const SaveKind& kind, const Fault& fault, int n,
                    const std::string& path, int& result)
 {
-    if (fault.atomic) {
-        FailingFileWrites writes(fault.writeStep, n);
-        result = kind.save(f.Doc(), path);
-        return writes.Failed();
-    }
-    f.files.FailAt(fault.folderStep, n);
+    f.files.FailAt(fault.step, n);
     result = kind.save(f.Doc(), path);
     const bool failed = f.files.Failed();
     f.files.FailAt(FailingSaveFileSystem::None, 0);
@@ -311,10 +304,9 @@ TEST(LayoutSaveTest, TheDocumentSavesAndOpensThroughTheRealKinds)
     EXPECT_TRUE(f.Doc().OnOpenDocument(path));
     EXPECT_EQ(f.Layout().GetItemCount(-1, -1, nullptr), 6);
     EXPECT_TRUE(f.base.recorder.messages.empty());
-    {
-        FailingFileWrites writes(FailingFileWrites::OpenStep, 1);
-        EXPECT_FALSE(f.Doc().OnSaveDocument(path));
-    }
+    f.files.FailAt(FailingSaveFileSystem::WriteOpenStep, 1);
+    EXPECT_FALSE(f.Doc().OnSaveDocument(path));
+    f.files.FailAt(FailingSaveFileSystem::None, 0);
     EXPECT_EQ(f.base.MessageIds(), std::vector<int>{23});
 }
 

@@ -170,9 +170,11 @@ TEST_F(PackageFailureTest, AFailedWriteOfTheLayoutKeepsThePreviousPackage)
     int result = 1;
     for (int n = 1; n <= 20; ++n) {
         SCOPED_TRACE(n);
-        FailingFileWrites writes(FailingFileWrites::OpenStep, n);
+        f.files.FailAt(FailingSaveFileSystem::WriteOpenStep, n);
         result = f.Doc().SaveFdpLayout(path);
-        if (!writes.Failed())
+        const bool failed = f.files.Failed();
+        f.files.FailAt(FailingSaveFileSystem::None, 0);
+        if (!failed)
             break;
         ++failures;
         ExpectUnchanged(result);

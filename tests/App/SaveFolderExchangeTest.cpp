@@ -400,31 +400,6 @@ ino_t InodeOf(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-// The staged writes of this thread as the system makes them, with `committed`
-// told each name a write puts in place.
-class ExchangingWrites : public IFileWriteCalls
-{
-public:
-    explicit ExchangingWrites(std::function<void(const std::string& name)> committed)
-        : m_committed(std::move(committed)), m_previous(SetFileWriteCallsForThread(this))
-    {
-    }
-    ~ExchangingWrites() override { SetFileWriteCallsForThread(m_previous); }
-    ExchangingWrites(const ExchangingWrites&) = delete;
-    ExchangingWrites& operator=(const ExchangingWrites&) = delete;
-    int Rename(int folder, const char* from, const char* to) override
-    {
-        const int renamed = IFileWriteCalls::Rename(folder, from, to);
-        if (renamed == 0)
-            m_committed(to);
-        return renamed;
-    }
-
-private:
-    std::function<void(const std::string&)> m_committed;
-    IFileWriteCalls* m_previous;
-};
-
 // The layout's folder and another of the same shape, side by side in a
 // shared folder every user may write that is not sticky, where another user
 // may exchange their names.
@@ -470,11 +445,15 @@ TEST(SaveFolderExchangeTest, ALayoutsFolderExchangedOnTheWayLeavesTheSaveInTheFo
                 if (exchanged == 0)
                     exchanged += ExchangeAsAnotherUser(folders.mine, folders.other) ? 1 : 0;
             };
-            ExchangingWrites writes([&](const std::string& written) {
-                if (moment == Moment::Thumbnail && written == "THUMB.USF")
-                    exchange();
-            });
             f.files.Reset();
+            if (moment == Moment::Thumbnail) {
+                f.files.StepWrites();
+                f.files.After(
+                    [](const TakenStep& step) {
+                        return step.kind == SaveStep::PlaceWritten && step.to.ends_with("/THUMB.USF");
+                    },
+                    [&](const TakenStep&) { exchange(); });
+            }
             // The journal's scratch folder is the one made with the journal's name.
             const std::string journal = GetFileNameFromPath(SaveJournalPath(folders.path), true);
             if (moment == Moment::Journal)
@@ -491,6 +470,7 @@ TEST(SaveFolderExchangeTest, ALayoutsFolderExchangedOnTheWayLeavesTheSaveInTheFo
                     },
                     [&](const TakenStep&) { exchange(); });
             const int saved = kind.save(f.Doc(), folders.path);
+            f.files.StepWrites(false);
             f.files.Reset();
             ASSERT_EQ(exchanged, 1);
             // The other folder, now at the layout's name, is as it was; the

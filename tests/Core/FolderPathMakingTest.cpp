@@ -4,9 +4,9 @@
 // into a folder of theirs.
 #include "Core/Files.h"
 
+#include "App/support/SteppingFileSystem.h"
 #include "Core/support/ScratchFolder.h"
 #include "Platform/SystemRefusal.h"
-#include "Platform/support/MovingAtMake.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +26,25 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Another program (another user's, in most tests) moves once at the making
+// of the folder "newdir" on the way to a target: right before it, or right after.
+void MoveOnceAtNewdir(SteppingFileSystem& files, bool before, std::function<void()> move)
+{
+    files.StepWrites();
+    auto once = std::make_shared<bool>(false);
+    SteppingFileSystem::When when = [once](const TakenStep& step) {
+        return !*once && step.kind == SaveStep::MakeParent && step.path.ends_with("/newdir");
+    };
+    SteppingFileSystem::Action action = [once, move](const TakenStep&) {
+        *once = true;
+        move();
+    };
+    if (before)
+        files.Before(std::move(when), std::move(action));
+    else
+        files.After(std::move(when), std::move(action));
+}
 
 constexpr uid_t kOtherUser = 65534;
 constexpr uid_t kOtherFolderOwner = 65533;
@@ -82,44 +102,47 @@ TEST_F(FolderPathMakingTest, AnythingButTheFolderMadeAtItsNameStopsTheLevelsBelo
     struct Case
     {
         const char* what;
-        MovingAtMake::When when;
+        // Right before the folder is made, else right after.
+        bool before;
         std::function<void()> move;
         // What stands at newdir afterwards, listed; nothing for a link.
         std::vector<std::string> atNewdir;
     };
     const Case cases[] = {
         {"swapped for the other user's link to their folder",
-         MovingAtMake::After,
+         false,
          [&] {
              fs::rename(newdir, setAside);
              OtherUsersLink(theirs, newdir);
          },
          {}},
         {"swapped for a folder of the other user's",
-         MovingAtMake::After,
+         false,
          [&] {
              fs::rename(newdir, setAside);
              otherUsersFolderAtNewdir();
          },
          {}},
         {"exchanged with the user's Photos",
-         MovingAtMake::After,
+         false,
          [&] {
              ASSERT_EQ(::renameat2(AT_FDCWD, newdir.c_str(), AT_FDCWD, photos.c_str(), RENAME_EXCHANGE), 0);
          },
          {"a.jpg"}},
-        {"a folder of the other user's made there first", MovingAtMake::Before, otherUsersFolderAtNewdir, {}},
-        {"the other user's link made there first",
-         MovingAtMake::Before,
-         [&] { OtherUsersLink(theirs, newdir); },
-         {}},
+        {"a folder of the other user's made there first", true, otherUsersFolderAtNewdir, {}},
+        {"the other user's link made there first", true, [&] { OtherUsersLink(theirs, newdir); }, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         {
-            MovingAtMake mover("newdir", c.when, c.move);
+            SteppingFileSystem mover;
+            bool moved = false;
+            MoveOnceAtNewdir(mover, c.before, [&] {
+                moved = true;
+                c.move();
+            });
             EXPECT_FALSE(CreateFolderPath(newdir + "/sub/deeper"));
-            EXPECT_TRUE(mover.moved);
+            EXPECT_TRUE(moved);
         }
         const SystemRefusal refusal = TakeSystemRefusal();
         EXPECT_EQ(refusal.path, newdir);
@@ -145,9 +168,14 @@ TEST_F(FolderPathMakingTest, AFolderOfTheUsersMadeThereFirstIsTakenForTheLevelsB
 {
     // Another program of the user's making the same folder at the same moment.
     const std::string newdir = shared + "/newdir";
-    MovingAtMake mover("newdir", MovingAtMake::Before, [&] { fs::create_directory(newdir); });
+    SteppingFileSystem mover;
+    bool moved = false;
+    MoveOnceAtNewdir(mover, true, [&] {
+        moved = true;
+        fs::create_directory(newdir);
+    });
     EXPECT_TRUE(CreateFolderPath(newdir + "/sub/deeper"));
-    EXPECT_TRUE(mover.moved);
+    EXPECT_TRUE(moved);
     EXPECT_EQ(Tree(newdir), (std::vector<std::string>{"sub", "sub/deeper"}));
 }
 

@@ -1,4 +1,5 @@
 #include "App/ZAVEditorDoc.h"
+#include "App/support/SteppingFileSystem.h"
 #include "Core/ErrorCheck.h"
 #include "Core/LocalizeScript.h"
 #include "Dialogs/TransparencyPictureView.h"
@@ -7,7 +8,6 @@
 #include "ImageProcessing/BitmapInfo.h"
 #include "ImageProcessing/ImageIcon.h"
 #include "Layout/BackgroundImageFrameItem.h"
-#include "Platform/AtomicFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -132,17 +132,6 @@ protected:
         if (e->type() == QEvent::User)
             ++userEvents;
         return QWidget::event(e);
-    }
-};
-
-// Fails the rename that would put a staged file in place.
-class FailingRename : public IFileWriteCalls
-{
-public:
-    int Rename(int, const char*, const char*) override
-    {
-        errno = EIO;
-        return -1;
     }
 };
 
@@ -670,15 +659,19 @@ TEST_F(TransparencyViewTest, AFailedWriteThrowsAndLeavesTheItemAndItsFileAsTheyW
         return files;
     };
     const int filesBefore = countFiles();
-    FailingRename failing;
-    IFileWriteCalls* previous = SetFileWriteCallsForThread(&failing);
-    try {
-        view->CommitToItem();
-        ADD_FAILURE() << "no failure";
-    } catch (enumErrorID id) {
-        EXPECT_EQ(id, ErrorIdReported);
+    {
+        // The rename that would put the staged file in place fails.
+        SteppingFileSystem failing;
+        failing.StepWrites();
+        failing.Refuse([](const TakenStep& step) { return step.kind == SaveStep::PlaceWritten; });
+        try {
+            view->CommitToItem();
+            ADD_FAILURE() << "no failure";
+        } catch (enumErrorID id) {
+            EXPECT_EQ(id, ErrorIdReported);
+        }
+        EXPECT_GE(failing.Refusals(), 1);
     }
-    SetFileWriteCallsForThread(previous);
     EXPECT_EQ(ReadBytes(item->GetImageFileName2()), fileBefore);
     EXPECT_EQ(loaded->HasMask(), hadMask);
     if (hadMask) {

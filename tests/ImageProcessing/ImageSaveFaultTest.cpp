@@ -3,8 +3,9 @@
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/JpegFile.h"
 
+#include "App/support/SteppingFileSystem.h"
 #include "ImageProcessing/support/FixtureFiles.h"
-#include "Platform/support/FaultyWriteCalls.h"
+#include "Platform/support/FolderNames.h"
 
 #include <gtest/gtest.h>
 
@@ -64,9 +65,10 @@ TEST(ImageSaveFault, AFailingStepKeepsThePreviousFileAndLeavesNoTemporaryFile)
             const auto before = FolderNames(root);
             CImage image;
             DrawPicture(image);
-            FaultyWriteCalls calls(f.fault, 100);
+            SteppingFileSystem calls;
+            calls.FailWrite(f.fault, 100);
             EXPECT_EQ(save.write(path, image), f.created ? save.failedWrite : ImageFileMissing);
-            EXPECT_GE(calls.Failures(), 1);
+            EXPECT_GE(calls.Refusals(), 1);
             EXPECT_EQ(FileBytes(path), previous);
             EXPECT_EQ(FolderNames(root), before);
         }

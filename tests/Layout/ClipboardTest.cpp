@@ -1,3 +1,4 @@
+#include "App/support/SteppingFileSystem.h"
 #include "Core/TempFolders.h"
 #include "Core/support/ScopedTmpDir.h"
 #include "Core/support/ScratchFolder.h"
@@ -8,7 +9,6 @@
 #include "Layout/support/LayoutTestSupport.h"
 #include "Layout/support/ManagerTestSupport.h"
 #include "Platform/Archive.h"
-#include "Platform/support/FaultyWriteCalls.h"
 
 #include <algorithm>
 #include <csignal>
@@ -21,6 +21,15 @@
 #include <sys/resource.h>
 
 namespace {
+
+// The writer's calls of this thread failing as the fault says while the
+// result lives.
+std::shared_ptr<SteppingFileSystem> FailingWrites(WriteFault fault)
+{
+    auto files = std::make_shared<SteppingFileSystem>();
+    files->FailWrite(fault);
+    return files;
+}
 
 using namespace managertest;
 using Labels_t = std::vector<std::string>;
@@ -327,8 +336,9 @@ TEST_F(ClipboardTest, ItemsPlacedFarBeyondAnyPaperPasteNothing)
         CLayoutManager source;
         SetUpA4(source);
         source.SetClipboardPort(&clipboard);
-        CLayoutItem* far = c.lineWidth > 0 ? static_cast<CLayoutItem*>(Append(source, MakeLine(c.rect, c.lineWidth)))
-                                           : Append(source, MakeString(c.rect, "far"));
+        CLayoutItem* far = c.lineWidth > 0
+                               ? static_cast<CLayoutItem*>(Append(source, MakeLine(c.rect, c.lineWidth)))
+                               : Append(source, MakeString(c.rect, "far"));
         far->SetScale(c.scale);
         far->SetSelected(true);
         ASSERT_TRUE(source.Copy());
@@ -603,12 +613,9 @@ TEST_F(ClipboardPictureTest, CopyWhosePictureCannotBeWrittenHandsNothingOverAndK
         std::function<std::shared_ptr<void>()> fail; // the failure lasts while its result lives
     };
     const Case cases[] = {
-        {"bitmap write fails midway", false, 0,
-         [] { return std::make_shared<FaultyWriteCalls>(WriteFault::MiddleWrite); }},
-        {"bitmap write fails midway, cut", true, 0,
-         [] { return std::make_shared<FaultyWriteCalls>(WriteFault::MiddleWrite); }},
-        {"bitmap rename fails", false, 0,
-         [] { return std::make_shared<FaultyWriteCalls>(WriteFault::Rename); }},
+        {"bitmap write fails midway", false, 0, [] { return FailingWrites(WriteFault::MiddleWrite); }},
+        {"bitmap write fails midway, cut", true, 0, [] { return FailingWrites(WriteFault::MiddleWrite); }},
+        {"bitmap rename fails", false, 0, [] { return FailingWrites(WriteFault::Rename); }},
         {"bitmap file short of room", false, 0,
          [&] { return std::make_shared<FileSizeLimit>(workingSize + 1); }},
         {"working copy short of room", false, 0, [] { return std::make_shared<FileSizeLimit>(16); }},

@@ -1,7 +1,8 @@
 #include "Platform/AtomicFileWriter.h"
 
+#include "App/support/SteppingFileSystem.h"
 #include "Platform/SystemRefusal.h"
-#include "Platform/support/FaultyWriteCalls.h"
+#include "Platform/support/FolderNames.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -61,7 +63,8 @@ TEST_F(AtomicFileWriterTest, AFailingStepNotesTheEntryAndTheSystemsReason)
         SCOPED_TRACE(WriteFaultName(c.fault));
         TakeSystemRefusal();
         {
-            FaultyWriteCalls calls(c.fault);
+            SteppingFileSystem calls;
+            calls.FailWrite(c.fault);
             ASSERT_FALSE(Replace(path, std::string(4096, 'n')));
         }
         const SystemRefusal refusal = TakeSystemRefusal();
@@ -90,10 +93,11 @@ TEST_F(AtomicFileWriterTest, EveryFailingStepLeavesTheTargetAndNoTemporaryFile)
         WriteText(path, previous);
         const auto before = FolderNames(Folder());
         {
-            FaultyWriteCalls calls(fault);
+            SteppingFileSystem calls;
+            calls.FailWrite(fault);
             EXPECT_FALSE(Replace(path, next)) << WriteFaultName(fault);
-            EXPECT_GE(calls.Failures(), 1) << WriteFaultName(fault);
-            for (const auto& opened : calls.Opened()) {
+            EXPECT_GE(calls.Refusals(), 1) << WriteFaultName(fault);
+            for (const auto& opened : calls.PathsOf(SaveStep::OpenWritten)) {
                 EXPECT_NE(opened, path) << "the target itself was opened";
                 EXPECT_EQ(std::filesystem::path(opened).parent_path(), Folder());
             }
@@ -107,7 +111,8 @@ TEST_F(AtomicFileWriterTest, AFailedWriteOfANewFileCreatesNothing)
 {
     for (const WriteFault fault :
          {WriteFault::Open, WriteFault::MiddleWrite, WriteFault::Sync, WriteFault::Rename}) {
-        FaultyWriteCalls calls(fault);
+        SteppingFileSystem calls;
+        calls.FailWrite(fault);
         EXPECT_FALSE(Replace(File("new.txt"), std::string(100, 'x'))) << WriteFaultName(fault);
         EXPECT_TRUE(FolderNames(Folder()).empty()) << WriteFaultName(fault);
     }
@@ -195,16 +200,18 @@ TEST_F(AtomicFileWriterTest, EveryKindOfLinkIsWrittenThroughInTheTargetsOwnFolde
         for (const auto& [name, to] : c.links)
             std::filesystem::create_symlink(to.front() == '@' ? base + to.substr(1) : to, base + "/" + name);
         const std::string link = base + "/" + c.links.front().first;
-        FaultyWriteCalls calls(WriteFault::None);
+        SteppingFileSystem calls;
+        calls.StepWrites();
         EXPECT_TRUE(Replace(link, "new"));
         for (const auto& made : c.links)
             EXPECT_TRUE(std::filesystem::is_symlink(base + "/" + made.first)) << made.first;
         EXPECT_EQ(ReadText(base + "/" + c.target), "new");
-        ASSERT_EQ(calls.Opened().size(), 1u);
+        const std::vector<std::string> opened = calls.PathsOf(SaveStep::OpenWritten);
+        ASSERT_EQ(opened.size(), 1u);
         const std::string targetFolder = std::filesystem::path(base + "/" + c.target).parent_path().string();
-        EXPECT_EQ(std::filesystem::path(calls.Opened().front()).parent_path().lexically_normal().string(),
+        EXPECT_EQ(std::filesystem::path(opened.front()).parent_path().lexically_normal().string(),
                   std::filesystem::path(targetFolder).lexically_normal().string());
-        EXPECT_FALSE(std::filesystem::exists(calls.Opened().front()));
+        EXPECT_FALSE(std::filesystem::exists(opened.front()));
     }
 }
 
@@ -275,12 +282,13 @@ TEST_F(AtomicFileWriterTest, AWriterNotCommittedIsDiscarded)
 
 TEST_F(AtomicFileWriterTest, AnInstalledFileLayerBelongsToItsThread)
 {
-    FaultyWriteCalls calls(WriteFault::Rename);
+    SteppingFileSystem calls;
+    calls.FailWrite(WriteFault::Rename);
     bool otherThread = false;
     std::thread([&] { otherThread = Replace(File("other.txt"), "x"); }).join();
     EXPECT_TRUE(otherThread);
     EXPECT_FALSE(Replace(File("this.txt"), "x"));
-    EXPECT_EQ(calls.Failures(), 1);
+    EXPECT_EQ(calls.Refusals(), 1);
 }
 
 } // namespace

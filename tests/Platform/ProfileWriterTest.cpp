@@ -1,7 +1,8 @@
 #include "Platform/ProfileWriter.h"
 
+#include "App/support/SteppingFileSystem.h"
 #include "Platform/ProfileReader.h"
-#include "Platform/support/FaultyWriteCalls.h"
+#include "Platform/support/FolderNames.h"
 
 #include <gtest/gtest.h>
 
@@ -115,9 +116,10 @@ TEST_F(ProfileWriterTest, AFailedRewriteLeavesTheFileAsItWas)
         SCOPED_TRACE(WriteFaultName(fault));
         const std::string path = File("a.usd");
         WriteText(path, kMixed);
-        FaultyWriteCalls calls(fault, 8);
+        SteppingFileSystem calls;
+        calls.FailWrite(fault, 8);
         EXPECT_FALSE(WriteProfileValue(path, "HEADER", "HdCapacity", "99"));
-        EXPECT_GT(calls.Failures(), 0);
+        EXPECT_GT(calls.Refusals(), 0);
         EXPECT_EQ(ReadText(path), kMixed);
         EXPECT_EQ(FolderNames(m_folder.path().toStdString()), std::set<std::string>{"a.usd"});
     }

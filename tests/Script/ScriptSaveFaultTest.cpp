@@ -1,7 +1,8 @@
 #include "Script/UDLScript.h"
 #include "Script/ZAVScript.h"
 
-#include "Platform/support/FaultyWriteCalls.h"
+#include "App/support/SteppingFileSystem.h"
+#include "Platform/support/FolderNames.h"
 #include "Script/support/ScriptFiles.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +44,10 @@ TEST(ScriptSaveFault, AFailingStepKeepsThePreviousFileAndLeavesNoTemporaryFile)
             const std::string path = folder.File(save.file);
             WriteBytes(path, previous);
             const auto before = FolderNames(folder.Path());
-            FaultyWriteCalls calls(fault);
+            SteppingFileSystem calls;
+            calls.FailWrite(fault);
             EXPECT_EQ(save.write(path), 0);
-            EXPECT_GE(calls.Failures(), 1);
+            EXPECT_GE(calls.Refusals(), 1);
             EXPECT_EQ(ReadBytes(path), previous);
             EXPECT_EQ(FolderNames(folder.Path()), before);
         }

@@ -19,45 +19,6 @@
 
 namespace fs = std::filesystem;
 
-FailingFileWrites::FailingFileWrites(Step step, int failAt)
-    : m_step(step), m_failAt(failAt), m_previous(SetFileWriteCallsForThread(this))
-{
-}
-
-FailingFileWrites::~FailingFileWrites()
-{
-    SetFileWriteCallsForThread(m_previous);
-}
-
-bool FailingFileWrites::Fails(Step step)
-{
-    if (step != m_step || ++m_calls != m_failAt)
-        return false;
-    m_failed = true;
-    errno = ENOSPC;
-    return true;
-}
-
-int FailingFileWrites::Open(int folder, const char* name, int flags, mode_t mode)
-{
-    return Fails(OpenStep) ? -1 : ::openat(folder, name, flags, mode);
-}
-
-ssize_t FailingFileWrites::Write(int fd, const void* buffer, std::size_t count)
-{
-    return Fails(WriteStep) ? -1 : ::write(fd, buffer, count);
-}
-
-int FailingFileWrites::Sync(int fd)
-{
-    return Fails(SyncStep) ? -1 : ::fsync(fd);
-}
-
-int FailingFileWrites::Rename(int folder, const char* from, const char* to)
-{
-    return Fails(RenameStep) ? -1 : ::renameat(folder, from, folder, to);
-}
-
 namespace {
 
 // The sort of the seam's call.
@@ -74,16 +35,28 @@ FailingSaveFileSystem::Step SortOf(std::string_view call)
                                                               {"WriteNewAt", F::JournalStep},
                                                               {"RenameNoReplaceAt", F::JournalStep},
                                                               {"LinkAt", F::JournalStep},
-                                                              {"MarkAt", F::MarkStep}};
+                                                              {"MarkAt", F::MarkStep},
+                                                              {"MakeFolder", F::MakeFolderStep},
+                                                              {"Open", F::WriteOpenStep},
+                                                              {"Write", F::WriteBytesStep},
+                                                              {"Sync", F::WriteSyncStep},
+                                                              {"Rename", F::WriteRenameStep}};
     const auto sort = sorts.find(call);
     return sort == sorts.end() ? F::None : sort->second;
+}
+
+bool IsWritersSort(FailingSaveFileSystem::Step step)
+{
+    return step >= FailingSaveFileSystem::WriteOpenStep;
 }
 
 } // namespace
 
 FailingSaveFileSystem::FailingSaveFileSystem()
 {
-    Refuse([this](const TakenStep& step) { return Fails(step); });
+    // A full volume, as the writers meet it most.
+    Refuse([this](const TakenStep& step) { return IsWritersSort(SortOf(step.call)) && Fails(step); }, ENOSPC);
+    Refuse([this](const TakenStep& step) { return !IsWritersSort(SortOf(step.call)) && Fails(step); });
 }
 
 bool FailingSaveFileSystem::Fails(const TakenStep& step)
@@ -98,6 +71,7 @@ bool FailingSaveFileSystem::Fails(const TakenStep& step)
 
 void FailingSaveFileSystem::FailAt(Step step, int n)
 {
+    StepWrites(IsWritersSort(step));
     m_step = step;
     m_failAt = n;
     m_calls = 0;

@@ -1,7 +1,7 @@
 // A document over the real readers and writers by kind, with the seams a
-// test uses to make one step of a save or an open fail: the atomic file
-// writer's system calls, the savers' folder steps and each call of the
-// frame-file kit.
+// test uses to make one step of a save or an open fail: the one stepping
+// fake of the savers' folder steps and the atomic file writer's calls, and
+// each call of the frame-file kit.
 #pragma once
 
 #include "App/DocumentFileKinds.h"
@@ -10,7 +10,6 @@
 #include "App/support/BuildFakes.h"
 #include "App/support/DocumentFakes.h"
 #include "App/support/SteppingFileSystem.h"
-#include "Platform/AtomicFileWriter.h"
 #include "Save/SaveFileSystem.h"
 
 #include <functional>
@@ -19,31 +18,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-// Fails the n-th call (counting from 1) of one of the atomic writer's steps on
-// this thread while it lives; 0 fails nothing.
-class FailingFileWrites : public IFileWriteCalls
-{
-public:
-    enum Step { OpenStep, WriteStep, SyncStep, RenameStep };
-    FailingFileWrites(Step step, int failAt);
-    ~FailingFileWrites() override;
-    int Open(int folder, const char* name, int flags, mode_t mode) override;
-    ssize_t Write(int fd, const void* buffer, std::size_t count) override;
-    int Sync(int fd) override;
-    int Rename(int folder, const char* from, const char* to) override;
-    bool Failed() const { return m_failed; }
-    // The calls of the chosen step so far.
-    int Calls() const { return m_calls; }
-
-private:
-    bool Fails(Step step);
-    Step m_step;
-    int m_failAt;
-    int m_calls = 0;
-    bool m_failed = false;
-    IFileWriteCalls* m_previous;
-};
 
 // The stepping fake, whose n-th call of a chosen sort fails (Refuse). What
 // it says of entries can be numbered as a volume mounted again numbers
@@ -54,8 +28,23 @@ class FailingSaveFileSystem : public SteppingFileSystem
 public:
     // Sorts of calls: making a folder, a plain move, a removal (of a tree,
     // a folder or a file), a sync, the journal's writes (a new file, a move
-    // that refuses to replace, a link), a mark.
-    enum Step { None, MakeFolderStep, RenameStep, DeleteStep, SyncStep, JournalStep, MarkStep };
+    // that refuses to replace, a link), a mark; and the atomic writer's
+    // calls (its temporary file's making, a write, the flush, the rename over
+    // the target), stepped while such a sort is chosen and refused with
+    // ENOSPC (the others with EIO).
+    enum Step {
+        None,
+        MakeFolderStep,
+        RenameStep,
+        DeleteStep,
+        SyncStep,
+        JournalStep,
+        MarkStep,
+        WriteOpenStep,
+        WriteBytesStep,
+        WriteSyncStep,
+        WriteRenameStep
+    };
     FailingSaveFileSystem();
     int RenameNoReplaceAt(SaveStep step, const SaveEntry& from, const SaveEntry& to) override;
     int LinkAt(SaveStep step, const SaveEntry& from, const SaveEntry& to) override;

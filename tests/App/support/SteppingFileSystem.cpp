@@ -4,6 +4,7 @@
 #include "Save/SaveFolders.h"
 #include "Save/SavePlace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
@@ -83,6 +84,14 @@ const char* SaveStepName(SaveStep step)
         return "set-journal-aside";
     case SaveStep::Sweep:
         return "sweep";
+    case SaveStep::OpenWritten:
+        return "open-written";
+    case SaveStep::WriteBytes:
+        return "write-bytes";
+    case SaveStep::SyncWritten:
+        return "sync-written";
+    case SaveStep::PlaceWritten:
+        return "place-written";
     case SaveStep::MakeParent:
         return "make-parent";
     case SaveStep::RemoveParent:
@@ -375,4 +384,115 @@ std::optional<std::string> SteppingFileSystem::ReadFileAt(SaveStep step, const S
 {
     return Take(step, "ReadFileAt", entry.path, {}, std::optional<std::string>(),
                 [&] { return System().ReadFileAt(step, entry, most); });
+}
+
+SteppingFileSystem::~SteppingFileSystem()
+{
+    StepWrites(false);
+}
+
+void SteppingFileSystem::StepWrites(bool on)
+{
+    if (on == m_steppingWrites)
+        return;
+    m_steppingWrites = on;
+    if (on)
+        m_previousWrites = SetFileWriteCallsForThread(this);
+    else
+        SetFileWriteCallsForThread(m_previousWrites);
+}
+
+void SteppingFileSystem::FailWrite(WriteFault fault, std::size_t bytesBeforeFailure)
+{
+    StepWrites();
+    switch (fault) {
+    case WriteFault::None:
+        return;
+    case WriteFault::Open:
+        return Refuse([](const TakenStep& step) { return step.kind == SaveStep::OpenWritten; }, ENOSPC);
+    case WriteFault::MiddleWrite:
+        return FillVolumeAfter(bytesBeforeFailure);
+    case WriteFault::Sync:
+        return Refuse([](const TakenStep& step) { return step.kind == SaveStep::SyncWritten; }, EIO);
+    case WriteFault::Rename:
+        return Refuse([](const TakenStep& step) { return step.kind == SaveStep::PlaceWritten; }, EXDEV);
+    }
+}
+
+std::vector<std::string> SteppingFileSystem::PathsOf(SaveStep kind) const
+{
+    std::vector<std::string> paths;
+    for (const TakenStep& step : m_steps)
+        if (step.kind == kind)
+            paths.push_back(step.path);
+    return paths;
+}
+
+namespace {
+
+std::string InHandle(int folder, const char* name)
+{
+    return PathOfHandle(folder) + "/" + name;
+}
+
+} // namespace
+
+int SteppingFileSystem::Open(int folder, const char* name, int flags, mode_t mode)
+{
+    return Take(SaveStep::OpenWritten, "Open", InHandle(folder, name), {}, -1,
+                [&] { return IFileWriteCalls::Open(folder, name, flags, mode); });
+}
+
+ssize_t SteppingFileSystem::Write(int fd, const void* buffer, std::size_t count)
+{
+    if (m_writeRoom) {
+        // A full volume refuses the write that finds no room; the one that
+        // finds some writes what fits, as a short write.
+        if (*m_writeRoom == 0) {
+            ++m_refusals;
+            errno = ENOSPC;
+            return -1;
+        }
+        count = std::min(count, *m_writeRoom);
+    }
+    const ssize_t written = Take(SaveStep::WriteBytes, "Write", PathOfHandle(fd), {}, ssize_t(-1),
+                                 [&] { return IFileWriteCalls::Write(fd, buffer, count); });
+    if (m_writeRoom && written > 0)
+        *m_writeRoom -= static_cast<std::size_t>(written);
+    return written;
+}
+
+int SteppingFileSystem::Sync(int fd)
+{
+    return Take(SaveStep::SyncWritten, "Sync", PathOfHandle(fd), {}, -1,
+                [&] { return IFileWriteCalls::Sync(fd); });
+}
+
+int SteppingFileSystem::Rename(int folder, const char* from, const char* to)
+{
+    return Take(SaveStep::PlaceWritten, "Rename", InHandle(folder, from), InHandle(folder, to), -1,
+                [&] { return IFileWriteCalls::Rename(folder, from, to); });
+}
+
+int SteppingFileSystem::MakeFolder(int folder, const char* name, mode_t mode)
+{
+    return Take(SaveStep::MakeParent, "MakeFolder", InHandle(folder, name), {}, -1,
+                [&] { return IFileWriteCalls::MakeFolder(folder, name, mode); });
+}
+
+const char* WriteFaultName(WriteFault fault)
+{
+    switch (fault) {
+    case WriteFault::None:
+        return "none";
+    case WriteFault::Open:
+        return "open";
+    case WriteFault::MiddleWrite:
+        return "middle write";
+    case WriteFault::Sync:
+        return "flush";
+    case WriteFault::Rename:
+        return "rename";
+    }
+    return "?";
 }

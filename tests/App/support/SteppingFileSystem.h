@@ -5,9 +5,11 @@
 // at a step; tests never recognise a step by the names the save uses.
 #pragma once
 
+#include "Platform/AtomicFileWriter.h"
 #include "Save/SaveFileSystem.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -56,9 +58,22 @@ std::string PathOfHandle(int folder);
 // folder has now.
 std::string PathOf(const SaveEntry& entry);
 
-class SteppingFileSystem : public ISaveFileSystem
+// One of the atomic writer's calls made to fail, for tables of faults: the
+// making of its temporary file (ENOSPC), a write after a short first one
+// (ENOSPC), the flush (EIO), the rename over the target (EXDEV).
+enum class WriteFault { None, Open, MiddleWrite, Sync, Rename };
+const char* WriteFaultName(WriteFault fault);
+
+// Also the atomic writer's seam (IFileWriteCalls) where a test asks for it
+// (StepWrites): each of the writer's calls is then a step like the save's.
+class SteppingFileSystem : public ISaveFileSystem, public IFileWriteCalls
 {
 public:
+    SteppingFileSystem() = default;
+    ~SteppingFileSystem() override;
+    SteppingFileSystem(const SteppingFileSystem&) = delete;
+    SteppingFileSystem& operator=(const SteppingFileSystem&) = delete;
+
     using When = std::function<bool(const TakenStep&)>;
     using Action = std::function<void(const TakenStep&)>;
     // The n-th step of the kind; the n-th step that changes the disk; the
@@ -87,6 +102,21 @@ public:
     void StopAfterChanges(int changes);
     // Forgets the actions, the log, the counts and a crash.
     void Reset();
+    // Answers the atomic writer's calls on this thread as steps (the first
+    // four kinds of them from OpenWritten on, and MakeParent) from now on,
+    // or no longer. A crash stop is not for them: the image writers call
+    // them from C code, which no exception may cross.
+    void StepWrites(bool on = true);
+    // Steps the writer's calls and refuses, from now on, every one of the
+    // fault's kind as the fault says; a middle write lets
+    // `bytesBeforeFailure` bytes through first (FillVolumeAfter).
+    void FailWrite(WriteFault fault, std::size_t bytesBeforeFailure = 16);
+    // The volume takes `bytes` more bytes of the writer's: the write that
+    // reaches that fills it and is cut short, each after it is refused
+    // with ENOSPC (counted among the refusals).
+    void FillVolumeAfter(std::size_t bytes) { m_writeRoom = bytes; }
+    // The paths of the steps of the kind taken since the last Reset.
+    std::vector<std::string> PathsOf(SaveStep kind) const;
     bool Crashed() const { return m_crashed; }
     // Every step taken since the last Reset, looks included.
     const std::vector<TakenStep>& Steps() const { return m_steps; }
@@ -114,6 +144,12 @@ public:
     UniqueFd OpenFolderAt(SaveStep step, const SaveEntry& folder) override;
     std::optional<std::string> ReadFileAt(SaveStep step, const SaveEntry& entry, std::size_t most) override;
 
+    int Open(int folder, const char* name, int flags, mode_t mode) override;
+    ssize_t Write(int fd, const void* buffer, std::size_t count) override;
+    int Sync(int fd) override;
+    int Rename(int folder, const char* from, const char* to) override;
+    int MakeFolder(int folder, const char* name, mode_t mode) override;
+
 private:
     // Takes the step unless a crash refuses it (then `refused`), logs it and
     // runs what is to follow it.
@@ -139,4 +175,7 @@ private:
     std::vector<int> m_ofKind;
     bool m_crashed = false;
     bool m_crashBeforeFirstChange = false;
+    bool m_steppingWrites = false;
+    IFileWriteCalls* m_previousWrites = nullptr;
+    std::optional<std::size_t> m_writeRoom;
 };
