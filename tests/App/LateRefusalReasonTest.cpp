@@ -5,6 +5,7 @@
 // save stays.
 #include "App/support/FileKindsFakes.h"
 #include "App/support/InterruptedSave.h"
+#include "App/support/SaveKinds.h"
 
 #include "App/ZAVEditorDoc.h"
 #include "Core/Path.h"
@@ -23,28 +24,13 @@ namespace {
 
 constexpr int kSaveFailedText = 23;
 
-struct LateKind
-{
-    const char* name;
-    bool camera;
-    // The saved file below the work folder.
-    const char* file;
-};
-
-const LateKind kLateKinds[] = {
-    {"zvd", false, "/lay/page.zvd"},
-    {"usd", false, "/lay/page.usd"},
-    {"fdp", false, "/lay/page.fdp"},
-    {"cameraSet", true, "/card/VLUDL/ABCDEF_0.usm"},
-};
-
 class LateRefusalReasonTest : public ::testing::TestWithParam<int>
 {
 };
 
 TEST_P(LateRefusalReasonTest, AReadOnlyVolumeMetAfterStagingIsNamedAsTheReason)
 {
-    const LateKind& kind = kLateKinds[GetParam()];
+    const DocumentSaveKind& kind = kDocumentSaveKinds[GetParam()];
     const std::pair<const char*, SaveStep> lateSteps[] = {
         {"the journal's write", SaveStep::WriteJournal},
         {"the journal's placing", SaveStep::PlaceJournal},
@@ -89,7 +75,7 @@ TEST_P(LateRefusalReasonTest, AReadOnlyVolumeMetAfterStagingIsNamedAsTheReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LateRefusalReasonTest,
-                         ::testing::Range(0, static_cast<int>(std::size(kLateKinds))),
-                         [](const auto& info) { return std::string(kLateKinds[info.param].name); });
+                         ::testing::Range(0, static_cast<int>(std::size(kDocumentSaveKinds))),
+                         [](const auto& info) { return std::string(kDocumentSaveKinds[info.param].name); });
 
 } // namespace

@@ -5,6 +5,7 @@
 // once the swap into place is durable, may be refused without a message.
 #include "App/support/FileKindsFakes.h"
 #include "App/support/InterruptedSave.h"
+#include "App/support/SaveKinds.h"
 
 #include "App/ZAVEditorDoc.h"
 #include "Platform/SystemRefusal.h"
@@ -26,21 +27,6 @@ namespace fs = std::filesystem;
 
 constexpr int kSaveFailedText = 23;
 
-struct SyncKind
-{
-    const char* name;
-    bool camera;
-    // The saved file below the work folder.
-    const char* file;
-};
-
-const SyncKind kSyncKinds[] = {
-    {"zvd", false, "/lay/page.zvd"},
-    {"usd", false, "/lay/page.usd"},
-    {"fdp", false, "/lay/page.fdp"},
-    {"cameraSet", true, "/card/VLUDL/ABCDEF_0.usm"},
-};
-
 // Whether the steps taken reach the clear-up after the swap: what the save
 // set aside or staged going, marks taken off, the journal removed. The swap
 // was made durable before the clear-up began.
@@ -56,7 +42,7 @@ bool ClearingUp(const std::vector<TakenStep>& steps)
 // the page changed since.
 struct Arranged
 {
-    Arranged(const SyncKind& kind, bool replacing)
+    Arranged(const DocumentSaveKind& kind, bool replacing)
     {
         path = f.Work() + kind.file;
         folder = path.substr(0, path.rfind('/'));
@@ -101,7 +87,7 @@ class RefusedFolderSyncTest : public ::testing::TestWithParam<int>
 
 TEST_P(RefusedFolderSyncTest, ASaveWhoseFolderSyncIsRefusedFailsWithItsReasonAndLeavesThePreviousSave)
 {
-    const SyncKind& kind = kSyncKinds[GetParam()];
+    const DocumentSaveKind& kind = kDocumentSaveKinds[GetParam()];
     for (const bool replacing : {false, true}) {
         SCOPED_TRACE(replacing ? "replacing a save" : "a first save");
         auto arranged = std::make_unique<Arranged>(kind, replacing);
@@ -139,7 +125,8 @@ TEST_P(RefusedFolderSyncTest, ASaveWhoseFolderSyncIsRefusedFailsWithItsReasonAnd
             ASSERT_EQ(a.f.base.MessageIds(), std::vector<int>{kSaveFailedText})
                 << a.refused << ": " << MessagesText(a.f.base.recorder.messages);
             const QString text = a.f.base.recorder.messages.front().text;
-            EXPECT_TRUE(text.contains(QString::fromStdString(a.path))) << a.refused << ": " << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromStdString(a.path)))
+                << a.refused << ": " << text.toStdString();
             EXPECT_TRUE(text.contains(QString::fromStdString(SystemErrorText(EIO))))
                 << a.refused << ": " << text.toStdString();
             EXPECT_EQ(Digest(ReadTree(a.folder)), a.before) << a.refused;
@@ -150,7 +137,7 @@ TEST_P(RefusedFolderSyncTest, ASaveWhoseFolderSyncIsRefusedFailsWithItsReasonAnd
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RefusedFolderSyncTest,
-                         ::testing::Range(0, static_cast<int>(std::size(kSyncKinds))),
-                         [](const auto& info) { return std::string(kSyncKinds[info.param].name); });
+                         ::testing::Range(0, static_cast<int>(std::size(kDocumentSaveKinds))),
+                         [](const auto& info) { return std::string(kDocumentSaveKinds[info.param].name); });
 
 } // namespace

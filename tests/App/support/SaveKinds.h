@@ -20,6 +20,22 @@ inline const SaveKind kSaveKinds[] = {
     {".usd", [](CZAVEditorDoc& d, const std::string& p) { return d.SaveUsdLayout(p, 0); }},
 };
 
+// The four kinds a page is saved as through the document's save, each
+// named for a test's parameter, with the file saved below the work folder.
+struct DocumentSaveKind
+{
+    const char* name;
+    bool camera;
+    const char* file;
+};
+
+inline const DocumentSaveKind kDocumentSaveKinds[] = {
+    {"zvd", false, "/lay/page.zvd"},
+    {"usd", false, "/lay/page.usd"},
+    {"fdp", false, "/lay/page.fdp"},
+    {"cameraSet", true, "/card/VLUDL/ABCDEF_0.usm"},
+};
+
 // Sets the umask while it lives.
 class ScopedUmask
 {

@@ -111,9 +111,9 @@ public:
     // fault's kind as the fault says; a middle write lets
     // `bytesBeforeFailure` bytes through first (FillVolumeAfter).
     void FailWrite(WriteFault fault, std::size_t bytesBeforeFailure = 16);
-    // The volume takes `bytes` more bytes of the writer's: the write that
-    // reaches that fills it and is cut short, each after it is refused
-    // with ENOSPC (counted among the refusals).
+    // The volume has room for `bytes` more of the writer's bytes: the write
+    // that reaches the limit is cut short there, and every write after it
+    // is refused with ENOSPC (counted among the refusals).
     void FillVolumeAfter(std::size_t bytes) { m_writeRoom = bytes; }
     // The paths of the steps of the kind taken since the last Reset.
     std::vector<std::string> PathsOf(SaveStep kind) const;
