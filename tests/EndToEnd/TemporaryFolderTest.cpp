@@ -1,10 +1,13 @@
 // The editor's own temporary folder where another user got to its name
 // first, or where the system's temporary folder takes nothing: the editor
 // starts and works in a private folder, or says why it cannot and ends with
-// a failure; it never ends quietly as if another editor ran.
+// a failure; it never ends quietly as if another editor ran. Where the
+// session gives the user a runtime folder of their own, the editor works
+// there and a second start finds it there.
 #include "App/MainFrame.h"
 #include "App/SingleInstance.h"
 #include "App/ZAVEditorDoc.h"
+#include "Core/support/ScopedEnv.h"
 #include "Core/support/ScopedTmpDir.h"
 #include "EndToEnd/support/RefusingDisk.h"
 #include "EndToEnd/support/SavedFiles.h"
@@ -74,6 +77,34 @@ TEST_F(TemporaryFolderTest, AnotherUsersFolderAtTheNameLeavesTheEditorWorkingInA
     EXPECT_EQ(st.st_uid, kOtherUser);
     EXPECT_EQ(st.st_mode & 07777, 0777u);
     EXPECT_TRUE(fs::is_empty(fixed)) << "the editor wrote into another user's folder";
+}
+
+TEST_F(TemporaryFolderTest, ARuntimeFolderOfTheUsersOwnHoldsTheEditorsFolderWhereASecondStartFindsIt)
+{
+    const std::string runtime = ScratchFolder() + "run";
+    ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+    const ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime);
+    const std::string own = runtime + "/zaveditor";
+
+    const std::string path = StartAndSaveALine(*this, "page");
+    ASSERT_FALSE(path.empty()) << "the editor did not start or save";
+    struct stat st;
+    ASSERT_EQ(::lstat(own.c_str(), &st), 0) << "no folder in the runtime folder";
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_TRUE(fs::exists(own + "/instance.lock"));
+
+    // The installed program, started again, finds this one there and hands
+    // its file over.
+    const std::string other = SavedLinesLayout(*this, "other", 2);
+    StartProgram(path);
+    EXPECT_TRUE(OpenedLinesLayout(*this, path, 1));
+    HandOver(other, [&] { return OpenedLinesLayout(*this, other, 2); });
+    FinishProgram();
+
+    EXPECT_TRUE(Messages().empty()) << Messages().front().text.toStdString();
+    EXPECT_FALSE(fs::exists(FixedName())) << "the temporary folder was used beside the runtime folder";
+    EXPECT_TRUE(PrivateFolders().empty());
 }
 
 // Not a ProgramTest, whose start must succeed: the program as main wires it,
