@@ -46,7 +46,22 @@ std::vector<std::string> PrivateFolders()
     return found;
 }
 
-using TemporaryFolderTest = ProgramTest;
+class TemporaryFolderTest : public ProgramTest
+{
+protected:
+    // With the layout at `path` open, the installed program started again
+    // finds this one where it keeps its folder and hands its file over, and
+    // neither says anything.
+    void ASecondStartHandsItsFileOver(const std::string& path)
+    {
+        const std::string other = SavedLinesLayout(*this, "other", 2);
+        StartProgram(path);
+        EXPECT_TRUE(OpenedLinesLayout(*this, path, 1));
+        HandOver(other, [&] { return OpenedLinesLayout(*this, other, 2); });
+        FinishProgram();
+        EXPECT_TRUE(Messages().empty()) << Messages().front().text.toStdString();
+    }
+};
 
 TEST_F(TemporaryFolderTest, AnotherUsersFolderAtTheNameLeavesTheEditorWorkingInAPrivateFolder)
 {
@@ -64,15 +79,8 @@ TEST_F(TemporaryFolderTest, AnotherUsersFolderAtTheNameLeavesTheEditorWorkingInA
     ASSERT_EQ(::stat(own.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-    // A second start of the program finds this one in the private folder and
-    // hands its file over.
-    const std::string other = SavedLinesLayout(*this, "other", 2);
-    StartProgram(path);
-    EXPECT_TRUE(OpenedLinesLayout(*this, path, 1));
-    HandOver(other, [&] { return OpenedLinesLayout(*this, other, 2); });
-    FinishProgram();
-
-    EXPECT_TRUE(Messages().empty()) << Messages().front().text.toStdString();
+    // A second start of the program finds this one in the private folder.
+    ASecondStartHandsItsFileOver(path);
     ASSERT_EQ(::lstat(fixed.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, kOtherUser);
     EXPECT_EQ(st.st_mode & 07777, 0777u);
@@ -94,15 +102,7 @@ TEST_F(TemporaryFolderTest, ARuntimeFolderOfTheUsersOwnHoldsTheEditorsFolderWher
     EXPECT_EQ(st.st_mode & 07777, 0700u);
     EXPECT_TRUE(fs::exists(own + "/instance.lock"));
 
-    // The installed program, started again, finds this one there and hands
-    // its file over.
-    const std::string other = SavedLinesLayout(*this, "other", 2);
-    StartProgram(path);
-    EXPECT_TRUE(OpenedLinesLayout(*this, path, 1));
-    HandOver(other, [&] { return OpenedLinesLayout(*this, other, 2); });
-    FinishProgram();
-
-    EXPECT_TRUE(Messages().empty()) << Messages().front().text.toStdString();
+    ASecondStartHandsItsFileOver(path);
     EXPECT_FALSE(fs::exists(FixedName())) << "the temporary folder was used beside the runtime folder";
     EXPECT_TRUE(PrivateFolders().empty());
 }
