@@ -65,8 +65,8 @@
 //    them stays, and so does the journal (Carry steps, to free names only).
 //
 // The states of one save (SaveSwap), by what is on the disk in each; what a
-// crash there leaves and who clears it (recovery, FinishInterruptedSave, or
-// the sweep); and the calls that move it on. No other move is allowed.
+// crash there leaves and who clears it (recovery by DecideRecovery, or the
+// sweep); and the calls that move it on. No other move is allowed.
 //
 //   Unstarted  Only the staging, each part known by the handle it was made
 //              with; no target touched. Crash: no journal; the sweep removes
@@ -148,6 +148,45 @@ enum class SaveRecovery {
     Foreign,       // another user's journal, or no journal at all at its name: left alone
     Unfinished,    // a step of the recovery failed; the journal stays
 };
+
+// What recovery finds at the journal's name and, for a journal of this user's
+// that names only what a save of these targets makes, on the disk. Each fact
+// is looked at only where the ones before leave it open: another user's
+// journal is never read, and nothing a journal names is looked at before it
+// is known to name only a save's entries (invariant 2).
+struct RecoveryFindings
+{
+    enum class Journal { None, NotAFile, OthersFile, UsersFile };
+    Journal journal = Journal::None;
+    // Of the user's journal file: its bytes are a whole journal; they are one
+    // whose writing in place was cut off; no set-aside folder beside the
+    // targets holds anything (looked at for a cut-off one only); the whole
+    // journal names only entries of a save of these targets.
+    bool whole = false;
+    bool cutOff = false;
+    bool nothingSetAside = false;
+    bool ofTheseTargets = false;
+    // Of the entries such a journal names: nothing of the save left but the
+    // journal; each entry where a save leaves it, so that the rest can move
+    // into place; each previous entry where it can be put back.
+    bool onlyTheJournalLeft = false;
+    bool everyEntryAsASaveLeavesIt = false;
+    bool everyPreviousCanGoBack = false;
+};
+
+enum class RecoveryStep {
+    Sweep,             // no journal: only the marked leftovers go
+    LeaveAlone,        // not this user's journal: neither read nor acted on; the leftovers go
+    DropCutOffJournal, // nothing moved yet: the journal goes, then the leftovers
+    SetAside,          // no record of a save, or a disk no save leaves
+    ClearJournal,      // everything in place, only the journal left: it goes
+    RollForward,
+    RollBack,
+};
+
+// What recovery does with what it found; rolling forward where both ways
+// are open, since the new entries were whole before the first move.
+RecoveryStep DecideRecovery(const RecoveryFindings& found);
 
 // Before `savedPath` is opened or saved: completes or undoes a save of it that
 // a crash cut off, then removes this program's marked leftovers beside
