@@ -2,7 +2,8 @@
 // closing and marking a fresh staging or set-aside folder, each removal from
 // it, syncing what was staged, writing, placing and reading the save's
 // journal, each move, each folder sync, each removal, and what it reads of an
-// entry or a folder to know it again, and each folder it opens to act in;
+// entry or a folder to know it again, each folder it opens to act in, and
+// the lock of the layout's saves, taken and given up;
 // each named by what it is for (SaveStep). Only the walk that finds the
 // folders a save starts from (OpenTrustedFolderPath, OpenTrustedSubfolder)
 // and a folder's mount are asked of the system directly. Tests hand the
@@ -83,6 +84,10 @@ enum class SaveStep {
     RemoveJournal,
     // A journal that cannot be acted on, set aside under a name of its own.
     SetJournalAside,
+    // The lock of the layout's saves taken (its file made when missing),
+    // and its file removed while still held.
+    Lock,
+    Unlock,
     // Leftovers of an earlier save taken away before this one.
     Sweep,
     // Parent folders made for a save taken away again when it fails.
@@ -144,6 +149,17 @@ public:
     // The whole of the regular file, opened without following a link or
     // waiting on a pipe, when it holds at most `most` bytes; nothing else.
     virtual std::optional<std::string> ReadFileAt(SaveStep step, const SaveEntry& entry, std::size_t most);
+    // Takes the open-file-description write lock of the lock file at the
+    // entry, without waiting, into `held`. The file is made when missing,
+    // and is never a link, nor anything but an empty regular file of the
+    // user's in its folder (IsOwnEntryIn; else EEXIST); the one locked is the
+    // one at the name (else ESTALE: its holder removed it meanwhile). 0,
+    // EAGAIN while another holds the lock (another user's too, where this
+    // one may only read their file), or the system's error.
+    virtual int LockAt(SaveStep step, const SaveEntry& lock, UniqueFd& held);
+    // Removes the lock file at the entry while it is still the one `held`
+    // locks; the lock itself goes when `held` is closed.
+    virtual bool UnlockAt(SaveStep step, const SaveEntry& lock, int held);
     // Whether the volume holding the path gives its entries the same inode
     // numbers at the next mount (VolumeKeepsInodeNumbers); where it does not,
     // an entry is known again without its inode number.
