@@ -29,8 +29,9 @@
 // |                                | recorded one and both have a number,    | companion folder, thumbnail, pictures) as  |
 // |                                | else the change time; nothing then and  | the document opened or last saved them, at |
 // |                                | nothing now is the same                 | its next save, perhaps days and mounts     |
-// |                                |                                         | later; a rename moves the change time, so  |
-// |                                |                                         | an entry moved away and back is another    |
+// |                                |                                         | later; where no number tells, a rename     |
+// |                                |                                         | moves the change time, so an entry moved   |
+// |                                |                                         | away and back is another                   |
 // | IsSameUnwrittenFile,           | the very volume (the device), then      | a carried picture's bytes taken again from |
 // | IsSameFileWithOneMoreName      | IsSameEntry of a file, and the change   | its file: never from a volume mounted      |
 // |   (FileStamp)                  | time (or one name fewer) / one more     | again; a write moves the change time even  |
@@ -46,6 +47,7 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 // What is at a path, links not followed.
 struct EntryIdentity
@@ -104,3 +106,16 @@ struct FileStamp
 bool IsSameUnwrittenFile(const FileStamp& recorded, const FileStamp& now);
 // `now` is `recorded` with one more name, the link the program just made.
 bool IsSameFileWithOneMoreName(const FileStamp& recorded, const FileStamp& now);
+
+// What one look at an entry (links not followed) records of it, in the form
+// each check above takes; the one converter from what the system says.
+// `numbersKept`: the volume gives its entries the same inode numbers at the
+// next mount; where it does not, the journal's and the open's forms record
+// none (0). A folder's mark is looked for apart.
+struct RecordedEntry
+{
+    EntryIdentity identity;
+    KnownEntry known;
+    FileStamp stamp;
+};
+RecordedEntry RecordEntry(const struct stat& status, bool numbersKept);
