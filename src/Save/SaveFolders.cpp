@@ -16,15 +16,6 @@
 
 namespace {
 
-// Gives `from` the name `to` when nothing is at `to`: a rename that refuses
-// to replace, or where the file system lacks it, a new link (the old name
-// goes with its folder). EPERM (or the like) when the volume offers neither.
-int PlaceWithoutReplacing(ISaveFileSystem& files, SaveStep step, const SaveEntry& from, const SaveEntry& to)
-{
-    const int renamed = files.RenameNoReplaceAt(step, from, to);
-    return CannotRefuseToReplace(renamed) ? files.LinkAt(step, from, to) : renamed;
-}
-
 // The one mark made for the folder named `own` (a path), in the open
 // folder; empty when there is none, or more than one.
 std::string MarkTokenAt(SavePlace& files, int folder, const std::string& own)
@@ -63,11 +54,6 @@ bool EmptyThrough(SavePlace& files, int folder, const std::string& where, bool c
     options.path = where;
     options.calls = &calls;
     return EmptyFolderAt(folder, options);
-}
-
-bool NoLinksHere(int error)
-{
-    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK || error == EINVAL;
 }
 
 } // namespace
@@ -298,17 +284,18 @@ bool WriteDurably(SavePlace& files, const std::string& path, std::string_view by
     // Written through the folder's handle: its name may be another's by now.
     const SaveEntry written{scratch.handle.Get(), "new", CombinePath(scratch.path, "new")};
     ISaveFileSystem& seam = files.Seam();
-    int placed = seam.WriteNewAt(SaveStep::WriteJournal, written, bytes)
-                     ? PlaceWithoutReplacing(seam, SaveStep::PlaceJournal, written, target->entry)
-                     : EIO;
+    // The scratch name goes with its folder where a link was made.
+    NoReplacePlacing placing = seam.WriteNewAt(SaveStep::WriteJournal, written, bytes)
+                                   ? PlaceWithoutReplacing(seam, SaveStep::PlaceJournal, written, target->entry, true)
+                                   : NoReplacePlacing{EIO, false, false};
     // Neither a move that refuses to replace nor a link: made exclusively
     // at the name itself; a cut leaves a file its reader refuses.
-    if (NoLinksHere(placed))
-        placed = seam.WriteNewAt(SaveStep::WriteJournal, target->entry, bytes) ? 0 : EEXIST;
-    const int error = placed;
+    if (placing.neitherHere)
+        placing.error = seam.WriteNewAt(SaveStep::WriteJournal, target->entry, bytes) ? 0 : EEXIST;
+    const int placed = placing.error;
     const std::string made = scratch.path;
     RemoveSaveFolder(files, scratch, made);
-    errno = error;
+    errno = placed;
     if (placedOut)
         *placedOut = placed == 0;
     return placed == 0 && files.SyncFolder(SaveStep::SyncFolder, folder);
