@@ -51,8 +51,10 @@ ClipboardFuzzFolder::ClipboardFuzzFolder()
     if (!mkdtemp(pattern.data()))
         std::abort();
     m_path = pattern;
-    // The editor's temporary folders follow TMPDIR; keep them in here.
+    // The editor's temporary folders follow TMPDIR where no runtime folder is
+    // named; keep them in here.
     setenv("TMPDIR", m_path.c_str(), 1);
+    unsetenv("XDG_RUNTIME_DIR");
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     m_app = std::make_unique<QGuiApplication>(m_argc, m_argv);
     WritePicture((m_path + "/" + kFuzzPicture).c_str());

@@ -323,13 +323,17 @@ DocumentFileKinds::DocumentFileKinds() : DocumentFileKinds(MakeFramePackageKit, 
 }
 
 DocumentFileKinds::DocumentFileKinds(PackageKitFactory kits, ISaveFileSystem& files)
-    : m_kits(std::move(kits)), m_files(files)
+    : m_kits(std::move(kits)), m_files(files), m_lockWait(kSaveLockWait)
 {
 }
 
 void DocumentFileKinds::RecoverInterruptedSave(const std::string& path)
 {
     SavePlace place(m_files, GetFolderFromPath(SaveJournalPath(path)));
+    // Waits a moment for another editor's save; if it is still going on,
+    // the recovery leaves it alone.
+    place.LockSave(path, m_lockWait);
+    const SaveLockRelease release(place);
     RecoverInterruptedSave(place, path);
 }
 
@@ -350,8 +354,12 @@ void DocumentFileKinds::RecoverInterruptedSave(SavePlace& place, const std::stri
 
 int DocumentFileKinds::SaveZvdDocument(CZAVEditorDoc& document, const std::string& path)
 {
-    // The recovery and the save act in the folders opened now.
+    // The recovery and the save act in the folders opened now, under the
+    // lock of the layout's saves.
     SavePlace place(m_files, GetFolderFromPath(SaveJournalPath(path)));
+    if (!TakeSaveLock(place, path, m_lockWait))
+        return 1;
+    const SaveLockRelease release(place);
     RecoverInterruptedSave(place, path);
     return SaveWithCompanion<CZAVScript>(
         document, place, path,
@@ -366,8 +374,12 @@ int DocumentFileKinds::SaveZvdDocument(CZAVEditorDoc& document, const std::strin
 
 int DocumentFileKinds::SaveUsdLayout(CZAVEditorDoc& document, const std::string& path, int printHandOver)
 {
-    // The recovery and the save act in the folders opened now.
+    // The recovery and the save act in the folders opened now, under the
+    // lock of the layout's saves.
     SavePlace place(m_files, GetFolderFromPath(SaveJournalPath(path)));
+    if (!TakeSaveLock(place, path, m_lockWait))
+        return 1;
+    const SaveLockRelease release(place);
     RecoverInterruptedSave(place, path);
     return SaveWithCompanion<CUDLScript>(
         document, place, path,
@@ -429,7 +441,12 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
     CLayoutManager* layout = document.GetLayoutManager();
     if (!layout)
         return 1;
-    RecoverInterruptedSave(path);
+    // The lock of the package's saves, held to the end of this one.
+    SavePlace locked(m_files, GetFolderFromPath(SaveJournalPath(path)));
+    if (!TakeSaveLock(locked, path, m_lockWait))
+        return 1;
+    const SaveLockRelease release(locked);
+    RecoverInterruptedSave(locked, path);
     const std::vector<KeptImageName> kept = NamedImageFrames(*layout);
     const std::string encode = GetTempEncodeFolder(false);
     DeleteFileOrFolderTree(encode);
@@ -580,8 +597,13 @@ int DocumentFileKinds::LoadUsmLayout(CZAVEditorDoc& document, const std::string&
 int DocumentFileKinds::SaveUsmLayout(CZAVEditorDoc& document, const std::string& path)
 {
     const std::string index = CameraSetIndexPath(path);
+    // The lock of the set's saves, held to the end of this one.
+    SavePlace locked(m_files, index.empty() ? std::string() : GetFolderFromPath(SaveJournalPath(index)));
+    if (!index.empty() && !TakeSaveLock(locked, index, m_lockWait))
+        return 1;
+    const SaveLockRelease release(locked);
     if (!index.empty())
-        RecoverInterruptedSave(index);
+        RecoverInterruptedSave(locked, index);
     try {
         CDSCUSMFile set;
         set.SetFileSystem(m_files);

@@ -7,6 +7,8 @@
 #include "App/LayoutFileKinds.h"
 #include "App/PackageKit.h"
 
+#include <chrono>
+
 class ISaveFileSystem;
 class SavePlace;
 
@@ -26,6 +28,9 @@ public:
     int SaveFdpLayout(CZAVEditorDoc& document, const std::string& path) override;
     int SaveUsmLayout(CZAVEditorDoc& document, const std::string& path) override;
     void RecoverInterruptedSave(const std::string& path) override;
+    // How long a save or an open waits while another editor saves the same
+    // layout (kSaveLockWait).
+    void SetSaveLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
 
 private:
     // In the folders `place` opened, which the save that follows acts in.
@@ -33,4 +38,5 @@ private:
 
     PackageKitFactory m_kits;
     ISaveFileSystem& m_files;
+    std::chrono::milliseconds m_lockWait;
 };

@@ -45,6 +45,8 @@ constexpr int kFallbackPaper = 3;
 constexpr int kDefaultRollLength = 500;
 // "A file or folder of the same name already exists.", followed by the entry.
 constexpr int kNameTakenText = 12;
+// Another editor is saving the same layout.
+constexpr int kAnotherEditorSavesText = 3430;
 // "The file could not be opened: the temporary folder takes nothing more."
 constexpr int kTempFolderRefusedText = 291;
 
@@ -522,6 +524,7 @@ bool CZAVEditorDoc::OnSaveDocument(const std::string& path)
     const std::string extension = GetFileExtension(path);
     TakeEntryInTheWay();
     TakeSystemRefusal();
+    TakeSaveInProgress();
     m_notedEntries.clear();
     if (const std::string cardRoot =
             m_card.MissingCardRoot(path, m_host.GetMemoryCardRoots(), CurrentUserName());
@@ -550,6 +553,10 @@ bool CZAVEditorDoc::OnSaveDocument(const std::string& path)
         if (!inTheWay.empty())
             text = kNameTakenText;
         const SystemRefusal refusal = TakeSystemRefusal();
+        if (const std::string saving = TakeSaveInProgress(); !saving.empty()) {
+            ReportOperationEnd("save", path, kAnotherEditorSavesText, saving, MB_ICONSTOP, trail);
+            return false;
+        }
         ReportOperationEnd("save", path, text,
                            inTheWay.empty() ? FileAndReasonLines(path, refusal) : inTheWay, MB_ICONSTOP,
                            trail);

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,10 +84,41 @@ UserTempFolder Refused(const std::string& root, int error)
     return UserTempFolder{{}, root, error};
 }
 
+// The editor's folder in XDG_RUNTIME_DIR, where that names (absolutely) a
+// folder of this user's that nobody else may write in, so that no other user
+// can have made anything there first; empty where it does not, or where the
+// folder cannot be had there, and the temporary folder's rule then applies.
+// The look is through the runtime folder's own handle.
+std::optional<UserTempFolder> InRuntimeFolder(bool create)
+{
+    const std::string named = WithoutTrailingSlash(qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString());
+    if (named.size() < 2 || named.front() != '/')
+        return std::nullopt;
+    const int runtime = ::open(named.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (runtime < 0)
+        return std::nullopt;
+    constexpr const char* name = "zaveditor";
+    std::optional<UserTempFolder> found;
+    struct stat st;
+    if (::fstat(runtime, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 0022) == 0) {
+        int error = OwnFolderAt(runtime, name);
+        if (error == ENOENT && !create)
+            error = 0;
+        else if (error == ENOENT && (::mkdirat(runtime, name, 0700) == 0 || errno == EEXIST))
+            error = OwnFolderAt(runtime, name);
+        if (error == 0)
+            found = UserTempFolder{named + "/" + name, {}, 0};
+    }
+    ::close(runtime);
+    return found;
+}
+
 } // namespace
 
 UserTempFolder FindUserTempFolder(bool create)
 {
+    if (std::optional<UserTempFolder> runtime = InRuntimeFolder(create))
+        return *runtime;
     const std::string root = WithoutTrailingSlash(QDir::tempPath().toStdString());
     // The toolkit gives no path for a temporary folder that does not exist.
     if (root.empty())

@@ -4,15 +4,16 @@
 
 #include <string>
 
-// The user's own temporary folder (mode 0700) under QDir::tempPath(), so
-// that users sharing /tmp never meet each other's working files: the folder
-// "zaveditor-<uid>" when this user made it, else a private one
-// "zaveditor-<uid>-XXXXXX" made with mkdtemp, whose name nobody can take
-// first. Another user's entry at the fixed name is never used; a later start
-// of the same user finds the private folder again by its owner, which only
-// this user (or the superuser) can be. With `create` a missing folder is
-// made; without it nothing is made and the path a folder would have is
-// returned (empty where that is not known yet).
+// The user's own temporary folder (mode 0700), where no other user can make
+// it first: "zaveditor" in XDG_RUNTIME_DIR when that is an absolute path to a
+// folder of this user's that nobody else may write in. Else, under
+// QDir::tempPath(), which users share, the folder "zaveditor-<uid>" when this
+// user made it, else a private one "zaveditor-<uid>-XXXXXX" made with
+// mkdtemp, whose name nobody can take first. Another user's entry at the
+// fixed name is never used; a later start of the same user finds the private
+// folder again by its owner, which only this user (or the superuser) can be.
+// With `create` a missing folder is made; without it nothing is made and the
+// path a folder would have is returned (empty where that is not known yet).
 struct UserTempFolder
 {
     std::string path;

@@ -11,6 +11,7 @@ namespace {
 constexpr std::string_view kMarkPrefix = ".zav-save-";
 constexpr std::string_view kMakingSuffix = "~";
 constexpr std::string_view kJournalSuffix = ".journal";
+constexpr std::string_view kLockSuffix = ".lock";
 // As journals set aside are named on users' disks.
 constexpr std::string_view kSetAsideJournalTail = ".kept-";
 constexpr std::size_t kUniqueTail = 6;
@@ -239,6 +240,12 @@ std::string SaveJournalName(std::string_view name)
     // overlapping copy, a false alarm that release builds treat as an error).
     std::string journal(1, '.');
     return journal.append(LastName(name)).append(kJournalSuffix);
+}
+
+std::string SaveLockName(std::string_view name)
+{
+    std::string lock(1, '.');
+    return lock.append(LastName(name)).append(kLockSuffix);
 }
 
 std::string SetAsideJournalName(std::string_view journal)

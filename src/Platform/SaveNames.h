@@ -2,7 +2,8 @@
 // recognised here alone: the folders it makes (".NAME.save-XXXXXX",
 // ".NAME.old-XXXXXX", under their making name "…~" while they are made), the
 // files staged beside them, their marks (".zav-save-TOKEN"), the journal
-// (".NAME.journal", set aside as ".NAME.journal.kept-XXXXXX") and the atomic
+// (".NAME.journal", set aside as ".NAME.journal.kept-XXXXXX"), the lock
+// (".NAME.lock") and the atomic
 // writer's temporaries ("." NAME "." sixteen hex digits "~", NAME cut to fit
 // the file system's limit). A name's shape proves nothing by itself (the
 // save's invariants 1 and 8, Save/SaveJournal.h).
@@ -69,6 +70,9 @@ std::string PreviousMarkToken(std::string_view target, std::string_view asideTok
 
 // ".NAME.journal": the journal of a save of NAME.
 std::string SaveJournalName(std::string_view name);
+// ".NAME.lock": the file whose lock a save of NAME holds from its first
+// change to its last, and removes while it still holds it.
+std::string SaveLockName(std::string_view name);
 // ".NAME.journal.kept-XXXXXX": a journal set aside under a name of its own,
 // the tail random.
 std::string SetAsideJournalName(std::string_view journal);

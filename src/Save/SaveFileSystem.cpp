@@ -14,6 +14,20 @@
 
 namespace {
 
+// Whether the regular file at the entry is locked by a save of another
+// user's, whose lock file this one may read but not take.
+bool IsLockedByAnother(const SaveEntry& lock)
+{
+    const UniqueFd fd(::openat(lock.folder, lock.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened = {};
+    if (!fd.IsOpen() || ::fstat(fd.Get(), &opened) != 0 || !S_ISREG(opened.st_mode))
+        return false;
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    return ::fcntl(fd.Get(), F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
+}
+
 bool WriteAll(int fd, std::string_view bytes)
 {
     std::size_t done = 0;
@@ -69,6 +83,48 @@ public:
         if (!ok || !closed)
             NoteSystemRefusal(entry.path, errno != 0 ? errno : ENOSPC);
         return closed && ok;
+    }
+    int LockAt(SaveStep, const SaveEntry& lock, UniqueFd& held) override
+    {
+        // Readable by all, so that another user's editor can tell a save is
+        // running; only its maker writes it.
+        UniqueFd fd(::openat(lock.folder, lock.name.c_str(),
+                             O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+        if (!fd.IsOpen()) {
+            const int error = errno != 0 ? errno : EIO;
+            if (error == EACCES && IsLockedByAnother(lock))
+                return EAGAIN;
+            // A link, a folder or a socket at the name.
+            return error == ELOOP || error == EISDIR || error == ENXIO ? EEXIST : error;
+        }
+        struct stat opened = {};
+        struct stat folder = {};
+        if (::fstat(fd.Get(), &opened) != 0 || ::fstat(lock.folder, &folder) != 0)
+            return errno != 0 ? errno : EIO;
+        // Only ever empty: anything else at the name is not a lock's.
+        if (!S_ISREG(opened.st_mode) || opened.st_size != 0 || !IsOwnEntryIn(folder, opened))
+            return IsLockedByAnother(lock) ? EAGAIN : EEXIST;
+        struct flock whole = {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (::fcntl(fd.Get(), F_OFD_SETLK, &whole) != 0)
+            return errno == EACCES || errno == EAGAIN ? EAGAIN : (errno != 0 ? errno : EIO);
+        // A file its last holder removed locks nothing any more.
+        struct stat at = {};
+        if (::fstatat(lock.folder, lock.name.c_str(), &at, AT_SYMLINK_NOFOLLOW) != 0 ||
+            at.st_dev != opened.st_dev || at.st_ino != opened.st_ino)
+            return ESTALE;
+        held = std::move(fd);
+        return 0;
+    }
+    bool UnlockAt(SaveStep, const SaveEntry& lock, int held) override
+    {
+        struct stat locked = {};
+        struct stat at = {};
+        return ::fstat(held, &locked) == 0 &&
+               ::fstatat(lock.folder, lock.name.c_str(), &at, AT_SYMLINK_NOFOLLOW) == 0 &&
+               at.st_dev == locked.st_dev && at.st_ino == locked.st_ino &&
+               ::unlinkat(lock.folder, lock.name.c_str(), 0) == 0;
     }
     int RenameNoReplaceAt(SaveStep, const SaveEntry& from, const SaveEntry& to) override
     {
@@ -161,6 +217,16 @@ public:
 bool ISaveFileSystem::MarkAt(SaveStep step, const SaveEntry& mark)
 {
     return SystemSaveFileSystem().MarkAt(step, mark);
+}
+
+int ISaveFileSystem::LockAt(SaveStep step, const SaveEntry& lock, UniqueFd& held)
+{
+    return SystemSaveFileSystem().LockAt(step, lock, held);
+}
+
+bool ISaveFileSystem::UnlockAt(SaveStep step, const SaveEntry& lock, int held)
+{
+    return SystemSaveFileSystem().UnlockAt(step, lock, held);
 }
 
 bool ISaveFileSystem::RemoveAt(SaveStep step, const SaveEntry& entry, bool isFolder)

@@ -2,22 +2,23 @@
 // closing and marking a fresh staging or set-aside folder, each removal from
 // it, syncing what was staged, writing, placing and reading the save's
 // journal, each move, each folder sync, each removal, and what it reads of an
-// entry or a folder to know it again, and each folder it opens to act in;
-// each named by what it is for (SaveStep). Asked of the system directly,
-// off this seam: the walk that opens the folders a save starts from
-// (OpenTrustedFolderPath, OpenTrustedSubfolder); a folder's mount
-// (LiesOnSameMount, MayMakeMissingFolders); the looks by path before the
-// first change (whether a folder may be replaced, FolderTreeMayBeRemoved;
-// the access a folder carried on needs; which parent folders are missing;
-// where a link leads); the missing parent folders a save makes
-// (CreateFolderPath), though they go again through it (RemoveParent); the
-// path handles that open the layout's own entries to know them
-// (OpenKnownEntry); the empty file a writer fills beside a staging folder,
-// made exclusively through the folder's handle (StagingFolder::SiblingFile);
-// and what the file kinds' writers put into the staging. Tests hand the
-// savers their own to make a chosen step fail, to stop the save after a step
-// as a crash would, to act as another user at a step, to number entries as a
-// volume mounted again does, or to refuse what some file systems refuse.
+// entry or a folder to know it again, each folder it opens to act in, and
+// the lock of the layout's saves, taken and given up; each named by what it
+// is for (SaveStep). Asked of the system directly, off this seam: the walk
+// that opens the folders a save starts from (OpenTrustedFolderPath,
+// OpenTrustedSubfolder); a folder's mount (LiesOnSameMount,
+// MayMakeMissingFolders); the looks by path before the first change
+// (whether a folder may be replaced, FolderTreeMayBeRemoved; the access a
+// folder carried on needs; which parent folders are missing; where a link
+// leads); the missing parent folders a save makes (CreateFolderPath), though
+// they go again through it (RemoveParent); the path handles that open the
+// layout's own entries to know them (OpenKnownEntry); the empty file a
+// writer fills beside a staging folder, made exclusively through the
+// folder's handle (StagingFolder::SiblingFile); and what the file kinds'
+// writers put into the staging. Tests hand the savers their own to make a
+// chosen step fail, to stop the save after a step as a crash would, to act
+// as another user at a step, to number entries as a volume mounted again
+// does, or to refuse what some file systems refuse.
 #pragma once
 
 #include "Platform/FileSystem.h"
@@ -91,6 +92,10 @@ enum class SaveStep {
     RemoveJournal,
     // A journal that cannot be acted on, set aside under a name of its own.
     SetJournalAside,
+    // The lock of the layout's saves taken (its file made when missing),
+    // and its file removed while still held.
+    Lock,
+    Unlock,
     // Leftovers of an earlier save taken away before this one.
     Sweep,
     // Parent folders made for a save taken away again when it fails.
@@ -155,6 +160,17 @@ public:
     // The whole of the regular file, opened without following a link or
     // waiting on a pipe, when it holds at most `most` bytes; nothing else.
     virtual std::optional<std::string> ReadFileAt(SaveStep step, const SaveEntry& entry, std::size_t most);
+    // Takes the open-file-description write lock of the lock file at the
+    // entry, without waiting, into `held`. The file is made when missing,
+    // and is never a link, nor anything but an empty regular file of the
+    // user's in its folder (IsOwnEntryIn; else EEXIST); the one locked is the
+    // one at the name (else ESTALE: its holder removed it meanwhile). 0,
+    // EAGAIN while another holds the lock (another user's too, where this
+    // one may only read their file), or the system's error.
+    virtual int LockAt(SaveStep step, const SaveEntry& lock, UniqueFd& held);
+    // Removes the lock file at the entry while it is still the one `held`
+    // locks; the lock itself goes when `held` is closed.
+    virtual bool UnlockAt(SaveStep step, const SaveEntry& lock, int held);
     // Whether the volume holding the path gives its entries the same inode
     // numbers at the next mount (VolumeKeepsInodeNumbers); where it does not,
     // an entry is known again without its inode number.

@@ -547,6 +547,13 @@ SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPat
 {
     const std::string journalPath = SaveJournalPath(savedPath);
     files.HoldOpen(GetFolderFromPath(journalPath));
+    // A journal and leftovers of a save that is alive are its own (invariant 10).
+    const bool locking = !files.LocksSave();
+    if (locking && files.LockSave(savedPath, {}) == EAGAIN) {
+        Report(journalPath, "left alone: another save of the layout holds its lock");
+        return SaveRecovery::Foreign;
+    }
+    const SaveLockRelease release(files, locking);
     for (const std::string& target : targets)
         files.HoldOpen(GetFolderFromPath(target));
     const TargetNames names = NamesByFolder(targets);

@@ -63,6 +63,11 @@
 //    before the previous one goes, and the recorded ones back before a new
 //    folder is put back; a folder of the save's that still holds one of
 //    them stays, and so does the journal (Carry steps, to free names only).
+// 10. One save of a layout at a time: a save holds the lock of its saved path
+//     (SavePlace::LockSave) from before its first change, its recovery
+//     included, to after its last, and recovery and the sweep act only under
+//     that lock; a journal whose lock another holds belongs to a save that
+//     is alive and is left alone.
 #pragma once
 
 #include "Core/SameEntry.h"
@@ -111,7 +116,7 @@ enum class SaveRecovery {
     RolledForward, // the cut-off save was completed
     RolledBack,    // the cut-off save was undone
     Ignored,       // a journal that cannot be applied: set aside with what it names, the user is to be told
-    Foreign,       // another user's journal, or no journal at all at its name: left alone
+    Foreign,       // another user's journal, no journal at its name, or a live save's: left alone
     Unfinished,    // a step of the recovery failed; the journal stays
 };
 

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -86,6 +87,48 @@ SavePlace::SavePlace(ISaveFileSystem& files, const std::string& folder) : m_file
 {
     if (!folder.empty())
         HoldOpen(folder);
+}
+
+SavePlace::~SavePlace() = default;
+
+bool SavePlace::UnlockSave()
+{
+    if (!m_lock.IsOpen())
+        return true;
+    // Removed while still held, so that a save waiting on it never takes a
+    // lock on a file no longer at the name (LockAt checks that too).
+    const auto entry = Entry(m_lockPath);
+    const bool removed = entry && m_files.UnlockAt(SaveStep::Unlock, entry->entry, m_lock.Get());
+    m_lock = UniqueFd();
+    m_lockPath.clear();
+    return removed;
+}
+
+int SavePlace::LockSave(const std::string& savedPath, std::chrono::milliseconds wait)
+{
+    if (m_lock.IsOpen())
+        return 0;
+    const std::string path = CombinePath(GetFolderFromPath(savedPath), SaveLockName(savedPath));
+    HoldOpen(GetFolderFromPath(path));
+    const auto until = std::chrono::steady_clock::now() + wait;
+    for (int stale = 0;;) {
+        const auto entry = Entry(path);
+        if (!entry)
+            return ENOENT;
+        const int error = m_files.LockAt(SaveStep::Lock, entry->entry, m_lock);
+        if (error == 0) {
+            m_lockPath = path;
+            return 0;
+        }
+        // Its holder removed the file it locked: the next one at the name counts.
+        if (error == ESTALE && ++stale < 8)
+            continue;
+        if (error != EAGAIN && error != ESTALE)
+            return error;
+        if (std::chrono::steady_clock::now() >= until)
+            return EAGAIN;
+        std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(wait, std::chrono::milliseconds(10)));
+    }
 }
 
 void SavePlace::HoldOpen(const std::string& folder)

@@ -6,6 +6,8 @@
 #include "Platform/FolderHandles.h"
 #include "Save/SaveFileSystem.h"
 
+#include <chrono>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,8 +49,23 @@ class SavePlace
 public:
     // `folder`: the journal's; empty for none yet.
     SavePlace(ISaveFileSystem& files, const std::string& folder);
+    // A lock still held goes with the place and its file stays, as after a
+    // crash: the next save of the layout takes that file and removes it.
+    ~SavePlace();
     SavePlace(const SavePlace&) = delete;
     SavePlace& operator=(const SavePlace&) = delete;
+
+    // Takes the lock every save of `savedPath` holds from its first change
+    // to its last (SaveLockName beside it), waiting up to `wait` while
+    // another save holds it; kept until the place goes. 0, EAGAIN when
+    // another save still holds it, or the system's error (ENOENT: the
+    // folder is not there yet).
+    int LockSave(const std::string& savedPath, std::chrono::milliseconds wait);
+    bool LocksSave() const { return m_lock.IsOpen(); }
+    // Removes the lock's file, while this save still holds it, and gives the
+    // lock up; false when the file could not be removed (the next save of
+    // the layout does).
+    bool UnlockSave();
 
     ISaveFileSystem& Seam() { return m_files; }
     // Holds the folder open for the save's steps from now on, unless a
@@ -121,6 +138,33 @@ private:
     HeldFolder* HeldAt(const std::string& path);
     ISaveFileSystem& m_files;
     std::vector<HeldFolder> m_held;
+    UniqueFd m_lock;
+    std::string m_lockPath;
+};
+
+// Gives the save's lock back (UnlockSave) when the save it guards ends,
+// whichever way it returns; an exception on its way out, as the tests' crash
+// is, leaves the lock's file to the next save, as a crash would. `taken`:
+// whether this guard's save took the lock, rather than one around it.
+class SaveLockRelease
+{
+public:
+    explicit SaveLockRelease(SavePlace& place, bool taken = true)
+        : m_place(place), m_taken(taken), m_exceptions(std::uncaught_exceptions())
+    {
+    }
+    ~SaveLockRelease() noexcept(false)
+    {
+        if (m_taken && std::uncaught_exceptions() == m_exceptions)
+            m_place.UnlockSave();
+    }
+    SaveLockRelease(const SaveLockRelease&) = delete;
+    SaveLockRelease& operator=(const SaveLockRelease&) = delete;
+
+private:
+    SavePlace& m_place;
+    bool m_taken;
+    int m_exceptions;
 };
 
 // The calls of FolderHandles' walks through the place's seam: its looks,

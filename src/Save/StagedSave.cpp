@@ -20,6 +20,7 @@
 namespace {
 
 thread_local std::string t_entryInTheWay;
+thread_local std::string t_saveInProgress;
 
 std::string SiblingPrefix(const std::string& target, SaveFolderKind kind)
 {
@@ -440,6 +441,30 @@ void NoteEntryInTheWay(const std::string& path)
 std::string TakeEntryInTheWay()
 {
     return std::exchange(t_entryInTheWay, std::string());
+}
+
+bool TakeSaveLock(SavePlace& place, const std::string& path, std::chrono::milliseconds wait)
+{
+    const int error = place.LockSave(path, wait);
+    if (error == 0 || error == ENOENT)
+        return true;
+    if (error == EAGAIN)
+        NoteSaveInProgress(path);
+    else if (error == EEXIST)
+        NoteEntryInTheWay(CombinePath(GetFolderFromPath(path), SaveLockName(path)));
+    else
+        NoteSystemRefusal(GetFolderFromPath(path), error);
+    return false;
+}
+
+void NoteSaveInProgress(const std::string& path)
+{
+    t_saveInProgress = path;
+}
+
+std::string TakeSaveInProgress()
+{
+    return std::exchange(t_saveInProgress, std::string());
 }
 
 std::string FollowChosenPath(const std::string& path)

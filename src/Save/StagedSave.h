@@ -9,6 +9,7 @@
 #include "Save/SaveJournal.h"
 
 #include <functional>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -138,6 +139,18 @@ bool StandsAt(SavePlace& files, int handle, const std::string& path);
 // that the message can name it; taking it clears it.
 void NoteEntryInTheWay(const std::string& path);
 std::string TakeEntryInTheWay();
+
+// Takes the lock of the saves of `path` into `place` (LockSave), waiting up
+// to `wait` while another editor's save holds it; false, with the reason
+// noted (NoteSaveInProgress, NoteEntryInTheWay or NoteSystemRefusal), when
+// the save must not go on. A folder not made yet holds no save to wait for.
+bool TakeSaveLock(SavePlace& place, const std::string& path, std::chrono::milliseconds wait);
+// The layout whose save another editor held on to while the calling
+// thread's last save waited for it; taking it clears it.
+void NoteSaveInProgress(const std::string& path);
+std::string TakeSaveInProgress();
+// How long a save waits for another editor's save of the same layout.
+inline constexpr std::chrono::milliseconds kSaveLockWait{3000};
 
 // Where a save through the path the user chose lands (FollowSymbolicLinks);
 // empty when it cannot be followed, and a link refused is noted as in the way.

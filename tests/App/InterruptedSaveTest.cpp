@@ -6,6 +6,7 @@
 #include "App/support/InterruptedSave.h"
 #include "App/support/FileKindsFakes.h"
 #include "App/support/SaveKinds.h"
+#include "App/support/TwoLayouts.h"
 
 #include "Core/Path.h"
 #include "Core/ProgramLog.h"
@@ -34,46 +35,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The frame images carry the time they are written: every save of one page
-// writes the same bytes under this clock.
-class FixedClock : public CEffClock
-{
-public:
-    explicit FixedClock(RealKindsFixture& f) : m_layout(f.Layout()) { m_layout.SetFrameImageClock(this); }
-    ~FixedClock() override { m_layout.SetFrameImageClock(nullptr); }
-    EffDateTime Now() const override { return EffDateTime{2024, 5, 6, 7, 8, 9}; }
-
-private:
-    CLayoutManager& m_layout;
-};
-
-CLayoutItem* FirstText(RealKindsFixture& f)
-{
-    for (const auto& item : f.Layout().GetItems())
-        if (dynamic_cast<CStringItem*>(item.get()))
-            return item.get();
-    return nullptr;
-}
-
-// The previous and the changed layout as editor documents of their own, so
-// that every round saves from the same pages.
-struct TwoLayouts
-{
-    explicit TwoLayouts(RealKindsFixture& f)
-        : oldSource(f.Work() + "/old/page.zvd"), newSource(f.Work() + "/new/page.zvd")
-    {
-        f.MakePhotoPage();
-        // A text becomes a picture stamped with the time it is drawn.
-        for (CLayoutItem* text = FirstText(f); text; text = FirstText(f))
-            EXPECT_TRUE(f.Layout().DeleteItem(text));
-        EXPECT_EQ(f.Doc().SaveZvdDocument(oldSource), 0);
-        ChangeThePhoto(f);
-        EXPECT_EQ(f.Doc().SaveZvdDocument(newSource), 0);
-    }
-    std::string oldSource;
-    std::string newSource;
-};
 
 bool OpensWithoutMessage(RealKindsFixture& reader, const std::string& path)
 {

@@ -414,10 +414,11 @@ TEST(SaveMovedOnTest, ACameraSetSaveReplacesOnlyTheSetsEntriesAsTheDocumentKnewT
         f.files.Reset();
         f.base.recorder.messages.clear();
         const UsersEntries users(folder);
-        // Right after the first change of the save, which is its layout
-        // script's in the program's own folder, long before the set's copy.
+        // Right after the save's second change: the first takes the set's
+        // lock beside it, the second is its layout script's in the program's
+        // own folder, long before the set's copy.
         bool exchanged = false;
-        f.files.After(SteppingFileSystem::Change(1), [&](const TakenStep& step) {
+        f.files.After(SteppingFileSystem::Change(2), [&](const TakenStep& step) {
             EXPECT_NE(GetFolderFromPath(step.path), folder) << step.Text();
             exchanged = Exchange(images, users.photos);
         });

@@ -312,6 +312,8 @@ TEST(SaveTrustTest, ALayoutReplacedByHandAfterACutOffSaveIsKeptTheUserIsToldOnce
         // The journal's scratch folder, cut off before it went, is the
         // program's own and goes with the open.
         std::erase_if(before, [](const auto& e) { return e.first.starts_with("..page.usd.journal.save-"); });
+        // So is the lock's file the cut-off save left.
+        before.erase(".page.usd.lock");
         RealKindsFixture reader;
         reader.Doc().OnOpenDocument(layout.path);
         EXPECT_TRUE(MessageNames(reader, journal)) << Describe(reader.base.recorder.messages);

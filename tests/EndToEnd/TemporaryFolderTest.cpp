@@ -1,10 +1,13 @@
 // The editor's own temporary folder where another user got to its name
 // first, or where the system's temporary folder takes nothing: the editor
 // starts and works in a private folder, or says why it cannot and ends with
-// a failure; it never ends quietly as if another editor ran.
+// a failure; it never ends quietly as if another editor ran. Where the
+// session gives the user a runtime folder of their own, the editor works
+// there and a second start finds it there.
 #include "App/MainFrame.h"
 #include "App/SingleInstance.h"
 #include "App/ZAVEditorDoc.h"
+#include "Core/support/ScopedEnv.h"
 #include "Core/support/ScopedTmpDir.h"
 #include "EndToEnd/support/RefusingDisk.h"
 #include "EndToEnd/support/SavedFiles.h"
@@ -43,7 +46,22 @@ std::vector<std::string> PrivateFolders()
     return found;
 }
 
-using TemporaryFolderTest = ProgramTest;
+class TemporaryFolderTest : public ProgramTest
+{
+protected:
+    // With the layout at `path` open, the installed program started again
+    // finds this one where it keeps its folder and hands its file over, and
+    // neither says anything.
+    void ASecondStartHandsItsFileOver(const std::string& path)
+    {
+        const std::string other = SavedLinesLayout(*this, "other", 2);
+        StartProgram(path);
+        EXPECT_TRUE(OpenedLinesLayout(*this, path, 1));
+        HandOver(other, [&] { return OpenedLinesLayout(*this, other, 2); });
+        FinishProgram();
+        EXPECT_TRUE(Messages().empty()) << Messages().front().text.toStdString();
+    }
+};
 
 TEST_F(TemporaryFolderTest, AnotherUsersFolderAtTheNameLeavesTheEditorWorkingInAPrivateFolder)
 {
@@ -61,19 +79,32 @@ TEST_F(TemporaryFolderTest, AnotherUsersFolderAtTheNameLeavesTheEditorWorkingInA
     ASSERT_EQ(::stat(own.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-    // A second start of the program finds this one in the private folder and
-    // hands its file over.
-    const std::string other = SavedLinesLayout(*this, "other", 2);
-    StartProgram(path);
-    EXPECT_TRUE(OpenedLinesLayout(*this, path, 1));
-    HandOver(other, [&] { return OpenedLinesLayout(*this, other, 2); });
-    FinishProgram();
-
-    EXPECT_TRUE(Messages().empty()) << Messages().front().text.toStdString();
+    // A second start of the program finds this one in the private folder.
+    ASecondStartHandsItsFileOver(path);
     ASSERT_EQ(::lstat(fixed.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, kOtherUser);
     EXPECT_EQ(st.st_mode & 07777, 0777u);
     EXPECT_TRUE(fs::is_empty(fixed)) << "the editor wrote into another user's folder";
+}
+
+TEST_F(TemporaryFolderTest, ARuntimeFolderOfTheUsersOwnHoldsTheEditorsFolderWhereASecondStartFindsIt)
+{
+    const std::string runtime = ScratchFolder() + "run";
+    ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+    const ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime);
+    const std::string own = runtime + "/zaveditor";
+
+    const std::string path = StartAndSaveALine(*this, "page");
+    ASSERT_FALSE(path.empty()) << "the editor did not start or save";
+    struct stat st;
+    ASSERT_EQ(::lstat(own.c_str(), &st), 0) << "no folder in the runtime folder";
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_TRUE(fs::exists(own + "/instance.lock"));
+
+    ASecondStartHandsItsFileOver(path);
+    EXPECT_FALSE(fs::exists(FixedName())) << "the temporary folder was used beside the runtime folder";
+    EXPECT_TRUE(PrivateFolders().empty());
 }
 
 // Not a ProgramTest, whose start must succeed: the program as main wires it,

@@ -1,5 +1,7 @@
 // The documents folder a save is offered: the XDG one, made when missing,
-// else the home folder; never a folder that does not exist.
+// else the home folder; never a folder that does not exist. The editor's own
+// temporary folder: in the runtime folder only where no other user can have
+// made it first, else by the shared temporary folder's rule.
 #include "Platform/Folders.h"
 #include "Core/support/ScopedEnv.h"
 #include "Core/support/ScratchFolder.h"
@@ -8,7 +10,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +67,127 @@ TEST_F(DocumentsFolderTest, ADocumentsFolderThatCannotBeMadeGivesTheHomeFolder)
     // A file in the way of the folder.
     std::ofstream(scratch / "Documents") << "not a folder";
     EXPECT_EQ(UserDocumentsPath(), scratch.Path());
+}
+
+class RuntimeFolderTest : public ::testing::Test
+{
+protected:
+    // A folder of this user's at `name` with exactly `mode`.
+    std::string Folder(const std::string& name, mode_t mode) const
+    {
+        const std::string path = scratch / name;
+        std::filesystem::create_directories(path);
+        ::chmod(path.c_str(), mode);
+        return path;
+    }
+    // The fallback under TMPDIR, as the shared temporary folder's rule names it.
+    std::string InTemp() const { return tmp + "/zaveditor-" + std::to_string(::geteuid()); }
+    static bool IsFolder(const std::string& path) { return std::filesystem::is_directory(path); }
+    // Anything in the runtime folder (or where it would lie) that the editor made.
+    static bool MadeIn(const std::string& runtime)
+    {
+        struct stat st;
+        return ::lstat((runtime + "/zaveditor").c_str(), &st) == 0;
+    }
+
+    ScratchFolder scratch;
+    std::string tmp = Folder("tmp", 0700);
+    ScopedEnv tmpDir{"TMPDIR", tmp};
+};
+
+TEST_F(RuntimeFolderTest, TheRuntimeFolderIsUsedOnlyWhereNoOtherUserCanWriteInIt)
+{
+    struct Case
+    {
+        const char* name;
+        // The value of XDG_RUNTIME_DIR (none: unset) and whether it is used.
+        std::function<std::optional<std::string>()> runtime;
+        bool used;
+    };
+    const Case cases[] = {
+        {"this user's, 0700", [&] { return Folder("run0700", 0700); }, true},
+        {"this user's, readable by others", [&] { return Folder("run0755", 0755); }, true},
+        {"named with a trailing slash", [&] { return Folder("slash", 0700) + "/"; }, true},
+        {"writable by everyone", [&] { return Folder("run0777", 0777); }, false},
+        {"writable by the sticky everyone", [&] { return Folder("run1777", 01777); }, false},
+        {"writable by the group", [&] { return Folder("run0770", 0770); }, false},
+        {"unset", [] { return std::nullopt; }, false},
+        {"empty", [] { return std::string(); }, false},
+        {"missing", [&] { return scratch / "missing"; }, false},
+        {"a relative path to a fit folder",
+         [&] {
+             Folder("relative", 0700);
+             return std::string("relative");
+         },
+         false},
+        {"a link to a fit folder",
+         [&] {
+             const std::string link = scratch / "link";
+             std::filesystem::create_directory_symlink(Folder("linked", 0700), link);
+             return link;
+         },
+         false},
+        {"a file",
+         [&] { return scratch.Write("file"); }, false},
+    };
+    // The relative case is looked up from here, where the fit folder lies.
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.Path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::string> runtime = c.runtime();
+        std::optional<ScopedEnv> runtimeEnv;
+        if (runtime)
+            runtimeEnv.emplace("XDG_RUNTIME_DIR", *runtime);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+        std::string folder = runtime.value_or("");
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        const std::string expected = c.used ? folder + "/zaveditor" : InTemp();
+
+        // Asked where it lies, nothing is made.
+        EXPECT_EQ(FindUserTempFolder(false).path, expected);
+        EXPECT_FALSE(IsFolder(expected));
+
+        const UserTempFolder found = FindUserTempFolder(true);
+        EXPECT_EQ(found.path, expected);
+        EXPECT_EQ(found.error, 0);
+        struct stat st;
+        ASSERT_EQ(::lstat(expected.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        // A second start looks in the same place.
+        EXPECT_EQ(FindUserTempFolder(true).path, expected);
+        if (!c.used && !folder.empty()) {
+            EXPECT_FALSE(MadeIn(folder)) << "made in a runtime folder that is not fit";
+        }
+        std::filesystem::remove(expected);
+    }
+    std::filesystem::current_path(cwd);
+}
+
+TEST_F(RuntimeFolderTest, AnEntryAtTheNameInTheRuntimeFolderThatIsNoFolderOfThisUsersIsLeftAlone)
+{
+    const std::string runtime = Folder("run", 0700);
+    const ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime);
+    scratch.Write("run/zaveditor", "the user's");
+    EXPECT_EQ(FindUserTempFolder(true).path, InTemp());
+    EXPECT_TRUE(IsFolder(InTemp()));
+    std::ifstream in(runtime + "/zaveditor");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's");
+}
+
+TEST_F(RuntimeFolderTest, ARuntimeFolderOfAnotherUserIsNotUsed)
+{
+    const std::string runtime = Folder("run", 0700);
+    if (::chown(runtime.c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "only the superuser may give a folder to another user";
+    const ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime);
+    EXPECT_EQ(FindUserTempFolder(true).path, InTemp());
+    EXPECT_TRUE(IsFolder(InTemp()));
+    EXPECT_FALSE(MadeIn(runtime));
 }
 
 } // namespace

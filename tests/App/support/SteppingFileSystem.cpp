@@ -78,6 +78,10 @@ const char* SaveStepName(SaveStep step)
         return "remove-journal";
     case SaveStep::SetJournalAside:
         return "set-journal-aside";
+    case SaveStep::Lock:
+        return "lock";
+    case SaveStep::Unlock:
+        return "unlock";
     case SaveStep::Sweep:
         return "sweep";
     case SaveStep::RemoveParent:
@@ -91,7 +95,7 @@ const char* SaveStepName(SaveStep step)
 bool ChangesDisk(SaveStep step)
 {
     return step != SaveStep::Look && step != SaveStep::List && step != SaveStep::ReadJournal &&
-           step != SaveStep::CheckPlaced;
+           step != SaveStep::CheckPlaced && step != SaveStep::Unlock;
 }
 
 std::string SaveMarkToken(ISaveFileSystem& files, const std::string& folder)
@@ -351,4 +355,15 @@ std::optional<std::string> SteppingFileSystem::ReadFileAt(SaveStep step, const S
 {
     return Take(step, "ReadFileAt", entry.path, {}, std::optional<std::string>(),
                 [&] { return System().ReadFileAt(step, entry, most); });
+}
+
+int SteppingFileSystem::LockAt(SaveStep step, const SaveEntry& lock, UniqueFd& held)
+{
+    return Take(step, "LockAt", PathOf(lock), {}, EIO, [&] { return System().LockAt(step, lock, held); });
+}
+
+bool SteppingFileSystem::UnlockAt(SaveStep step, const SaveEntry& lock, int held)
+{
+    return Take(step, "UnlockAt", PathOf(lock), {}, false,
+                [&] { return System().UnlockAt(step, lock, held); });
 }

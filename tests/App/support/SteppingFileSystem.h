@@ -39,6 +39,9 @@ struct TakenStep
 // The step's name, for test logs and messages.
 const char* SaveStepName(SaveStep step);
 // Whether the step may change what is on the disk (a crash can cut it).
+// Giving the lock up is not counted: it follows the save's last look, a
+// stop right after it is the save's end, and a stop right before it leaves
+// the lock's file, which the next save or open removes.
 bool ChangesDisk(SaveStep step);
 // The kind of the name SaveStepName gives; nothing for any other name.
 std::optional<SaveStep> SaveStepNamed(std::string_view name);
@@ -109,6 +112,8 @@ public:
     std::optional<std::vector<std::string>> NamesIn(SaveStep step, const SaveEntry& folder) override;
     UniqueFd OpenFolderAt(SaveStep step, const SaveEntry& folder) override;
     std::optional<std::string> ReadFileAt(SaveStep step, const SaveEntry& entry, std::size_t most) override;
+    int LockAt(SaveStep step, const SaveEntry& lock, UniqueFd& held) override;
+    bool UnlockAt(SaveStep step, const SaveEntry& lock, int held) override;
 
 private:
     // Takes the step unless a crash refuses it (then `refused`), logs it and
