@@ -67,6 +67,19 @@ struct Case
 
 constexpr std::nullopt_t kSystem = std::nullopt;
 
+// A fresh folder on a volume that answers as the case says.
+struct Volume
+{
+    explicit Volume(const Case& c)
+    {
+        files.renameAnswer = c.rename;
+        files.linkAnswer = c.link;
+    }
+    QTemporaryDir dir;
+    std::string folder = dir.path().toStdString();
+    AnsweringFileSystem files;
+};
+
 TEST(FreeNamePlacingTest, AFileMovesToAFreeNameByEveryWayTheVolumeOffersAndNeverOverAnother)
 {
     const Case cases[] = {
@@ -89,18 +102,15 @@ TEST(FreeNamePlacingTest, AFileMovesToAFreeNameByEveryWayTheVolumeOffersAndNever
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        const std::string folder = dir.path().toStdString();
-        const std::string from = folder + "/journal";
-        const std::string to = folder + "/journal.aside";
+        Volume volume(c);
+        ASSERT_TRUE(volume.dir.isValid());
+        const std::string from = volume.folder + "/journal";
+        const std::string to = volume.folder + "/journal.aside";
         Put(from, "mine");
         if (c.taken)
             Put(to, "theirs");
-        AnsweringFileSystem files;
-        files.renameAnswer = c.rename;
-        files.linkAnswer = c.link;
-        SavePlace place(files, folder);
+        AnsweringFileSystem& files = volume.files;
+        SavePlace place(files, volume.folder);
         EXPECT_EQ(MoveToFreeName(place, SaveStep::SetJournalAside, from, to, true), c.result);
         EXPECT_EQ(files.links > 0, c.linkTried);
         EXPECT_EQ(Text(from), c.result == 0 ? "(none)" : "mine");
@@ -144,15 +154,13 @@ TEST(FreeNamePlacingTest, AJournalIsPlacedByAMoveALinkOrWrittenAtItsNameAndNever
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        const std::string folder = dir.path().toStdString();
+        Volume volume(c);
+        ASSERT_TRUE(volume.dir.isValid());
+        const std::string& folder = volume.folder;
         const std::string journal = folder + "/.page.zvd.journal";
         if (c.taken)
             Put(journal, "theirs");
-        AnsweringFileSystem files;
-        files.renameAnswer = c.rename;
-        files.linkAnswer = c.link;
+        AnsweringFileSystem& files = volume.files;
         SavePlace place(files, folder);
         bool placed = false;
         errno = 0;
