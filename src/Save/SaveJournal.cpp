@@ -541,6 +541,121 @@ bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& 
     return true;
 }
 
+RecoveryStep DecideRecovery(const RecoveryFindings& found)
+{
+    switch (found.journal) {
+    case RecoveryFindings::Journal::None:
+        return RecoveryStep::Sweep;
+    case RecoveryFindings::Journal::NotAFile:
+    case RecoveryFindings::Journal::OthersFile:
+        return RecoveryStep::LeaveAlone;
+    case RecoveryFindings::Journal::UsersFile:
+        break;
+    }
+    // Written in place and cut off: the save moved nothing yet (invariant 3).
+    if (!found.whole && found.cutOff && found.nothingSetAside)
+        return RecoveryStep::DropCutOffJournal;
+    if (!found.whole || !found.ofTheseTargets)
+        return RecoveryStep::SetAside;
+    if (found.onlyTheJournalLeft)
+        return RecoveryStep::ClearJournal;
+    if (found.everyEntryAsASaveLeavesIt)
+        return RecoveryStep::RollForward;
+    if (found.everyPreviousCanGoBack)
+        return RecoveryStep::RollBack;
+    return RecoveryStep::SetAside;
+}
+
+namespace {
+
+// What recovery finds, with the journal's bytes and what they say where it
+// read them.
+struct JournalSeen
+{
+    RecoveryFindings found;
+    std::optional<JournalFile> file;
+    std::optional<SaveJournal> journal;
+};
+
+JournalSeen LookAtJournal(SavePlace& files, const std::string& journalPath, const TargetNames& names)
+{
+    JournalSeen seen;
+    RecoveryFindings& found = seen.found;
+    const EntryIdentity at = IdentityOf(files, journalPath, {});
+    if (at.kind == EntryIdentity::None)
+        found.journal = RecoveryFindings::Journal::None;
+    else if (at.kind != EntryIdentity::File)
+        found.journal = RecoveryFindings::Journal::NotAFile;
+    else if (!IsUsersOwnInFolder(files, journalPath))
+        found.journal = RecoveryFindings::Journal::OthersFile;
+    else
+        found.journal = RecoveryFindings::Journal::UsersFile;
+    if (found.journal != RecoveryFindings::Journal::UsersFile)
+        return seen;
+    seen.file = ReadJournalFile(files, journalPath);
+    seen.journal =
+        seen.file ? ParseSaveJournal(seen.file->text, GetFolderFromPath(journalPath)) : std::nullopt;
+    found.whole = seen.journal.has_value();
+    found.cutOff = seen.file && !seen.journal && IsCutOffJournal(seen.file->text);
+    found.nothingSetAside = found.cutOff && NothingSetAside(files, names);
+    found.ofTheseTargets = seen.journal && MatchesTargets(*seen.journal, names);
+    if (!found.ofTheseTargets)
+        return seen;
+    const SaveJournal& journal = *seen.journal;
+    // Every entry is looked at, whatever the one before showed.
+    std::vector<EntryState> states;
+    for (const SaveSwapEntry& swap : journal.swaps)
+        states.push_back(StateOf(files, swap));
+    found.everyEntryAsASaveLeavesIt = std::all_of(states.begin(), states.end(), [](EntryState s) {
+        return s == EntryState::Pending || s == EntryState::Moved;
+    });
+    found.everyPreviousCanGoBack =
+        std::all_of(journal.swaps.begin(), journal.swaps.end(),
+                    [&](const SaveSwapEntry& swap) { return CanPutPreviousBack(files, swap); });
+    found.onlyTheJournalLeft = OnlyTheJournalLeft(files, journal);
+    return seen;
+}
+
+// Sets a journal that cannot be applied aside with what it names, so that
+// the user is told once and the next save can go on (invariant 2).
+SaveRecovery SetAsideUnapplied(SavePlace& files, const std::string& journalPath,
+                               const std::optional<SaveJournal>& journal, const TargetNames& names,
+                               const TargetNames& swept, std::vector<std::string>* namedOnDisk)
+{
+    const std::string setAside = SetJournalAside(files, journalPath);
+    std::vector<std::string> named = NamedOnDisk(files, setAside.empty() ? journalPath : setAside, journal);
+    if (!setAside.empty()) {
+        if (journal) {
+            Unmark(files, *journal);
+        } else {
+            // What it names is not known (a journal of the format before,
+            // say): every leftover of the program's beside the layout may be,
+            // and stays too; so does whatever has the shape of one, whatever
+            // its mark.
+            for (const std::string& path : OwnLeftovers(files, swept)) {
+                const std::string token = SaveMarkToken(files, path);
+                if (!token.empty())
+                    files.RemoveFile(SaveStep::Unmark, SaveMarkPath(path, token));
+            }
+            for (const auto& [folder, targets] : names)
+                if (const auto entries = files.List(folder))
+                    for (const FolderEntry& entry : *entries)
+                        for (const std::string& target : targets)
+                            if (IsSaveLeftoverName(entry.name, target) &&
+                                std::find(named.begin(), named.end(), CombinePath(folder, entry.name)) ==
+                                    named.end())
+                                named.push_back(CombinePath(folder, entry.name));
+        }
+        // What it does not name goes as ever (its own scratch folder).
+        RemoveLeftovers(files, swept);
+    }
+    if (namedOnDisk)
+        *namedOnDisk = std::move(named);
+    return SaveRecovery::Ignored;
+}
+
+} // namespace
+
 SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPath,
                                    const std::vector<std::string>& targets,
                                    std::vector<std::string>* namedOnDisk)
@@ -560,100 +675,57 @@ SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPat
     // The journal's scratch folders lie beside it under its name.
     TargetNames swept = names;
     swept[GetFolderFromPath(journalPath)].insert(GetFileNameFromPath(journalPath, true));
+    const JournalSeen seen = LookAtJournal(files, journalPath, names);
+    const std::optional<SaveJournal>& journal = seen.journal;
+    const EntryIdentity identity = seen.file ? seen.file->identity : EntryIdentity{};
+
     SaveRecovery outcome = SaveRecovery::Nothing;
-    const EntryIdentity found = IdentityOf(files, journalPath, {});
-    if (found.kind != EntryIdentity::None && found.kind != EntryIdentity::File) {
-        // Nothing a save writes: a link or a pipe planted at the name is no
-        // record of anything, and is neither followed nor read.
-        Report(journalPath, "left alone: not a file a save writes");
+    switch (DecideRecovery(seen.found)) {
+    case RecoveryStep::Sweep:
+        break;
+    case RecoveryStep::LeaveAlone:
+        // A link or a pipe planted at the name, or another user's file, is
+        // no record of this user's save: neither followed nor read.
+        Report(journalPath, seen.found.journal == RecoveryFindings::Journal::NotAFile
+                                ? "left alone: not a file a save writes"
+                                : "left alone: another user's in a shared folder");
         outcome = SaveRecovery::Foreign;
-    } else if (found.kind == EntryIdentity::File && !IsUsersOwnInFolder(files, journalPath)) {
-        Report(journalPath, "left alone: another user's in a shared folder");
-        outcome = SaveRecovery::Foreign;
-    } else if (found.kind == EntryIdentity::File) {
-        const std::string folder = GetFolderFromPath(journalPath);
-        const auto file = ReadJournalFile(files, journalPath);
-        const auto journal = file ? ParseSaveJournal(file->text, folder) : std::nullopt;
-        if (file && !journal && IsCutOffJournal(file->text) && NothingSetAside(files, names)) {
-            // Written in place and cut off: the save moved nothing yet
-            // (invariant 3).
-            if (!Holds(files, journalPath, file->identity, {}) ||
-                !files.RemoveFile(SaveStep::RemoveJournal, journalPath))
-                return SaveRecovery::Unfinished;
-            files.SyncFolder(SaveStep::SyncFolder, folder);
-            RemoveLeftovers(files, swept);
-            return SaveRecovery::RolledBack;
-        }
-        const auto ignore = [&](const char* why) {
-            Report(journalPath, why);
-            // Set aside with what it names, so that the user is told once
-            // and the next save can go on.
-            const std::string setAside = SetJournalAside(files, journalPath);
-            std::vector<std::string> named =
-                NamedOnDisk(files, setAside.empty() ? journalPath : setAside, journal);
-            if (!setAside.empty()) {
-                if (journal) {
-                    Unmark(files, *journal);
-                } else {
-                    // What it names is not known (a journal of the format
-                    // before, say): every leftover of the program's beside
-                    // the layout may be, and stays too; so does whatever has
-                    // the shape of one, whatever its mark.
-                    for (const std::string& path : OwnLeftovers(files, swept)) {
-                        const std::string token = SaveMarkToken(files, path);
-                        if (!token.empty())
-                            files.RemoveFile(SaveStep::Unmark, SaveMarkPath(path, token));
-                    }
-                    for (const auto& [folder, targets] : names)
-                        if (const auto entries = files.List(folder))
-                            for (const FolderEntry& entry : *entries)
-                                for (const std::string& target : targets)
-                                    if (IsSaveLeftoverName(entry.name, target) &&
-                                        std::find(named.begin(), named.end(),
-                                                  CombinePath(folder, entry.name)) == named.end())
-                                        named.push_back(CombinePath(folder, entry.name));
-                }
-                // What it does not name goes as ever (its own scratch folder).
-                RemoveLeftovers(files, swept);
-            }
-            if (namedOnDisk)
-                *namedOnDisk = std::move(named);
-            return SaveRecovery::Ignored;
-        };
-        if (!journal || !MatchesTargets(*journal, names))
-            return ignore("set aside: not a record of a save of this layout");
-        std::vector<EntryState> states;
-        for (const SaveSwapEntry& swap : journal->swaps)
-            states.push_back(StateOf(files, swap));
-        const bool complete = std::all_of(states.begin(), states.end(), [](EntryState s) {
-            return s == EntryState::Pending || s == EntryState::Moved;
-        });
-        const bool putBack =
-            std::all_of(journal->swaps.begin(), journal->swaps.end(),
-                        [&](const SaveSwapEntry& swap) { return CanPutPreviousBack(files, swap); });
-        if (OnlyTheJournalLeft(files, *journal)) {
-            outcome = ClearSwap(files, *journal, journalPath, file->identity, SwapEnd::InPlace)
-                          ? SaveRecovery::RolledForward
-                          : SaveRecovery::Unfinished;
-        } else if (complete) {
-            outcome = MoveIntoPlace(files, *journal) &&
-                              ClearSwap(files, *journal, journalPath, file->identity, SwapEnd::InPlace)
-                          ? SaveRecovery::RolledForward
-                          : SaveRecovery::Unfinished;
-        } else if (putBack) {
-            outcome = PutBack(files, *journal) &&
-                              ClearSwap(files, *journal, journalPath, file->identity, SwapEnd::PutBack)
-                          ? SaveRecovery::RolledBack
-                          : SaveRecovery::Unfinished;
-        } else {
-            return ignore("set aside: what is on the disk is not what the save left");
-        }
-        if (outcome == SaveRecovery::Unfinished) {
-            Report(journalPath, "a step of finishing the interrupted save failed; left for the next time");
-            if (namedOnDisk)
-                *namedOnDisk = NamedOnDisk(files, journalPath, journal);
-            return outcome;
-        }
+        break;
+    case RecoveryStep::DropCutOffJournal:
+        if (!Holds(files, journalPath, identity, {}) ||
+            !files.RemoveFile(SaveStep::RemoveJournal, journalPath))
+            return SaveRecovery::Unfinished;
+        files.SyncFolder(SaveStep::SyncFolder, GetFolderFromPath(journalPath));
+        RemoveLeftovers(files, swept);
+        return SaveRecovery::RolledBack;
+    case RecoveryStep::SetAside:
+        Report(journalPath, seen.found.ofTheseTargets
+                                ? "set aside: what is on the disk is not what the save left"
+                                : "set aside: not a record of a save of this layout");
+        return SetAsideUnapplied(files, journalPath, journal, names, swept, namedOnDisk);
+    case RecoveryStep::ClearJournal:
+        outcome = ClearSwap(files, *journal, journalPath, identity, SwapEnd::InPlace)
+                      ? SaveRecovery::RolledForward
+                      : SaveRecovery::Unfinished;
+        break;
+    case RecoveryStep::RollForward:
+        outcome = MoveIntoPlace(files, *journal) &&
+                          ClearSwap(files, *journal, journalPath, identity, SwapEnd::InPlace)
+                      ? SaveRecovery::RolledForward
+                      : SaveRecovery::Unfinished;
+        break;
+    case RecoveryStep::RollBack:
+        outcome =
+            PutBack(files, *journal) && ClearSwap(files, *journal, journalPath, identity, SwapEnd::PutBack)
+                ? SaveRecovery::RolledBack
+                : SaveRecovery::Unfinished;
+        break;
+    }
+    if (outcome == SaveRecovery::Unfinished) {
+        Report(journalPath, "a step of finishing the interrupted save failed; left for the next time");
+        if (namedOnDisk)
+            *namedOnDisk = NamedOnDisk(files, journalPath, journal);
+        return outcome;
     }
     RemoveLeftovers(files, swept);
     return outcome;

@@ -68,6 +68,40 @@
 //     included, to after its last, and recovery and the sweep act only under
 //     that lock; a journal whose lock another holds belongs to a save that
 //     is alive and is left alone.
+//
+// The states of one save (SaveSwap), by what is on the disk in each; what a
+// crash there leaves and who clears it (recovery by DecideRecovery, or the
+// sweep); and the calls that move it on. No other move is allowed.
+//
+//   Unstarted  Only the staging, each part known by the handle it was made
+//              with; no target touched. Crash: no journal; the sweep removes
+//              the marked staging (invariant 7).
+//              Swap -> Preparing.
+//   Preparing  The staging synced, the set-aside folders made and marked, the
+//              previous folder marked (invariant 4), the journal being
+//              written; no target moved yet. Crash: without a journal the
+//              sweep removes the save's folders and the previous folder's
+//              mark; a journal written in place and cut off goes first
+//              (invariant 3); a whole one is rolled forward.
+//              Swap -> Moving once the journal is whole and synced;
+//              the swap's end after a failed step -> Undone.
+//   Moving     The journal whole and synced; the previous entries going into
+//              their set-aside folders and the new ones into place. Crash:
+//              recovery rolls forward, or back where a staged part is gone;
+//              a disk in no state a save leaves sets the journal aside
+//              (invariant 2).
+//              Finish -> Clearing; the swap's end after a failed step -> Undone.
+//   Clearing   Every new entry in place: the set-aside folders, the staging and
+//              the marks going, the user's entries carried on (invariant 9),
+//              the journal last. Never put back in process. Crash, or a step
+//              that failed: the journal stays and recovery rolls forward what
+//              is left (with only the journal left, it just goes).
+//              Final.
+//   Undone     The previous entries back, the new ones under their staged
+//              names, cleared with the staging and then the journal. Crash, or
+//              a step refused: what stays keeps its journal, and recovery
+//              rolls back or forward.
+//              Final.
 #pragma once
 
 #include "Core/SameEntry.h"
@@ -119,6 +153,45 @@ enum class SaveRecovery {
     Foreign,       // another user's journal, no journal at its name, or a live save's: left alone
     Unfinished,    // a step of the recovery failed; the journal stays
 };
+
+// What recovery finds at the journal's name and, for a journal of this user's
+// that names only what a save of these targets makes, on the disk. Each fact
+// is looked at only where the ones before leave it open: another user's
+// journal is never read, and nothing a journal names is looked at before it
+// is known to name only a save's entries (invariant 2).
+struct RecoveryFindings
+{
+    enum class Journal { None, NotAFile, OthersFile, UsersFile };
+    Journal journal = Journal::None;
+    // Of the user's journal file: its bytes are a whole journal; they are one
+    // whose writing in place was cut off; no set-aside folder beside the
+    // targets holds anything (looked at for a cut-off one only); the whole
+    // journal names only entries of a save of these targets.
+    bool whole = false;
+    bool cutOff = false;
+    bool nothingSetAside = false;
+    bool ofTheseTargets = false;
+    // Of the entries such a journal names: nothing of the save left but the
+    // journal; each entry where a save leaves it, so that the rest can move
+    // into place; each previous entry where it can be put back.
+    bool onlyTheJournalLeft = false;
+    bool everyEntryAsASaveLeavesIt = false;
+    bool everyPreviousCanGoBack = false;
+};
+
+enum class RecoveryStep {
+    Sweep,             // no journal: only the marked leftovers go
+    LeaveAlone,        // not this user's journal: neither read nor acted on; the leftovers go
+    DropCutOffJournal, // nothing moved yet: the journal goes, then the leftovers
+    SetAside,          // no record of a save, or a disk no save leaves
+    ClearJournal,      // everything in place, only the journal left: it goes
+    RollForward,
+    RollBack,
+};
+
+// What recovery does with what it found; rolling forward where both ways
+// are open, since the new entries were whole before the first move.
+RecoveryStep DecideRecovery(const RecoveryFindings& found);
 
 // Before `savedPath` is opened or saved: completes or undoes a save of it that
 // a crash cut off, then removes this program's marked leftovers beside

@@ -10,6 +10,7 @@
 #include "Save/SaveIdentity.h"
 #include "Save/SavePlace.h"
 
+#include <cassert>
 #include <cerrno>
 #include <fcntl.h>
 #include <set>
@@ -198,7 +199,7 @@ SaveSwap::~SaveSwap()
     // A crash stop or a failing step may refuse the undo: the journal then
     // stays for the next open, and a destructor must not throw.
     try {
-        if (!m_finished)
+        if (m_state == State::Preparing || m_state == State::Moving)
             Undo();
     } catch (...) {
     }
@@ -248,9 +249,19 @@ void SaveSwap::Hold(SaveFolder folder)
     }
 }
 
+void SaveSwap::Enter(State next)
+{
+    [[maybe_unused]] const bool allowed =
+        (m_state == State::Unstarted && next == State::Preparing) ||
+        (m_state == State::Preparing && (next == State::Moving || next == State::Undone)) ||
+        (m_state == State::Moving && (next == State::Clearing || next == State::Undone));
+    assert(allowed);
+    m_state = next;
+}
+
 bool SaveSwap::Swap()
 {
-    m_started = true;
+    Enter(State::Preparing);
     std::set<std::string> folders;
     for (std::size_t i = 0; i < m_journal.swaps.size(); ++i) {
         SaveSwapEntry& swap = m_journal.swaps[i];
@@ -320,7 +331,7 @@ bool SaveSwap::Swap()
         }
         m_journalIdentity = IdentityOf(m_files, m_journalPath, {});
     }
-    m_moving = true;
+    Enter(State::Moving);
     if (!MoveIntoPlace(m_files, m_journal, &m_folders))
         return false;
     for (std::size_t i = 0; i < m_journal.swaps.size(); ++i) {
@@ -342,7 +353,7 @@ bool SaveSwap::Swap()
 
 bool SaveSwap::Finish()
 {
-    m_finished = true;
+    Enter(State::Clearing);
     m_placed.resize(m_journal.swaps.size());
     // Each new entry is still at its target: once moved, another user may
     // have moved it on (back to its staged name, say), and then the save is
@@ -398,7 +409,8 @@ std::optional<KnownEntry> SaveSwap::Placed(const std::string& staged)
         if (i < m_movedOn.size() && m_movedOn[i])
             return KnownEntry{};
         const auto held = m_folders.find(staged);
-        if (held != m_folders.end() && held->second.IsOpen() && m_moving)
+        if (held != m_folders.end() && held->second.IsOpen() &&
+            (m_state == State::Moving || m_state == State::Clearing))
             return KnownEntryThrough(m_files, held->second.handle.Get(), swap.target);
         return m_placedFiles[i];
     }
@@ -407,12 +419,12 @@ std::optional<KnownEntry> SaveSwap::Placed(const std::string& staged)
 
 void SaveSwap::Undo()
 {
-    if (!m_started)
-        return;
+    const bool moving = m_state == State::Moving;
+    Enter(State::Undone);
     // Before the first move only the staging and the set-aside folders are
     // there; what could not be put back stays with its journal for the next
     // open. A journal at the name that this save did not write stays anyway.
-    if (!m_moving || PutBack(m_files, m_journal, &m_folders)) {
+    if (!moving || PutBack(m_files, m_journal, &m_folders)) {
         if (!ClearSwap(m_files, m_journal, m_journalPath, m_journalIdentity, SwapEnd::PutBack, &m_folders))
             return;
         // The previous folder loses its mark wherever another user moved it:

@@ -123,9 +123,14 @@ private:
     // moved on.
     std::vector<UniqueFd> m_placed;
     std::vector<bool> m_movedOn;
-    bool m_started = false;
-    bool m_moving = false;
-    bool m_finished = false;
+
+    // What the swap has done to the disk so far; the states and the calls
+    // that move between them are listed with the invariants (SaveJournal.h).
+    enum class State { Unstarted, Preparing, Moving, Clearing, Undone };
+    // The one place the state changes: a move the list does not have is a
+    // fault of the caller's order of calls.
+    void Enter(State next);
+    State m_state = State::Unstarted;
 };
 
 // Whether the entry open as `handle` (a folder, or a file's path handle)

@@ -626,6 +626,67 @@ TEST(SaveJournalTest, ASaveCutOffAtEachStateIsCompletedOrUndone)
     }
 }
 
+TEST(SaveJournalTest, WhatRecoveryDoesFollowsFromWhoseJournalItIsThenFromWhatTheDiskShows)
+{
+    using J = RecoveryFindings::Journal;
+    // Every other fact set as for a journal that would apply: the journal's
+    // kind and owner alone decide.
+    const auto applicable = [](J journal) {
+        return RecoveryFindings{.journal = journal,
+                                .whole = true,
+                                .ofTheseTargets = true,
+                                .onlyTheJournalLeft = true,
+                                .everyEntryAsASaveLeavesIt = true,
+                                .everyPreviousCanGoBack = true};
+    };
+    // A whole journal of these targets, with what the disk shows of what it names.
+    const auto ofTheseTargets = [](bool onlyTheJournalLeft, bool forward, bool back) {
+        return RecoveryFindings{.journal = J::UsersFile,
+                                .whole = true,
+                                .ofTheseTargets = true,
+                                .onlyTheJournalLeft = onlyTheJournalLeft,
+                                .everyEntryAsASaveLeavesIt = forward,
+                                .everyPreviousCanGoBack = back};
+    };
+    struct Case
+    {
+        const char* name;
+        RecoveryFindings found;
+        RecoveryStep step;
+    } cases[] = {
+        {"no journal", {}, RecoveryStep::Sweep},
+        {"no journal, whatever else was noted", applicable(J::None), RecoveryStep::Sweep},
+        {"a link or a pipe at the journal's name", applicable(J::NotAFile), RecoveryStep::LeaveAlone},
+        {"another user's journal", applicable(J::OthersFile), RecoveryStep::LeaveAlone},
+        {"a file of the user's that is no journal", {.journal = J::UsersFile}, RecoveryStep::SetAside},
+        {"cut off while written in place, nothing set aside",
+         {.journal = J::UsersFile, .cutOff = true, .nothingSetAside = true},
+         RecoveryStep::DropCutOffJournal},
+        {"cut off while written in place, something set aside",
+         {.journal = J::UsersFile, .cutOff = true},
+         RecoveryStep::SetAside},
+        {"whole but naming what no save of these targets makes",
+         {.journal = J::UsersFile,
+          .whole = true,
+          .nothingSetAside = true,
+          .onlyTheJournalLeft = true,
+          .everyEntryAsASaveLeavesIt = true,
+          .everyPreviousCanGoBack = true},
+         RecoveryStep::SetAside},
+        {"only the journal left", ofTheseTargets(true, true, true), RecoveryStep::ClearJournal},
+        {"only the journal left, on a card whose marks went", ofTheseTargets(true, false, false),
+         RecoveryStep::ClearJournal},
+        {"every entry as a save leaves it", ofTheseTargets(false, true, false), RecoveryStep::RollForward},
+        {"both ways open: the new entries were whole", ofTheseTargets(false, true, true),
+         RecoveryStep::RollForward},
+        {"a staged part gone, the previous entries there", ofTheseTargets(false, false, true),
+         RecoveryStep::RollBack},
+        {"neither way open", ofTheseTargets(false, false, false), RecoveryStep::SetAside},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DecideRecovery(c.found), c.step) << c.name;
+}
+
 TEST(SaveJournalTest, AJournalThatDoesNotMatchTheDiskIsSetAsideAndNothingItNamesIsTouched)
 {
     struct Case
