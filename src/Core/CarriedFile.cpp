@@ -30,15 +30,7 @@ std::optional<FileStamp> StampOfFile(const std::string& path)
     };
     if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    constexpr std::int64_t kNs = 1000000000;
-    FileStamp stamp;
-    stamp.device = static_cast<std::uint64_t>(status.st_dev);
-    stamp.inode = static_cast<std::uint64_t>(status.st_ino);
-    stamp.size = static_cast<std::uint64_t>(status.st_size);
-    stamp.modifiedNs = std::int64_t{status.st_mtim.tv_sec} * kNs + status.st_mtim.tv_nsec;
-    stamp.changedNs = std::int64_t{status.st_ctim.tv_sec} * kNs + status.st_ctim.tv_nsec;
-    stamp.links = static_cast<std::uint64_t>(status.st_nlink);
-    return stamp;
+    return RecordEntry(status, true).stamp;
 }
 
 void CCarriedFile::Remember(const std::string& file, const std::string& key)

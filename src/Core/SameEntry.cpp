@@ -56,3 +56,26 @@ bool IsSameFileWithOneMoreName(const FileStamp& recorded, const FileStamp& now)
 {
     return SameFileOnTheVeryVolume(recorded, now) && now.links == recorded.links + 1;
 }
+
+RecordedEntry RecordEntry(const struct stat& status, bool numbersKept)
+{
+    const auto ns = [](const struct timespec& time) { return std::int64_t{time.tv_sec} * 1000000000 + time.tv_nsec; };
+    const EntryIdentity::Kind kind = S_ISDIR(status.st_mode)   ? EntryIdentity::Folder
+                                     : S_ISREG(status.st_mode) ? EntryIdentity::File
+                                     : S_ISLNK(status.st_mode) ? EntryIdentity::Link
+                                                               : EntryIdentity::Other;
+    const auto device = static_cast<std::uint64_t>(status.st_dev);
+    const auto inode = static_cast<std::uint64_t>(status.st_ino);
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    const std::int64_t modified = ns(status.st_mtim);
+    const std::int64_t changed = ns(status.st_ctim);
+    const std::uint64_t recordedInode = numbersKept ? inode : 0;
+    RecordedEntry recorded;
+    // A folder's own size and times move while a save works inside it.
+    const bool folder = kind == EntryIdentity::Folder;
+    recorded.identity =
+        EntryIdentity{kind, device, recordedInode, folder ? 0 : size, folder ? 0 : modified, {}};
+    recorded.known = KnownEntry{kind, device, recordedInode, changed};
+    recorded.stamp = FileStamp{device, inode, size, modified, changed, static_cast<std::uint64_t>(status.st_nlink)};
+    return recorded;
+}

@@ -1,10 +1,53 @@
-// The one notion of "the same entry" for everything that must know a file or
-// folder again after it let go of it: the save's journal, the marks of the
-// folders a save makes, and the carried pictures.
+// Which check of "the same entry" applies when. Each looks at other numbers,
+// since each meets another way the entry may have been changed for another:
+//
+// | check (where)                  | compares                                | applies when                               |
+// |--------------------------------|-----------------------------------------|--------------------------------------------|
+// | IsSameInode (Platform/         | device and inode; an inode of 0 is no   | two numbers taken on one mount as it is    |
+// |   SameInode.h)                 | number and never matches                | mounted now; the part of every check below |
+// |                                |                                         | that compares numbers                      |
+// | IsEntryLookedAt (Platform/     | IsSameInode; where the volume gives 0:  | an entry looked at on its name and then    |
+// |   SameInode.h)                 | device, kind, owner and change time     | opened a moment later, same mount: each    |
+// |                                |                                         | step of a walk or removal, a folder a      |
+// |                                |                                         | carried picture lies in                    |
+// | IsHeldEntryAt (Save/           | IsEntryLookedAt of the name and of the  | a save about to act at a name on an entry  |
+// |   SaveIdentity.h)              | handle, looked at together; where the   | it holds open (a folder it made, the       |
+// |                                | volume gives 0, a save's folder also by | previous entry set aside): same mount, now |
+// |                                | its mark, seen through both             |                                            |
+// | IsSameEntry (EntryIdentity)    | the kind and the mark's token (none     | what a save's journal or a folder's mark   |
+// |                                | recorded: none now); a marked folder by | recorded, seen again later: after a crash, |
+// |                                | its token alone; a file or link by size | a card put into another reader (a new      |
+// |                                | and modification time, then by device   | device number) or a FAT or exFAT volume    |
+// |                                | and inode while the device is the       | mounted again (new inode numbers, recorded |
+// |                                | recorded one; an unmarked folder by     | as 0); a folder as a save leaves it, a     |
+// |                                | device and inode, never without numbers,| file or link as anyone may have renamed it |
+// |                                | and any one on another device           |                                            |
+// | HoldsCarried (Save/            | IsSameEntry, or the same kind and       | a user's entry the journal carries from    |
+// |   SaveJournal.cpp)             | IsSameInode                             | the previous folder into the new one: the  |
+// |                                |                                         | user may have written to it meanwhile      |
+// | IsKnownEntry (KnownEntry)      | the kind; inode while the device is the | the layout's own entries (script file,     |
+// |                                | recorded one and both have a number,    | companion folder, thumbnail, pictures) as  |
+// |                                | else the change time; nothing then and  | the document opened or last saved them, at |
+// |                                | nothing now is the same                 | its next save, perhaps days and mounts     |
+// |                                |                                         | later; where no number tells, a rename     |
+// |                                |                                         | moves the change time, so an entry moved   |
+// |                                |                                         | away and back is another                   |
+// | IsSameUnwrittenFile,           | the very volume (the device), then      | a carried picture's bytes taken again from |
+// | IsSameFileWithOneMoreName      | IsSameEntry of a file, and the change   | its file: never from a volume mounted      |
+// |   (FileStamp)                  | time (or one name fewer) / one more     | again; a write moves the change time even  |
+// |                                | name                                    | where it sets the modification time back   |
+//
+// Beside them, and no check of identity: whether a folder lies on the mount
+// of the folder it was found in is asked by mount identity (LiesOnSameMount,
+// Platform/FolderHandles.h); whether an entry is the user's own to act on, by
+// its owner and its folder's (IsOwnEntryIn, same header). Whether a volume
+// keeps its inode numbers at the next mount decides whether a number is
+// recorded at all (ISaveFileSystem::KeepsInodeNumbers).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 // What is at a path, links not followed.
 struct EntryIdentity
@@ -23,24 +66,7 @@ struct EntryIdentity
     friend bool operator==(const EntryIdentity&, const EntryIdentity&) = default;
 };
 
-// Whether `now` is the entry `recorded` was taken of:
-// - the same kind;
-// - a folder recorded with a save's token is known by that token alone: only
-//   that save knew it, and it survives the volume mounted again; a folder
-//   recorded without one is not a folder that carries one;
-// - a file or link has the same size and modification time, which a rename
-//   keeps and a write moves;
-// - device and inode count only while the device is the recorded one: a
-//   volume mounted again elsewhere (a card in another reader, a loop device)
-//   gets another device number, and FAT and exFAT number their inodes afresh
-//   at every mount;
-// - an inode number of 0 is no number and never matches one (IsSameInode):
-//   an entry seen with a number where it was recorded without one, or the
-//   other way round, is another; recorded and seen without one (a volume
-//   that renumbers its entries, whose numbers the save does not record, or
-//   one that gives every entry 0), a file's size and time decide, and an
-//   unmarked folder is never known again: any folder there would pass.
-// The change time is no part of it, since every rename moves it.
+// Whether `now` is the entry `recorded` was taken of (the table above).
 bool IsSameEntry(const EntryIdentity& recorded, const EntryIdentity& now);
 
 // One of the layout's own entries (its script file or companion folder) as the
@@ -56,11 +82,7 @@ struct KnownEntry
     friend bool operator==(const KnownEntry&, const KnownEntry&) = default;
 };
 
-// Whether `now` is the entry `recorded` was taken of: nothing then and now;
-// or the same kind with the same inode on the same device; or, where no
-// number tells (a volume without stable numbers, or mounted again), the same
-// change time, which every rename of an entry and every change of a folder's
-// names moves.
+// Whether `now` is the entry `recorded` was taken of (the table above).
 bool IsKnownEntry(const KnownEntry& recorded, const KnownEntry& now);
 
 // What the file system says of a file without reading it. Any write gives
@@ -78,12 +100,22 @@ struct FileStamp
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
-// The very file stamped and not written since, for bytes read from it again
-// later (a carried picture): the same entry on the very volume, since bytes
-// are never carried over from a volume mounted again, with its change time,
-// which a write moves even where it sets the modification time back. The one
-// move of it allowed comes with a name of the file gone since (a link the
-// program made undone), since a write never takes a name away.
+// The very file stamped and not written since (the table above). The one
+// move of its change time allowed comes with a name of the file gone since (a
+// link the program made undone), since a write never takes a name away.
 bool IsSameUnwrittenFile(const FileStamp& recorded, const FileStamp& now);
 // `now` is `recorded` with one more name, the link the program just made.
 bool IsSameFileWithOneMoreName(const FileStamp& recorded, const FileStamp& now);
+
+// What one look at an entry (links not followed) records of it, in the form
+// each check above takes; the one converter from what the system says.
+// `numbersKept`: the volume gives its entries the same inode numbers at the
+// next mount; where it does not, the journal's and the open's forms record
+// none (0). A folder's mark is looked for apart.
+struct RecordedEntry
+{
+    EntryIdentity identity;
+    KnownEntry known;
+    FileStamp stamp;
+};
+RecordedEntry RecordEntry(const struct stat& status, bool numbersKept);

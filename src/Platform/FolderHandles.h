@@ -1,10 +1,15 @@
 // Paths resolved and folder trees removed, synced and changed through open
 // folder handles, so that an entry swapped for a link between a look and an
-// act is never followed. Every removal, rename, sync and lookup beside a
-// user's files goes through here; the path-taking entry points elsewhere are
-// thin. A walk that empties a folder makes its looks, listings, openings and
-// changes through the calls it is handed (IFolderCalls), so that a save
-// takes each as a step of its seam. A removal stays on the mount it started
+// act is never followed. The path-taking entry points (Platform/FileSystem,
+// Core/Files) are thin over these. Others that act beside a user's files
+// take their folder handles from here and make their own calls relative to
+// them: the save's seam its moves, links, writes and folder syncs
+// (Save/SaveFileSystem; its removals, looks and modes are SystemFolderCalls),
+// the atomic writer and a carried picture's link; the package kit keeps a
+// handle walk of its own. A walk
+// that empties a folder makes its looks, listings, openings and changes
+// through the calls it is handed (IFolderCalls), so that a save takes each
+// as a step of its seam. A removal stays on the mount it started
 // on: a volume or a bind mount below is left whole, with its mount point,
 // and the removal fails (EBUSY).
 #pragma once

@@ -1,6 +1,5 @@
-// Whether two looks at the file system saw the same entry by its numbers:
-// the lowest part of the one notion of "the same entry" (Core/SameEntry.h
-// builds on it).
+// Whether two looks at the file system saw the same entry by its numbers.
+// Which check of the same entry applies when: the table atop Core/SameEntry.h.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +10,7 @@
 // for a volume that numbers its inodes afresh at every mount.
 bool IsSameInode(std::uint64_t deviceA, std::uint64_t inodeA, std::uint64_t deviceB, std::uint64_t inodeB);
 
-// Whether the entry opened is the one looked at a moment before on its name
-// (a walk, a removal): IsSameInode, or, where the volume gives no inode
-// number, the same device, kind, owner and change time, which the rename that
-// would swap another entry in moves.
+// Whether the entry opened is the one looked at a moment before on its name.
+// Where the volume gives no inode number, the change time is what the rename
+// that would swap another entry in moves.
 bool IsEntryLookedAt(const struct stat& looked, const struct stat& opened);

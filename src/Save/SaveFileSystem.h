@@ -3,18 +3,22 @@
 // it, syncing what was staged, writing, placing and reading the save's
 // journal, each move, each folder sync, each removal, and what it reads of an
 // entry or a folder to know it again, each folder it opens to act in, and
-// the lock of the layout's saves, taken and given up;
-// each named by what it is for (SaveStep). Only the walk that finds the
-// folders a save starts from (OpenTrustedFolderPath, OpenTrustedSubfolder)
-// and a folder's mount are asked of the system directly: the walk resolves
-// a path before any folder of the save is open, and a mount is the same
-// whichever way it is asked. Tests hand the
-// savers their own to make a chosen step fail, to stop the save after a step
-// as a crash would, to act as another user at a step, to number entries as a
-// volume mounted again does, or to refuse what some file systems refuse.
+// the lock of the layout's saves, taken and given up; each named by what it
+// is for (SaveStep). Asked of the system directly, off this seam: the walk
+// that opens the folders a save starts from (OpenTrustedFolderPath,
+// OpenTrustedSubfolder); a folder's mount (LiesOnSameMount,
+// MayMakeMissingFolders); the looks by path before the first change (the
+// access a folder carried on needs; which parent folders are missing; where
+// a link leads); the path handles that open the layout's own entries to
+// know them (OpenKnownEntry); the empty file a writer fills beside a staging
+// folder, made exclusively through the folder's handle
+// (StagingFolder::SiblingFile); and what the file kinds' writers put into
+// the staging. Tests hand the savers their own to make a chosen step fail,
+// to stop the save after a step as a crash would, to act as another user at
+// a step, to number entries as a volume mounted again does, or to refuse
+// what some file systems refuse.
 #pragma once
 
-#include "Core/SameEntry.h"
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
 #include "Platform/SaveNames.h"
@@ -152,8 +156,11 @@ public:
     virtual bool RenameAt(SaveStep step, const SaveEntry& from, const SaveEntry& to);
     // Makes the moves into and out of the folder durable.
     virtual bool SyncFolderAt(SaveStep step, const SaveEntry& folder);
-    // Removes the program's own work folder (never one beside a user's
-    // files) with everything in it; false when anything is left.
+    // Removes the folder at the entry with everything in it, by its name;
+    // false when anything is left. Asked for the program's own work folder
+    // (RemoveWork), and by the journal's undo and clear-up for a folder it
+    // recorded, still the one recorded, that neither a handle nor a mark of
+    // the save's reaches, where it lies in a folder no other user may write.
     virtual bool DeleteTreeAt(SaveStep step, const SaveEntry& folder);
     // Removes the entry: with `isFolder` only an empty folder (one with
     // anything in it, or anything else, stays), else only a file or link.

@@ -16,15 +16,6 @@
 
 namespace {
 
-// Gives `from` the name `to` when nothing is at `to`: a rename that refuses
-// to replace, or where the file system lacks it, a new link (the old name
-// goes with its folder). EPERM (or the like) when the volume offers neither.
-int PlaceWithoutReplacing(ISaveFileSystem& files, SaveStep step, const SaveEntry& from, const SaveEntry& to)
-{
-    const int renamed = files.RenameNoReplaceAt(step, from, to);
-    return CannotRefuseToReplace(renamed) ? files.LinkAt(step, from, to) : renamed;
-}
-
 // The one mark made for the folder named `own` (a path), in the open
 // folder; empty when there is none, or more than one.
 std::string MarkTokenAt(SavePlace& files, int folder, const std::string& own)
@@ -63,11 +54,6 @@ bool EmptyThrough(SavePlace& files, int folder, const std::string& where, bool c
     options.path = where;
     options.calls = &calls;
     return EmptyFolderAt(folder, options);
-}
-
-bool NoLinksHere(int error)
-{
-    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK || error == EINVAL;
 }
 
 } // namespace
@@ -298,23 +284,24 @@ bool WriteDurably(SavePlace& files, const std::string& path, std::string_view by
     // Written through the folder's handle: its name may be another's by now.
     const SaveEntry written{scratch.handle.Get(), "new", CombinePath(scratch.path, "new")};
     ISaveFileSystem& seam = files.Seam();
+    // The scratch name goes with its folder where a link was made.
     const bool wrote = seam.WriteNewAt(SaveStep::WriteJournal, written, bytes);
-    int placed = wrote        ? PlaceWithoutReplacing(seam, SaveStep::PlaceJournal, written, target->entry)
-                 : errno != 0 ? errno
-                              : EIO;
+    NoReplacePlacing placing =
+        wrote ? PlaceWithoutReplacing(seam, SaveStep::PlaceJournal, written, target->entry, true)
+              : NoReplacePlacing{errno != 0 ? errno : EIO, false, false};
     // Neither a move that refuses to replace nor a link: made exclusively
     // at the name itself; a cut leaves a file its reader refuses.
-    if (wrote && NoLinksHere(placed))
-        placed = seam.WriteNewAt(SaveStep::WriteJournal, target->entry, bytes) ? 0
-                 : errno != 0                                                  ? errno
-                                                                               : EEXIST;
+    if (placing.neitherHere)
+        placing.error = seam.WriteNewAt(SaveStep::WriteJournal, target->entry, bytes) ? 0
+                        : errno != 0                                                  ? errno
+                                                                                      : EEXIST;
+    const int placed = placing.error;
     // A name taken is the caller's to tell; anything else is the volume's refusal.
     if (placed != 0 && placed != EEXIST)
         NoteStepRefusal(path, placed);
-    const int error = placed;
     const std::string made = scratch.path;
     RemoveSaveFolder(files, scratch, made);
-    errno = error;
+    errno = placed;
     if (placedOut)
         *placedOut = placed == 0;
     return placed == 0 && files.SyncFolder(SaveStep::SyncFolder, folder);

@@ -9,36 +9,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-namespace {
-
-// What the status says of the entry; a folder's token is left to the caller.
-EntryIdentity IdentityOfStatus(const struct stat& st, bool numbersKept)
-{
-    EntryIdentity id;
-    id.device = static_cast<std::uint64_t>(st.st_dev);
-    // A card put back into the same reader keeps its device number, but FAT
-    // and exFAT number the inodes afresh: there the number tells nothing.
-    id.inode = numbersKept ? static_cast<std::uint64_t>(st.st_ino) : 0;
-    if (S_ISDIR(st.st_mode)) {
-        id.kind = EntryIdentity::Folder;
-        return id;
-    }
-    id.kind = S_ISREG(st.st_mode)   ? EntryIdentity::File
-              : S_ISLNK(st.st_mode) ? EntryIdentity::Link
-                                    : EntryIdentity::Other;
-    id.size = static_cast<std::uint64_t>(st.st_size);
-    id.modifiedNs = std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
-    return id;
-}
-
-} // namespace
-
 EntryIdentity IdentityOf(SavePlace& files, const std::string& path, const std::string& token)
 {
     struct stat st;
     if (!files.Status(path, st))
         return {};
-    EntryIdentity id = IdentityOfStatus(st, files.KeepsInodeNumbers(path));
+    EntryIdentity id = RecordEntry(st, files.KeepsInodeNumbers(path)).identity;
     if (id.kind == EntryIdentity::Folder) {
         if (token.empty())
             id.token = SaveMarkToken(files, path);
@@ -53,7 +29,7 @@ EntryIdentity IdentityThrough(SavePlace& files, int handle, const std::string& p
     struct stat st;
     if (!files.Seam().StatusAt(SaveStep::Look, SaveEntry{handle, {}, path}, st))
         return {};
-    EntryIdentity id = IdentityOfStatus(st, files.KeepsInodeNumbers(path));
+    EntryIdentity id = RecordEntry(st, files.KeepsInodeNumbers(path)).identity;
     if (id.kind == EntryIdentity::Folder && !token.empty() && HasSaveMarkAt(files, handle, token))
         id.token = token;
     return id;
@@ -79,29 +55,12 @@ bool IsHeldEntryAt(SavePlace& files, int handle, const std::string& path, const 
     return S_ISDIR(named.st_mode) && HasSaveMarkAt(files, handle, token) && HasSaveMark(files, path, token);
 }
 
-namespace {
-
-KnownEntry KnownEntryOf(const struct stat& st, bool numbersKept)
-{
-    KnownEntry known;
-    known.kind = S_ISDIR(st.st_mode)   ? EntryIdentity::Folder
-                 : S_ISREG(st.st_mode) ? EntryIdentity::File
-                 : S_ISLNK(st.st_mode) ? EntryIdentity::Link
-                                       : EntryIdentity::Other;
-    known.device = static_cast<std::uint64_t>(st.st_dev);
-    known.inode = numbersKept ? static_cast<std::uint64_t>(st.st_ino) : 0;
-    known.changedNs = std::int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec;
-    return known;
-}
-
-} // namespace
-
 KnownEntry KnownEntryIn(SavePlace& files, const std::string& path, SaveStep step)
 {
     struct stat st;
     if (!files.Status(path, st, step))
         return {};
-    return KnownEntryOf(st, files.KeepsInodeNumbers(path));
+    return RecordEntry(st, files.KeepsInodeNumbers(path)).known;
 }
 
 KnownEntry KnownEntryThrough(SavePlace& files, int handle, const std::string& path, SaveStep step)
@@ -109,7 +68,7 @@ KnownEntry KnownEntryThrough(SavePlace& files, int handle, const std::string& pa
     struct stat st;
     if (!files.Seam().StatusAt(step, SaveEntry{handle, {}, path}, st))
         return {};
-    return KnownEntryOf(st, files.KeepsInodeNumbers(path));
+    return RecordEntry(st, files.KeepsInodeNumbers(path)).known;
 }
 
 UniqueFd OpenKnownEntry(SavePlace& files, const std::string& path, const KnownEntry& known)

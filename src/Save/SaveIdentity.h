@@ -1,5 +1,6 @@
 // What a save knows entries by: their identity as its journal records it,
-// and the layout's own entries as the document knew them.
+// and the layout's own entries as the document knew them. Which check
+// applies when: the table atop Core/SameEntry.h.
 #pragma once
 
 #include "Core/SameEntry.h"
@@ -22,11 +23,10 @@ EntryIdentity IdentityThrough(SavePlace& files, int handle, const std::string& p
 EntryIdentity IdentityOf(ISaveFileSystem& files, const std::string& path, const std::string& token);
 
 // Whether the entry at `path` is the one open as `handle` (a folder the save
-// holds, a file's path handle): looked at through both at once, the same
-// inode where the volume numbers its entries. Where it gives every entry 0,
-// the same kind, owner and change time (IsEntryLookedAt), which two entries
-// changed in one clock tick share: a folder of the save's is known by the
-// mark of `token` besides, seen through the handle and at the name.
+// holds, a file's path handle), by the table atop Core/SameEntry.h. Two
+// entries changed in one clock tick share a change time, so on a volume
+// without inode numbers a folder of the save's is known by the mark of
+// `token` besides.
 bool IsHeldEntryAt(SavePlace& files, int handle, const std::string& path, const std::string& token,
                    SaveStep step = SaveStep::Look);
 

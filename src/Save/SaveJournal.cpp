@@ -4,6 +4,7 @@
 #include "Core/ProgramLog.h"
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
+#include "Platform/SameInode.h"
 #include "Platform/SystemRefusal.h"
 #include "Save/SaveFileSystem.h"
 #include "Save/SaveFolders.h"
@@ -195,8 +196,8 @@ bool RemoveEntry(SavePlace& files, SaveStep step, const std::string& path, const
 bool HoldsCarried(SavePlace& files, const std::string& path, const EntryIdentity& recorded)
 {
     const EntryIdentity now = IdentityOf(files, path, {});
-    return IsSameEntry(recorded, now) || (now.kind == recorded.kind && now.inode != 0 &&
-                                          now.device == recorded.device && now.inode == recorded.inode);
+    return IsSameEntry(recorded, now) ||
+           (now.kind == recorded.kind && IsSameInode(recorded.device, recorded.inode, now.device, now.inode));
 }
 
 // Moves the entry at `at` to the free name `to`, noting it when it stays.

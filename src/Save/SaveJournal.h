@@ -40,8 +40,10 @@
 //    through its handle while the save holds it.
 // 6. A folder is emptied only through a handle (the one it was made with, or
 //    one checked to be the user's and to carry the mark), and its name goes
-//    only as an empty folder (RemoveSaveFolder); the program's own work
-//    folder, in a folder no other user may write, alone goes by its path. A
+//    only as an empty folder (RemoveSaveFolder); only a folder in a folder
+//    of the user's that no other user may write goes by its path, whole
+//    (DeleteTreeAt): the program's own work folder, and a folder the journal
+//    recorded that carries no mark, once checked to be it (RemoveEntry). A
 //    file goes by its name only right after it was checked to be the entry
 //    recorded. Once the new entries are in place no staged name is acted on
 //    again: whatever stands there since is no staging of this save.

@@ -24,25 +24,47 @@ bool Encloses(const std::string& folder, const std::string& path)
 
 } // namespace
 
+namespace {
+
+// What a move that refuses to replace answers where the volume cannot refuse.
 bool CannotRefuseToReplace(int error)
 {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
+// What a link answers where the volume has none, or the file all its names.
+bool NoLinksHere(int error)
+{
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK || error == EINVAL;
+}
+
+} // namespace
+
+NoReplacePlacing PlaceWithoutReplacing(ISaveFileSystem& files, SaveStep step, const SaveEntry& from,
+                                       const SaveEntry& to, bool byLink)
+{
+    NoReplacePlacing placing;
+    placing.error = files.RenameNoReplaceAt(step, from, to);
+    if (!CannotRefuseToReplace(placing.error))
+        return placing;
+    if (!byLink) {
+        placing.neitherHere = true;
+        return placing;
+    }
+    placing.error = files.LinkAt(step, from, to);
+    placing.linked = placing.error == 0;
+    placing.neitherHere = NoLinksHere(placing.error);
+    return placing;
+}
+
 int MoveToFreeName(SavePlace& files, SaveStep step, const std::string& from, const std::string& to,
                    bool byLink)
 {
-    const int moved = files.RenameNoReplace(step, from, to);
-    if (!CannotRefuseToReplace(moved))
-        return moved;
-    if (byLink) {
-        const int linked = files.Link(step, from, to);
-        if (linked == 0)
-            return files.RemoveFile(step, from) ? 0 : EIO;
-        if (linked == EEXIST)
-            return EEXIST;
-    }
-    // A plain move to a name that was free a moment ago.
+    const NoReplacePlacing placing = files.PlaceWithoutReplacing(step, from, to, byLink);
+    if (placing.linked)
+        return files.RemoveFile(step, from) ? 0 : EIO;
+    if (!placing.neitherHere)
+        return placing.error;
     struct stat taken;
     return files.Status(to, taken) ? EEXIST : files.Rename(step, from, to) ? 0 : EIO;
 }
@@ -255,28 +277,20 @@ bool SavePlace::WriteNew(SaveStep step, const std::string& path, std::string_vie
     return entry && (m_files.WriteNewAt(step, entry->entry, bytes) || NoteStepRefusal(path, errno));
 }
 
-int SavePlace::RenameNoReplace(SaveStep step, const std::string& from, const std::string& to)
+NoReplacePlacing SavePlace::PlaceWithoutReplacing(SaveStep step, const std::string& from,
+                                                  const std::string& to, bool byLink)
 {
     errno = 0;
     const auto source = Entry(from);
     const auto target = source ? Entry(to) : std::nullopt;
-    const int moved = target ? m_files.RenameNoReplaceAt(step, source->entry, target->entry) : Cause();
-    // A name taken, or a volume that cannot refuse to replace, is the caller's to handle.
-    if (target && moved != 0 && moved != EEXIST && !CannotRefuseToReplace(moved))
-        NoteStepRefusal(to, moved);
-    return moved;
-}
-
-int SavePlace::Link(SaveStep step, const std::string& from, const std::string& to)
-{
-    errno = 0;
-    const auto source = Entry(from);
-    const auto target = source ? Entry(to) : std::nullopt;
-    const int linked = target ? m_files.LinkAt(step, source->entry, target->entry) : Cause();
-    // EPERM, as a name taken, is the caller's: a volume without links.
-    if (target && linked != 0 && linked != EEXIST && linked != EPERM && !CannotRefuseToReplace(linked))
-        NoteStepRefusal(to, linked);
-    return linked;
+    if (!target)
+        return NoReplacePlacing{Cause(), false, false};
+    const NoReplacePlacing placing =
+        ::PlaceWithoutReplacing(m_files, step, source->entry, target->entry, byLink);
+    // A name taken, or a volume that offers neither way, is the caller's to handle.
+    if (placing.error != 0 && placing.error != EEXIST && !placing.neitherHere)
+        NoteStepRefusal(to, placing.error);
+    return placing;
 }
 
 bool SavePlace::Rename(SaveStep step, const std::string& from, const std::string& to)

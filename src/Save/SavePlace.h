@@ -22,6 +22,18 @@ struct PlacedEntry
     SaveEntry entry;
 };
 
+// How a name was given without replacing what may be at it.
+struct NoReplacePlacing
+{
+    // 0, or the system's error (EEXIST: taken).
+    int error = 0;
+    // Given as a second name: the first one is still there.
+    bool linked = false;
+    // The volume can neither refuse to replace nor (or not with `byLink`)
+    // link: the name is the caller's to give another way.
+    bool neitherHere = false;
+};
+
 // The folders a save works in, each opened once by the trusted walk
 // (OpenTrustedFolderPath) when the save starts or first reaches it: the
 // journal's folder beside the saved path, and the folders of the entries it
@@ -78,8 +90,9 @@ public:
     int MakeFolder(SaveStep step, const std::string& path);
     bool SyncTree(SaveStep step, const std::string& path);
     bool WriteNew(SaveStep step, const std::string& path, std::string_view bytes);
-    int RenameNoReplace(SaveStep step, const std::string& from, const std::string& to);
-    int Link(SaveStep step, const std::string& from, const std::string& to);
+    // PlaceWithoutReplacing (below) on entries named by paths.
+    NoReplacePlacing PlaceWithoutReplacing(SaveStep step, const std::string& from, const std::string& to,
+                                                  bool byLink);
     bool Rename(SaveStep step, const std::string& from, const std::string& to);
     bool SyncFolder(SaveStep step, const std::string& folder);
     bool DeleteTree(SaveStep step, const std::string& folder);
@@ -191,13 +204,17 @@ bool NoteStepRefusal(const std::string& path, int error);
 // normal form, without a trailing slash; empty for an empty path.
 std::string NormalPath(const std::string& path);
 
-// Whether a move that refuses to replace answered that the volume cannot
-// refuse (exFAT through FUSE, some network file systems): it has to be done
-// another way there.
-bool CannotRefuseToReplace(int error);
-// Moves `from` to `to` only when nothing is at `to`: by a move that refuses to
-// replace; where the volume cannot refuse, with `byLink` by a second name
-// (the first one then removed), else by a plain move to a name found free a
-// moment before. 0, or the system's error (EEXIST: taken).
+// The one "refuse to replace, else link": gives `from` the name `to` only
+// when nothing is at `to`, by a move that refuses to replace; where the
+// volume cannot refuse (exFAT through FUSE, some network file systems), with
+// `byLink` by a link, which a taken name refuses too. A link refused as the
+// volume has none, or as the file has all the names it may, leaves it to the
+// caller; any other refusal is the answer.
+NoReplacePlacing PlaceWithoutReplacing(ISaveFileSystem& files, SaveStep step, const SaveEntry& from,
+                                       const SaveEntry& to, bool byLink);
+// Moves `from` to `to` only when nothing is at `to` (PlaceWithoutReplacing;
+// a second name made is followed by the first one's removal); where the
+// volume offers neither, by a plain move to a name found free a moment
+// before. 0, or the system's error (EEXIST: taken).
 int MoveToFreeName(SavePlace& files, SaveStep step, const std::string& from, const std::string& to,
                    bool byLink);

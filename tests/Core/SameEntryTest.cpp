@@ -123,4 +123,52 @@ TEST(SameEntryTest, ACarriedFileIsTheVeryFileUnwrittenOrWithTheOneNameTheProgram
                                            })));
 }
 
+TEST(SameEntryTest, OneLookRecordsEachFormAsItsCheckTakesIt)
+{
+    struct stat file
+    {
+    };
+    file.st_mode = S_IFREG | 0644;
+    file.st_dev = 7;
+    file.st_ino = 40;
+    file.st_size = 120;
+    file.st_nlink = 1;
+    file.st_mtim = {5, 1};
+    file.st_ctim = {6, 2};
+    const RecordedEntry recorded = RecordEntry(file, true);
+    EXPECT_EQ(recorded.identity, (EntryIdentity{EntryIdentity::File, 7, 40, 120, 5'000'000'001, {}}));
+    EXPECT_EQ(recorded.known, (KnownEntry{EntryIdentity::File, 7, 40, 6'000'000'002}));
+    EXPECT_EQ(recorded.stamp, (FileStamp{7, 40, 120, 5'000'000'001, 6'000'000'002, 1}));
+
+    // On a volume that numbers its entries afresh no number is recorded for
+    // later; the stamp, for the very volume only, keeps it.
+    const RecordedEntry renumbered = RecordEntry(file, false);
+    EXPECT_EQ(renumbered.identity.inode, 0u);
+    EXPECT_EQ(renumbered.known.inode, 0u);
+    EXPECT_EQ(renumbered.stamp.inode, 40u);
+    // There a rename, which moves only the change time, leaves the file the
+    // journal's, and the open's record no longer knows it.
+    struct stat renamed = file;
+    renamed.st_ctim = {9, 0};
+    EXPECT_TRUE(IsSameEntry(renumbered.identity, RecordEntry(renamed, false).identity));
+    EXPECT_FALSE(IsKnownEntry(renumbered.known, RecordEntry(renamed, false).known));
+    EXPECT_TRUE(IsKnownEntry(recorded.known, RecordEntry(renamed, true).known));
+
+    // A folder's own size and times move while a save works in it.
+    struct stat folder = file;
+    folder.st_mode = S_IFDIR | 0755;
+    struct stat worked = folder;
+    worked.st_size = 4096;
+    worked.st_mtim = {8, 0};
+    EXPECT_EQ(RecordEntry(folder, true).identity, RecordEntry(worked, true).identity);
+    EXPECT_EQ(RecordEntry(folder, true).identity.kind, EntryIdentity::Folder);
+
+    struct stat link = file;
+    link.st_mode = S_IFLNK | 0777;
+    struct stat fifo = file;
+    fifo.st_mode = S_IFIFO | 0644;
+    EXPECT_EQ(RecordEntry(link, true).known.kind, EntryIdentity::Link);
+    EXPECT_EQ(RecordEntry(fifo, true).known.kind, EntryIdentity::Other);
+}
+
 } // namespace
