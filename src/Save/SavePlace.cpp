@@ -22,10 +22,6 @@ bool Encloses(const std::string& folder, const std::string& path)
     return path.size() == folder.size() || folder == "/" || path[folder.size()] == '/';
 }
 
-} // namespace
-
-namespace {
-
 // What a move that refuses to replace answers where the volume cannot refuse.
 bool CannotRefuseToReplace(int error)
 {

@@ -178,6 +178,13 @@ TEST_P(TwoEditorsSaveTest,
         }
         return 1;
     };
+    // The document made the new layout, knowing nothing of what is at the path.
+    const auto makeNew = [&] {
+        if (camera)
+            ASSERT_TRUE(f.Doc().NewDSCLayout(1));
+        else
+            ASSERT_TRUE(f.Doc().OnOpenDocument(layouts->newSource));
+    };
     // The previous layout saved, and the document made the new one.
     const auto saveOld = [&] {
         if (camera) {
@@ -187,15 +194,21 @@ TEST_P(TwoEditorsSaveTest,
             ASSERT_TRUE(f.Doc().OnOpenDocument(layouts->oldSource));
         }
         ASSERT_EQ(save(), 0);
-        if (camera)
-            ASSERT_TRUE(f.Doc().NewDSCLayout(1));
-        else
-            ASSERT_TRUE(f.Doc().OnOpenDocument(layouts->newSource));
+        makeNew();
     };
     const auto content = [&] { return Digest(ReadTree(folder)); };
 
     saveOld();
     const SavedContent previous = content();
+    // The previous layout as saved, copied back before each round: the
+    // rounds then take one save each.
+    const std::string kept = f.Work() + "/kept";
+    fs::copy(folder, kept, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    const auto putBackOld = [&] {
+        fs::remove_all(folder);
+        fs::copy(kept, folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        makeNew();
+    };
     f.files.Reset();
     ASSERT_EQ(save(), 0);
     const SavedContent saved = content();
@@ -208,7 +221,7 @@ TEST_P(TwoEditorsSaveTest,
     const StopRange& range = GetParam().range;
     const int first = (changes + 1) * range.part / range.parts + 1;
     for (int n = first; n < first + StopsIn(range, changes + 1); ++n) {
-        saveOld();
+        putBackOld();
         ASSERT_EQ(content(), previous);
         f.files.Reset();
         bool secondSaved = false;
@@ -246,11 +259,13 @@ TEST_P(TwoEditorsSaveTest,
         const SavedContent now = content();
         EXPECT_TRUE(now == previous || now == saved);
         EXPECT_EQ(firstSaved, now == saved);
-        // The next save leaves nothing of either.
-        saveOld();
-        EXPECT_EQ(content(), previous);
+        // Both saves ran to their end: nothing of either is left.
         EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string>{});
     }
+    // Nor after the next save.
+    saveOld();
+    EXPECT_EQ(content(), previous);
+    EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string>{});
 }
 
 // What stands at the lock's name when a save begins: a lock of another
