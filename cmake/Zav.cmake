@@ -107,6 +107,8 @@ function(zav_add_test name)
                  ${CMAKE_SOURCE_DIR}/tests/support/NoRuntimeFolder.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Every test source takes the framework's header, parsed once per program.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
   target_compile_definitions(${name} PRIVATE ZAV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # Each entry has a temporary folder of its own: the program keeps its
   # working folders in one folder a user, which entries run side by side
