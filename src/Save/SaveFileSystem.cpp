@@ -14,6 +14,22 @@
 
 namespace {
 
+// 0 for a call that did what it was asked, else the system's error, or
+// `unnamed` where it gave none.
+int Outcome(bool done, int unnamed = EIO)
+{
+    return done ? 0 : errno != 0 ? errno : unnamed;
+}
+
+// A write lock on the whole of a file.
+struct flock WholeFileWriteLock()
+{
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    return whole;
+}
+
 // Whether the regular file at the entry is locked by a save of another
 // user's, whose lock file this one may read but not take.
 bool IsLockedByAnother(const SaveEntry& lock)
@@ -22,9 +38,7 @@ bool IsLockedByAnother(const SaveEntry& lock)
     struct stat opened = {};
     if (!fd.IsOpen() || ::fstat(fd.Get(), &opened) != 0 || !S_ISREG(opened.st_mode))
         return false;
-    struct flock whole = {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
+    struct flock whole = WholeFileWriteLock();
     return ::fcntl(fd.Get(), F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
 }
 
@@ -52,19 +66,18 @@ public:
         // takes when it is swapped in, as for any new folder. The sticky bit
         // marks it as just made until the save has it open: another user
         // may rename it before that, and then nothing else tells it.
-        return ::mkdirat(entry.folder, entry.name.c_str(), 01777) == 0 ? 0 : errno != 0 ? errno : EIO;
+        return Outcome(::mkdirat(entry.folder, entry.name.c_str(), 01777) == 0);
     }
     int MakePlainFolderAt(SaveStep, const SaveEntry& entry) override
     {
-        return ::mkdirat(entry.folder, entry.name.c_str(), 0777) == 0 ? 0 : errno != 0 ? errno : EIO;
+        return Outcome(::mkdirat(entry.folder, entry.name.c_str(), 0777) == 0);
     }
     int AccessAt(SaveStep, const SaveEntry& entry, int mode) override
     {
         // Never through a link: the entry the save acts on is the link itself.
         const int flags = entry.name.empty() ? AT_EACCESS : AT_EACCESS | AT_SYMLINK_NOFOLLOW;
-        return ::faccessat(entry.folder, entry.name.empty() ? "." : entry.name.c_str(), mode, flags) == 0 ? 0
-               : errno != 0 ? errno
-                            : EACCES;
+        return Outcome(::faccessat(entry.folder, entry.name.empty() ? "." : entry.name.c_str(), mode, flags) == 0,
+                       EACCES);
     }
     bool MarkAt(SaveStep, const SaveEntry& mark) override
     {
@@ -85,7 +98,7 @@ public:
         errno = 0;
         const bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
         // A short write with no error number is a full volume's.
-        const int error = ok ? 0 : errno != 0 ? errno : ENOSPC;
+        const int error = Outcome(ok, ENOSPC);
         const bool closed = ::close(fd) == 0;
         if (!ok)
             errno = error;
@@ -98,7 +111,7 @@ public:
         UniqueFd fd(::openat(lock.folder, lock.name.c_str(),
                              O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
         if (!fd.IsOpen()) {
-            const int error = errno != 0 ? errno : EIO;
+            const int error = Outcome(false);
             if (error == EACCES && IsLockedByAnother(lock))
                 return EAGAIN;
             // A link, a folder or a socket at the name.
@@ -107,15 +120,13 @@ public:
         struct stat opened = {};
         struct stat folder = {};
         if (::fstat(fd.Get(), &opened) != 0 || ::fstat(lock.folder, &folder) != 0)
-            return errno != 0 ? errno : EIO;
+            return Outcome(false);
         // Only ever empty: anything else at the name is not a lock's.
         if (!S_ISREG(opened.st_mode) || opened.st_size != 0 || !IsOwnEntryIn(folder, opened))
             return IsLockedByAnother(lock) ? EAGAIN : EEXIST;
-        struct flock whole = {};
-        whole.l_type = F_WRLCK;
-        whole.l_whence = SEEK_SET;
+        const struct flock whole = WholeFileWriteLock();
         if (::fcntl(fd.Get(), F_OFD_SETLK, &whole) != 0)
-            return errno == EACCES || errno == EAGAIN ? EAGAIN : (errno != 0 ? errno : EIO);
+            return errno == EACCES || errno == EAGAIN ? EAGAIN : Outcome(false);
         // A file its last holder removed locks nothing any more.
         struct stat at = {};
         if (::fstatat(lock.folder, lock.name.c_str(), &at, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -176,7 +187,7 @@ public:
     {
         if (entry.name.empty())
             return SystemFolderCalls().ChangeMode(entry.folder, mode);
-        return SetModeAt(entry.folder, entry.name, mode) ? 0 : errno != 0 ? errno : EPERM;
+        return Outcome(SetModeAt(entry.folder, entry.name, mode), EPERM);
     }
     std::optional<std::vector<std::string>> NamesIn(SaveStep, const SaveEntry& folder) override
     {
