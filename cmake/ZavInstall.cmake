@@ -1,11 +1,12 @@
 # What `cmake --install` puts under the prefix: the program in bin, and in
-# share its Localize.ini (the program looks there when none lies beside it),
-# the desktop entry, one MIME type per file kind and the icons.
+# share its Localize.ini and manual (the program looks there when no
+# Localize.ini lies beside it), the desktop entry, one MIME type per file kind and the icons.
 include(GNUInstallDirs)
 
 set(ZAV_DESKTOP_DIR ${CMAKE_SOURCE_DIR}/resources/desktop)
 
 install(FILES ${ZAV_LOCALIZE_INI} DESTINATION ${CMAKE_INSTALL_DATADIR}/zaveditor)
+install(DIRECTORY ${ZAV_MANUAL_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zaveditor/Manual)
 
 # The entry starts the program by its installed path, which is known only when
 # installing (a prefix given to `cmake --install` overrides the configured one).

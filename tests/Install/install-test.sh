@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# install-test.sh BUILD_DIR SOURCE_DIR
+# install-test.sh BUILD_DIR SOURCE_DIR END_TO_END_TESTS
 set -euo pipefail
 build=$1
 source=$2
+end_to_end=$3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -26,6 +27,16 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CONFIG_DIRS"
 [ -x "$prefix/bin/zaveditor" ] || fail "no program in bin"
 [ -f "$prefix/share/zaveditor/Localize.ini" ] || fail "no Localize.ini in the share folder"
 [ -f "$prefix/bin/Localize.ini" ] && fail "Localize.ini beside the installed program"
+diff -r "$source/resources/manual" "$prefix/share/zaveditor/Manual" >&2 ||
+  fail "the installed manual differs from its sources"
+# Help > manual of the installed program opens it (the desktop's opener faked).
+mkdir -p "$work/tmp"
+if TMPDIR=$work/tmp QT_QPA_PLATFORM=offscreen ZAV_MANUAL_PROGRAM=$prefix/bin/zaveditor \
+  "$end_to_end" --gtest_filter='ShippedManualTest.*' >"$work/manual.log" 2>&1 &&
+  grep -q '^\[  PASSED  \] 1 test' "$work/manual.log"; then :; else
+  cat "$work/manual.log" >&2
+  fail "Help does not open the installed manual"
+fi
 entry=$prefix/share/applications/zaveditor.desktop
 desktop-file-validate "$entry" || fail "desktop entry does not validate"
 grep -qx "Exec=\"$prefix/bin/zaveditor\" %f" "$entry" || fail "entry does not start the installed program"
