@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 HandOverReceiver::HandOverReceiver(OpenFunction open, SupersededFunction superseded, QObject* parent,
                                    ExistsFunction exists)
@@ -18,31 +19,29 @@ HandOverReceiver::HandOverReceiver(OpenFunction open, SupersededFunction superse
         m_exists = [](const std::string& path) { return IsFile(path); };
 }
 
-void HandOverReceiver::OnOpenFileRequest(const QString& path)
+void HandOverReceiver::OnOpenFileRequest(const std::string& path)
 {
-    if (path.isEmpty())
+    if (path.empty())
         return;
-    if (!m_pending.isEmpty() && m_pending != path) {
-        const std::string replaced = m_pending.toStdString();
-        if (std::find(m_replaced.begin(), m_replaced.end(), replaced) == m_replaced.end())
-            m_replaced.push_back(replaced);
+    if (!m_pending.empty() && m_pending != path) {
+        if (std::find(m_replaced.begin(), m_replaced.end(), m_pending) == m_replaced.end())
+            m_replaced.push_back(m_pending);
     }
-    std::erase(m_replaced, path.toStdString());
+    std::erase(m_replaced, path);
     m_pending = path;
     PostOpenPending();
 }
 
 void HandOverReceiver::OnOpenPendingFile()
 {
-    if (m_pending.isEmpty() || m_opening)
+    if (m_pending.empty() || m_opening)
         return;
     if (QWidget* modal = QApplication::activeModalWidget()) {
         WaitForModalToClose(modal);
         return;
     }
     std::vector<std::string> handed = std::exchange(m_replaced, {});
-    handed.push_back(m_pending.toStdString());
-    m_pending.clear();
+    handed.push_back(std::exchange(m_pending, {}));
     // Asked once each, so that the choice and the reports agree.
     std::vector<bool> exists;
     for (const std::string& path : handed)
@@ -67,7 +66,7 @@ void HandOverReceiver::OnOpenPendingFile()
         m_superseded(replaced);
     m_opening = false;
     // Handed over while this one was being opened.
-    if (!m_pending.isEmpty())
+    if (!m_pending.empty())
         PostOpenPending();
 }
 

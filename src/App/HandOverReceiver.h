@@ -9,7 +9,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QString>
 
 #include <functional>
 #include <string>
@@ -27,9 +26,9 @@ public:
                               QObject* parent = nullptr, ExistsFunction exists = {});
 
     // Returns at once; the opening is queued.
-    void OnOpenFileRequest(const QString& path);
+    void OnOpenFileRequest(const std::string& path);
     void OnOpenPendingFile();
-    const QString& PendingPath() const { return m_pending; }
+    const std::string& PendingPath() const { return m_pending; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,7 +40,7 @@ private:
     OpenFunction m_open;
     SupersededFunction m_superseded;
     ExistsFunction m_exists;
-    QString m_pending;
+    std::string m_pending;
     std::vector<std::string> m_replaced;
     // An open in progress may run a nested event loop (its question).
     bool m_opening = false;

@@ -40,7 +40,7 @@ public:
 
     // The table of what each layout change redraws on the bars; always 0.
     int OnLayoutChanged(int kind);
-    void OnOpenFileRequest(const QString& path) { m_handOver.OnOpenFileRequest(path); }
+    void OnOpenFileRequest(const std::string& path) { m_handOver.OnOpenFileRequest(path); }
     // The desktop's log-out, once the program may ask the user: true lets
     // the session end, false cancels it.
     bool QueryEndSession();

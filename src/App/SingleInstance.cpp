@@ -109,7 +109,7 @@ void SingleInstance::OnNewConnection()
             s->write("\1", 1);
             s->flush();
             s->disconnectFromServer();
-            emit RequestReceived(QString::fromUtf8(bytes));
+            emit RequestReceived(bytes);
         });
     }
 }

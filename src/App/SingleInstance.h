@@ -34,7 +34,9 @@ public:
 
 signals:
     // A complete request arrived; an empty path asks only to raise the window.
-    void RequestReceived(const QString& path);
+    // The path is the sender's bytes: a name need not be UTF-8 (a card's or an
+    // old archive's Shift-JIS names), and decoding it would lose the file.
+    void RequestReceived(const QByteArray& path);
 
 private:
     void OnNewConnection();

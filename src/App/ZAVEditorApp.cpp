@@ -200,7 +200,7 @@ int CZAVEditorApp::ForwardToRunningInstance(const std::optional<std::string>& co
     m_instance = std::make_unique<SingleInstance>(m_env.instanceFolder);
     if (m_instance->TryBecomeOnlyInstance()) {
         QObject::connect(m_instance.get(), &SingleInstance::RequestReceived, m_instance.get(),
-                         [this](const QString& path) { OnInstanceRequest(path); });
+                         [this](const QByteArray& path) { OnInstanceRequest(path.toStdString()); });
         return 0;
     }
     // Only a lock another start holds means that another editor runs.
@@ -214,7 +214,7 @@ int CZAVEditorApp::ForwardToRunningInstance(const std::optional<std::string>& co
     return 1;
 }
 
-void CZAVEditorApp::OnInstanceRequest(const QString& path)
+void CZAVEditorApp::OnInstanceRequest(const std::string& path)
 {
     if (!m_mainFrame)
         return;
@@ -222,7 +222,7 @@ void CZAVEditorApp::OnInstanceRequest(const QString& path)
         m_mainFrame->showNormal();
     m_mainFrame->raise();
     m_mainFrame->activateWindow();
-    if (!path.isEmpty())
+    if (!path.empty())
         m_mainFrame->OnOpenFileRequest(path);
 }
 
@@ -292,7 +292,6 @@ bool CZAVEditorApp::InitInstance(const std::optional<std::string>& commandLineFi
 
     const std::unique_ptr<QSettings> store = OpenSettingsStore();
     m_settings.LoadSettings(*store, DefaultFolders{m_env.documentsFolder, m_env.programFolder});
-    m_settingsLoaded = true;
     m_settingsWriter = std::make_unique<SettingsWriter>(m_settings, [this] { return OpenSettingsStore(); });
     m_storedPlaces = StoredPlaces{m_settings.GetMainWindowRect(), m_settings.GetMainWindowMaximize(),
                                   m_settings.GetToolBoxWindowRect(), m_settings.GetChangeModeWindowPos()};
@@ -420,13 +419,10 @@ void CZAVEditorApp::PlaceWindowsAndShow()
 
 int CZAVEditorApp::ExitInstance()
 {
-    // Written whole below, whatever was queued.
+    // Written whole, whatever was queued.
+    if (m_settingsWriter)
+        m_settingsWriter->WriteAll();
     m_settingsWriter.reset();
-    if (m_bInitialized && m_settingsLoaded) {
-        const std::unique_ptr<QSettings> store = OpenSettingsStore();
-        m_settings.SaveSettings(*store);
-        store->sync();
-    }
     // A second start never initialised: the running one's files are not its own.
     if (m_bInitialized)
         RemoveTemporaryFiles();

@@ -137,7 +137,7 @@ private:
     void PlaceWindowsAndShow();
     // What the first start sizes the main window for: its menus, its page and the bars.
     FirstStartRoom MeasureFirstStartRoom() const;
-    void OnInstanceRequest(const QString& path);
+    void OnInstanceRequest(const std::string& path);
     // The working folders, and Print's hand-off files unless the
     // photo-printing application runs and may still read them.
     void RemoveTemporaryFiles();
@@ -151,7 +151,6 @@ private:
     bool m_bInitialized = false;
     int m_exitStatus = 0;
     // Only a start that read the settings writes them back.
-    bool m_settingsLoaded = false;
     std::unique_ptr<SettingsWriter> m_settingsWriter;
     CommandRouter m_router;
     std::unique_ptr<SingleInstance> m_instance;

@@ -13,10 +13,11 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/icon.png")));
     QApplication::setQuitOnLastWindowClosed(true);
 
-    const QStringList arguments = QApplication::arguments();
+    // argv's own bytes (Qt has taken its options out): a file name need not be
+    // UTF-8, and decoding it would lose the file.
     std::optional<std::string> file;
-    if (arguments.size() > 1)
-        file = arguments.at(1).toStdString();
+    if (argc > 1)
+        file = std::string(argv[1]);
 
     EditorProgram program;
     int result = 0;

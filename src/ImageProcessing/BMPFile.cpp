@@ -1,9 +1,11 @@
 #include "ImageProcessing/BMPFile.h"
 
 #include "Core/ErrorCheck.h"
+#include "Core/Path.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/JpegFileLoops.h"
 #include "ImageProcessing/PixelConversion.h"
+#include "Platform/SystemRefusal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -649,9 +651,10 @@ bool CBmp32RowWriter::Open(const std::string& path, int width, int height)
     std::uint8_t header[kFileHeaderSize + kInfoHeaderSize] = {};
     if (!MakeWrittenHeaders(header, width, height, 32, rowBytes))
         return false;
+    m_path = path;
     m_fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     if (m_fd < 0)
-        return false;
+        return Refused(errno);
     m_width = width;
     m_height = height;
     m_written = 0;
@@ -666,7 +669,7 @@ bool CBmp32RowWriter::WriteAt(const std::uint8_t* bytes, std::size_t count, std:
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
-            return false;
+            return Refused(put < 0 ? errno : ENOSPC);
         bytes += put;
         count -= static_cast<std::size_t>(put);
         offset += static_cast<std::uint64_t>(put);
@@ -694,10 +697,18 @@ bool CBmp32RowWriter::Rows(const std::uint8_t* rows, int firstRow, int count)
     return m_ok;
 }
 
+// A working copy the temporary folder's volume refused: the open that wanted
+// it can say where and why, not blame the picture.
+bool CBmp32RowWriter::Refused(int error)
+{
+    NoteSystemRefusal(GetFolderFromPath(m_path), error);
+    return false;
+}
+
 bool CBmp32RowWriter::Close()
 {
     const bool whole = m_ok && m_fd >= 0 && m_written == m_height;
-    const bool closed = m_fd >= 0 && ::close(m_fd) == 0;
+    const bool closed = m_fd >= 0 && (::close(m_fd) == 0 || Refused(errno));
     m_fd = -1;
     m_ok = false;
     return whole && closed;

@@ -97,7 +97,9 @@ public:
 
 private:
     bool WriteAt(const std::uint8_t* bytes, std::size_t count, std::uint64_t offset);
+    bool Refused(int error);
 
+    std::string m_path;
     int m_fd = -1;
     int m_width = 0;
     int m_height = 0;

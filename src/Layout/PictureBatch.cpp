@@ -4,6 +4,7 @@
 #include "ImageProcessing/PicturePool.h"
 #include "ImageProcessing/PixelConversion.h"
 #include "Layout/ImageFrameItem.h"
+#include "Platform/SystemRefusal.h"
 
 #include <algorithm>
 
@@ -38,7 +39,10 @@ void CPictureBatch::Add(const PictureRecipe& recipe, const std::string& path)
     auto picture = SubmitPictureTask([recipe, path, dropped] {
         if (dropped->load())
             return CPreparedPicture{};
-        return PreparePicture(recipe, path);
+        (void)TakeSystemRefusal(); // another task's, on this pool thread
+        CPreparedPicture prepared = PreparePicture(recipe, path);
+        prepared.refusal = TakeSystemRefusal();
+        return prepared;
     });
     m_queued.push_back(Entry{recipe, path, std::move(dropped), std::move(picture)});
 }
@@ -57,7 +61,10 @@ std::optional<CPreparedPicture> CPictureBatch::Take(const PictureRecipe& recipe,
     }
     Entry entry = std::move(m_queued.front());
     m_queued.pop_front();
-    return entry.picture.get();
+    CPreparedPicture prepared = entry.picture.get();
+    if (prepared.result != ImageLoadOk && !prepared.refusal.Empty())
+        NoteSystemRefusal(prepared.refusal.path, prepared.refusal.error);
+    return prepared;
 }
 
 CPictureBatchScope::CPictureBatchScope(CPictureBatch& batch) : m_previous(t_batch)

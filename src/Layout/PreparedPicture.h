@@ -9,6 +9,7 @@
 #include "ImageProcessing/ImageFile.h"
 #include "Layout/CarriedPicture.h"
 #include "Layout/WorkingFile.h"
+#include "Platform/SystemRefusal.h"
 
 #include <cstdint>
 #include <string>
@@ -60,6 +61,9 @@ struct CPreparedPicture
     // The bitmap working copy is deferred: `working` holds a copy of the
     // picture's stored file until MakeBitmapWorkingCopy makes the bitmap.
     bool bitmapDeferred = false;
+    // Where and why the system refused the working copy, for the thread that
+    // takes the picture: a note stays with the thread that made it.
+    SystemRefusal refusal;
 };
 
 // Safe on any thread: it reads `path` and writes only a new working copy.

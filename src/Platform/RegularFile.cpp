@@ -1,6 +1,7 @@
 #include "Platform/RegularFile.h"
 
 #include "Platform/AtomicFileWriter.h"
+#include "Platform/SystemRefusal.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -100,11 +101,19 @@ bool CopyRegularFile(const std::string& from, const std::string& to, CopyTarget 
                             [&](const char* data, std::size_t size) { return target.Write(data, size); }) &&
                target.Commit();
     }
+    // A refused write is noted at the target's folder: a full volume there
+    // is told as such, not taken for a fault of the source.
+    const auto refused = [&](int error) {
+        const std::size_t slash = to.find_last_of('/');
+        NoteSystemRefusal(slash == std::string::npos ? to : to.substr(0, slash + 1), error);
+        return false;
+    };
     const UniqueFd target(
         ::open(to.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
+    if (!target.IsOpen())
+        return refused(errno);
     struct stat st;
-    if (!target.IsOpen() || ::fstat(target.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        ::ftruncate(target.Get(), 0) != 0)
+    if (::fstat(target.Get(), &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(target.Get(), 0) != 0)
         return false;
     return ReadInChunks(source.Get(), [&](const char* data, std::size_t size) {
         while (size > 0) {
@@ -112,7 +121,7 @@ bool CopyRegularFile(const std::string& from, const std::string& to, CopyTarget 
             if (put < 0 && errno == EINTR)
                 continue;
             if (put <= 0)
-                return false;
+                return refused(put < 0 ? errno : ENOSPC);
             data += put;
             size -= static_cast<std::size_t>(put);
         }

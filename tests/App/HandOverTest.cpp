@@ -1,6 +1,7 @@
 #include "App/HandOverReceiver.h"
 #include "App/SingleInstance.h"
 #include "App/support/AppTestSupport.h"
+#include "Platform/ShiftJis.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ TEST_F(HandOverTest, ASecondLockFailsWhileHeldAndSucceedsAfterTheHolderIsKilled)
 
 // Sends from a helper thread, as the second process would, while this thread
 // serves the socket.
-QString SendAndReceive(SingleInstance& running, const QString& folder, const std::string& path)
+std::string SendAndReceive(SingleInstance& running, const QString& folder, const std::string& path)
 {
     QSignalSpy spy(&running, &SingleInstance::RequestReceived);
     bool sent = false;
@@ -66,21 +67,22 @@ QString SendAndReceive(SingleInstance& running, const QString& folder, const std
     sender.join();
     EXPECT_TRUE(sent);
     if (!arrived || spy.isEmpty())
-        return QStringLiteral("<nothing>");
-    return spy.takeFirst().at(0).toString();
+        return "<nothing>";
+    return spy.takeFirst().at(0).toByteArray().toStdString();
 }
 
-TEST_F(HandOverTest, PathsArriveWholeAndAnEmptyRequestOnlyRaises)
+TEST_F(HandOverTest, PathsArriveWholeAsTheirBytesAndAnEmptyRequestOnlyRaises)
 {
     SingleInstance running(dir.path());
     ASSERT_TRUE(running.TryBecomeOnlyInstance());
-    EXPECT_EQ(SendAndReceive(running, dir.path(), "no/such/Layout.zvd"),
-              QStringLiteral("no/such/Layout.zvd"));
-    const std::string longPath = "/" + std::string(299, 'a');
-    EXPECT_EQ(SendAndReceive(running, dir.path(), longPath).toStdString(), longPath);
-    EXPECT_EQ(SendAndReceive(running, dir.path(), "/写真/レイアウト.zvd"),
-              QStringLiteral("/写真/レイアウト.zvd"));
-    EXPECT_EQ(SendAndReceive(running, dir.path(), ""), QString());
+    // A card's or an old archive's Shift-JIS names are not UTF-8.
+    const std::string shiftJis = Utf8ToShiftJis("/写真/レイアウト.zvd").value();
+    ASSERT_FALSE(IsValidUtf8(shiftJis));
+    const std::string paths[] = {"no/such/Layout.zvd",   "/" + std::string(299, 'a'),
+                                 "/写真/レイアウト.zvd", shiftJis,
+                                 "/a\xff\xfe.zvd",       ""};
+    for (const std::string& path : paths)
+        EXPECT_EQ(SendAndReceive(running, dir.path(), path), path);
 }
 
 TEST_F(HandOverTest, NobodyListeningIsAFailedSend)
@@ -102,28 +104,28 @@ protected:
 
 TEST_F(ReceiverTest, ARequestOpensFromTheQueueNotInsideTheRequest)
 {
-    receiver.OnOpenFileRequest(QStringLiteral("/a.zvd"));
+    receiver.OnOpenFileRequest("/a.zvd");
     EXPECT_TRUE(opened.empty());
-    EXPECT_EQ(receiver.PendingPath(), QStringLiteral("/a.zvd"));
+    EXPECT_EQ(receiver.PendingPath(), "/a.zvd");
     QCoreApplication::processEvents();
     EXPECT_EQ(opened, (std::vector<std::string>{"/a.zvd"}));
-    EXPECT_TRUE(receiver.PendingPath().isEmpty());
+    EXPECT_TRUE(receiver.PendingPath().empty());
 }
 
 TEST_F(ReceiverTest, OfQuickRequestsTheLastOpensAndTheOthersAreReportedAfterIt)
 {
-    receiver.OnOpenFileRequest(QStringLiteral("/a.zvd"));
-    receiver.OnOpenFileRequest(QStringLiteral("/b.zvd"));
+    receiver.OnOpenFileRequest("/a.zvd");
+    receiver.OnOpenFileRequest("/b.zvd");
     // The same file twice is one request.
-    receiver.OnOpenFileRequest(QStringLiteral("/c.zvd"));
-    receiver.OnOpenFileRequest(QStringLiteral("/c.zvd"));
+    receiver.OnOpenFileRequest("/c.zvd");
+    receiver.OnOpenFileRequest("/c.zvd");
     QCoreApplication::processEvents();
     EXPECT_EQ(opened, (std::vector<std::string>{"/c.zvd"}));
     EXPECT_EQ(reported, (std::vector<std::vector<std::string>>{{"/a.zvd", "/b.zvd"}}));
     // A file replaced and then handed over again is the one opened, not reported.
-    receiver.OnOpenFileRequest(QStringLiteral("/a.zvd"));
-    receiver.OnOpenFileRequest(QStringLiteral("/b.zvd"));
-    receiver.OnOpenFileRequest(QStringLiteral("/a.zvd"));
+    receiver.OnOpenFileRequest("/a.zvd");
+    receiver.OnOpenFileRequest("/b.zvd");
+    receiver.OnOpenFileRequest("/a.zvd");
     QCoreApplication::processEvents();
     EXPECT_EQ(opened, (std::vector<std::string>{"/c.zvd", "/a.zvd"}));
     EXPECT_EQ(reported.back(), std::vector<std::string>{"/b.zvd"});
@@ -136,11 +138,11 @@ TEST_F(ReceiverTest, RequestsWhileAModalDialogIsUpOpenTheLastWhenItCloses)
         dialog.setModal(true);
         dialog.show();
         ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
-        receiver.OnOpenFileRequest(QStringLiteral("/a.zvd"));
-        receiver.OnOpenFileRequest(QStringLiteral("/b.zvd"));
+        receiver.OnOpenFileRequest("/a.zvd");
+        receiver.OnOpenFileRequest("/b.zvd");
         QCoreApplication::processEvents();
         EXPECT_TRUE(opened.empty());
-        EXPECT_EQ(receiver.PendingPath(), QStringLiteral("/b.zvd"));
+        EXPECT_EQ(receiver.PendingPath(), "/b.zvd");
         dialog.reject();
         QCoreApplication::processEvents();
     }
@@ -150,7 +152,7 @@ TEST_F(ReceiverTest, RequestsWhileAModalDialogIsUpOpenTheLastWhenItCloses)
     auto dialog = std::make_unique<QDialog>();
     dialog->setModal(true);
     dialog->show();
-    receiver.OnOpenFileRequest(QStringLiteral("/c.zvd"));
+    receiver.OnOpenFileRequest("/c.zvd");
     QCoreApplication::processEvents();
     dialog.reset();
     QCoreApplication::processEvents();
@@ -194,7 +196,7 @@ TEST_F(ReceiverTest, WhileADialogIsUpTheLastExistingOpensAndThoseGoneGoFirst)
             dialog.setModal(true);
             dialog.show();
             for (const std::string& path : c.handed)
-                receiver.OnOpenFileRequest(QString::fromStdString(path));
+                receiver.OnOpenFileRequest(path);
             QCoreApplication::processEvents();
             EXPECT_TRUE(opened.empty());
             dialog.reject();
@@ -202,7 +204,7 @@ TEST_F(ReceiverTest, WhileADialogIsUpTheLastExistingOpensAndThoseGoneGoFirst)
         }
         EXPECT_EQ(opened, c.opened);
         EXPECT_EQ(reported, c.reported);
-        EXPECT_TRUE(receiver.PendingPath().isEmpty());
+        EXPECT_TRUE(receiver.PendingPath().empty());
     }
 }
 
@@ -213,12 +215,12 @@ TEST_F(ReceiverTest, ARequestDuringAnOpenWaitsForThatOpenToEnd)
         order.push_back("open " + path);
         if (path == "/a.zvd") {
             // The open asks its question: an event loop runs inside it.
-            nested.OnOpenFileRequest(QStringLiteral("/b.zvd"));
+            nested.OnOpenFileRequest("/b.zvd");
             QCoreApplication::processEvents();
         }
         order.push_back("end " + path);
     }};
-    nested.OnOpenFileRequest(QStringLiteral("/a.zvd"));
+    nested.OnOpenFileRequest("/a.zvd");
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(order, (std::vector<std::string>{"open /a.zvd", "end /a.zvd", "open /b.zvd", "end /b.zvd"}));
@@ -226,13 +228,13 @@ TEST_F(ReceiverTest, ARequestDuringAnOpenWaitsForThatOpenToEnd)
 
 TEST_F(ReceiverTest, APathPendingWhenADialogOpenedOpensWhenItCloses)
 {
-    receiver.OnOpenFileRequest(QStringLiteral("/a.zvd"));
+    receiver.OnOpenFileRequest("/a.zvd");
     QDialog dialog;
     dialog.setModal(true);
     dialog.show();
     QCoreApplication::processEvents();
     EXPECT_TRUE(opened.empty());
-    EXPECT_EQ(receiver.PendingPath(), QStringLiteral("/a.zvd"));
+    EXPECT_EQ(receiver.PendingPath(), "/a.zvd");
     // Still up after more events: the path waits.
     QCoreApplication::processEvents();
     EXPECT_TRUE(opened.empty());
@@ -240,7 +242,7 @@ TEST_F(ReceiverTest, APathPendingWhenADialogOpenedOpensWhenItCloses)
     QCoreApplication::processEvents();
     EXPECT_EQ(opened, (std::vector<std::string>{"/a.zvd"}));
     // The next request is taken again.
-    receiver.OnOpenFileRequest(QStringLiteral("/b.zvd"));
+    receiver.OnOpenFileRequest("/b.zvd");
     QCoreApplication::processEvents();
     EXPECT_EQ(opened.size(), 2u);
 }

@@ -5,6 +5,7 @@
 #include "Core/MenuLocalization.h"
 #include "Platform/ProfileReader.h"
 
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -115,4 +116,28 @@ TEST(ShippedLocalizeIni, MainMenuLocalisesEveryEntry)
         std::string text;
         EXPECT_TRUE(script.GetMenuItem(context, 0, flag, text)) << context;
     }
+}
+
+// Every line is a section, a comment, a key with its value or blank: a line of
+// anything else (a merge's leftover marker, say) is skipped by the reader, so
+// a text beside it could go missing unnoticed.
+TEST(ShippedLocalizeIni, EveryLineIsOneTheReaderTakes)
+{
+    std::string folder;
+    ASSERT_TRUE(GetModuleFolder(folder));
+    std::ifstream file(folder + "Localize.ini", std::ios::binary);
+    ASSERT_TRUE(file);
+    std::string line;
+    int number = 0;
+    while (std::getline(file, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const bool section = line.size() > 2 && line.front() == '[' && line.back() == ']';
+        const bool comment = !line.empty() && line.front() == ';';
+        const std::size_t equals = line.find('=');
+        const bool keyed = equals != std::string::npos && equals > 0;
+        EXPECT_TRUE(line.empty() || section || comment || keyed) << "line " << number << ": " << line;
+    }
+    EXPECT_GT(number, 100);
 }

@@ -8,6 +8,8 @@
 #include "App/AppSettings.h"
 #include "App/MainFrame.h"
 #include "App/MainMenu.h"
+#include "App/MessageBoxes.h"
+#include "App/SettingsWriter.h"
 #include "App/ZAVEditorDoc.h"
 #include "Core/ProgramLog.h"
 #include "Core/support/ScopedEnv.h"
@@ -27,6 +29,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -130,11 +133,18 @@ TEST_F(FileMessagesTest, ASaveOnAFullDiskNamesTheFileAndTheFolderThatRefused)
     DrawLine(*this, 0.3, 0.7, 0.7, 0.8);
     const std::string folder = fs::path(path).parent_path().string();
     ForgetMessages();
+    const QString settingsText = LocalizedMessageText(kSettingsNotSavedText);
     {
         const FullDisk full;
         Choose(ID_FILE_SAVE);
+        QCoreApplication::processEvents();
     }
-    ASSERT_EQ(Messages().size(), 1u) << AllMessages(*this);
+    // The disk refuses the settings the save changed too, and says so once.
+    const auto settings = std::count_if(Messages().begin(), Messages().end(), [&](const RecordedMessage& m) {
+        return m.text.startsWith(settingsText) && m.text.contains(SystemErrorText(EFBIG).c_str());
+    });
+    EXPECT_EQ(settings, 1) << AllMessages(*this);
+    ASSERT_EQ(Messages().size() - settings, 1u) << AllMessages(*this);
     // The program's own staging beside the file is not shown: its folder is.
     EXPECT_EQ(Below(*this, kSaveFailedText), path + "\n" + folder + ": " + SystemErrorText(EFBIG))
         << AllMessages(*this);
@@ -228,7 +238,7 @@ protected:
     }
     void HandOverNow(const std::string& path)
     {
-        HandOver(path, [&] { return Frame().HandOver().PendingPath().toStdString() == path; });
+        HandOver(path, [&] { return Frame().HandOver().PendingPath() == path; });
     }
     bool Opened(const std::string& path, std::size_t lines) { return OpenedLinesLayout(*this, path, lines); }
 };

@@ -4,12 +4,16 @@
 #include "App/MainMenu.h"
 #include "App/ZAVEditorDoc.h"
 #include "Core/TempFolders.h"
+#include "EndToEnd/support/Commands.h"
 #include "EndToEnd/support/RecordedMessages.h"
 #include "EndToEnd/support/RefusingDisk.h"
 #include "EndToEnd/support/SavedFiles.h"
 #include "EndToEnd/support/Scenario.h"
+#include "Layout/BackgroundImageFrameItem.h"
 #include "Layout/LineItem.h"
 #include "Platform/SystemRefusal.h"
+
+#include <QImage>
 
 #include <cerrno>
 #include <filesystem>
@@ -105,6 +109,46 @@ TEST_F(FullVolumeReasonsTest, APackageOpenedWithTheTemporaryVolumeFullSaysSoAndW
     EXPECT_TRUE(Messages().empty()) << AllMessages(*this);
     EXPECT_EQ(Document().GetPathName(), path);
     EXPECT_EQ(ItemsOf<CLineItem>(Layout()).size(), 1u);
+}
+
+TEST_F(FullVolumeReasonsTest, ALayoutOpenedWithTheTemporaryVolumeFullNamesItsFolderAndTheReason)
+{
+    StartProgram();
+    NewPostcardLayout(*this);
+    const std::string pictures = ScratchFolder() + "backs";
+    fs::create_directories(pictures);
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(QString::fromStdString(pictures + "/picture.bmp"), "BMP"));
+    Choose(commands::kBackgroundTool);
+    RunWithModals([&] { Drag(OnPage(0.1, 0.1), OnPage(0.9, 0.9)); }, {ChoosePicture(pictures)});
+    ASSERT_EQ(ItemsOf<CBackgroundImageFrameItem>(Layout()).size(), 1u);
+    const std::string path = SaveLayout(*this, SaveTarget::EditorDocument, "fullopen");
+    ASSERT_FALSE(path.empty()) << AllMessages(*this);
+    StartProgram();
+    ForgetMessages();
+    // The pictures' working copies go here: the volume under them is full.
+    const std::string working = GetTempImageFolder(true);
+    const std::string folder = working.substr(0, working.size() - 1);
+    {
+        const SmallVolume volume(folder);
+        if (!volume.Mounted())
+            GTEST_SKIP() << "this system does not let the test mount a volume";
+        volume.Fill();
+        EXPECT_FALSE(App().OpenDocumentFile(path));
+    }
+    ASSERT_EQ(Messages().size(), 1u) << AllMessages(*this);
+    const std::optional<std::string> below = Below(*this, kTempFolderRefusedText);
+    ASSERT_TRUE(below) << AllMessages(*this);
+    EXPECT_EQ(below->substr(0, path.size() + 1), path + "\n") << *below;
+    EXPECT_NE(below->find(folder), std::string::npos) << *below;
+    EXPECT_NE(below->find(SystemErrorText(ENOSPC)), std::string::npos) << *below;
+    // With room again the layout opens with its picture.
+    ForgetMessages();
+    StartProgram(path);
+    EXPECT_TRUE(Messages().empty()) << AllMessages(*this);
+    EXPECT_EQ(Document().GetPathName(), path);
+    EXPECT_EQ(ItemsOf<CBackgroundImageFrameItem>(Layout()).size(), 1u);
 }
 
 } // namespace

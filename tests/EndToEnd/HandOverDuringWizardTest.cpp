@@ -51,9 +51,8 @@ protected:
 TEST_F(HandOverDuringWizardTest, AFileHandedOverWhileTheWizardIsUpOpensWhenItIsCancelled)
 {
     const std::string path = SavedLayout("handed", 2);
-    StartWithWizard(
-        [&] { HandOver(path, [&] { return Frame().HandOver().PendingPath().toStdString() == path; }); },
-        [](QWizard& wizard) { wizard.reject(); });
+    StartWithWizard([&] { HandOver(path, [&] { return Frame().HandOver().PendingPath() == path; }); },
+                    [](QWizard& wizard) { wizard.reject(); });
     EXPECT_TRUE(QTest::qWaitFor([&] { return Opened(path, 2); }, 10000))
         << "the document is " << Document().GetPathName();
     EXPECT_TRUE(Messages().empty()) << Messages().front().text.toStdString();
@@ -66,8 +65,8 @@ TEST_F(HandOverDuringWizardTest,
     const std::string last = SavedLayout("last", 3);
     StartWithWizard(
         [&] {
-            HandOver(first, [&] { return Frame().HandOver().PendingPath().toStdString() == first; });
-            HandOver(last, [&] { return Frame().HandOver().PendingPath().toStdString() == last; });
+            HandOver(first, [&] { return Frame().HandOver().PendingPath() == first; });
+            HandOver(last, [&] { return Frame().HandOver().PendingPath() == last; });
         },
         [](QWizard& wizard) {
             // The start page, then the paper page's Finish: a new layout.

@@ -16,11 +16,16 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -162,13 +167,24 @@ void ProgramTest::HandOver(const std::string& path, const std::function<bool()>&
     // The installed program itself, started again: it finds this one by the
     // lock and the socket in the user's temporary folder, hands the file over
     // and waits for this one's answer, so it must run beside this process.
-    QProcess second;
-    second.start(QStringLiteral(ZAV_EDITOR_PROGRAM), {QString::fromStdString(path)});
-    ASSERT_TRUE(second.waitForStarted()) << "the second start did not run";
-    WaitUntil([&] { return second.state() == QProcess::NotRunning && taken(); }, "the handed-over file");
-    if (second.state() != QProcess::NotRunning) {
-        second.kill();
-        second.waitForFinished();
+    // Started with the path's own bytes, as a file manager does: a name need
+    // not be UTF-8, which a QProcess argument could not carry.
+    const std::string program = ZAV_EDITOR_PROGRAM;
+    std::vector<char*> arguments{const_cast<char*>(program.c_str()), const_cast<char*>(path.c_str()),
+                                 nullptr};
+    pid_t second = -1;
+    ASSERT_EQ(posix_spawn(&second, program.c_str(), nullptr, nullptr, arguments.data(), environ), 0)
+        << "the second start did not run";
+    bool ended = false;
+    const auto hasEnded = [&] {
+        if (!ended)
+            ended = waitpid(second, nullptr, WNOHANG) == second;
+        return ended;
+    };
+    WaitUntil([&] { return hasEnded() && taken(); }, "the handed-over file");
+    if (!hasEnded()) {
+        kill(second, SIGKILL);
+        waitpid(second, nullptr, 0);
         ADD_FAILURE() << "the second start did not end";
     }
 }
