@@ -2,7 +2,8 @@
 """Draws bitmaps/528.png, the paper page's side picture for landscape paper,
 from bitmaps/409.png (the one for portrait paper): the same background, the
 page lying on its long side about the same centre, its photo widened to the
-page's new shape."""
+page's new shape. The sun is taken out before the widening and put back at
+its place, scaled the same both ways, so that it stays round."""
 import os
 import struct
 import zlib
@@ -10,6 +11,7 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 BORDER = (90, 90, 90)
 WHITE = (255, 255, 255)
+SUN = (0xFA, 0xC8, 0x3C)
 
 
 def read_png(path):
@@ -86,9 +88,26 @@ def main():
     sw, sh = photo[2] - photo[0], photo[3] - photo[1]
     dw = ph - 2 * margin
     dh = round((pw - margin) * (photo[3] - page[1]) / ph) - margin
+    sun = bounds(rows, lambda x, y, px: px == SUN)
+
+    def without_sun(x, y):
+        # The sky is one colour across each row.
+        return rows[y][sun[0] - 1] if rows[y][x] == SUN else rows[y][x]
+
     for y in range(dh):
         for x in range(dw):
-            out[top + margin + y][left + margin + x] = rows[photo[1] + y * sh // dh][photo[0] + x * sw // dw]
+            out[top + margin + y][left + margin + x] = without_sun(photo[0] + x * sw // dw, photo[1] + y * sh // dh)
+    # The page's shorter side decides the sun's size, as it does the photo's height.
+    scale = dh / sh
+    uw, uh = sun[2] - sun[0], sun[3] - sun[1]
+    tw, th = max(1, round(uw * scale)), max(1, round(uh * scale))
+    cx = (sun[0] + uw / 2 - photo[0]) * dw / sw
+    cy = (sun[1] + uh / 2 - photo[1]) * dh / sh
+    x0, y0 = round(cx - tw / 2), round(cy - th / 2)
+    for y in range(th):
+        for x in range(tw):
+            if rows[sun[1] + (2 * y + 1) * uh // (2 * th)][sun[0] + (2 * x + 1) * uw // (2 * tw)] == SUN:
+                out[top + margin + y0 + y][left + margin + x0 + x] = SUN
     write_png(os.path.join(HERE, 'bitmaps', '528.png'), out)
 
 

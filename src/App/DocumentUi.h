@@ -29,6 +29,9 @@ public:
                                     const std::string& fileToOpen) = 0;
     // False on Cancel.
     virtual bool RunHeaderInfoDialog(CZAVEditorDoc& document, QWidget* parent) = 0;
+    // Before the layout is saved as `path`, a kind that keeps none of the
+    // photos its frames hold: true to save all the same.
+    virtual bool AskSaveWithoutPhotos(const std::string& path) = 0;
     // The chosen path, or nothing when the user cancelled.
     virtual std::optional<std::string> RunSaveFileDialog(QWidget* parent, const std::string& title,
                                                          const std::string& filter,

@@ -10,11 +10,16 @@
 #include <QIdentityProxyModel>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -52,13 +57,16 @@ constexpr std::array<WordChange, 1> kWordChanges{{
 
 // The units of a file's size, smallest first (bytes, then steps of 1024).
 constexpr int kSizeUnitsTextId = 3462;
+constexpr int kNameColumn = 0;
 constexpr int kSizeColumn = 1;
+constexpr int kDateColumn = 3;
 
-// The file dialogs' size column in the program's units.
-class SizeWordsModel : public QIdentityProxyModel
+// The file dialogs' size column in the program's units, and their dates in
+// the default locale: the file system model writes them in the user's.
+class FileWordsModel : public QIdentityProxyModel
 {
 public:
-    SizeWordsModel(QStringList units, QObject* parent)
+    FileWordsModel(QStringList units, QObject* parent)
         : QIdentityProxyModel(parent), m_units(std::move(units))
     {
     }
@@ -66,10 +74,12 @@ public:
     QVariant data(const QModelIndex& index, int role) const override
     {
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-        if (role != Qt::DisplayRole || index.column() != kSizeColumn || !files)
+        if (role != Qt::DisplayRole || !files)
             return QIdentityProxyModel::data(index, role);
         const QModelIndex source = mapToSource(index);
-        if (files->isDir(source))
+        if (index.column() == kDateColumn)
+            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        if (index.column() != kSizeColumn || files->isDir(source))
             return QIdentityProxyModel::data(index, role);
         return FileSizeText(files->size(source), m_units);
     }
@@ -78,23 +88,56 @@ private:
     QStringList m_units;
 };
 
-// Gives every file dialog of Qt's own widgets the program's size units as it
-// is first shown, wherever in the program it was made.
-class SizeWordsInstaller : public QObject
+// Each column but the name as wide as the widest of its texts once a folder
+// has been read; the name keeps what is left.
+void FitColumns(QTreeView& view)
+{
+    const QAbstractItemModel* model = view.model();
+    if (!model)
+        return;
+    for (int column = 0; column < model->columnCount(view.rootIndex()); ++column)
+        if (column != kNameColumn && !view.isColumnHidden(column))
+            view.resizeColumnToContents(column);
+}
+
+// Gives every file dialog of Qt's own widgets the program's size units, the
+// default locale's dates and columns that fit, as it is first shown, wherever
+// in the program it was made.
+class FileWordsInstaller : public QObject
 {
 public:
-    SizeWordsInstaller(QStringList units, QObject* parent) : QObject(parent), m_units(std::move(units)) {}
+    FileWordsInstaller(QStringList units, QObject* parent) : QObject(parent), m_units(std::move(units)) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show)
             if (auto* dialog = qobject_cast<QFileDialog*>(watched);
-                dialog && !dynamic_cast<SizeWordsModel*>(dialog->proxyModel()))
-                dialog->setProxyModel(new SizeWordsModel(m_units, dialog));
+                dialog && !dynamic_cast<FileWordsModel*>(dialog->proxyModel()))
+                Install(*dialog);
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    void Install(QFileDialog& dialog)
+    {
+        dialog.setProxyModel(new FileWordsModel(m_units, &dialog));
+        auto* files = dialog.findChild<QFileSystemModel*>();
+        auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!files || !view)
+            return;
+        // Sizes and types come in batches after the folder's names: one
+        // fitting after each burst, over the rows the view shows.
+        auto* fitting = new QTimer(view);
+        fitting->setSingleShot(true);
+        fitting->setInterval(0);
+        QObject::connect(fitting, &QTimer::timeout, view, [view] { FitColumns(*view); });
+        const auto fit = [fitting] { fitting->start(); };
+        QObject::connect(files, &QFileSystemModel::directoryLoaded, fitting, fit);
+        QObject::connect(files, &QAbstractItemModel::dataChanged, fitting, fit);
+        QObject::connect(files, &QAbstractItemModel::rowsInserted, fitting, fit);
+        fit();
+    }
+
     QStringList m_units;
 };
 
@@ -110,6 +153,21 @@ public:
             if (language == change.language)
                 m_changes.push_back(change);
     }
+    ~QtBaseTranslator() override
+    {
+        if (m_previousLocale)
+            QLocale::setDefault(*m_previousLocale);
+    }
+    QtBaseTranslator(const QtBaseTranslator&) = delete;
+    QtBaseTranslator& operator=(const QtBaseTranslator&) = delete;
+
+    // The language's locale is the default while the translation is installed.
+    void SetDefaultLocale(const QLocale& locale)
+    {
+        if (!m_previousLocale)
+            m_previousLocale = QLocale();
+        QLocale::setDefault(locale);
+    }
 
     QString translate(const char* context, const char* sourceText, const char* disambiguation,
                       int n) const override
@@ -124,6 +182,7 @@ public:
 
 private:
     std::vector<WordChange> m_changes;
+    std::optional<QLocale> m_previousLocale;
 };
 
 } // namespace
@@ -161,19 +220,33 @@ std::unique_ptr<QTranslator> InstallQtTranslation(const std::string& localizeIni
     const std::string language = ProgramLanguage(localizeIniPath);
     if (language.empty() || !QCoreApplication::instance())
         return nullptr;
-    std::unique_ptr<QTranslator> translator = std::make_unique<QtBaseTranslator>(language);
+    auto translator = std::make_unique<QtBaseTranslator>(language);
     if (!translator->load(QStringLiteral("qtbase_") + QString::fromStdString(language),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return nullptr;
     if (!QCoreApplication::installTranslator(translator.get()))
         return nullptr;
+    translator->SetDefaultLocale(QLocale(QString::fromStdString(language)));
     std::string units;
     CLocalizeScript(localizeIniPath).GetCaption(kSizeUnitsTextId, units);
     const QStringList unitList = QString::fromStdString(units).split(QLatin1Char(','));
     if (unitList.size() >= 2 && qobject_cast<QApplication*>(QCoreApplication::instance())) {
         // A child of the translation, so that both go together.
-        auto* installer = new SizeWordsInstaller(unitList, translator.get());
+        auto* installer = new FileWordsInstaller(unitList, translator.get());
         QCoreApplication::instance()->installEventFilter(installer);
     }
     return translator;
+}
+
+void NameFontsInProgramLanguage(const std::string& localizeIniPath)
+{
+    std::string language = ProgramLanguage(localizeIniPath);
+    if (language.empty())
+        return;
+    // The font configuration's language tags: "zh-cn", not "zh_CN".
+    for (char& c : language)
+        c = c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Read once, at the font configuration's first use: each family is then
+    // listed under its name in this language first.
+    ::setenv("FC_LANG", language.c_str(), 1);
 }

@@ -8,6 +8,8 @@
 #include "Core/Path.h"
 #include "Core/ProgramLog.h"
 #include "Core/SystemFolders.h"
+#include "Layout/InsertImageFrameItem.h"
+#include "Layout/LayoutManager.h"
 #include "Platform/FileSystem.h"
 #include "Platform/ProfileReader.h"
 #include "Save/StagedSave.h"
@@ -263,4 +265,15 @@ int CheckSaveDestination(const SaveDestinationContext& context, std::string_view
         if (IsReadOnlyFile(variant))
             return Refuse(full, 198, SaveDestinationReadOnly, variant);
     return SaveDestinationOk;
+}
+
+bool SaveDropsPhotos(const CLayoutManager& layout, const std::string& path)
+{
+    if (!EndsWithNoCase(path, ".usd") && !EndsWithNoCase(path, ".fdp"))
+        return false;
+    for (const auto& item : layout.GetItems())
+        if (const auto* frame = dynamic_cast<const CInsertImageFrameItem*>(item.get());
+            frame && !frame->GetImageFileName().empty())
+            return true;
+    return false;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+class CLayoutManager;
 class ILayoutFolderServices;
 class QWidget;
 
@@ -63,6 +64,10 @@ std::vector<std::string> CameraVariantScriptPaths(const std::string& folder, con
 std::string FormatCharMessage(std::string_view format, std::string_view character);
 // The eighth character of a name (the one text 207 names); empty when shorter.
 std::string EighthCharacter(const std::string& name);
+
+// Whether saving the layout as `path` loses photos its frames hold: a layout
+// script and a packaged frame file keep their photo frames empty.
+bool SaveDropsPhotos(const CLayoutManager& layout, const std::string& path);
 
 bool EndsWithNoCase(std::string_view text, std::string_view ending);
 std::string AsciiLower(std::string text);

@@ -519,6 +519,9 @@ int CZAVEditorDoc::SaveByKind(const std::string& path, const std::string& extens
 
 bool CZAVEditorDoc::OnSaveDocument(const std::string& path)
 {
+    // Asked before anything is written: the layout stays modified when the user keeps the photos.
+    if (SaveDropsPhotos(m_layout, path) && !m_ui.AskSaveWithoutPhotos(path))
+        return false;
     const WaitCursor wait;
     const FailedCheckTrail trail;
     const std::string extension = GetFileExtension(path);

@@ -1,4 +1,6 @@
 // The editor program: the application object, the editor, its event loop.
+#include "App/QtTranslation.h"
+#include "Core/Files.h"
 #include "Dialogs/EditorProgram.h"
 
 #include <QApplication>
@@ -9,6 +11,9 @@
 
 int main(int argc, char* argv[])
 {
+    std::string programFolder;
+    if (GetModuleFolder(programFolder))
+        NameFontsInProgramLanguage(programFolder + "Localize.ini");
     QApplication application(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/icon.png")));
     QApplication::setQuitOnLastWindowClosed(true);

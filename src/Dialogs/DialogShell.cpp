@@ -20,9 +20,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include <cassert>
 #include <cstdint>
+#include <utility>
 
 CLayoutManager* IDialogShell::GetLayoutManager()
 {
@@ -118,19 +120,60 @@ void AppDialogShell::ShowMessageText(const std::string& text, unsigned type)
     ShowMessage(owner, QString::fromStdString(text), QString::fromStdString(caption), type);
 }
 
-std::optional<std::string> AppDialogShell::ChooseOpenFile(QWidget* parent, const std::string& filterName,
-                                                          const std::string& patterns)
+namespace {
+
+// Asks the taker about a chosen file before it closes.
+class TakingFileDialog : public QFileDialog
 {
-    QFileDialog dialog(parent);
+public:
+    TakingFileDialog(QWidget* parent, IDialogShell::FileTaker take)
+        : QFileDialog(parent), m_take(std::move(take))
+    {
+        // The platform's own dialog could not be kept open on a refusal.
+        setOption(QFileDialog::DontUseNativeDialog, true);
+    }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        // A folder typed into the name field is opened, as the dialog itself does.
+        if (m_take && files.size() == 1 && QFileInfo(files.front()).isFile()) {
+            if (!m_take(files.front().toStdString()))
+                return;
+            m_taken = files.front();
+        }
+        QFileDialog::accept();
+    }
+
+    // The file taken; the selection may still hold a refused one.
+    QString Chosen() const
+    {
+        if (!m_taken.isEmpty())
+            return m_taken;
+        const QStringList files = selectedFiles();
+        return files.isEmpty() ? QString() : files.front();
+    }
+
+private:
+    IDialogShell::FileTaker m_take;
+    QString m_taken;
+};
+
+} // namespace
+
+std::optional<std::string> AppDialogShell::ChooseOpenFile(QWidget* parent, const std::string& filterName,
+                                                          const std::string& patterns, const FileTaker& take)
+{
+    TakingFileDialog dialog(parent, take);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::ReadOnly, true);
     // The file system's case must not hide "PHOTO.JPG": the patterns spell both cases.
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     dialog.setNameFilter(QString::fromStdString(filterName + " (" + CaseBlindWildcards(patterns) + ")"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.Chosen().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().front().toStdString();
+    return dialog.Chosen().toStdString();
 }
 
 bool IDialogShell::NewSingleLayout(int paperSize, int direction, int margin)

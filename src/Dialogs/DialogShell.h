@@ -8,6 +8,7 @@
 #include <QFont>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,8 +71,11 @@ public:
     virtual void ShowMessageText(const std::string& text, unsigned type) = 0;
     // The platform's open-file dialog for one existing file; nothing when cancelled.
     // `patterns` is a list such as "*.bmp;*.jpg", matched without regard to case.
+    // `take`, when given, takes a chosen file or refuses it (telling why
+    // itself); a refused file keeps the dialog open for another choice.
+    using FileTaker = std::function<bool(const std::string& path)>;
     virtual std::optional<std::string> ChooseOpenFile(QWidget* parent, const std::string& filterName,
-                                                      const std::string& patterns) = 0;
+                                                      const std::string& patterns, const FileTaker& take) = 0;
     // The new-layout wizard's pages make the active document a new layout
     // through these; false (or nothing done) without a document.
     virtual bool NewSingleLayout(int paperSize, int direction, int margin);
@@ -140,7 +144,7 @@ public:
                                  const std::string& below, unsigned type) override;
     void ShowMessageText(const std::string& text, unsigned type) override;
     std::optional<std::string> ChooseOpenFile(QWidget* parent, const std::string& filterName,
-                                              const std::string& patterns) override;
+                                              const std::string& patterns, const FileTaker& take) override;
 
     // --- The tool box and the paper-mode bar ---
     void RouteCommand(int id) override;

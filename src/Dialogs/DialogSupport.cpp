@@ -47,6 +47,19 @@ void ShowRangeMessage(IDialogShell& shell, const std::string& lower, const std::
     shell.ShowMessageText(FormatRangeText(LocalizedText(shell, 164), lower, upper), MB_ICONSTOP);
 }
 
+void ShowPictureRefusal(IDialogShell& shell, int textId, const std::string& path, int width, int height)
+{
+    // "The picture's size: %s x %s pixels".
+    constexpr int kPictureSizeTextId = 3461;
+    std::string text = LocalizedText(shell, textId) + "\n\n" + path;
+    if (width > 0 && height > 0) {
+        text += '\n';
+        text += FormatRangeText(LocalizedText(shell, kPictureSizeTextId), std::to_string(width),
+                                std::to_string(height));
+    }
+    shell.ShowMessageText(text, MB_ICONSTOP);
+}
+
 float LayoutToUnit(int length, int unit)
 {
     auto value = static_cast<float>(length);

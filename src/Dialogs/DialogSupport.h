@@ -21,6 +21,9 @@ std::string LocalizedText(IDialogShell& shell, int textId);
 std::string FormatRangeText(std::string text, const std::string& lower, const std::string& upper);
 // Text 164 with the bounds, with the stop icon.
 void ShowRangeMessage(IDialogShell& shell, const std::string& lower, const std::string& upper);
+// A chosen picture refused with text `textId`: the text, the picture's file
+// and, when the reader found one, its size, with the stop icon.
+void ShowPictureRefusal(IDialogShell& shell, int textId, const std::string& path, int width, int height);
 
 // Display units: 0 pixels (layout units), 1 millimetres, 2 inches, at 360 per inch.
 constexpr int kUnitPixels = 0;

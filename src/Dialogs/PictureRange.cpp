@@ -112,3 +112,12 @@ RECT PlaceInsideWorkArea(const RECT& window, const RECT& workArea)
     const int top = place(window.top, window.bottom, workArea.top, workArea.bottom);
     return RECT{left, top, left + window.Width(), top + window.Height()};
 }
+
+SIZE GrowthToShowPicture(SIZE picture, int zoom, SIZE view, SIZE room)
+{
+    const auto grow = [zoom](int side, int shown, int spare) {
+        const std::int64_t needed = (std::int64_t{std::max(side, 0)} * zoom + 99) / 100 - shown;
+        return static_cast<int>(std::clamp<std::int64_t>(needed, 0, std::max(spare, 0)));
+    };
+    return SIZE{grow(picture.cx, view.cx, room.cx), grow(picture.cy, view.cy, room.cy)};
+}

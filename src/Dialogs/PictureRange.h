@@ -33,3 +33,7 @@ RangeVerdict CheckPictureRange(const RECT& range);
 
 // A stored window rectangle moved into the work area, its size kept.
 RECT PlaceInsideWorkArea(const RECT& window, const RECT& workArea);
+
+// How much a view of `view` must grow to show the whole picture at `zoom`
+// percent, each way no more than `room` allows (nothing where it fits).
+SIZE GrowthToShowPicture(SIZE picture, int zoom, SIZE view, SIZE room);

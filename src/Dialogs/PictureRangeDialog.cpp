@@ -11,8 +11,10 @@
 #include "Platform/DialogLayoutTarget.h"
 
 #include <QButtonGroup>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 
 #include <array>
@@ -138,6 +140,7 @@ void CPictureRangeDialog::InitDialog()
     m_view->SetMode(m_mode);
 
     PlaceWindow();
+    GrowToShowWholePicture();
 
     const SIZE picture = m_view->Geometry().GetPictureSize();
     if (const int zoom = Last().ZoomFor(m_item->GetImageFileName()); zoom > 0)
@@ -145,6 +148,31 @@ void CPictureRangeDialog::InitDialog()
     else
         m_view->FitZoom();
     m_initialised = true;
+}
+
+void CPictureRangeDialog::GrowToShowWholePicture()
+{
+    QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const CPictureViewGeometry& geometry = m_view->Geometry();
+    // A photo of either shape, whole at the smallest step.
+    const SIZE growth = GrowthToShowPicture(
+        geometry.GetPictureSize(), geometry.ZoomSteps().front(), SIZE{m_view->width(), m_view->height()},
+        SIZE{area.width() - frame.width() - width(), area.height() - frame.height() - height()});
+    if (growth.cx <= 0 && growth.cy <= 0)
+        return;
+    resize(width() + growth.cx, height() + growth.cy);
+    const QRect grown = frameGeometry();
+    const RECT placed = PlaceInsideWorkArea(
+        RECT{grown.left(), grown.top(), grown.left() + grown.width(), grown.top() + grown.height()},
+        RECT{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()});
+    move(placed.left, placed.top);
+    LayoutControls();
 }
 
 Rect CPictureRangeDialog::ReadWindowRect() const

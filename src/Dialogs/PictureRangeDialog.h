@@ -48,6 +48,8 @@ protected:
 
 private:
     void InitDialog();
+    // Grown, within the screen, until the view shows the picture whole at its smallest zoom.
+    void GrowToShowWholePicture();
     void OnModeCommand();
     void Remember();
 

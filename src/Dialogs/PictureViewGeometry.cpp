@@ -130,6 +130,25 @@ void CPictureViewGeometry::CentreOn(POINT picture)
     centre(m_y, picture.y, m_client.cy);
 }
 
+void CPictureViewGeometry::KeepInSight(const RECT& picture)
+{
+    const auto keep = [this](PictureViewAxis& axis, int low, int high, int client) {
+        if (!axis.barShown || high <= low)
+            return;
+        const std::int64_t visible = CeilDiv(std::int64_t{client} * 100, m_zoom);
+        std::int64_t origin = axis.origin;
+        const bool fits = high - low <= visible;
+        // Whole, or filling the client: the near edge where the far one would go out.
+        if (fits ? origin > low : origin < low)
+            origin = low;
+        else if (fits ? origin + visible < high : origin + visible > high)
+            origin = high - visible;
+        axis.origin = std::clamp(ToInt(origin), 0, axis.MaxPosition());
+    };
+    keep(m_x, picture.left, picture.right, m_client.cx);
+    keep(m_y, picture.top, picture.bottom, m_client.cy);
+}
+
 bool CPictureViewGeometry::ScrollTo(bool vertical, int position)
 {
     PictureViewAxis& axis = vertical ? m_y : m_x;

@@ -54,6 +54,9 @@ public:
     int FitZoom() const;
     // The origin that puts the picture point in the middle of the client, per shown bar.
     void CentreOn(POINT picture);
+    // The origin moved as little as it takes to show the picture rectangle
+    // whole, or, where it is larger than the client, to show nothing beside it.
+    void KeepInSight(const RECT& picture);
 
     const PictureViewAxis& Horizontal() const { return m_x; }
     const PictureViewAxis& Vertical() const { return m_y; }

@@ -133,11 +133,18 @@ void CRangePictureView::GetRange(RECT* range) const
 
 void CRangePictureView::SetZoom(int zoom, int pictureX, int pictureY)
 {
+    ApplyZoom(zoom, POINT{pictureX, pictureY}, nullptr);
+}
+
+void CRangePictureView::ApplyZoom(int zoom, POINT centre, const RECT* keepInSight)
+{
     m_geometry.SetZoom(zoom);
     const bool updates = updatesEnabled();
     setUpdatesEnabled(false);
     UpdateClient();
-    m_geometry.CentreOn(POINT{pictureX, pictureY});
+    m_geometry.CentreOn(centre);
+    if (keepInSight)
+        m_geometry.KeepInSight(*keepInSight);
     SyncBars();
     setUpdatesEnabled(updates);
     OnSize();
@@ -279,7 +286,8 @@ void CRangePictureView::RenderAll()
         // Shrunk as the page shrinks a picture, so that fine detail looks as it does there.
         CFittedPictureRows shown;
         try {
-            ShowPartReduced(shown, m_pixels.get(), nullptr, 0, picture.cx, picture.cy, visible, SIZE{width, height});
+            ShowPartReduced(shown, m_pixels.get(), nullptr, 0, picture.cx, picture.cy, visible,
+                            SIZE{width, height});
         } catch (int) {
             BoolCheck(0, ErrorIdReported);
         }
@@ -287,8 +295,9 @@ void CRangePictureView::RenderAll()
                                       shown.Pixels().data(), SRCCOPY);
         return;
     }
-    m_offscreen.StretchDIBitsFrom(x, y, width, height, visible.left, picture.cy - visible.bottom, visible.Width(),
-                                  visible.Height(), 32, picture.cx, picture.cy, m_pixels.get(), SRCCOPY);
+    m_offscreen.StretchDIBitsFrom(x, y, width, height, visible.left, picture.cy - visible.bottom,
+                                  visible.Width(), visible.Height(), 32, picture.cx, picture.cy,
+                                  m_pixels.get(), SRCCOPY);
 }
 
 void CRangePictureView::RenderArea(const RECT& area)
@@ -439,7 +448,12 @@ void CRangePictureView::ZoomAt(POINT at, int zoom)
     if (zoom == m_geometry.GetZoom())
         return;
     const POINT centre = m_geometry.ClientToPicture(at);
-    SetZoom(zoom, centre.x, centre.y);
+    // The chosen range stays in sight; without one, what was in the middle.
+    const RECT visible = m_geometry.VisiblePictureRect();
+    const POINT middle{visible.left + (visible.right - visible.left) / 2,
+                       visible.top + (visible.bottom - visible.top) / 2};
+    const RECT keep = m_range.IsEmpty() ? RECT{middle.x, middle.y, middle.x + 1, middle.y + 1} : m_range;
+    ApplyZoom(zoom, centre, &keep);
 }
 
 void CRangePictureView::mousePressEvent(QMouseEvent* event)

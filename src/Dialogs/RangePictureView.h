@@ -107,7 +107,9 @@ private:
     void XorOutline(const RECT& client);
     RECT BandOutline(const Rect& band) const;
     void ChooseRange(POINT at);
+    // The clicked point in the middle, as far as what must stay in sight allows.
     void ZoomAt(POINT at, int zoom);
+    void ApplyZoom(int zoom, POINT centre, const RECT* keepInSight);
     void SetSquare(bool square);
     void UpdateCursor(QPoint at);
     const QCursor& CursorFor(CursorKind kind);

@@ -24,8 +24,6 @@ constexpr int kTreeId = 1320;
 constexpr int kListId = 1302;
 constexpr int kIconId = 261;
 constexpr int kMargin = 10;
-// "The picture's size: %s x %s pixels".
-constexpr int kPictureSizeTextId = 3461;
 
 QRect ToQRect(const Rect& rect)
 {
@@ -146,13 +144,7 @@ void CSelectImageDialog::TakeSelectedFile()
 
 void CSelectImageDialog::ShowRefusal(const PictureRefusal& refusal)
 {
-    std::string text = LocalizedText(m_shell, refusal.textId) + "\n\n" + m_chosenPath;
-    if (refusal.size.cx > 0 && refusal.size.cy > 0) {
-        text += '\n';
-        text += FormatRangeText(LocalizedText(m_shell, kPictureSizeTextId), std::to_string(refusal.size.cx),
-                                std::to_string(refusal.size.cy));
-    }
-    m_shell.ShowMessageText(text, MB_ICONSTOP);
+    ShowPictureRefusal(m_shell, refusal.textId, m_chosenPath, refusal.size.cx, refusal.size.cy);
 }
 
 void CSelectImageDialog::accept()

@@ -28,7 +28,6 @@
 namespace {
 
 constexpr int kDefaultInsertPicture = 520;
-constexpr int kUserImageMode = 1;
 
 class PreviewPane : public QWidget
 {
@@ -161,7 +160,7 @@ void CSetEnvDialog::OnInitDialog()
     m_path = document ? document->GetInsertFramePrototype().GetImageFileName() : std::string();
     if (LoadPreview(m_path, false) != PreviewOk) {
         m_path.clear();
-        if (m_mode == kUserImageMode)
+        if (m_mode == CSetEnvDialog::kUserPictureMode)
             m_mode = 0;
     }
     m_opening->setChecked(m_showOpening != 0);
@@ -179,26 +178,33 @@ int CSetEnvDialog::LoadPreview(const std::string& path, bool messages)
     SIZE size{0, 0};
     double scale = 1.0;
     const SIZE maximum{kMaxPictureSide, kMaxPictureSide};
+    // Into a picture of its own: a refused one leaves the preview of the picture before it.
+    CImage loaded;
     const int code =
-        m_preview.LoadFileScaled(path, box.width(), box.height(), &size, &scale, 0xFFFFFF, 0, &maximum);
+        loaded.LoadFileScaled(path, box.width(), box.height(), &size, &scale, 0xFFFFFF, 0, &maximum);
     int refusal = PreviewOk;
     // The insert-photo frames' own limits: a picture taken here is one every
     // frame it goes into accepts.
     if (IsPictureTooLarge(size.cx, size.cy))
         refusal = TooLarge;
-    else if (code != ImageFileOk || !m_preview.IsValid() || size.cx < 1 || size.cy < 1)
+    else if (code != ImageFileOk || !loaded.IsValid() || size.cx < 1 || size.cy < 1)
         refusal = Unreadable;
     // The shape before the size: a long strip is refused as such, even when it is also thin.
     else if (IsPictureTooLong(size.cx, size.cy))
         refusal = TooLong;
     else if (IsPictureTooSmall(size.cx, size.cy))
         refusal = TooSmall;
-    if (refusal == PreviewOk)
+    if (refusal == PreviewOk) {
+        m_preview = std::move(loaded);
+        m_previewArea->update();
         return PreviewOk;
-    m_preview.Release();
-    m_previewArea->update();
+    }
     if (messages)
-        m_shell.ShowLocalizedMessage(refusal == TooLarge ? 146 : refusal == TooSmall ? 147 : 25, MB_ICONSTOP);
+        ShowPictureRefusal(m_shell,
+                           refusal == TooLarge   ? 146
+                           : refusal == TooSmall ? 147
+                                                 : 25,
+                           path, size.cx, size.cy);
     return refusal;
 }
 
@@ -212,15 +218,17 @@ void CSetEnvDialog::ReadControls()
 
 void CSetEnvDialog::UpdateButtons()
 {
-    m_browse->setEnabled(m_mode == kUserImageMode);
-    OkButton()->setEnabled(!(m_mode == kUserImageMode && m_path.empty()));
+    m_browse->setEnabled(m_mode == CSetEnvDialog::kUserPictureMode);
+    OkButton()->setEnabled(!(m_mode == CSetEnvDialog::kUserPictureMode && m_path.empty()));
 }
 
 void CSetEnvDialog::OnBrowse()
 {
-    const std::optional<std::string> chosen =
-        m_shell.ChooseOpenFile(this, LocalizedText(m_shell, 134), "*.bmp;*.jpg");
-    if (chosen && LoadPreview(*chosen, true) == PreviewOk)
+    // A refused picture is told over the chooser, which stays open for another.
+    const std::optional<std::string> chosen = m_shell.ChooseOpenFile(
+        this, LocalizedText(m_shell, 134), "*.bmp;*.jpg",
+        [this](const std::string& path) { return LoadPreview(path, true) == PreviewOk; });
+    if (chosen)
         m_path = *chosen;
     UpdateButtons();
     update();
@@ -236,7 +244,7 @@ void CSetEnvDialog::accept()
     settings.SetUnit(m_unit);
     settings.SetInsertFrameImage(m_mode);
     // The folder and the prototype hold the user's picture only: other modes leave them as they are.
-    if (m_mode == kUserImageMode)
+    if (m_mode == CSetEnvDialog::kUserPictureMode)
         ApplyUserImage();
     QDialog::accept();
 }
@@ -280,7 +288,7 @@ void CSetEnvDialog::PaintPreview(QPainter& painter, const QRect& area)
     case 0:
         DrawFitted(painter, area, LoadBitmapResourcePicture(kDefaultInsertPicture));
         break;
-    case kUserImageMode:
+    case CSetEnvDialog::kUserPictureMode:
         DrawFitted(painter, area, ToQImage(m_preview));
         break;
     case 2:

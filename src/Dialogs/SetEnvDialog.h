@@ -17,12 +17,15 @@ class CSetEnvDialog : public CSettingsDialog
 {
     Q_OBJECT
 public:
+    // The insert-frame picture mode of a picture of the user's own.
+    static constexpr int kUserPictureMode = 1;
     // Refusals of a picture.
     enum PreviewRefusal : int { PreviewOk = 0, TooLarge = 1, TooSmall = 2, TooLong = 3, Unreadable = 4 };
 
     explicit CSetEnvDialog(IDialogShell& shell, QWidget* parent = nullptr);
 
-    // Loads the picture into the preview; with `messages` a refusal is reported.
+    // Loads the picture into the preview; a refused one leaves the preview as
+    // it was and, with `messages`, is reported with its file and size.
     int LoadPreview(const std::string& path, bool messages);
     const std::string& GetImagePath() const { return m_path; }
     int GetImageMode() const { return m_mode; }

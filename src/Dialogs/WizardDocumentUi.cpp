@@ -2,9 +2,24 @@
 
 #include "App/SaveFileDialog.h"
 
+#include "Dialogs/DialogShell.h"
+#include "Dialogs/DialogSupport.h"
 #include "Dialogs/HeaderInfoDialog.h"
 #include "Dialogs/NewWizard.h"
 #include "Dialogs/SelectSaveDialog.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kPhotosNotKeptText = 3471;
+constexpr int kSaveButtonText = 3418;
+constexpr int kCancelButtonText = 3101;
+constexpr int kCaptionText = 161;
+
+} // namespace
 
 void WizardDocumentUi::RunNewWizard(CZAVEditorDoc&, QWidget* parent, int startMode)
 {
@@ -30,4 +45,25 @@ std::optional<std::string> WizardDocumentUi::RunSaveFileDialog(QWidget* parent, 
                                                                const std::string& proposal)
 {
     return RunPlatformSaveFileDialog(parent, title, filter, proposal);
+}
+
+bool WizardDocumentUi::AskSaveWithoutPhotos(const std::string& path)
+{
+    QMessageBox box(m_shell.BoxOwner());
+    box.setWindowTitle(QString::fromStdString(LocalizedText(m_shell, kCaptionText)));
+    box.setIcon(QMessageBox::Warning);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QString::fromStdString(LocalizedText(m_shell, kPhotosNotKeptText) + "\n\n" + path));
+    QPushButton* save = box.addButton(QString::fromStdString(LocalizedText(m_shell, kSaveButtonText)),
+                                      QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QString::fromStdString(LocalizedText(m_shell, kCancelButtonText)),
+                                        QMessageBox::RejectRole);
+    // Losing the photos is not what Enter should choose.
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    // A save dialog may have set the wait cursor before it saved.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    box.exec();
+    QApplication::restoreOverrideCursor();
+    return box.clickedButton() == save;
 }

@@ -16,6 +16,7 @@ public:
     int RunSelectSaveDialog(CZAVEditorDoc& document, QWidget* parent, int askBeforeDiscard,
                             const std::string& fileToOpen) override;
     bool RunHeaderInfoDialog(CZAVEditorDoc& document, QWidget* parent) override;
+    bool AskSaveWithoutPhotos(const std::string& path) override;
     std::optional<std::string> RunSaveFileDialog(QWidget* parent, const std::string& title,
                                                  const std::string& filter,
                                                  const std::string& proposal) override;

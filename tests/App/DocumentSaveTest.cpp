@@ -44,6 +44,43 @@ TEST_F(DocumentSaveTest, TheWriterIsChosenByTheExtensionAndSuccessHeadsTheRecent
     EXPECT_TRUE(f.recorder.messages.empty());
 }
 
+// A save into a kind that keeps none of the photos the frames hold (the
+// layout script, the packaged frame file) is asked first: Cancel writes
+// nothing and the layout stays modified. Other kinds, and a layout without
+// photos, are written without a question.
+TEST_F(DocumentSaveTest, ASaveThatLosesThePhotosAsksFirst)
+{
+    auto owned = std::make_unique<CInsertImageFrameItem>();
+    CInsertImageFrameItem* frame = owned.get();
+    doc.GetLayoutManager()->AddItem(0, std::move(owned));
+    struct Case
+    {
+        const char* kind;
+        bool photo;
+        bool asked;
+    };
+    const Case cases[] = {{"usd", true, true},  {"FDP", true, true},   {"zvd", true, false},
+                          {"usm", true, false}, {"usd", false, false}, {"fdp", false, false}};
+    for (const Case& c : cases)
+        for (const bool saves : {false, true}) {
+            SCOPED_TRACE(std::string(c.kind) + (c.photo ? " with a photo" : " without") +
+                         (saves ? ", Save" : ", Cancel"));
+            frame->SetImageFileName(c.photo ? f.Work() + "/photo.jpg" : std::string());
+            f.ui.photoQuestions.clear();
+            f.ui.photoQuestionSaves = saves;
+            f.kinds.calls.clear();
+            doc.SetModifiedFlag(1);
+            const std::string path = f.Work() + "/layout." + c.kind;
+            const bool written = !c.asked || saves;
+            EXPECT_EQ(doc.OnSaveDocument(path), written);
+            EXPECT_EQ(f.ui.photoQuestions,
+                      c.asked ? std::vector<std::string>{path} : std::vector<std::string>{});
+            EXPECT_EQ(f.kinds.calls.size(), written ? 1u : 0u);
+            EXPECT_EQ(doc.IsModified(), !written);
+        }
+    EXPECT_TRUE(f.recorder.messages.empty());
+}
+
 TEST_F(DocumentSaveTest, FailuresShowTheirMessage)
 {
     struct Case

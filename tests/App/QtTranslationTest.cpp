@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -54,9 +55,13 @@ TEST(QtTranslation, ShippedLanguageTranslatesStandardDialogs)
     EnsureApp();
     QDialogButtonBox before(QDialogButtonBox::Cancel);
     const QString english = before.button(QDialogButtonBox::Cancel)->text();
+    const QLocale::Language language = QLocale().language();
     {
         const auto translation = InstallQtTranslation(ZAV_SOURCE_DIR "/resources/Localize.ini");
         ASSERT_NE(translation, nullptr) << "Qt's Japanese translation (qt6-translations-l10n) is missing";
+        // File types and dates follow the default locale, whatever the user's.
+        EXPECT_EQ(QLocale().language(), QLocale::Japanese);
+        EXPECT_EQ(QLocale().toString(QDate(2026, 12, 14), QLocale::ShortFormat), QStringLiteral("2026/12/14"));
         QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
         EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
         QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
@@ -78,6 +83,7 @@ TEST(QtTranslation, ShippedLanguageTranslatesStandardDialogs)
     }
     QDialogButtonBox after(QDialogButtonBox::Cancel);
     EXPECT_EQ(after.button(QDialogButtonBox::Cancel)->text(), english);
+    EXPECT_EQ(QLocale().language(), language);
 }
 
 // Units as the shipped text begins them, smallest first.

@@ -20,11 +20,12 @@
 #include <QFile>
 #include <QRadioButton>
 #include <QSettings>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -433,19 +434,29 @@ TEST_F(PaperPageTest, TheDefaultsFillThePageAndAnUnknownPaperSelectsTheFirst)
     }
 }
 
+// Where the side picture, as the page shows it, holds that colour.
+QRect ShownInSidePicture(QWidget* page, QRgb colour)
+{
+    const QImage grabbed = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage side = LoadBitmapResourcePicture(409);
+    QRect found;
+    for (int y = grabbed.height() - side.height(); y < grabbed.height(); ++y)
+        for (int x = 0; x < side.width(); ++x)
+            if (grabbed.pixel(x, y) == colour)
+                found |= QRect(x, y, 1, 1);
+    return found;
+}
+
 // The page drawn in the side picture (its white paper) lies as the chosen
-// direction lies: wider than high for 横 (landscape), higher than wide for 縦.
+// direction lies: wider than high for 横 (landscape), higher than wide for 縦;
+// the sun in its photo stays round either way.
 TEST_F(PaperPageTest, ThePagePictureFollowsTheChosenDirection)
 {
     const auto paperShape = [](QWidget* page) {
-        const QImage grabbed = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage side = LoadBitmapResourcePicture(409);
-        QRect paper;
-        for (int y = grabbed.height() - side.height(); y < grabbed.height(); ++y)
-            for (int x = 0; x < side.width(); ++x)
-                if (grabbed.pixel(x, y) == qRgb(255, 255, 255))
-                    paper |= QRect(x, y, 1, 1);
-        return paper.size();
+        const QSize sun = ShownInSidePicture(page, qRgb(0xFA, 0xC8, 0x3C)).size();
+        EXPECT_GE(sun.width(), 5);
+        EXPECT_LE(std::abs(sun.width() - sun.height()), 1) << "sun " << sun.width() << " x " << sun.height();
+        return ShownInSidePicture(page, qRgb(255, 255, 255)).size();
     };
     for (const int initial : {0, 1}) {
         SCOPED_TRACE(initial);
@@ -463,7 +474,8 @@ TEST_F(PaperPageTest, ThePagePictureFollowsTheChosenDirection)
             QTest::mouseClick(radio, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(6, radio->height() / 2));
             ASSERT_TRUE(radio->isChecked());
             paper = paperShape(page);
-            EXPECT_EQ(paper.width() > paper.height(), direction == 1) << paper.width() << " x " << paper.height();
+            EXPECT_EQ(paper.width() > paper.height(), direction == 1)
+                << paper.width() << " x " << paper.height();
         }
     }
 }

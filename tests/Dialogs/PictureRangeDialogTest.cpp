@@ -159,6 +159,70 @@ TEST_F(PictureRangeDialogTest, ReopeningTheSamePictureKeepsItsZoomAnotherPicture
     EXPECT_EQ(another, 25);
 }
 
+// A photo of either shape opens whole: the dialog grows, within the screen,
+// until its view shows the picture at the smallest zoom.
+TEST_F(PictureRangeDialogTest, APortraitOrALandscapePhotoOpensWhole)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const SIZE size : {SIZE{2400, 3600}, SIZE{4000, 2400}}) {
+        SCOPED_TRACE(std::to_string(size.cx) + " x " + std::to_string(size.cy));
+        auto frame = Frame(size.cx, size.cy, "photo" + std::to_string(size.cx) + ".jpg");
+        RECT visible{};
+        bool bars = true;
+        QRect opened;
+        Run(frame.get(), [&](CPictureRangeDialog& dialog) {
+            const CPictureViewGeometry& geometry = dialog.View()->Geometry();
+            visible = geometry.VisiblePictureRect();
+            bars = geometry.Horizontal().barShown || geometry.Vertical().barShown;
+            opened = dialog.frameGeometry();
+            dialog.CancelButton()->click();
+        });
+        EXPECT_EQ(visible, (RECT{0, 0, size.cx, size.cy})) << Show(visible);
+        EXPECT_FALSE(bars);
+        EXPECT_TRUE(area.contains(opened)) << opened.width() << " x " << opened.height();
+    }
+}
+
+// A zoom-in click far from the chosen range keeps the range in sight; with
+// no range, what was in the middle of the view stays in sight.
+TEST_F(PictureRangeDialogTest, ZoomingInKeepsTheRangeOrTheMiddleInSight)
+{
+    auto frame = Frame(800, 600);
+    for (const bool withRange : {true, false}) {
+        SCOPED_TRACE(withRange ? "a range" : "no range");
+        frame->SetImageRange({20, 20, 120, 100});
+        // Each run starts at the fitting zoom.
+        CPictureRangeDialog::ForgetLastPicture();
+        Run(frame.get(), [&](CPictureRangeDialog& dialog) {
+            CRangePictureView* view = dialog.View();
+            if (!withRange) {
+                // A band of no width chooses nothing.
+                const QPoint a = ClientPointOf(*view, {100, 100});
+                DragOn(view, {a, a + QPoint(0, 40)});
+                ASSERT_TRUE(view->GetTurnedRange().IsEmpty());
+            }
+            QTest::mouseClick(dialog.ToolButton(1051), Qt::LeftButton);
+            for (int click = 0; click < 2; ++click) {
+                const int zoom = view->GetZoom();
+                const RECT before = view->Geometry().VisiblePictureRect();
+                const POINT middle{(before.left + before.right) / 2, (before.top + before.bottom) / 2};
+                const RECT keep =
+                    withRange ? RECT{20, 20, 120, 100} : RECT{middle.x, middle.y, middle.x + 1, middle.y + 1};
+                // The far corner of what the view shows of the picture.
+                const RECT area = view->Geometry().PictureClientArea();
+                QTest::mouseClick(view, Qt::LeftButton, Qt::KeyboardModifiers(),
+                                  QPoint(area.right - 2, area.bottom - 2));
+                ASSERT_GT(view->GetZoom(), zoom) << "click " << click;
+                const RECT visible = view->Geometry().VisiblePictureRect();
+                EXPECT_TRUE(visible.left <= keep.left && visible.top <= keep.top &&
+                            keep.right <= visible.right && keep.bottom <= visible.bottom)
+                    << "click " << click << ": " << Show(keep) << " not within " << Show(visible);
+            }
+            dialog.CancelButton()->click();
+        });
+    }
+}
+
 TEST_F(PictureRangeDialogTest, AStoredRectanglePartlyOffTheWorkAreaOpensInsideItWithItsSize)
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();

@@ -21,6 +21,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 class SetEnvDialogTest : public ::testing::Test
@@ -51,6 +54,14 @@ protected:
         ASSERT_TRUE(ClosedWithOk(dialog));
     }
 
+    static std::vector<std::uint8_t> PreviewBytes(const CSetEnvDialog& dialog)
+    {
+        const CImage& preview = dialog.GetPreview();
+        const std::uint8_t* bits = preview.GetBits();
+        return std::vector<std::uint8_t>(bits,
+                                         bits + std::size_t(preview.GetRowBytes()) * preview.GetHeight());
+    }
+
     CInsertImageFrameItem& Prototype() { return app.Document().GetInsertFramePrototype(); }
     static std::string Folder() { return GetTempInsertFrameImageFolder(false); }
 
@@ -64,39 +75,51 @@ TEST_F(SetEnvDialogTest, PicturesOutsideTheFramesLimitsAreRefusedWithTheirText)
         std::string path;
         int refusal;
         int text;
+        // The size the reader found, named below the file; 0 where it found none.
+        int width = 0;
+        int height = 0;
     };
     QFile garbage(QDir(app.TempFolder()).filePath(QStringLiteral("broken.bmp")));
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
     garbage.write("BM not a bitmap at all");
     garbage.close();
     const Case cases[] = {
-        {Picture("wide.bmp", 4096, 200), CSetEnvDialog::TooLarge, 146},
-        {Picture("tall.jpg", 200, 4096), CSetEnvDialog::TooLarge, 146},
-        {Picture("small.bmp", 159, 300), CSetEnvDialog::TooSmall, 147},
+        {Picture("wide.bmp", 4096, 200), CSetEnvDialog::TooLarge, 146, 4096, 200},
+        {Picture("tall.jpg", 200, 4096), CSetEnvDialog::TooLarge, 146, 200, 4096},
+        {Picture("small.bmp", 159, 300), CSetEnvDialog::TooSmall, 147, 159, 300},
         // A 100:1 strip is refused for its shape, though it is also too thin.
-        {Picture("strip.bmp", 4000, 40), CSetEnvDialog::TooLong, 25},
+        {Picture("strip.bmp", 4000, 40), CSetEnvDialog::TooLong, 25, 4000, 40},
         // 80.4:1 is 81 when rounded up, as the frames count it.
-        {Picture("strip80.bmp", 4020, 50), CSetEnvDialog::TooLong, 25},
+        {Picture("strip80.bmp", 4020, 50), CSetEnvDialog::TooLong, 25, 4020, 50},
         {garbage.fileName().toStdString(), CSetEnvDialog::Unreadable, 25},
         {QDir(app.TempFolder()).filePath(QStringLiteral("missing.jpg")).toStdString(),
          CSetEnvDialog::Unreadable, 25},
     };
     const std::string good = Picture("good.jpg", 320, 240);
     for (const Case& c : cases) {
-        app.shell.messages.clear();
+        app.shell.textMessages.clear();
         CSetEnvDialog dialog(app.shell);
         dialog.show();
         Click(dialog.ModeGroup(), 1);
         app.shell.chosenFiles = {good, c.path};
         dialog.BrowseButton()->click();
         ASSERT_EQ(dialog.GetImagePath(), good);
+        ASSERT_TRUE(dialog.GetPreview().IsValid());
+        const std::vector<std::uint8_t> shown = PreviewBytes(dialog);
         dialog.BrowseButton()->click();
-        EXPECT_EQ(dialog.GetImagePath(), good) << c.path; // the refused one does not replace it
-        EXPECT_FALSE(dialog.GetPreview().IsValid()) << c.path;
-        ASSERT_EQ(app.shell.messages.size(), 1u) << c.path;
-        EXPECT_EQ(app.shell.messages[0], std::make_pair(c.text, MB_ICONSTOP)) << c.path;
+        // The refused one replaces neither the picture nor its preview.
+        EXPECT_EQ(dialog.GetImagePath(), good) << c.path;
+        ASSERT_TRUE(dialog.GetPreview().IsValid()) << c.path;
+        EXPECT_EQ(PreviewBytes(dialog), shown) << c.path;
+        EXPECT_TRUE(dialog.OkButton()->isEnabled()) << c.path;
+        std::string told = LocalizedText(app.shell, c.text) + "\n\n" + c.path;
+        if (c.width > 0)
+            told += "\n" + FormatRangeText(LocalizedText(app.shell, 3461), std::to_string(c.width),
+                                           std::to_string(c.height));
+        ASSERT_EQ(app.shell.textMessages.size(), 1u) << c.path;
+        EXPECT_EQ(app.shell.textMessages[0], std::make_pair(told, MB_ICONSTOP)) << c.path;
         EXPECT_EQ(dialog.LoadPreview(c.path, false), c.refusal) << c.path;
-        EXPECT_EQ(app.shell.messages.size(), 1u) << "without messages";
+        EXPECT_EQ(app.shell.textMessages.size(), 1u) << "without messages";
     }
     ASSERT_FALSE(app.shell.fileFilters.empty());
     EXPECT_EQ(app.shell.fileFilters[0].first, LocalizedText(app.shell, 134));

@@ -25,7 +25,6 @@ namespace {
 constexpr int kGrid = 32800;
 constexpr int kLineWidth = 32819;
 constexpr int kLineColour = 32820;
-constexpr int kEnvironment = 32861;
 
 class DialogsOverTheWindowTest : public ProgramTest
 {
@@ -64,7 +63,7 @@ TEST_F(DialogsOverTheWindowTest, EveryDialogOfTheMenusAndThePageBelongsToTheMain
     ASSERT_NE(toolBox->windowHandle(), nullptr);
     ASSERT_EQ(toolBox->windowHandle()->transientParent(), Frame().windowHandle());
 
-    for (int command : {kGrid, kEnvironment, commands::kLayoutInfo, commands::kSaveAsRegister})
+    for (int command : {kGrid, commands::kEnvironment, commands::kLayoutInfo, commands::kSaveAsRegister})
         ChooseWithModals(command, {Owned()});
 
     DrawLine(*this, 0.2, 0.2, 0.8, 0.6);

@@ -4,14 +4,21 @@
 #include "Dialogs/FolderTreeCtrl.h"
 #include "Dialogs/ImageListCtrl.h"
 #include "Dialogs/SelectImageDialog.h"
+#include "Dialogs/SetEnvDialog.h"
 #include "EndToEnd/support/Commands.h"
 #include "EndToEnd/support/RecordedMessages.h"
 #include "EndToEnd/support/Scenario.h"
 #include "EndToEnd/support/Shots.h"
 #include "Layout/BackgroundImageFrameItem.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -106,6 +113,86 @@ TEST_F(PictureRefusedInChooserTest, TheRefusalNamesThePictureAndItsSizeAndTheCho
     ASSERT_EQ(backgrounds.size(), 1u);
     EXPECT_EQ(backgrounds.front()->GetImageFileName(), right);
     EXPECT_EQ(backgrounds.front()->GetPictureSize().cx, 400);
+}
+
+// The environment dialog's chooser of the picture new frames show does as the
+// frames' chooser does: a refused picture is named with its size over the
+// chooser, which stays open for another, and the dialog stays as it was.
+TEST_F(PictureRefusedInChooserTest, TheEnvironmentsChooserNamesARefusedPictureAndStaysOpen)
+{
+    const QString folder = QString::fromStdString(ScratchFolder()) + QStringLiteral("pictures");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    WritePicture(folder + QStringLiteral("/tiny.bmp"), 100, 120);
+    WritePicture(folder + QStringLiteral("/right.bmp"), 400, 300);
+    const std::string tiny = (folder + QStringLiteral("/tiny.bmp")).toStdString();
+    const std::string right = (folder + QStringLiteral("/right.bmp")).toStdString();
+    // Clicks the file in the chooser's list and presses Open, as a user does.
+    const auto open = [&folder](QFileDialog& chooser, const std::string& file) {
+        chooser.setDirectory(folder);
+        auto* list = chooser.findChild<QListView*>(QStringLiteral("listView"));
+        auto* buttons = chooser.findChild<QDialogButtonBox*>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(buttons, nullptr);
+        const QString name = QFileInfo(QString::fromStdString(file)).fileName();
+        QModelIndex listed;
+        (void)QTest::qWaitFor([&] {
+            for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+                if (list->model()->index(row, 0, list->rootIndex()).data().toString() == name)
+                    listed = list->model()->index(row, 0, list->rootIndex());
+            return listed.isValid();
+        });
+        ASSERT_TRUE(listed.isValid()) << name.toStdString() << " is not listed";
+        list->scrollTo(listed);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(),
+                          list->visualRect(listed).center());
+        QPushButton* button = buttons->button(QDialogButtonBox::Open);
+        ASSERT_TRUE(button && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    // The chooser refuses the tiny picture; `then` picks another or gives up.
+    const auto refuseTinyThen = [&](const std::string& then) {
+        return [&, then](QWidget& modal) {
+            auto* chooser = qobject_cast<QFileDialog*>(&modal);
+            ASSERT_NE(chooser, nullptr) << "expected the file chooser";
+            ForgetMessages();
+            open(*chooser, tiny);
+            ASSERT_EQ(Messages().size(), 1u) << AllMessages(*this);
+            EXPECT_EQ(Messages().front().owner, chooser);
+            EXPECT_EQ(Below(*this, kTooSmallText), tiny + "\n" + SizeLine(100, 120)) << AllMessages(*this);
+            EXPECT_TRUE(chooser->isVisible()) << "the chooser closed on a refusal";
+            if (then == right)
+                ShotWithBox(QStringLiteral("environment-picture-refused"), chooser, Messages().front().text,
+                            Messages().front().caption);
+            ForgetMessages();
+            if (then.empty())
+                chooser->reject();
+            else
+                open(*chooser, then);
+            EXPECT_TRUE(Messages().empty()) << AllMessages(*this);
+        };
+    };
+
+    StartProgram();
+    ChooseWithModals(commands::kEnvironment,
+                     {[&](QWidget& modal) {
+                          auto* dialog = qobject_cast<CSetEnvDialog*>(&modal);
+                          ASSERT_NE(dialog, nullptr) << "expected the environment dialog";
+                          QTest::mouseClick(dialog->ModeGroup()->button(CSetEnvDialog::kUserPictureMode),
+                                            Qt::LeftButton);
+                          ASSERT_FALSE(dialog->OkButton()->isEnabled());
+                          QTest::mouseClick(dialog->BrowseButton(), Qt::LeftButton);
+                          EXPECT_EQ(dialog->GetImagePath(), right);
+                          EXPECT_TRUE(dialog->isVisible());
+                          EXPECT_TRUE(dialog->OkButton()->isEnabled());
+                          // Refused after a good one: the good one stays, shown.
+                          QTest::mouseClick(dialog->BrowseButton(), Qt::LeftButton);
+                          EXPECT_TRUE(dialog->isVisible());
+                          EXPECT_EQ(dialog->GetImagePath(), right);
+                          EXPECT_TRUE(dialog->OkButton()->isEnabled());
+                          EXPECT_TRUE(dialog->GetPreview().IsValid());
+                          dialog->reject();
+                      },
+                      refuseTinyThen(right), refuseTinyThen(std::string())});
 }
 
 } // namespace

@@ -105,6 +105,11 @@ public:
         ++headerDialogRuns;
         return headerDialogAccepts;
     }
+    bool AskSaveWithoutPhotos(const std::string& path) override
+    {
+        photoQuestions.push_back(path);
+        return photoQuestionSaves;
+    }
     std::optional<std::string> RunSaveFileDialog(QWidget*, const std::string& title,
                                                  const std::string& filter,
                                                  const std::string& proposal) override;
@@ -115,6 +120,9 @@ public:
     int saveDialogEnd = kSaveDialogCancel;
     int headerDialogRuns = 0;
     bool headerDialogAccepts = true;
+    // The paths the question before a save that loses photos was asked about.
+    std::vector<std::string> photoQuestions;
+    bool photoQuestionSaves = true;
     // Each run of the file dialog takes the next answer; none left: cancelled.
     std::deque<std::string> chosenPaths;
     std::vector<std::string> proposals;

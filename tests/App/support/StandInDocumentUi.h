@@ -12,6 +12,8 @@ public:
     int RunSelectSaveDialog(CZAVEditorDoc& document, QWidget* parent, int askBeforeDiscard,
                             const std::string& fileToOpen) override;
     bool RunHeaderInfoDialog(CZAVEditorDoc& document, QWidget* parent) override;
+    // Saves: the stand-ins ask nothing a test must answer.
+    bool AskSaveWithoutPhotos(const std::string&) override { return true; }
     std::optional<std::string> RunSaveFileDialog(QWidget* parent, const std::string& title,
                                                  const std::string& filter,
                                                  const std::string& proposal) override;

@@ -75,16 +75,19 @@ public:
     {
         textMessages.emplace_back(text, type);
     }
-    // Each run of the file chooser takes the next answer; none left: cancelled.
+    // Each choice in the file chooser takes the next answer; none left:
+    // cancelled. A file the taker refuses leaves the chooser open for the next.
     std::optional<std::string> ChooseOpenFile(QWidget*, const std::string& filterName,
-                                              const std::string& patterns) override
+                                              const std::string& patterns, const FileTaker& take) override
     {
         fileFilters.emplace_back(filterName, patterns);
-        if (chosenFiles.empty())
-            return std::nullopt;
-        std::string chosen = chosenFiles.front();
-        chosenFiles.pop_front();
-        return chosen;
+        while (!chosenFiles.empty()) {
+            std::string chosen = chosenFiles.front();
+            chosenFiles.pop_front();
+            if (!take || take(chosen))
+                return chosen;
+        }
+        return std::nullopt;
     }
 
     std::vector<std::pair<std::string, unsigned>> textMessages;

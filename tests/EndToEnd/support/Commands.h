@@ -15,5 +15,6 @@ inline constexpr int kApplyImage = 32851;
 inline constexpr int kImageRange = 32852;
 inline constexpr int kImageInfo = 32856;
 inline constexpr int kSelectTool = 32857;
+inline constexpr int kEnvironment = 32861;
 
 } // namespace commands

@@ -2,6 +2,7 @@
 
 #include "App/MainFrame.h"
 #include "App/MenuDisplay.h"
+#include "App/QtTranslation.h"
 #include "App/SingleInstance.h"
 #include "App/ZAVEditorDoc.h"
 #include "App/ZAVEditorView.h"
@@ -38,6 +39,13 @@ std::string Sub(const QTemporaryDir& root, const char* name)
 } // namespace
 
 namespace {
+
+// As main does before its application object exists (this program's is made
+// by the first test): the font lists name their families in the program's language.
+[[maybe_unused]] const bool g_fontsNamed = [] {
+    NameFontsInProgramLanguage(ZAV_SOURCE_DIR "/resources/Localize.ini");
+    return true;
+}();
 
 std::vector<std::string> WithoutOpeningLogo(std::vector<std::string> settings)
 {

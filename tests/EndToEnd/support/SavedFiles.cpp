@@ -2,6 +2,7 @@
 #include "EndToEnd/support/Commands.h"
 
 #include "App/MainMenu.h"
+#include "App/SaveChecks.h"
 #include "App/ZAVEditorDoc.h"
 #include "Dialogs/SCRegistDialog.h"
 #include "Dialogs/SaveAsPackagedZAVDialog.h"
@@ -12,12 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -106,6 +109,24 @@ const std::vector<SavedFile>& SavedFiles()
     return Registry();
 }
 
+ModalHandler AnswerPhotosQuestion(bool save, std::shared_ptr<QString> asked)
+{
+    return [save, asked](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        ASSERT_NE(box, nullptr) << "expected the question about the photos, not "
+                                << modal.metaObject()->className();
+        if (asked)
+            *asked = box->text();
+        const QMessageBox::ButtonRole role = save ? QMessageBox::AcceptRole : QMessageBox::RejectRole;
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == role) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "the question has no button of role " << role;
+    };
+}
+
 PlannedSave PlanSave(ProgramTest& test, SaveTarget target, const std::string& name)
 {
     PlannedSave save{target, std::make_shared<std::string>(), {}};
@@ -140,6 +161,10 @@ PlannedSave PlanSave(ProgramTest& test, SaveTarget target, const std::string& na
         save.handlers = {ChooseFormat(kPhotoCardEntry), RegisterAs(name)};
         break;
     }
+    // The packaged save's folder is known once its dialog shows; its kind is not.
+    const std::string kind = target == SaveTarget::PackagedFrame ? ".fdp" : path;
+    if (SaveDropsPhotos(test.Layout(), kind))
+        save.handlers.push_back(AnswerPhotosQuestion(true));
     return save;
 }
 

@@ -50,6 +50,11 @@ struct PlannedSave
     std::vector<ModalHandler> handlers;
 };
 PlannedSave PlanSave(ProgramTest& test, SaveTarget target, const std::string& name);
+
+// The question before a save into a kind that keeps none of the frames'
+// photos (PlanSave answers it Save where the program asks it): Save or
+// Cancel clicked, the question's text kept in `asked` when given.
+ModalHandler AnswerPhotosQuestion(bool save, std::shared_ptr<QString> asked = nullptr);
 std::string RecordSave(ProgramTest& test, const PlannedSave& save);
 
 // A file's bytes; empty when it cannot be read.
