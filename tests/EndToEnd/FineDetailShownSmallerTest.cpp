@@ -8,6 +8,7 @@
 #include "Dialogs/SelectImageDialog.h"
 #include "EndToEnd/support/Commands.h"
 #include "EndToEnd/support/Scenario.h"
+#include "EndToEnd/support/Shots.h"
 #include "ImageProcessing/support/CheckerAverage.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/LayoutManager.h"
@@ -55,6 +56,7 @@ TEST_F(FineDetailShownSmallerTest, ACheckerPhotoShowsItsGreyInTheBrowserOnThePag
                          EXPECT_TRUE(
                              ShowsCheckerAverage(list->GetThumbnail(list->GetItemImage(0)),
                                                  QRect(1, (side - shown) / 2 + 1, side - 2, shown - 2)));
+                         Shot(QStringLiteral("checker-in-the-browser"));
                          list->item(0)->setSelected(true);
                          QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
                      }});
@@ -64,6 +66,7 @@ TEST_F(FineDetailShownSmallerTest, ACheckerPhotoShowsItsGreyInTheBrowserOnThePag
 
     // The picture on the page as the view shows it.
     QCoreApplication::processEvents();
+    Shot(QStringLiteral("checker-on-the-whole-page"));
     const QImage page = App().GetView()->viewport()->grab().toImage();
     RECT r;
     frames.front()->GetRect(&r, false);
