@@ -8,13 +8,18 @@
 // - the first save, which encodes every frame picture (on the picture pool)
 //   and copies every photo, against libjpeg-turbo encoding those 10 frame
 //   pictures with their masks from memory to memory on one thread;
-// - saving the page again unchanged, against that first save.
+// - saving the page again unchanged, against that first save;
+// - drawing the opened page at the whole-page zoom into a window of 1200 x 900
+//   (as the view renders it on every scroll and drag step, the pictures shown
+//   smaller through their averaged copies), against QPainter drawing the same
+//   display pictures smoothly scaled into the same places.
 #include "App/DocumentFileKinds.h"
 #include "App/support/DocumentFakes.h"
 #include "ImageProcessing/BMPFile.h"
 #include "ImageProcessing/EFFFile.h"
 #include "ImageProcessing/PicturePool.h"
 #include "Layout/BackgroundImageFrameItem.h"
+#include "Layout/ImageFrameItem.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/LayoutManager.h"
 #include "Layout/LineItem.h"
@@ -26,6 +31,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QImage>
+#include <QPainter>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -372,8 +381,99 @@ void EncodeReference(benchmark::State& state)
     }
 }
 
+constexpr int kClientWidth = 1200;
+constexpr int kClientHeight = 900;
+constexpr int kPageMargin = 15;
+constexpr COLORREF kViewGrey = 0xA8A8A8;
+
+// The saved page opened and zoomed to fit the window, every item drawn.
+std::unique_ptr<DocumentSession> WholePage()
+{
+    auto session = std::make_unique<DocumentSession>();
+    session->Document().ResetLayout();
+    if (session->kinds.LoadZvdDocument(session->Document(), Saved().path) != 1)
+        Fail("page not opened");
+    CLayoutManager& layout = session->Layout();
+    layout.ZoomToFit(SIZE{kClientWidth - 2 * kPageMargin, kClientHeight - 2 * kPageMargin}, false);
+    for (const auto& item : layout.GetItems())
+        item->SetDrawSuppressed(false);
+    return session;
+}
+
+void DrawWholePageOurs(benchmark::State& state)
+{
+    const std::unique_ptr<DocumentSession> session = WholePage();
+    CImage canvas;
+    if (!canvas.Create(kClientWidth, kClientHeight))
+        Fail("no canvas");
+    const POINT origin{kPageMargin, kPageMargin};
+    const auto draw = [&] {
+        canvas.FillRect(0, 0, kClientWidth, kClientHeight, kViewGrey);
+        session->Layout().DrawPage(&canvas, &origin);
+    };
+    // The first drawing at a zoom averages every picture; the label says what it cost.
+    const auto start = std::chrono::steady_clock::now();
+    draw();
+    const std::chrono::duration<double, std::milli> first = std::chrono::steady_clock::now() - start;
+    for (auto _ : state) {
+        draw();
+        benchmark::DoNotOptimize(canvas.GetBits());
+    }
+    char label[96];
+    std::snprintf(label, sizeof label, "zoom %.3f, first drawing at it %.1f ms",
+                  double(session->Layout().GetScale()), first.count());
+    state.SetLabel(label);
+}
+
+// Each picture item's display picture drawn smoothly into the rectangle the
+// page gives it, on the view's grey with the white paper.
+void DrawWholePageReference(benchmark::State& state)
+{
+    const std::unique_ptr<DocumentSession> session = WholePage();
+    CLayoutManager& layout = session->Layout();
+    const POINT base = layout.GetMarginOffset(true);
+    RECT page;
+    layout.GetRect(&page, true);
+    struct Shown
+    {
+        QImage picture;
+        QRect place;
+    };
+    std::vector<Shown> shown;
+    for (const auto& item : layout.GetItems()) {
+        auto* frame = dynamic_cast<CImageFrameItem*>(item.get());
+        if (!frame || !frame->GetImageBuffer1()->IsValid())
+            continue;
+        const CImage& display = *frame->GetImageBuffer1();
+        RECT r;
+        frame->GetRect(&r, true);
+        shown.push_back(
+            {display.GetDC()->ToQImage(0, 0, display.GetWidth(), display.GetHeight()),
+             QRect(QPoint(r.left + base.x + kPageMargin, r.top + base.y + kPageMargin),
+                   QPoint(r.right - 1 + base.x + kPageMargin, r.bottom - 1 + base.y + kPageMargin))});
+    }
+    QImage canvas(kClientWidth, kClientHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.fillRect(canvas.rect(), QColor(0xA8, 0xA8, 0xA8));
+        painter.fillRect(QRect(QPoint(page.left + kPageMargin, page.top + kPageMargin),
+                               QPoint(page.right - 1 + kPageMargin, page.bottom - 1 + kPageMargin)),
+                         Qt::white);
+        for (const Shown& s : shown)
+            painter.drawImage(s.place, s.picture);
+        painter.end();
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+}
+
 } // namespace
 
+BENCHMARK(DrawWholePageOurs)->Name("page-draw-whole/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DrawWholePageReference)
+    ->Name("page-draw-whole/qpainter-smooth")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(OpenOurs)->Name("page-open/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OpenReference)->Name("page-open/libjpeg-turbo")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FirstSave)->Name("page-save/ours")->Unit(benchmark::kMillisecond)->UseRealTime();

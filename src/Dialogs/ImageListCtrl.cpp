@@ -3,6 +3,7 @@
 #include "Core/Geometry.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/PixelConversion.h"
+#include "ImageProcessing/ShownPicture.h"
 #include "Platform/ShiftJis.h"
 
 #include <QIcon>
@@ -63,6 +64,9 @@ int CompareFolded(const std::string& a, const std::string& b, bool shiftJis)
     return j < b.size() ? -1 : 0;
 }
 
+// A box no picture exceeds: the scaled readers keep the picture at its size.
+constexpr int kWholePicture = 1 << 20;
+
 bool IsPicture(const CImage& image)
 {
     return image.IsValid() && image.GetWidth() > 0 && image.GetHeight() > 0;
@@ -86,8 +90,12 @@ bool LoadThumbnailPicture(const std::string& path, CImage& picture)
         return false;
     SIZE size{};
     double scale = 1.0;
-    return picture.LoadFileScaled(path, CImageListCtrl::kThumbnailSize, CImageListCtrl::kThumbnailSize, &size,
-                                  &scale, 0xFFFFFF, 1, nullptr) == 0 &&
+    // A JPEG decodes reduced, each pixel an average; the other readers fit a
+    // picture by picking pixels, so theirs is read at its size and shrunk
+    // where it is drawn, as every picture shown smaller is.
+    const bool reduces = ending == ".jpg" || ending == ".eff";
+    const int box = reduces ? CImageListCtrl::kThumbnailSize : kWholePicture;
+    return picture.LoadFileScaled(path, box, box, &size, &scale, 0xFFFFFF, 1, nullptr) == 0 &&
            IsPicture(picture);
 }
 
@@ -142,11 +150,8 @@ QImage MakeThumbnail(const std::string& path)
         const Rect fit = FitRectInRect(Rect{0, 0, size, size}, Rect{0, 0, width, height}, true, false);
         if (fit.IsEmpty())
             return {};
-        const int drawn = picture.HasMask()
-                              ? picture.DrawMaskedRect(&canvas, fit.left, fit.top, fit.Width(), fit.Height(),
-                                                       0, 0, width, height)
-                              : picture.StretchBltTo(&canvas, fit.left, fit.top, fit.Width(), fit.Height(), 0,
-                                                     0, width, height, SRCCOPY);
+        const int drawn = DrawPictureShown(picture, true, &canvas, fit.left, fit.top, fit.Width(),
+                                           fit.Height(), RECT{0, 0, width, height});
         if (!drawn || !canvas.GetDC())
             return {};
         return canvas.GetDC()->ToQImage(0, 0, size, size);

@@ -55,8 +55,8 @@ void CFittedPictureRows::Start(int width, int height, const SIZE& box, COLORREF 
     }
     // Stretching the samples one to one onto the destination gives what
     // stretching the whole picture gives.
-    Sample(keptWidth, keptHeight, m_boxed ? box.cx : keptWidth, m_boxed ? box.cy : keptHeight, reduction, part,
-           shownReduction);
+    Sample(keptWidth, keptHeight, m_boxed ? box.cx : keptWidth, m_boxed ? box.cy : keptHeight, reduction,
+           part, shownReduction);
 }
 
 void CFittedPictureRows::StartStretched(int width, int height, const SIZE& target, int reduction, POINT part,
@@ -75,13 +75,14 @@ void CFittedPictureRows::StartStretched(int width, int height, const SIZE& targe
     Sample(target.cx, target.cy, target.cx, target.cy, reduction, part, shownReduction);
 }
 
-void CFittedPictureRows::Sample(int keptWidth, int keptHeight, int targetWidth, int targetHeight, int reduction,
-                                POINT part, int shownReduction)
+void CFittedPictureRows::Sample(int keptWidth, int keptHeight, int targetWidth, int targetHeight,
+                                int reduction, POINT part, int shownReduction)
 {
     BoolCheck(part.x >= 0 && part.y >= 0, 0);
     if (shownReduction == 0)
         shownReduction = reduction;
-    BoolCheck(IsDecodeReduction(reduction) && IsDecodeReduction(shownReduction) && shownReduction % reduction == 0,
+    BoolCheck(IsDecodeReduction(reduction) && IsDecodeReduction(shownReduction) &&
+                  shownReduction % reduction == 0,
               0);
     const int width = m_width;
     const int height = m_height;
@@ -221,15 +222,17 @@ void CFittedPictureRows::Finish(CImage& target, double* scale) const
 }
 
 void ShowPartReduced(CFittedPictureRows& rows, const std::uint8_t* pixels, const std::uint8_t* plane,
-                     std::size_t planeStride, int width, int height, const RECT& part, const SIZE& target)
+                     std::size_t planeStride, int width, int height, const RECT& part, const SIZE& target,
+                     int planeStep)
 {
     BoolCheck(pixels != nullptr && part.left >= 0 && part.top >= 0 && part.right <= width &&
-                  part.bottom <= height && part.right > part.left && part.bottom > part.top,
+                  part.bottom <= height && part.right > part.left && part.bottom > part.top &&
+                  planeStep >= 1 && target.cx >= 1 && target.cy >= 1,
               0);
     const int partWidth = part.right - part.left;
     const int partHeight = part.bottom - part.top;
-    const int reduction = ReductionForBox(std::uint32_t(partWidth), std::uint32_t(partHeight), target.cx,
-                                          target.cy, 0);
+    const int reduction = ShownReduction(std::uint32_t(partWidth), std::uint32_t(partHeight),
+                                         std::uint32_t(target.cx), std::uint32_t(target.cy));
     rows.StartStretched(partWidth, partHeight, target, 1, POINT{part.left, part.top}, reduction);
     const std::size_t rowBytes = std::size_t(width) * 4;
     std::vector<std::uint8_t> masked(plane ? rowBytes : 0);
@@ -244,7 +247,7 @@ void ShowPartReduced(CFittedPictureRows& rows, const std::uint8_t* pixels, const
                         std::size_t(part.right - first) * 4);
             const std::uint8_t* m = plane + stored * planeStride;
             for (int x = first; x < part.right; ++x)
-                masked[std::size_t(x) * 4 + 3] = m[x];
+                masked[std::size_t(x) * 4 + 3] = m[std::size_t(x) * std::size_t(planeStep)];
             row = masked.data();
         }
         rows.Rows(row, rowBytes, y, 1);

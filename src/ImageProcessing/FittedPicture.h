@@ -29,7 +29,8 @@ public:
     void Start(int width, int height, const SIZE& box, COLORREF background, int noEnlarge, int reduction = 1,
                POINT part = POINT{0, 0}, int shownReduction = 0);
     // The same stretched to exactly `target`'s size, whatever its aspect.
-    void StartStretched(int width, int height, const SIZE& target, int reduction, POINT part, int shownReduction);
+    void StartStretched(int width, int height, const SIZE& target, int reduction, POINT part,
+                        int shownReduction);
     // `count` rows of 4-byte pixels (B, G, R, alpha), `stride` bytes apart,
     // from picture row `firstRow` (counted from the top) on, following the
     // rows given before; rows of the reduced picture when it was reduced.
@@ -79,11 +80,12 @@ private:
 };
 
 // `part` of a picture at hand (32-bit pixels, bottom row first; `plane`, when
-// given, its mask, rows `planeStride` bytes apart, taking the pixels' fourth
-// bytes' place) shown at `target`'s size as a frame on the page shows a picture it
-// shrinks: each shown pixel is the one the stretch samples in the picture
-// reduced by the largest reduction that keeps at least the target's pixels,
-// the mean of the pixels it stands for. `rows` holds the result. Throws an int
-// result code.
+// given, its mask, rows `planeStride` bytes apart and values `planeStep`
+// bytes apart, taking the pixels' fourth bytes' place) shown at `target`'s
+// size by the rule of every picture shown smaller (ShownReduction): each
+// shown pixel is the one the stretch samples in the picture reduced, the mean
+// of the pixels it stands for. `rows` holds the result. Throws an int result
+// code.
 void ShowPartReduced(CFittedPictureRows& rows, const std::uint8_t* pixels, const std::uint8_t* plane,
-                     std::size_t planeStride, int width, int height, const RECT& part, const SIZE& target);
+                     std::size_t planeStride, int width, int height, const RECT& part, const SIZE& target,
+                     int planeStep = 1);

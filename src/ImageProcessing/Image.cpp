@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -93,6 +94,8 @@ bool CImage::CreatePixels(int width, int height, int bpp, bool cleared)
     if (!block)
         return false;
     m_pixels.reset(block);
+    static std::atomic<std::uint64_t> made{0};
+    m_serial = ++made;
     m_width = width;
     m_height = height;
     m_bpp = bpp;
@@ -197,6 +200,7 @@ void CImage::Release()
     m_dc.reset();
     m_pixels.reset();
     m_width = m_height = m_bpp = 0;
+    m_serial = 0;
     m_isDib = false;
     m_icon = CImageIcon();
     m_resourceId = 0;

@@ -78,6 +78,10 @@ public:
     bool GetIconSize(SIZE* out) const;
     const CImageIcon& GetIcon() const { return m_icon; }
     int GetResourceId() const { return m_resourceId; }
+    // A number no other pixels of the process had, made anew whenever the
+    // pixels are made and carried by a move: what is kept of a picture knows
+    // it by this identity rather than by an address that may be reused.
+    std::uint64_t GetPixelsSerial() const { return m_serial; }
     // The drawing context; null when the image is empty.
     CImageDC* GetDC() const { return m_dc.get(); }
     CImageDC* GetCDC() const { return m_dc.get(); }
@@ -241,5 +245,6 @@ private:
     bool m_isDib = false;
     CImageIcon m_icon;
     int m_resourceId = 0;
+    std::uint64_t m_serial = 0;
     std::unique_ptr<CImage> m_mask;
 };

@@ -51,6 +51,23 @@ constexpr int LargestReductionKeeping(std::uint32_t width, std::uint32_t height,
     return 1;
 }
 
+// The rule of every picture shown smaller (the page, the picture views, the
+// item list's small pictures, the browser's thumbnails): a part of
+// `partWidth` x `partHeight` shown at `targetWidth` x `targetHeight` shows
+// the picture reduced by this, each reduced pixel the mean of those it stands
+// for, sampled as the stretch samples the full picture. Where a side shrinks
+// the reduction is the largest that keeps at least the target's pixels, and
+// at least 2: sampling the picture itself by less than half would show
+// one-pixel detail as moire. 1 (nothing averaged) where neither side shrinks.
+constexpr int ShownReduction(std::uint32_t partWidth, std::uint32_t partHeight, std::uint32_t targetWidth,
+                             std::uint32_t targetHeight)
+{
+    if (targetWidth >= partWidth && targetHeight >= partHeight)
+        return 1;
+    const int keeping = LargestReductionKeeping(partWidth, partHeight, targetWidth, targetHeight);
+    return keeping > 2 ? keeping : 2;
+}
+
 // The size a picture is decoded at, and its full size: the same unless the
 // reader decoded it reduced.
 struct DecodedSize

@@ -6,6 +6,7 @@
 #include "Core/PictureLimits.h"
 #include "Core/TempFolders.h"
 #include "ImageProcessing/ImageFile.h"
+#include "ImageProcessing/ShownPicture.h"
 #include "Layout/BackgroundImageFrameItem.h"
 #include "Platform/Archive.h"
 
@@ -199,6 +200,8 @@ int CImageFrameItem::TakePreparedPicture(const std::string& path, CPreparedPictu
 bool CImageFrameItem::BuildDisplayImage(int rotation, bool skipBuilding)
 {
     const bool create = !skipBuilding;
+    // A turned copy may be written over in place.
+    m_shown.Forget();
     switch (rotation) {
     case 1:
         return TurnImage(1, m_images[0], m_images[1], create);
@@ -344,12 +347,7 @@ bool CImageFrameItem::DrawPicture(CImage* canvas, float scale, const POINT* orig
     const int y = shown.top;
     const int w = shown.right - shown.left;
     const int h = shown.bottom - shown.top;
-    if (masked && image.HasMask())
-        image.DrawMaskedRect(canvas, x, y, w, h, cut.left, cut.top, cut.right - cut.left,
-                             cut.bottom - cut.top);
-    else
-        image.StretchBltTo(canvas, x, y, w, h, cut.left, cut.top, cut.right - cut.left, cut.bottom - cut.top,
-                           SRCCOPY);
+    DrawPictureShown(image, masked, canvas, x, y, w, h, cut, &m_shown);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/ImageFile.h"
+#include "ImageProcessing/ShownPicture.h"
 #include "Layout/CarriedPicture.h"
 #include "Layout/LayoutItem.h"
 #include "Layout/PreparedPicture.h"
@@ -125,6 +126,8 @@ private:
     mutable CCarriedPicture m_carried;
     mutable bool m_bitmapDeferred = false;
     CImage m_images[4];
+    // What drawing them smaller averaged, for the next drawing at that size.
+    CShownPictures m_shown;
     int m_pictureWidth = 0;
     int m_pictureHeight = 0;
     double m_displayScale = 1.0;

@@ -6,6 +6,7 @@
 #include "App/support/AppTestSupport.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/ImageFile.h"
+#include "ImageProcessing/support/CheckerAverage.h"
 #include "ImageProcessing/support/FixtureFiles.h"
 #include "ImageProcessing/support/FixtureTiff.h"
 #include "ImageProcessing/support/JpegFileFixture.h"
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -231,6 +233,37 @@ TEST_F(ImageListCtrlTest, ThumbnailsOfRealFilesOfTheFourKinds)
         const QRect cell = list.visualItemRect(list.item(Row(name)));
         EXPECT_GE(cell.height(), 60 + list.fontMetrics().height()) << name;
         EXPECT_GE(cell.width(), 60) << name;
+    }
+}
+
+// A thumbnail shows a picture's fine detail as its average, whichever way
+// the file's picture is read: a JPEG decoded reduced, a bitmap read whole
+// (with and without our mask), none as black and white stripes.
+TEST_F(ImageListCtrlTest, ThumbnailsShowTheAverageOfFineDetail)
+{
+    constexpr int kWidth = 400;
+    constexpr int kHeight = 300;
+    const QImage checker = OnePixelChecker(kWidth, kHeight);
+    CImage picture;
+    ASSERT_TRUE(picture.Create(kWidth, kHeight));
+    for (int y = 0; y < kHeight; ++y)
+        std::memcpy(picture.GetBits() + std::size_t(kHeight - 1 - y) * picture.GetRowBytes(),
+                    checker.scanLine(y), std::size_t(kWidth) * 4);
+    ASSERT_TRUE(checker.save(QString::fromStdString(Path("plain.bmp")), "BMP"));
+    ASSERT_EQ(picture.SaveAsJpeg(Path("photo.jpg"), 0, 100), 0);
+    ASSERT_TRUE(picture.CreateMask()); // opaque throughout
+    ASSERT_EQ(picture.SaveAsBmp(Path("masked.bmp")), 0);
+
+    FillAndWait();
+    // The picture fitted into the thumbnail, less a pixel at its edges.
+    const int side = CImageListCtrl::kThumbnailSize;
+    const int height = side * kHeight / kWidth;
+    const QRect inside(1, (side - height) / 2 + 1, side - 2, height - 2);
+    for (const char* name : {"plain.bmp", "masked.bmp", "photo.jpg"}) {
+        SCOPED_TRACE(name);
+        const QImage thumbnail = ThumbnailOf(name);
+        ASSERT_EQ(thumbnail.size(), QSize(side, side));
+        EXPECT_TRUE(ShowsCheckerAverage(thumbnail, inside));
     }
 }
 
