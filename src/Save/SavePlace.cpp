@@ -97,18 +97,21 @@ bool SavePlace::UnlockSave()
     const bool removed = entry && m_files.UnlockAt(SaveStep::Unlock, entry->entry, m_lock.Get());
     m_lock = UniqueFd();
     m_lockPath.clear();
-    if (removed && !m_madeOutermost.empty()) {
-        SaveFolderCalls calls(*this, SaveStep::RemoveParent);
-        for (std::string folder = m_madeDeepest; folder.size() >= m_madeOutermost.size();
-             folder = GetFolderFromPath(folder)) {
-            const auto made = Entry(folder);
-            if (!made || !RemoveEmptyFolderAt(made->entry.folder, made->entry.name, calls) ||
-                folder == m_madeOutermost)
-                break;
-        }
-        m_madeOutermost.clear();
-    }
+    if (removed && !m_madeOutermost.empty())
+        RemoveMadeFolders(m_madeOutermost, m_madeDeepest);
+    m_madeOutermost.clear();
     return removed;
+}
+
+void SavePlace::RemoveMadeFolders(const std::string& outermost, const std::string& deepest)
+{
+    SaveFolderCalls calls(*this, SaveStep::RemoveParent);
+    for (std::string folder = deepest; folder.size() >= outermost.size();
+         folder = GetFolderFromPath(folder)) {
+        const auto made = Entry(folder);
+        if (!made || !RemoveEmptyFolderAt(made->entry.folder, made->entry.name, calls) || folder == outermost)
+            break;
+    }
 }
 
 int SavePlace::LockAtPath(const std::string& path)

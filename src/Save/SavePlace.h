@@ -71,6 +71,9 @@ public:
         m_madeOutermost = outermost;
         m_madeDeepest = deepest;
     }
+    // Removes those folders now, deepest first, each only while it is an
+    // empty folder this user may act on.
+    void RemoveMadeFolders(const std::string& outermost, const std::string& deepest);
     // Removes the lock's file, while this save still holds it, and gives the
     // lock up; false when the file could not be removed (the next save of
     // the layout does).

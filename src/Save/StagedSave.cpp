@@ -520,8 +520,18 @@ bool TakeSaveLock(SavePlace& place, const std::string& path, std::chrono::millis
             TakeSystemRefusal();
             return true;
         }
-        place.RemoveWithLock(missing, folder);
         error = place.LockSave(path, wait);
+        if (error == 0) {
+            place.RemoveWithLock(missing, folder);
+        } else if (error != EAGAIN) {
+            // Not lockable there after all (another user's entry on the way,
+            // say): the folders go again, and the staging's making, which
+            // makes them once more, says why.
+            TakeSystemRefusal();
+            TakeEntryInTheWay();
+            place.RemoveMadeFolders(missing, folder);
+            return true;
+        }
     }
     if (error == 0)
         return true;

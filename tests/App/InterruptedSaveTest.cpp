@@ -351,7 +351,10 @@ TEST(InterruptedSaveTest,
 }
 
 // A save stopped after each of its steps on a real exFAT or NTFS volume,
-// mounted through its FUSE driver with the defaults or umask=022, in parts.
+// mounted through its FUSE driver, in parts: each step there costs the
+// driver's round trips, so in more of them.
+constexpr int kVolumeStopParts = 6;
+
 class ForeignVolumeStopTest : public ::testing::TestWithParam<std::tuple<int, StopRange>>
 {
 };
@@ -381,9 +384,11 @@ TEST_P(ForeignVolumeStopTest, ASaveCutOffAfterAnyStepOnARealVolumeKeepingNoModes
     EXPECT_EQ(ReadFileBytes(folder + "/page/Photos/2024/c.jpg"), "the user's photo 2024/c.jpg");
 }
 
+// With the drivers' defaults, where every entry shows 0777 (umask=022 is
+// saved new and changed in ForeignVolumeSaveTest).
 INSTANTIATE_TEST_SUITE_P(Volumes, ForeignVolumeStopTest,
-                         ::testing::Combine(::testing::Range(0, static_cast<int>(ImageVolumeKinds().size())),
-                                            ::testing::ValuesIn(StopRanges(kStopParts))),
+                         ::testing::Combine(::testing::Values(0, 2),
+                                            ::testing::ValuesIn(StopRanges(kVolumeStopParts))),
                          [](const auto& info) {
                              const ImageVolumeKind& kind = ImageVolumeKinds()[std::get<0>(info.param)];
                              return std::string(kind.name) + kind.optionsName + "_" +

@@ -99,6 +99,18 @@ std::map<std::string, std::string> Only(const std::map<std::string, std::string>
     return picked;
 }
 
+// A folder of root and the group with the mode in a folder other users
+// reach; empty where it could not be made.
+std::string SharedFolderIn(const ReachableFolder& reachable, unsigned mode)
+{
+    const std::string folder = reachable.path + "/shared";
+    std::error_code error;
+    if (reachable.path.empty() || !fs::create_directories(folder, error) ||
+        ::chown(folder.c_str(), 0, kGroup) != 0 || ::chmod(folder.c_str(), mode) != 0)
+        return {};
+    return folder;
+}
+
 struct SharedFolderCase
 {
     const char* name;
@@ -115,11 +127,8 @@ TEST_P(SharedFolderPlantTest, AnotherMembersSealedJournalMarksAndFoldersNeverTou
         GTEST_SKIP() << "only the superuser may act as another member of a group";
     RealKindsFixture f;
     const ReachableFolder reachable("group-plant");
-    ASSERT_FALSE(reachable.path.empty());
-    const std::string folder = reachable.path + "/shared";
-    fs::create_directories(folder);
-    ASSERT_EQ(::chown(folder.c_str(), 0, kGroup), 0);
-    ASSERT_EQ(::chmod(folder.c_str(), GetParam().mode), 0);
+    const std::string folder = SharedFolderIn(reachable, GetParam().mode);
+    ASSERT_FALSE(folder.empty());
     // The user's layout, saved before anyone planted anything.
     const std::string path = folder + "/card.usd";
     f.MakePhotoPage();
@@ -202,10 +211,8 @@ TEST(SharedFolderPlantTest,
         GTEST_SKIP() << "only the superuser may act as another user";
     RealKindsFixture f;
     const ReachableFolder reachable("shared-plant");
-    ASSERT_FALSE(reachable.path.empty());
-    const std::string folder = reachable.path + "/UDL";
-    fs::create_directories(folder);
-    ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+    const std::string folder = SharedFolderIn(reachable, 01777);
+    ASSERT_FALSE(folder.empty());
     const std::string path = folder + "/card.usd";
     const std::vector<std::string> planted = {SaveJournalPath(path), folder + "/" + SaveLockName(path)};
     ASSERT_TRUE(PlantAsMember({{planted[0], false, {}}, {planted[1], false, {}}}));
