@@ -724,12 +724,15 @@ std::vector<std::string> JournalsOf(SavePlace& files, const std::string& savedPa
     const std::string fixed = SaveJournalPath(savedPath);
     std::vector<std::string> journals{fixed};
     const std::string folder = GetFolderFromPath(fixed);
-    if (const auto entries = files.List(folder))
-        for (const FolderEntry& entry : *entries) {
-            const std::string path = CombinePath(folder, entry.name);
-            if (IsOwnNameBeside(entry.name, SaveJournalName(savedPath)) && files.SaveMayOwn(path))
-                journals.push_back(path);
-        }
+    // By their names alone: only those of the shape are looked at.
+    const UniqueFd handle = files.OpenFolder(folder);
+    const auto names = handle.IsOpen() ? files.NamesIn(handle.Get()) : std::nullopt;
+    for (const std::string& name : names ? *names : std::vector<std::string>{}) {
+        const std::string path = CombinePath(folder, name);
+        if (IsOwnNameBeside(name, SaveJournalName(savedPath)) && files.SaveMayOwn(path))
+            journals.push_back(path);
+    }
+    std::sort(journals.begin() + 1, journals.end());
     return journals;
 }
 

@@ -108,6 +108,9 @@ void SavePlace::RemoveMadeFolders(const std::string& outermost, const std::strin
     SaveFolderCalls calls(*this, SaveStep::RemoveParent);
     for (std::string folder = deepest; folder.size() >= outermost.size();
          folder = GetFolderFromPath(folder)) {
+        // Those a failed making left missing are passed over.
+        if (struct stat st; !Status(folder, st) && folder != outermost)
+            continue;
         const auto made = Entry(folder);
         if (!made || !RemoveEmptyFolderAt(made->entry.folder, made->entry.name, calls) || folder == outermost)
             break;
@@ -132,8 +135,11 @@ int SavePlace::TryLockSave(const std::string& savedPath)
     int error = LockAtPath(CombinePath(folder, fixed));
     if (error != EEXIST)
         return error != 0 ? error : OtherLockBeside(savedPath);
-    // Another's entry at the fixed name: a lock of the user's own beside it,
-    // one a cut-off save of the user's left first.
+    // An entry of the user's there that is no lock is named; another's is
+    // left alone, and a lock of the user's own taken beside it, one a
+    // cut-off save of the user's left first.
+    if (SaveMayOwn(CombinePath(folder, fixed)))
+        return error;
     const auto names = List(folder);
     if (!names)
         return error;

@@ -515,10 +515,15 @@ bool TakeSaveLock(SavePlace& place, const std::string& path, std::chrono::millis
         for (std::string up = GetFolderFromPath(missing); up != missing && !IsDirectory(up);
              up = GetFolderFromPath(missing))
             missing = up;
-        if (IsDirectory(folder) || !MayMakeMissingFolders(folder) ||
-            !MakeParentFolders(place.Seam(), SaveStep::MakeParent, folder)) {
-            TakeSystemRefusal();
+        if (IsDirectory(folder) || !MayMakeMissingFolders(folder))
             return true;
+        if (!MakeParentFolders(place.Seam(), SaveStep::MakeParent, folder)) {
+            // The reason the making gave ends the save; what it made goes.
+            const SystemRefusal why = TakeSystemRefusal();
+            place.RemoveMadeFolders(missing, folder);
+            TakeSystemRefusal();
+            NoteSystemRefusal(why.path.empty() ? folder : why.path, why.error != 0 ? why.error : EIO);
+            return false;
         }
         error = place.LockSave(path, wait);
         if (error == 0) {

@@ -429,17 +429,16 @@ TEST(SaveTrustTest, ACutOffSaveOnAVolumeWhoseFilesAllShowOneOwnerIsCompleted)
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         ASSERT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0);
     ASSERT_EQ(::lchown(folder.c_str(), kNobody, kNobody), 0);
+    // The cut-off save's lock file the system's own lock looks at (not
+    // through the seam): on the card it shows the mount's owner too.
+    ASSERT_EQ(::lchown((folder + "/.page.usd.lock").c_str(), ::geteuid(), ::getegid()), 0);
     FailingSaveFileSystem card;
     card.modesIgnored = true;
     card.mountOwner = kNobody;
     EXPECT_EQ(FinishInterruptedSave(card, layout.path, {layout.path, folder + "/page"}),
               SaveRecovery::RolledForward);
-    // The cut-off save's lock file, given another owner on a disk that
-    // keeps owners (the system's own lock looks at it there), is another's.
-    auto after = Tree(folder);
-    after.erase(".page.usd.lock");
-    EXPECT_EQ(after, expected);
-    EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string>{".page.usd.lock"});
+    EXPECT_EQ(Tree(folder), expected);
+    EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string>{});
 }
 
 TEST(SaveTrustTest, AnotherUsersCutOffSaveInASharedFolderIsTheirs)
