@@ -35,7 +35,7 @@ endfunction()
 # end_to_end_tests 11 to 49 s, imageprocessing_tests 16 to 21 s,
 # dialogs_tests 13 to 17 s, layout_tests 10 to 13 s, the rest under 10 s.
 set(ZAV_TEST_TIMEOUT 60)
-set(ZAV_TEST_SHARDS_app_tests 24)
+set(ZAV_TEST_SHARDS_app_tests 30)
 set(ZAV_TEST_TIMEOUT_app_tests 180)
 set(ZAV_TEST_SHARDS_dialogs_tests 4)
 set(ZAV_TEST_TIMEOUT_dialogs_tests 120)

@@ -87,13 +87,13 @@ int SaveWithCompanion(CZAVEditorDoc& document, SavePlace& place, const std::stri
 {
     const SaveImageCleanup cleanup;
     try {
-        // A journal that stays at the name (another's, or one that could not
-        // be applied) is in the way before anything is staged.
+        // A journal of the user's that stays at the name (one that could not
+        // be applied) is in the way before anything is staged; another's
+        // entry there is not (the save writes its journal beside it).
         const std::string journal = SaveJournalPath(path);
-        struct stat inTheWay;
-        if (place.Status(journal, inTheWay))
+        if (UsersJournalAt(place, journal))
             NoteEntryInTheWay(journal);
-        BoolCheck(!place.Status(journal, inTheWay), 0);
+        BoolCheck(!UsersJournalAt(place, journal), 0);
         const CLayoutManager* layout = document.GetLayoutManager();
         NullCheck(layout, 0);
         BoolCheck(layout->CheckItemImageFiles(), 0);
@@ -162,8 +162,9 @@ int SaveWithCompanion(CZAVEditorDoc& document, SavePlace& place, const std::stri
                 if (!IsSaveMarkName(entry.name))
                     writtenNames.push_back(entry.name);
         FolderEntries previousEntries;
-        BoolCheck(
-            UsersEntriesOf(document, place, path, companionTarget, knownCompanion, stagedFolder, previousEntries), 0);
+        BoolCheck(UsersEntriesOf(document, place, path, companionTarget, knownCompanion, stagedFolder,
+                                 previousEntries),
+                  0);
         SaveSwap swap(place, journal);
         BoolCheck(swap.Add(stagedFolder, companionTarget, knownCompanion, std::move(previousEntries)), 0);
         BoolCheck(swap.Add(stagedScript, fileTarget, knownScript), 0);
@@ -179,9 +180,11 @@ int SaveWithCompanion(CZAVEditorDoc& document, SavePlace& place, const std::stri
         const auto placedCompanion = swap.Placed(stagedFolder);
         const auto placedScript = swap.Placed(stagedScript);
         if (placedCompanion && placedScript) {
-            CZAVEditorDoc::LayoutEntries placed{{fileTarget, *placedScript}, {companionTarget, *placedCompanion}};
+            CZAVEditorDoc::LayoutEntries placed{{fileTarget, *placedScript},
+                                                {companionTarget, *placedCompanion}};
             for (const std::string& name : writtenNames)
-                placed[CombinePath(companionTarget, name)] = KnownEntryIn(place, CombinePath(companionTarget, name));
+                placed[CombinePath(companionTarget, name)] =
+                    KnownEntryIn(place, CombinePath(companionTarget, name));
             document.NoteLayoutEntries(path, std::move(placed));
         }
         staging.SwapDone();
@@ -291,7 +294,6 @@ void RememberOpenedLayout(CZAVEditorDoc& document, ISaveFileSystem& files, const
         (*known)[real] = KnownEntry{};
     document.NoteLayoutEntries(path, std::move(*known));
 }
-
 
 // A layout file's own entries: the file and its companion folder.
 std::vector<std::string> WithCompanion(const std::string& path)

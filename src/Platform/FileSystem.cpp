@@ -2,6 +2,7 @@
 #include "Platform/SystemRefusal.h"
 
 #include "Platform/FolderHandles.h"
+#include "Platform/Trust.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -86,26 +87,7 @@ bool IsTrustedSymbolicLink(const std::string& link)
     struct stat st;
     if (!entry || ::fstatat(entry->folder.Get(), entry->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    return !S_ISLNK(st.st_mode) || IsTrustedEntryAt(entry->folder.Get(), st);
-}
-
-bool IsTrustedInFolder(const struct stat& entry, const struct stat& folder)
-{
-    if (entry.st_uid == ::geteuid() || entry.st_uid == 0)
-        return true;
-    if (S_ISLNK(entry.st_mode))
-        return false;
-    return !IsStickySharedFolder(folder);
-}
-
-bool OthersMayWriteIn(const struct stat& folder)
-{
-    return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-}
-
-bool IsStickySharedFolder(const struct stat& folder)
-{
-    return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !S_ISLNK(st.st_mode) || TrustAt(entry->folder.Get(), st).follow;
 }
 
 std::string FirstUntrustedSymbolicLink(const std::string& path)
@@ -218,36 +200,37 @@ bool MayDeleteEntry(const std::string& path)
     if (!HasEffectiveAccess(parent, W_OK | X_OK))
         return false;
     struct stat folder;
-    return ::stat(parent.c_str(), &folder) == 0 && StickyFolderLetsDelete(folder, entry);
-}
-
-bool StickyFolderLetsDelete(const struct stat& folder, const struct stat& entry)
-{
-    if ((folder.st_mode & S_ISVTX) == 0)
-        return true;
-    const uid_t me = ::geteuid();
-    return me == 0 || me == entry.st_uid || me == folder.st_uid;
+    return ::stat(parent.c_str(), &folder) == 0 &&
+           TrustOf(entry, folder, VolumeKeepsPermissions(parent)).systemLetsRemove;
 }
 
 namespace {
 
 constexpr long kExfatMagic = 0x2011BAB0;
 
-// The kind of the volume holding the path or, while it is missing, its
-// nearest parent; nothing when none can be examined.
-std::optional<long> VolumeKind(const std::string& path)
+// The path or, while it is missing, its nearest parent that can be examined.
+std::string VolumeProbe(const std::string& path)
 {
     std::string probe = path;
     struct statfs fs;
-    while (!probe.empty()) {
-        if (::statfs(probe.c_str(), &fs) == 0)
-            return static_cast<long>(fs.f_type);
+    while (!probe.empty() && ::statfs(probe.c_str(), &fs) != 0) {
         const std::string parent = ParentOf(probe);
         if (parent == probe)
-            break;
+            return {};
         probe = parent;
     }
-    return std::nullopt;
+    return probe;
+}
+
+// The kind of the volume holding the path (VolumeProbe); nothing when none
+// can be examined.
+std::optional<long> VolumeKind(const std::string& path)
+{
+    const std::string probe = VolumeProbe(path);
+    struct statfs fs;
+    if (probe.empty() || ::statfs(probe.c_str(), &fs) != 0)
+        return std::nullopt;
+    return static_cast<long>(fs.f_type);
 }
 
 } // namespace
@@ -255,7 +238,9 @@ std::optional<long> VolumeKind(const std::string& path)
 bool VolumeKeepsPermissions(const std::string& path)
 {
     const auto kind = VolumeKind(path);
-    return kind && *kind != MSDOS_SUPER_MAGIC && *kind != kExfatMagic;
+    struct stat st;
+    return kind && ::stat(VolumeProbe(path).c_str(), &st) == 0 &&
+           VolumeKindKeepsPermissions(*kind, st.st_dev);
 }
 
 bool VolumeKeepsInodeNumbers(const std::string& path)

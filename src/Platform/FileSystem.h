@@ -32,22 +32,7 @@ bool IsSymbolicLink(const std::string& path);
 // Empty for a loop, and for a link at any step that the system's protection of
 // sticky folders would not follow (see below).
 std::string FollowSymbolicLinks(const std::string& path);
-// The one rule for what another user may have put in a folder: an entry of
-// the user's or of root is trusted everywhere; a link of anyone else is never
-// followed, in any folder, sticky or not (another user may put one wherever
-// they may write); in a sticky folder every user may write, any other entry
-// is another user's and not taken for the program's. The folder's owner is
-// trusted as no more than the user it is: in a sticky folder of another
-// ordinary user, that user's entries are theirs.
-bool IsTrustedInFolder(const struct stat& entry, const struct stat& folder);
-// Whether users other than its owner may put and rename entries in the
-// folder: its group or everyone may write it.
-bool OthersMayWriteIn(const struct stat& folder);
-// Whether the folder is shared and sticky, as /tmp is: everyone may write it,
-// and only an entry's owner may remove or rename it.
-bool IsStickySharedFolder(const struct stat& folder);
-
-// Whether a link at `link` may be followed (IsTrustedInFolder).
+// Whether a link at `link` may be followed (Platform/Trust.h).
 bool IsTrustedSymbolicLink(const std::string& link);
 // The first link on the way from `path`, at any step, that is not trusted;
 // empty when none.
@@ -55,7 +40,7 @@ std::string FirstUntrustedSymbolicLink(const std::string& path);
 // The four looks below follow links as a write through the path would
 // (StatusOfTrustedPath in Platform/FolderHandles.h): the user's own links, to
 // Documents or a card, lead where they point, and a link another user put in
-// a sticky shared folder leads nowhere, as if nothing were there.
+// a folder others share leads nowhere, as if nothing were there.
 bool IsFolderPath(const std::string& path);
 // Something that exists and is not a folder.
 bool IsFilePath(const std::string& path);
@@ -68,7 +53,7 @@ bool ClearReadOnlyAttribute(const std::string& path);
 bool HasOtherNames(const std::string& path);
 // The removals below act on the last name relative to its folder, opened as
 // Platform/FolderHandles.h resolves it; the last name is never followed, and
-// an entry another user put in a sticky shared folder is left alone.
+// an entry the system keeps to another user is left alone.
 // Removes the name of a file or link whatever its mode; false for a folder.
 bool RemoveName(const std::string& path);
 // A plain delete with the Windows rule: a read-only file is not deleted.
@@ -91,12 +76,9 @@ bool HasEffectiveAccess(const std::string& path, int mode);
 // Whether the effective user may delete the entry: write and search rights on
 // its folder, and, in a sticky folder, ownership of the entry or the folder.
 bool MayDeleteEntry(const std::string& path);
-// Its sticky part: outside a sticky folder anyone with those rights may, in
-// one only the entry's or the folder's owner (or the superuser).
-bool StickyFolderLetsDelete(const struct stat& folder, const struct stat& entry);
-
-// Whether the volume holding the path keeps per-user permissions (not FAT or
-// exFAT). False when the path and its parents cannot be examined.
+// Whether the volume holding the path keeps per-user permissions
+// (KeepsPermissionsAt in Platform/Trust.h). False when the path and its
+// parents cannot be examined.
 bool VolumeKeepsPermissions(const std::string& path);
 // Whether the volume holding the path gives an entry the same inode number at
 // every mount: FAT and exFAT (in the kernel or through FUSE) number them

@@ -3,6 +3,7 @@
 #include "Platform/FileSystem.h"
 #include "Platform/SameInode.h"
 #include "Platform/SystemRefusal.h"
+#include "Platform/Trust.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,9 +14,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <string_view>
 #include <sys/vfs.h>
 #include <unistd.h>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -102,10 +103,9 @@ bool IsProcessView(int folder)
     return ::fstatfs(folder, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
 
-bool MayActOn(int folder, const struct stat& entry)
+bool MayRemove(int folder, const struct stat& entry)
 {
-    struct stat st;
-    return ::fstat(folder, &st) == 0 && MayRemoveIn(st, entry);
+    return TrustAt(folder, entry).remove;
 }
 
 struct Walk
@@ -177,7 +177,7 @@ Walk WalkPath(const std::string& path)
             }
         }
         if (S_ISLNK(st.st_mode)) {
-            if (!IsTrustedEntryAt(walk.folder.Get(), st)) {
+            if (!TrustAt(walk.folder.Get(), st).follow) {
                 real.push_back(std::move(name));
                 walk.resolved.refusedLink = Joined(real);
                 return {std::move(walk.resolved), {}, false, {}};
@@ -333,7 +333,8 @@ public:
             }
             return m_calls.Remove(folder, name, false);
         }
-        if (m_options.enterFolders && depth < kDeepestTree) {
+        const bool known = depth == 1 && m_options.enterKnown && m_options.enterKnown(name);
+        if ((m_options.enterFolders || known) && depth < kDeepestTree) {
             struct stat opened;
             const UniqueFd sub = AsLooked(m_calls.OpenFolder(folder, name), st, m_calls, &opened);
             if (!sub.IsOpen())
@@ -441,7 +442,7 @@ bool LookBeforeRemoving(int folder, const std::string& name, bool folderAllowed,
         errno = EISDIR;
         return false;
     }
-    if (!MayActOn(folder, st)) {
+    if (!MayRemove(folder, st)) {
         errno = EPERM;
         return false;
     }
@@ -478,7 +479,7 @@ bool RemoveEntriesAt(int folder, const std::function<bool(const std::string& nam
     options.chosen = [&](const std::string& name) {
         struct stat st;
         return chosen(name) && ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-               MayActOn(folder, st);
+               MayRemove(folder, st);
     };
     return EmptyFolderAt(folder, options);
 }
@@ -594,7 +595,7 @@ bool RemoveEmptyFolderAt(int folder, const std::string& name, IFolderCalls& call
 {
     struct stat st;
     return IsPlainName(name) && calls.Status(folder, name, st) && S_ISDIR(st.st_mode) &&
-           MayActOn(folder, st) && calls.Remove(folder, name, true);
+           MayRemove(folder, st) && calls.Remove(folder, name, true);
 }
 
 bool RemoveEmptyFolderAtPath(const std::string& path)
@@ -653,33 +654,6 @@ bool SyncResolvedPath(const std::string& path)
     return noted(file.IsOpen() && Synced(file.Get()));
 }
 
-bool IsOwnEntryIn(const struct stat& folder, const struct stat& entry)
-{
-    if (!IsTrustedInFolder(entry, folder))
-        return false;
-    const bool sticky = (folder.st_mode & S_ISVTX) != 0;
-    return sticky || !OthersMayWriteIn(folder) || entry.st_uid == ::geteuid();
-}
-
-bool MayRemoveIn(const struct stat& folder, const struct stat& entry)
-{
-    // What another user put in a sticky shared folder is theirs; elsewhere a
-    // link of theirs may be removed, never followed.
-    return IsTrustedInFolder(entry, folder) || (S_ISLNK(entry.st_mode) && !IsStickySharedFolder(folder));
-}
-
-bool IsTrustedEntryAt(int folder, const struct stat& entry)
-{
-    struct stat st;
-    return ::fstat(folder, &st) == 0 && IsTrustedInFolder(entry, st);
-}
-
-bool IsOwnEntryAt(int folder, const struct stat& entry)
-{
-    struct stat st;
-    return ::fstat(folder, &st) == 0 && IsOwnEntryIn(st, entry);
-}
-
 namespace {
 
 constexpr std::string_view kHandlePaths = "/proc/self/fd/";
@@ -719,7 +693,7 @@ UniqueFd OpenTrustedSubfolder(int folder, const std::string& name)
     struct stat looked;
     if (!IsPlainName(name) || ::fstatat(folder, name.c_str(), &looked, AT_SYMLINK_NOFOLLOW) != 0)
         return {};
-    if (!S_ISDIR(looked.st_mode) || !IsTrustedEntryAt(folder, looked)) {
+    if (!S_ISDIR(looked.st_mode) || !TrustAt(folder, looked).actOn) {
         errno = S_ISLNK(looked.st_mode) ? ELOOP : S_ISDIR(looked.st_mode) ? EPERM : ENOTDIR;
         return {};
     }

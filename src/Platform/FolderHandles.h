@@ -58,8 +58,8 @@ struct ResolvedPath
 };
 
 // Resolves the path component by component as the kernel does, but follows a
-// link only when IsTrustedInFolder says so (the user's or root's), at every
-// step of the path. A trailing "/" stays.
+// link only when the trust classification lets it (Platform/Trust.h: the
+// user's or root's), at every step of the path. A trailing "/" stays.
 ResolvedPath ResolveTrustedPath(const std::string& path);
 
 // What the path leads to, its links resolved as above and the last entry
@@ -133,6 +133,10 @@ struct EmptyingOptions
     bool enterFolders = true;
     // Only the entries of the emptied folder itself that this picks.
     std::function<bool(const std::string& name)> chosen;
+    // Folders of the emptied folder itself entered even without
+    // `enterFolders`: ones the caller knows by identity; below them
+    // `enterFolders` holds.
+    std::function<bool(const std::string& name)> enterKnown;
     // The program's marks: each goes last in its folder, and only when
     // everything else there went, so that a folder left with what could not
     // go is still known. Those of the emptied folder itself stay, listed in
@@ -157,8 +161,8 @@ bool EmptyFolderAt(int folder, const EmptyingOptions& options);
 // Removes the entry of the open folder: a file or link by its name (a link
 // is never followed), a folder with everything in it, each folder opened
 // without following links and re-checked to be the one looked at before it is
-// emptied. In a sticky folder every user may write, an entry another user put
-// there is left alone. True when the entry is gone; false with errno ENOENT
+// emptied. An entry the system keeps to another user (Platform/Trust.h) is
+// left alone. True when the entry is gone; false with errno ENOENT
 // when nothing was there.
 bool RemoveEntryAt(int folder, const std::string& name, ReadOnlyFiles readOnly);
 // Removes the name of a file or link of the open folder (never a folder).
@@ -196,24 +200,6 @@ bool AddOwnerWriteToSoleName(const std::string& path);
 // Flushes the file or folder the path leads to (its links resolved as above).
 bool SyncResolvedPath(const std::string& path);
 
-// The one trust rule, on an open folder.
-//
-// Whether the entry of the open folder may be followed (a link) or acted on
-// (IsTrustedInFolder).
-bool IsTrustedEntryAt(int folder, const struct stat& entry);
-// Whether the program may take the entry of the open folder, whose status is
-// `entry`, for one it made (a journal, a marked folder): trusted there by the
-// rule of sticky shared folders (IsTrustedInFolder) and, in a folder others
-// may write that is not sticky, where anyone may have put or renamed it, the
-// user's own. A folder of the save's is then known by the handle checked.
-bool IsOwnEntryAt(int folder, const struct stat& entry);
-// The same on statuses already taken of the folder and the entry.
-bool IsOwnEntryIn(const struct stat& folder, const struct stat& entry);
-// Whether this user may remove the entry from the folder (statuses taken of
-// both): not another user's in a sticky shared folder; elsewhere a link of
-// another user's too, which is never followed.
-bool MayRemoveIn(const struct stat& folder, const struct stat& entry);
-
 // The path through which the system reaches the open entry whatever its
 // name is by now (the process's view of the handle, /proc/self/fd/N), for
 // writers that take nothing but a path; the one place such a path is made.
@@ -229,5 +215,5 @@ UniqueFd OpenTrustedFolderPath(const std::string& folder);
 // The entry `name` of the open folder, itself a folder, opened without
 // following a link: readable where it may be read, else a handle to act
 // relative to it; closed when it is no folder, was swapped between the look
-// and the open, or is not to be trusted there (IsTrustedEntryAt).
+// and the open, or is not one to act on there (Platform/Trust.h).
 UniqueFd OpenTrustedSubfolder(int folder, const std::string& name);

@@ -1,5 +1,7 @@
 #include "Platform/Folders.h"
 
+#include "Platform/Trust.h"
+
 #include <QDir>
 #include <QStandardPaths>
 #include <cerrno>
@@ -30,13 +32,21 @@ std::string WithoutTrailingSlash(std::string path)
 int OwnFolderAt(int parent, const char* name)
 {
     const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOTDIR || errno == ELOOP ? EPERM : errno;
+    if (fd < 0) {
+        const int error = errno;
+        // Another user's closed folder refuses the look: it is theirs, not a
+        // refusal of the temporary folder.
+        struct stat st;
+        if (error == EACCES && ::fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            OwnerOf(st) != EntryOwner::User)
+            return EPERM;
+        return error == ENOTDIR || error == ELOOP ? EPERM : error;
+    }
     struct stat st;
     int result = 0;
     if (::fstat(fd, &st) != 0)
         result = errno;
-    else if (st.st_uid != ::geteuid())
+    else if (OwnerOf(st) != EntryOwner::User)
         result = EPERM;
     else if ((st.st_mode & 0077) != 0 && ::fchmod(fd, 0700) != 0)
         result = errno;
@@ -100,7 +110,8 @@ std::optional<UserTempFolder> InRuntimeFolder(bool create)
     constexpr const char* name = "zaveditor";
     std::optional<UserTempFolder> found;
     struct stat st;
-    if (::fstat(runtime, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 0022) == 0) {
+    if (::fstat(runtime, &st) == 0 && OwnerOf(st) == EntryOwner::User &&
+        !OthersMayChange(st, KeepsPermissionsAt(runtime))) {
         int error = OwnFolderAt(runtime, name);
         if (error == ENOENT && !create)
             error = 0;

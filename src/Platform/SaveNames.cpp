@@ -248,6 +248,17 @@ std::string SaveLockName(std::string_view name)
     return lock.append(LastName(name)).append(kLockSuffix);
 }
 
+std::string OwnNameBeside(std::string_view fixed)
+{
+    return std::string(fixed) + "-" + UniqueTail();
+}
+
+bool IsOwnNameBeside(std::string_view entry, std::string_view fixed)
+{
+    return entry.size() == fixed.size() + 1 + kUniqueTail && entry.starts_with(fixed) &&
+           entry[fixed.size()] == '-' && IsAlnum(entry.substr(fixed.size() + 1));
+}
+
 std::string SetAsideJournalName(std::string_view journal)
 {
     std::random_device random;

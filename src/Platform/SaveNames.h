@@ -3,7 +3,8 @@
 // ".NAME.old-XXXXXX", under their making name "…~" while they are made), the
 // files staged beside them, their marks (".zav-save-TOKEN"), the journal
 // (".NAME.journal", set aside as ".NAME.journal.kept-XXXXXX"), the lock
-// (".NAME.lock") and the atomic
+// (".NAME.lock"), each with a name of the user's own ("-XXXXXX" added) where
+// another user's entry stands at it, and the atomic
 // writer's temporaries ("." NAME "." sixteen hex digits "~", NAME cut to fit
 // the file system's limit). A name's shape proves nothing by itself (the
 // save's invariants 1 and 8, Save/SaveJournal.h).
@@ -73,6 +74,13 @@ std::string SaveJournalName(std::string_view name);
 // ".NAME.lock": the file whose lock a save of NAME holds from its first
 // change to its last, and removes while it still holds it.
 std::string SaveLockName(std::string_view name);
+// A name of the user's own for the lock or the journal (`fixed`: the name
+// SaveLockName or SaveJournalName gives), for a folder where another user's
+// entry stands at the fixed one (no name another user can plant stops the
+// user): the fixed name, "-" and UniqueTail. Found again among the user's
+// own entries by its shape.
+std::string OwnNameBeside(std::string_view fixed);
+bool IsOwnNameBeside(std::string_view entry, std::string_view fixed);
 // ".NAME.journal.kept-XXXXXX": a journal set aside under a name of its own,
 // the tail random.
 std::string SetAsideJournalName(std::string_view journal);

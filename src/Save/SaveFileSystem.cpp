@@ -4,6 +4,7 @@
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
 #include "Platform/SystemRefusal.h"
+#include "Platform/Trust.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -34,7 +35,8 @@ struct flock WholeFileWriteLock()
 // user's, whose lock file this one may read but not take.
 bool IsLockedByAnother(const SaveEntry& lock)
 {
-    const UniqueFd fd(::openat(lock.folder, lock.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const UniqueFd fd(
+        ::openat(lock.folder, lock.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat opened = {};
     if (!fd.IsOpen() || ::fstat(fd.Get(), &opened) != 0 || !S_ISREG(opened.st_mode))
         return false;
@@ -76,8 +78,9 @@ public:
     {
         // Never through a link: the entry the save acts on is the link itself.
         const int flags = entry.name.empty() ? AT_EACCESS : AT_EACCESS | AT_SYMLINK_NOFOLLOW;
-        return Outcome(::faccessat(entry.folder, entry.name.empty() ? "." : entry.name.c_str(), mode, flags) == 0,
-                       EACCES);
+        return Outcome(
+            ::faccessat(entry.folder, entry.name.empty() ? "." : entry.name.c_str(), mode, flags) == 0,
+            EACCES);
     }
     bool MarkAt(SaveStep, const SaveEntry& mark) override
     {
@@ -106,24 +109,30 @@ public:
     }
     int LockAt(SaveStep, const SaveEntry& lock, UniqueFd& held) override
     {
-        // Readable by all, so that another user's editor can tell a save is
-        // running; only its maker writes it.
         UniqueFd fd(::openat(lock.folder, lock.name.c_str(),
                              O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
         if (!fd.IsOpen()) {
             const int error = Outcome(false);
             if (error == EACCES && IsLockedByAnother(lock))
                 return EAGAIN;
-            // A link, a folder or a socket at the name.
-            return error == ELOOP || error == EISDIR || error == ENXIO ? EEXIST : error;
+            // A link, a folder, a socket or another user's file at the name.
+            struct stat at;
+            const bool taken = ::fstatat(lock.folder, lock.name.c_str(), &at, AT_SYMLINK_NOFOLLOW) == 0;
+            return error == ELOOP || error == EISDIR || error == ENXIO || (error == EACCES && taken) ? EEXIST
+                                                                                                     : error;
         }
         struct stat opened = {};
         struct stat folder = {};
         if (::fstat(fd.Get(), &opened) != 0 || ::fstat(lock.folder, &folder) != 0)
             return Outcome(false);
         // Only ever empty: anything else at the name is not a lock's.
-        if (!S_ISREG(opened.st_mode) || opened.st_size != 0 || !IsOwnEntryIn(folder, opened))
+        if (!S_ISREG(opened.st_mode) || opened.st_size != 0 ||
+            !TrustOf(opened, folder, KeepsPermissionsAt(lock.folder)).saveMayOwn)
             return IsLockedByAnother(lock) ? EAGAIN : EEXIST;
+        // Readable by all whatever the umask, so that another user's editor
+        // can tell a save is running; only its maker writes it.
+        if (OwnerOf(opened) == EntryOwner::User && (opened.st_mode & 07777) != 0644)
+            ::fchmod(fd.Get(), 0644);
         const struct flock whole = WholeFileWriteLock();
         if (::fcntl(fd.Get(), F_OFD_SETLK, &whole) != 0)
             return errno == EACCES || errno == EAGAIN ? EAGAIN : Outcome(false);
@@ -135,6 +144,7 @@ public:
         held = std::move(fd);
         return 0;
     }
+    bool LockedByAnotherAt(SaveStep, const SaveEntry& lock) override { return IsLockedByAnother(lock); }
     bool UnlockAt(SaveStep, const SaveEntry& lock, int held) override
     {
         struct stat locked = {};
@@ -246,6 +256,11 @@ int ISaveFileSystem::LockAt(SaveStep step, const SaveEntry& lock, UniqueFd& held
     return SystemSaveFileSystem().LockAt(step, lock, held);
 }
 
+bool ISaveFileSystem::LockedByAnotherAt(SaveStep step, const SaveEntry& lock)
+{
+    return SystemSaveFileSystem().LockedByAnotherAt(step, lock);
+}
+
 bool ISaveFileSystem::UnlockAt(SaveStep step, const SaveEntry& lock, int held)
 {
     return SystemSaveFileSystem().UnlockAt(step, lock, held);
@@ -325,6 +340,11 @@ UniqueFd ISaveFileSystem::OpenFolderAt(SaveStep step, const SaveEntry& folder)
 bool ISaveFileSystem::KeepsInodeNumbers(const std::string& path)
 {
     return VolumeKeepsInodeNumbers(path);
+}
+
+bool ISaveFileSystem::KeepsPermissionsAt(int folder)
+{
+    return ::KeepsPermissionsAt(folder);
 }
 
 ISaveFileSystem& SystemSaveFileSystem()

@@ -183,11 +183,14 @@ public:
     // Takes the open-file-description write lock of the lock file at the
     // entry, without waiting, into `held`. The file is made when missing,
     // and is never a link, nor anything but an empty regular file of the
-    // user's in its folder (IsOwnEntryIn; else EEXIST); the one locked is the
+    // save's to own in its folder (Platform/Trust.h; else EEXIST); the one locked is the
     // one at the name (else ESTALE: its holder removed it meanwhile). 0,
     // EAGAIN while another holds the lock (another user's too, where this
     // one may only read their file), or the system's error.
     virtual int LockAt(SaveStep step, const SaveEntry& lock, UniqueFd& held);
+    // Whether a regular file at the entry is locked by a save of another's,
+    // whose lock this one may not take.
+    virtual bool LockedByAnotherAt(SaveStep step, const SaveEntry& lock);
     // Removes the lock file at the entry while it is still the one `held`
     // locks; the lock itself goes when `held` is closed.
     virtual bool UnlockAt(SaveStep step, const SaveEntry& lock, int held);
@@ -195,6 +198,9 @@ public:
     // numbers at the next mount (VolumeKeepsInodeNumbers); where it does not,
     // an entry is known again without its inode number.
     virtual bool KeepsInodeNumbers(const std::string& path);
+    // Whether the volume of the open folder keeps permissions and owners
+    // (KeepsPermissionsAt): where it does not, modes and owners say nothing.
+    virtual bool KeepsPermissionsAt(int folder);
 };
 
 // The system's own.

@@ -38,17 +38,22 @@ std::string MarkTokenAt(SavePlace& files, int folder, const std::string& own)
 // Empties the open folder through its handle, every step through the seam.
 // `closed`: no other user could reach a name in it since the save made or
 // took it, so a folder found there is the save's to descend into; otherwise
-// it goes only when empty. A marked folder below (a previous folder set
-// aside) loses its marks only after everything else in it went: cut off
-// meanwhile, or left with what could not go, it is still known. The marks
-// of the folder itself stay, in `marks`, for its caller to remove last.
+// it goes only when empty, unless it is the entry `known` (where given). A marked folder below (a previous
+// folder set aside) loses its marks only after everything else in it went: cut off meanwhile, or left with
+// what could not go, it is still known. The marks of the folder itself stay, in `marks`, for its caller to
+// remove last.
 bool EmptyThrough(SavePlace& files, int folder, const std::string& where, bool closed,
-                  std::vector<std::string>& marks)
+                  std::vector<std::string>& marks, const EntryIdentity* known)
 {
     SaveFolderCalls calls(files, SaveStep::EmptyFolder);
     EmptyingOptions options;
     options.readOnly = ReadOnlyFiles::Go;
     options.enterFolders = closed;
+    // What the caller knows by identity is entered wherever it lies.
+    if (known)
+        options.enterKnown = [&](const std::string& name) {
+            return IsSameEntry(*known, IdentityOf(files, CombinePath(where, name), known->token));
+        };
     options.isMark = [](const std::string& name) { return IsSaveMarkName(name); };
     options.marksLeft = &marks;
     options.path = where;
@@ -121,8 +126,11 @@ bool MakeSaveFolder(SavePlace& files, const std::string& prefix, SaveFolder& mad
         // exchanged the name with something, which is left as it is, not
         // even its mode changed; the message names it.
         const auto names = folder.IsOpen() ? files.NamesIn(folder.handle.Get()) : std::nullopt;
-        if (!names || !names->empty() || !files.StatusAt(folder.handle.Get(), "", st) ||
-            !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        const auto parent = folder.IsOpen() ? files.Entry(making) : std::nullopt;
+        const bool fresh = names && names->empty() && files.StatusAt(folder.handle.Get(), "", st) &&
+                           S_ISDIR(st.st_mode) && parent;
+        const auto trust = fresh ? files.EntryTrustOf(parent->entry.folder, st) : std::nullopt;
+        if (!trust || !trust->saveMayOwn) {
             NoteEntryInTheWay(making);
             errno = EEXIST;
             return false;
@@ -209,7 +217,8 @@ SaveFolder TakeSaveFolder(SavePlace& files, const std::string& path, const std::
     return folder;
 }
 
-bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& path)
+bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& path,
+                      const EntryIdentity* known)
 {
     if (!folder.IsOpen())
         return false;
@@ -220,11 +229,12 @@ bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& p
     struct stat st;
     if (!files.StatusAt(handle.Get(), "", st))
         return false;
-    // Open to others (a staged folder given its mode, then put back): what
-    // they may have put in it meanwhile is not descended into.
-    const bool closed = !OthersMayWriteIn(st);
+    // Open to others (a staged folder given its mode, then put back, or any
+    // folder of a volume that keeps no modes): what they may have put in it
+    // meanwhile is not descended into.
+    const bool closed = !files.OthersMayChangeAt(handle.Get());
     std::vector<std::string> marks;
-    if (!EmptyThrough(files, handle.Get(), path, closed, marks))
+    if (!EmptyThrough(files, handle.Get(), path, closed, marks, known))
         return false;
     // Its name is acted on only while it is this folder. Back under its
     // making name before it loses its mark, so that a cut from here on
@@ -260,18 +270,8 @@ bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& p
     return removed;
 }
 
-bool IsUsersOwnInFolder(SavePlace& files, const std::string& path)
-{
-    const auto entry = files.Entry(path);
-    struct stat st;
-    struct stat folder;
-    return entry && files.Seam().StatusAt(SaveStep::Look, entry->entry, st) &&
-           files.Seam().StatusAt(SaveStep::Look, SaveEntry{entry->entry.folder, {}, GetFolderFromPath(path)},
-                                 folder) &&
-           IsOwnEntryIn(folder, st);
-}
-
-bool WriteDurably(SavePlace& files, const std::string& path, std::string_view bytes, bool* placedOut)
+bool WriteDurably(SavePlace& files, const std::string& path, std::string_view bytes, bool* placedOut,
+                  const std::string& scratchFor)
 {
     if (placedOut)
         *placedOut = false;
@@ -279,7 +279,10 @@ bool WriteDurably(SavePlace& files, const std::string& path, std::string_view by
     SaveFolder scratch;
     const auto target = files.Entry(path);
     if (!target ||
-        !MakeSaveFolder(files, CombinePath(folder, SaveFolderPrefix(path, SaveFolderKind::Staging)), scratch))
+        !MakeSaveFolder(files,
+                        CombinePath(folder, SaveFolderPrefix(scratchFor.empty() ? path : scratchFor,
+                                                             SaveFolderKind::Staging)),
+                        scratch))
         return false;
     // Written through the folder's handle: its name may be another's by now.
     const SaveEntry written{scratch.handle.Get(), "new", CombinePath(scratch.path, "new")};

@@ -2,6 +2,7 @@
 // the handle it was checked through, and the durable write that works in one.
 #pragma once
 
+#include "Core/SameEntry.h"
 #include "Platform/FolderHandles.h"
 
 #include <string>
@@ -34,8 +35,8 @@ struct SaveFolder
 // none could be made; a folder found exchanged is left as it is.
 bool MakeSaveFolder(SavePlace& files, const std::string& prefix, SaveFolder& made);
 // The folder at `path` taken back as a save's own after a crash: opened
-// without following a link, it and its mark are the user's own (the one
-// check of IsOwnEntryAt), and the mark is the one of `token` (when empty, the
+// without following a link, it and its mark are the save's to own
+// (Platform/Trust.h), and the mark is the one of `token` (when empty, the
 // one mark made for its name). Not open otherwise.
 SaveFolder TakeSaveFolder(SavePlace& files, const std::string& path, const std::string& token);
 // Empties the folder through its handle, its mark last, then removes the
@@ -43,8 +44,12 @@ SaveFolder TakeSaveFolder(SavePlace& files, const std::string& path, const std::
 // is descended into only when no other user could reach its name since the
 // save made the folder; otherwise it goes only when empty. False when
 // anything stays; a folder moved on between its unmarking and its removal
-// gets its marks back through the handle, for the next save's sweep.
-bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& path);
+// gets its marks back through the handle, for the next save's sweep. The
+// entry `known`, where given (the previous folder a set-aside folder holds,
+// as the journal recorded it), is descended into wherever the folder lies:
+// on a volume that keeps no modes no folder of the save's is closed.
+bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& path,
+                      const EntryIdentity* known = nullptr);
 // A folder a save cut off while it made it left under its making name, or
 // one another user moved to a name of the save's: removed as a save's folder
 // when it and its mark for its own name are the user's, or when it is a
@@ -66,12 +71,6 @@ bool HasSaveMarkAt(SavePlace& files, int folder, const std::string& token);
 // The token of the one mark made for this folder under its own name; empty
 // when there is none, or more than one.
 std::string SaveMarkToken(SavePlace& files, const std::string& folder);
-// Whether an entry the program would take for its own (its journal, a
-// marked folder) may be the user's: trusted in its folder by the one owner
-// rule of sticky shared folders (IsTrustedInFolder) and, in a folder other
-// users may write, the user's own, since anyone could have made it there.
-bool IsUsersOwnInFolder(SavePlace& files, const std::string& path);
-
 // Makes `path` a new file holding `bytes`, whole or not at all where the
 // file system allows, durable with its folder, and never over anything at
 // that name: written in a marked folder of its own beside the name and
@@ -79,5 +78,7 @@ bool IsUsersOwnInFolder(SavePlace& files, const std::string& path);
 // has neither, created exclusively and written in place, so that a reader
 // must refuse what is not whole (the journal ends with its length and
 // checksum). `placed`, when given, tells whether the file went to its name,
-// durably or not.
-bool WriteDurably(SavePlace& files, const std::string& path, std::string_view bytes, bool* placed = nullptr);
+// durably or not. The scratch folder is named for `scratchFor` (the path
+// itself when empty).
+bool WriteDurably(SavePlace& files, const std::string& path, std::string_view bytes, bool* placed = nullptr,
+                  const std::string& scratchFor = {});

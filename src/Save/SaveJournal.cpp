@@ -159,22 +159,12 @@ bool CanPutPreviousBack(SavePlace& files, const SaveSwapEntry& swap)
     return (targetEmpty || targetNew || targetPrevious) && stagedOurs && previous;
 }
 
-// The folder holding the path is the user's and no other user may write it:
-// the program's own work folder.
-bool InClosedFolder(SavePlace& files, const std::string& path)
-{
-    const auto entry = files.Entry(path);
-    struct stat st;
-    return entry && files.StatusAt(entry->entry.folder, "", st) && st.st_uid == ::geteuid() &&
-           !OthersMayWriteIn(st);
-}
-
 // Removes a file by its name, and a folder through the handle the save made
 // it with (`held`) or one checked to carry the mark of `token`; a folder
 // that is neither stays, unless it lies in a folder no other user may write
-// (invariant 6).
+// (invariant 6). The entry `known` in it is descended into (RemoveSaveFolder).
 bool RemoveEntry(SavePlace& files, SaveStep step, const std::string& path, const std::string& token,
-                 SaveFolders* held)
+                 SaveFolders* held, const EntryIdentity* known = nullptr)
 {
     struct stat st;
     if (!files.Status(path, st))
@@ -184,11 +174,14 @@ bool RemoveEntry(SavePlace& files, SaveStep step, const std::string& path, const
     if (held)
         for (auto& [made, folder] : *held)
             if (folder.IsOpen() && IsHeldEntryAt(files, folder.handle.Get(), path, folder.token))
-                return RemoveSaveFolder(files, folder, path);
+                return RemoveSaveFolder(files, folder, path, known);
     SaveFolder folder = TakeSaveFolder(files, path, token);
     if (folder.IsOpen())
-        return RemoveSaveFolder(files, folder, path);
-    return InClosedFolder(files, path) && files.DeleteTree(step, path);
+        return RemoveSaveFolder(files, folder, path, known);
+    // The program's own work folder: nobody but the user may change the
+    // folder holding it.
+    const auto entry = files.Entry(path);
+    return entry && !files.OthersMayChangeAt(entry->entry.folder) && files.DeleteTree(step, path);
 }
 
 // The user's entry the journal carries, at `path` inside a folder of the
@@ -486,7 +479,8 @@ bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& 
             cleared = false;
             continue;
         }
-        if (!RemoveEntry(files, SaveStep::RemoveAfterSwap, aside, swap.asideToken, held)) {
+        if (!RemoveEntry(files, SaveStep::RemoveAfterSwap, aside, swap.asideToken, held,
+                         &swap.previousIdentity)) {
             // The previous entry stays set aside: the message names it by its
             // own name, with the reason the emptying gave.
             const SystemRefusal why = TakeSystemRefusal();
@@ -589,7 +583,7 @@ JournalSeen LookAtJournal(SavePlace& files, const std::string& journalPath, cons
         found.journal = RecoveryFindings::Journal::None;
     else if (at.kind != EntryIdentity::File)
         found.journal = RecoveryFindings::Journal::NotAFile;
-    else if (!IsUsersOwnInFolder(files, journalPath))
+    else if (!files.SaveMayOwn(journalPath))
         found.journal = RecoveryFindings::Journal::OthersFile;
     else
         found.journal = RecoveryFindings::Journal::UsersFile;
@@ -659,29 +653,16 @@ SaveRecovery SetAsideUnapplied(SavePlace& files, const std::string& journalPath,
 
 } // namespace
 
-SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPath,
-                                   const std::vector<std::string>& targets,
-                                   std::vector<std::string>* namedOnDisk)
+namespace {
+
+// The recovery of one journal. `done`: nothing more is to be done this time
+// (the journal set aside with the leftovers swept, or a step that failed).
+SaveRecovery RecoverJournal(SavePlace& files, const std::string& journalPath, const TargetNames& names,
+                            const TargetNames& swept, std::vector<std::string>* namedOnDisk, bool& done)
 {
-    const std::string journalPath = SaveJournalPath(savedPath);
-    files.HoldOpen(GetFolderFromPath(journalPath));
-    // A journal and leftovers of a save that is alive are its own (invariant 10).
-    const bool locking = !files.LocksSave();
-    if (locking && files.LockSave(savedPath, {}) == EAGAIN) {
-        Report(journalPath, "left alone: another save of the layout holds its lock");
-        return SaveRecovery::Foreign;
-    }
-    const SaveLockRelease release(files, locking);
-    for (const std::string& target : targets)
-        files.HoldOpen(GetFolderFromPath(target));
-    const TargetNames names = NamesByFolder(targets);
-    // The journal's scratch folders lie beside it under its name.
-    TargetNames swept = names;
-    swept[GetFolderFromPath(journalPath)].insert(GetFileNameFromPath(journalPath, true));
     const JournalSeen seen = LookAtJournal(files, journalPath, names);
     const std::optional<SaveJournal>& journal = seen.journal;
     const EntryIdentity identity = seen.file ? seen.file->identity : EntryIdentity{};
-
     SaveRecovery outcome = SaveRecovery::Nothing;
     switch (DecideRecovery(seen.found)) {
     case RecoveryStep::Sweep:
@@ -695,16 +676,18 @@ SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPat
         outcome = SaveRecovery::Foreign;
         break;
     case RecoveryStep::DropCutOffJournal:
-        if (!Holds(files, journalPath, identity, {}) ||
-            !files.RemoveFile(SaveStep::RemoveJournal, journalPath))
-            return SaveRecovery::Unfinished;
-        files.SyncFolder(SaveStep::SyncFolder, GetFolderFromPath(journalPath));
-        RemoveLeftovers(files, swept);
-        return SaveRecovery::RolledBack;
+        if (Holds(files, journalPath, identity, {}) &&
+            files.RemoveFile(SaveStep::RemoveJournal, journalPath)) {
+            files.SyncFolder(SaveStep::SyncFolder, GetFolderFromPath(journalPath));
+            return SaveRecovery::RolledBack;
+        }
+        outcome = SaveRecovery::Unfinished;
+        break;
     case RecoveryStep::SetAside:
         Report(journalPath, seen.found.ofTheseTargets
                                 ? "set aside: what is on the disk is not what the save left"
                                 : "set aside: not a record of a save of this layout");
+        done = true;
         return SetAsideUnapplied(files, journalPath, journal, names, swept, namedOnDisk);
     case RecoveryStep::ClearJournal:
         outcome = ClearSwap(files, *journal, journalPath, identity, SwapEnd::InPlace)
@@ -728,7 +711,88 @@ SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPat
         Report(journalPath, "a step of finishing the interrupted save failed; left for the next time");
         if (namedOnDisk)
             *namedOnDisk = NamedOnDisk(files, journalPath, journal);
-        return outcome;
+        done = true;
+    }
+    return outcome;
+}
+
+// The journals a save of `savedPath` may have left: at the fixed name, and
+// at names of the user's own beside it that are the user's (where another
+// user's entry stood at the fixed one).
+std::vector<std::string> JournalsOf(SavePlace& files, const std::string& savedPath)
+{
+    const std::string fixed = SaveJournalPath(savedPath);
+    std::vector<std::string> journals{fixed};
+    const std::string folder = GetFolderFromPath(fixed);
+    // By their names alone: only those of the shape are looked at.
+    const UniqueFd handle = files.OpenFolder(folder);
+    const auto names = handle.IsOpen() ? files.NamesIn(handle.Get()) : std::nullopt;
+    for (const std::string& name : names ? *names : std::vector<std::string>{}) {
+        const std::string path = CombinePath(folder, name);
+        if (IsOwnNameBeside(name, SaveJournalName(savedPath)) && files.SaveMayOwn(path))
+            journals.push_back(path);
+    }
+    std::sort(journals.begin() + 1, journals.end());
+    return journals;
+}
+
+} // namespace
+
+bool UsersJournalAt(SavePlace& files, const std::string& journalPath)
+{
+    struct stat st;
+    return files.Status(journalPath, st) && S_ISREG(st.st_mode) && files.SaveMayOwn(journalPath);
+}
+
+std::string JournalPathToWrite(SavePlace& files, const std::string& journalPath)
+{
+    struct stat st;
+    if (!files.Status(journalPath, st))
+        return journalPath;
+    if (UsersJournalAt(files, journalPath))
+        return {};
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const std::string own = CombinePath(GetFolderFromPath(journalPath),
+                                            OwnNameBeside(GetFileNameFromPath(journalPath, true)));
+        if (!files.Status(own, st))
+            return own;
+    }
+    return {};
+}
+
+SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPath,
+                                   const std::vector<std::string>& targets,
+                                   std::vector<std::string>* namedOnDisk)
+{
+    const std::string journalPath = SaveJournalPath(savedPath);
+    files.HoldOpen(GetFolderFromPath(journalPath));
+    // A journal and leftovers of a save that is alive are its own (invariant 10).
+    // Without the lock, for whatever reason, nothing is acted on.
+    const bool locking = !files.LocksSave();
+    if (const int error = locking ? files.LockSave(savedPath, {}) : 0; error != 0) {
+        if (error == ENOENT)
+            return SaveRecovery::Nothing;
+        Report(journalPath, error == EAGAIN ? "left alone: another save of the layout holds its lock"
+                                            : "left alone: the lock of the layout's saves could not be had");
+        return SaveRecovery::Foreign;
+    }
+    const SaveLockRelease release(files, locking);
+    for (const std::string& target : targets)
+        files.HoldOpen(GetFolderFromPath(target));
+    const TargetNames names = NamesByFolder(targets);
+    // The journal's scratch folders lie beside it under its fixed name.
+    TargetNames swept = names;
+    swept[GetFolderFromPath(journalPath)].insert(GetFileNameFromPath(journalPath, true));
+    SaveRecovery outcome = SaveRecovery::Nothing;
+    for (const std::string& journal : JournalsOf(files, savedPath)) {
+        bool done = false;
+        const SaveRecovery one = RecoverJournal(files, journal, names, swept, namedOnDisk, done);
+        if (done)
+            return one;
+        // Another's entry at the fixed name says less than the user's own journal.
+        if (one != SaveRecovery::Nothing &&
+            (outcome == SaveRecovery::Nothing || outcome == SaveRecovery::Foreign))
+            outcome = one;
     }
     RemoveLeftovers(files, swept);
     return outcome;

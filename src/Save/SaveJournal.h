@@ -55,7 +55,7 @@
 //    has the cases).
 // 8. A mark proves nothing alone: its token is random, but anyone who may
 //    list its folder reads it. It counts only with the owner check of its
-//    folder and itself (IsUsersOwnInFolder, HasSaveMark) and through a
+//    folder and itself (SavePlace::SaveMayOwn, HasSaveMark) and through a
 //    handle; what it adds is that the save's folder is known again on a
 //    volume mounted elsewhere, where device and inode numbers are new.
 // 9. In the previous folder at a target only the entries the layout names
@@ -127,6 +127,14 @@ using SaveFolders = std::map<std::string, SaveFolder>;
 
 // Beside the saved path, hidden (SaveJournalName).
 std::string SaveJournalPath(const std::string& savedPath);
+// A journal of the user's own stands at the path: a save must not go on
+// beside it (recovery could not apply it).
+bool UsersJournalAt(SavePlace& files, const std::string& journalPath);
+// Where a save writes the journal whose fixed path is `journalPath`: there,
+// or, where another user's entry stands there, at a free name of the user's
+// own beside it (OwnNameBeside), which recovery finds again among the user's
+// entries. Empty where the user's own journal stands there.
+std::string JournalPathToWrite(SavePlace& files, const std::string& journalPath);
 // Moves every entry not yet in place into place (roll forward); false at the
 // first step that fails or when an entry is in no state a save leaves.
 // A previous entry goes into its set-aside folder through the handle `held`

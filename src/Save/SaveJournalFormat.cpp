@@ -250,7 +250,8 @@ std::string FormatSaveJournal(const SaveJournal& journal, const std::string& fol
             .append("\t")
             .append(Escape(swap.asideToken))
             .append("\n");
-        for (const auto& [word, entries] : {std::pair{kCarry, &swap.carried}, std::pair{kReplace, &swap.replaced}})
+        for (const auto& [word, entries] :
+             {std::pair{kCarry, &swap.carried}, std::pair{kReplace, &swap.replaced}})
             for (const SaveCarriedEntry& entry : *entries)
                 text.append(word)
                     .append(Escape(entry.name))
@@ -303,8 +304,8 @@ std::optional<SaveJournal> ParseSaveJournal(std::string_view text, const std::st
             if (!staged || !target || !aside || !stagedIdentity || !previousIdentity ||
                 (!asideToken.empty() && !IsMarkToken(asideToken)))
                 return std::nullopt;
-            journal.swaps.push_back(
-                SaveSwapEntry{*staged, *target, *aside, *stagedIdentity, *previousIdentity, asideToken, {}, {}});
+            journal.swaps.push_back(SaveSwapEntry{
+                *staged, *target, *aside, *stagedIdentity, *previousIdentity, asideToken, {}, {}});
         } else if (line.substr(0, kCarry.size()) == kCarry || line.substr(0, kReplace.size()) == kReplace) {
             const bool carry = line.substr(0, kCarry.size()) == kCarry;
             const auto fields = SplitFields(line.substr(carry ? kCarry.size() : kReplace.size()));

@@ -97,25 +97,93 @@ bool SavePlace::UnlockSave()
     const bool removed = entry && m_files.UnlockAt(SaveStep::Unlock, entry->entry, m_lock.Get());
     m_lock = UniqueFd();
     m_lockPath.clear();
+    if (removed && !m_madeOutermost.empty())
+        RemoveMadeFolders(m_madeOutermost, m_madeDeepest);
+    m_madeOutermost.clear();
     return removed;
+}
+
+void SavePlace::RemoveMadeFolders(const std::string& outermost, const std::string& deepest)
+{
+    SaveFolderCalls calls(*this, SaveStep::RemoveParent);
+    for (std::string folder = deepest; folder.size() >= outermost.size();
+         folder = GetFolderFromPath(folder)) {
+        // Those a failed making left missing are passed over.
+        if (struct stat st; !Status(folder, st) && folder != outermost)
+            continue;
+        const auto made = Entry(folder);
+        if (!made || !RemoveEmptyFolderAt(made->entry.folder, made->entry.name, calls) || folder == outermost)
+            break;
+    }
+}
+
+int SavePlace::LockAtPath(const std::string& path)
+{
+    const auto entry = Entry(path);
+    if (!entry)
+        return ENOENT;
+    const int error = m_files.LockAt(SaveStep::Lock, entry->entry, m_lock);
+    if (error == 0)
+        m_lockPath = path;
+    return error;
+}
+
+int SavePlace::TryLockSave(const std::string& savedPath)
+{
+    const std::string folder = GetFolderFromPath(savedPath);
+    const std::string fixed = SaveLockName(savedPath);
+    int error = LockAtPath(CombinePath(folder, fixed));
+    if (error != EEXIST)
+        return error != 0 ? error : OtherLockBeside(savedPath);
+    // An entry of the user's there that is no lock is named; another's is
+    // left alone, and a lock of the user's own taken beside it, one a
+    // cut-off save of the user's left first.
+    if (SaveMayOwn(CombinePath(folder, fixed)))
+        return error;
+    const auto names = List(folder);
+    if (!names)
+        return error;
+    for (const FolderEntry& entry : *names) {
+        const std::string path = CombinePath(folder, entry.name);
+        if (IsOwnNameBeside(entry.name, fixed) && SaveMayOwn(path) && LockAtPath(path) == 0)
+            return OtherLockBeside(savedPath);
+    }
+    for (int attempt = 0; attempt < 8 && error == EEXIST; ++attempt)
+        error = LockAtPath(CombinePath(folder, OwnNameBeside(fixed)));
+    return error != 0 ? error : OtherLockBeside(savedPath);
+}
+
+int SavePlace::OtherLockBeside(const std::string& savedPath)
+{
+    const std::string folder = GetFolderFromPath(savedPath);
+    const std::string held = GetFileNameFromPath(m_lockPath, true);
+    const std::string fixed = SaveLockName(savedPath);
+    HeldFolder* at = HeldAt(folder);
+    const auto names = at ? NamesIn(at->handle.Get()) : std::nullopt;
+    if (!names)
+        return 0;
+    for (const std::string& name : *names) {
+        if (name == held || (name != fixed && !IsOwnNameBeside(name, fixed)))
+            continue;
+        const auto entry = Entry(CombinePath(folder, name));
+        if (entry && m_files.LockedByAnotherAt(SaveStep::Lock, entry->entry)) {
+            UnlockSave();
+            return EAGAIN;
+        }
+    }
+    return 0;
 }
 
 int SavePlace::LockSave(const std::string& savedPath, std::chrono::milliseconds wait)
 {
     if (m_lock.IsOpen())
         return 0;
-    const std::string path = CombinePath(GetFolderFromPath(savedPath), SaveLockName(savedPath));
-    HoldOpen(GetFolderFromPath(path));
+    HoldOpen(GetFolderFromPath(savedPath));
     const auto until = std::chrono::steady_clock::now() + wait;
     for (int stale = 0;;) {
-        const auto entry = Entry(path);
-        if (!entry)
-            return ENOENT;
-        const int error = m_files.LockAt(SaveStep::Lock, entry->entry, m_lock);
-        if (error == 0) {
-            m_lockPath = path;
+        const int error = TryLockSave(savedPath);
+        if (error == 0)
             return 0;
-        }
         // Its holder removed the file it locked: the next one at the name counts.
         if (error == ESTALE && ++stale < 8)
             continue;
@@ -207,8 +275,12 @@ UniqueFd SavePlace::OpenFolder(const std::string& path, bool own)
         return {};
     UniqueFd folder = m_files.OpenFolderAt(SaveStep::Look, entry->entry);
     struct stat st;
-    if (own && folder.IsOpen() && (!StatusAt(folder.Get(), "", st) || !IsOwnEntryAt(entry->entry.folder, st)))
-        return {};
+    if (own && folder.IsOpen()) {
+        const auto trust =
+            StatusAt(folder.Get(), "", st) ? EntryTrustOf(entry->entry.folder, st) : std::nullopt;
+        if (!trust || !trust->saveMayOwn)
+            return {};
+    }
     return folder;
 }
 
@@ -319,16 +391,14 @@ bool SavePlace::RemoveFile(SaveStep step, const std::string& path)
     if (!entry)
         return errno == ENOENT;
     struct stat st;
-    struct stat folder;
     if (!m_files.StatusAt(SaveStep::Look, entry->entry, st))
         return errno == ENOENT;
     if (S_ISDIR(st.st_mode)) {
         errno = EISDIR;
         return false;
     }
-    if (!m_files.StatusAt(SaveStep::Look, SaveEntry{entry->entry.folder, {}, GetFolderFromPath(path)},
-                          folder) ||
-        !MayRemoveIn(folder, st)) {
+    const auto trust = EntryTrustOf(entry->entry.folder, st);
+    if (!trust || !trust->remove) {
         errno = EPERM;
         return false;
     }
@@ -341,4 +411,32 @@ bool SavePlace::Status(const std::string& path, struct stat& status, SaveStep st
         return m_files.StatusAt(step, SaveEntry{held->handle.Get(), {}, path}, status);
     const auto entry = Entry(path);
     return entry && m_files.StatusAt(step, entry->entry, status);
+}
+
+std::optional<Trust> SavePlace::EntryTrustOf(int folder, const struct stat& entry)
+{
+    struct stat st;
+    if (!m_files.StatusAt(SaveStep::Look, SaveEntry{folder, {}, {}}, st))
+        return std::nullopt;
+    return TrustOf(entry, st, m_files.KeepsPermissionsAt(folder));
+}
+
+std::optional<Trust> SavePlace::EntryTrustAt(int folder, const std::string& name)
+{
+    struct stat st;
+    if (!StatusAt(folder, name, st))
+        return std::nullopt;
+    return EntryTrustOf(folder, st);
+}
+
+std::optional<Trust> SavePlace::EntryTrust(const std::string& path)
+{
+    const auto entry = Entry(path);
+    return entry ? EntryTrustAt(entry->entry.folder, entry->entry.name) : std::nullopt;
+}
+
+bool SavePlace::OthersMayChangeAt(int folder)
+{
+    struct stat st;
+    return !StatusAt(folder, "", st) || OthersMayChange(st, m_files.KeepsPermissionsAt(folder));
 }

@@ -4,6 +4,7 @@
 
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
+#include "Platform/Trust.h"
 #include "Save/SaveFileSystem.h"
 
 #include <chrono>
@@ -56,12 +57,23 @@ public:
     SavePlace& operator=(const SavePlace&) = delete;
 
     // Takes the lock every save of `savedPath` holds from its first change
-    // to its last (SaveLockName beside it), waiting up to `wait` while
-    // another save holds it; kept until the place goes. 0, EAGAIN when
-    // another save still holds it, or the system's error (ENOENT: the
-    // folder is not there yet).
+    // to its last (SaveLockName beside it; where another user's entry stands
+    // there, a lock file of the user's own, OwnNameBeside), waiting up to
+    // `wait` while another save holds it or any lock beside it; kept until
+    // the place goes. 0, EAGAIN when another save still holds it, or the
+    // system's error (ENOENT: the folder is not there yet).
     int LockSave(const std::string& savedPath, std::chrono::milliseconds wait);
     bool LocksSave() const { return m_lock.IsOpen(); }
+    // The folders from `outermost` down to `deepest`, made for the lock,
+    // go when it is given up, deepest first, each only while it is empty.
+    void RemoveWithLock(const std::string& outermost, const std::string& deepest)
+    {
+        m_madeOutermost = outermost;
+        m_madeDeepest = deepest;
+    }
+    // Removes those folders now, deepest first, each only while it is an
+    // empty folder this user may act on.
+    void RemoveMadeFolders(const std::string& outermost, const std::string& deepest);
     // Removes the lock's file, while this save still holds it, and gives the
     // lock up; false when the file could not be removed (the next save of
     // the layout does).
@@ -75,7 +87,7 @@ public:
     // refused (then noted, NoteSystemRefusal, where the system said why).
     std::optional<PlacedEntry> Entry(const std::string& path);
     // The folder at the path opened for reading without following it; with
-    // `own`, only when it is the user's own in its folder (IsOwnEntryAt).
+    // `own`, only when the save may own it there (EntryTrust).
     UniqueFd OpenFolder(const std::string& path, bool own = false);
     // The path as the system resolves it through the handle of the held
     // folder holding it (HandlePath), for writers that take paths;
@@ -92,12 +104,12 @@ public:
     bool WriteNew(SaveStep step, const std::string& path, std::string_view bytes);
     // PlaceWithoutReplacing (below) on entries named by paths.
     NoReplacePlacing PlaceWithoutReplacing(SaveStep step, const std::string& from, const std::string& to,
-                                                  bool byLink);
+                                           bool byLink);
     bool Rename(SaveStep step, const std::string& from, const std::string& to);
     bool SyncFolder(SaveStep step, const std::string& folder);
     bool DeleteTree(SaveStep step, const std::string& folder);
-    // Removes the file or link at the path, unless it is another user's that
-    // this user may not act on there (MayRemoveIn); true when it is gone.
+    // Removes the file or link at the path, unless the trust classification
+    // keeps it from this user (EntryTrust); true when it is gone.
     bool RemoveFile(SaveStep step, const std::string& path);
     // A look, which changes nothing.
     bool Status(const std::string& path, struct stat& status, SaveStep step = SaveStep::Look);
@@ -127,6 +139,21 @@ public:
         return m_files.NamesIn(SaveStep::List, SaveEntry{folder, {}, {}});
     }
     bool KeepsInodeNumbers(const std::string& path) { return m_files.KeepsInodeNumbers(path); }
+    // The one trust classification (Platform/Trust.h) of the entry at the
+    // path, or of the entry `name` of the open folder, as the seam shows the
+    // entry, its folder and the folder's volume; nothing when either cannot
+    // be looked at.
+    std::optional<Trust> EntryTrust(const std::string& path);
+    std::optional<Trust> EntryTrustAt(int folder, const std::string& name);
+    std::optional<Trust> EntryTrustOf(int folder, const struct stat& entry);
+    // The answer for a journal, a lock or a marked folder at the path.
+    bool SaveMayOwn(const std::string& path)
+    {
+        const auto trust = EntryTrust(path);
+        return trust && trust->saveMayOwn;
+    }
+    // Whether someone but the user may change the open folder.
+    bool OthersMayChangeAt(int folder);
 
 private:
     struct HeldFolder
@@ -136,12 +163,19 @@ private:
     };
     // The held folder holding the normal path, opened when first needed.
     HeldFolder* HeldFor(const std::string& path);
+    // One try of LockSave, and its parts: the lock at the path; no other
+    // editor's lock beside the one taken (else it is given up, EAGAIN).
+    int TryLockSave(const std::string& savedPath);
+    int LockAtPath(const std::string& path);
+    int OtherLockBeside(const std::string& savedPath);
     // The held folder at the path itself, open; null for any other.
     HeldFolder* HeldAt(const std::string& path);
     ISaveFileSystem& m_files;
     std::vector<HeldFolder> m_held;
     UniqueFd m_lock;
     std::string m_lockPath;
+    std::string m_madeOutermost;
+    std::string m_madeDeepest;
 };
 
 // Gives the save's lock back (UnlockSave) when the save it guards ends,

@@ -5,6 +5,7 @@
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
 #include "Platform/SystemRefusal.h"
+#include "Platform/Trust.h"
 #include "Save/MountFolders.h"
 #include "Save/SaveFolders.h"
 #include "Save/SaveIdentity.h"
@@ -102,7 +103,8 @@ bool DeletableFrom(ISaveFileSystem& files, const SaveEntry& folder, const struct
     const int error = files.AccessAt(kCheck, folder, W_OK | X_OK);
     if (error != 0)
         return Refused(folder.path, error);
-    return StickyFolderLetsDelete(folderStatus, entry) || Refused(folder.path, EACCES);
+    return TrustOf(entry, folderStatus, files.KeepsPermissionsAt(folder.folder)).systemLetsRemove ||
+           Refused(folder.path, EACCES);
 }
 
 // The folder `entry`, walked through its handle and those of the folders
@@ -201,6 +203,7 @@ bool UsersEntriesToCarry(SavePlace& files, int previous, const std::string& targ
         // A volume mounted there does not move, and neither does a folder
         // whose ".." the user may not change, nor another's entry in a
         // folder that keeps its entries to their owners.
+        const Trust trust = TrustOf(st, folder, files.Seam().KeepsPermissionsAt(previous));
         if (st.st_dev != folder.st_dev)
             return Refused(path, EXDEV);
         if (S_ISDIR(st.st_mode))
@@ -209,7 +212,7 @@ bool UsersEntriesToCarry(SavePlace& files, int previous, const std::string& targ
                 return Refused(path, EBUSY);
         if (S_ISDIR(st.st_mode) && !HasEffectiveAccess(path, W_OK))
             return Refused(path, EACCES);
-        if ((folder.st_mode & S_ISVTX) != 0 && st.st_uid != ::geteuid() && folder.st_uid != ::geteuid())
+        if (!trust.actOn || !trust.systemLetsRemove)
             return Refused(path, EPERM);
         const EntryIdentity identity = IdentityOf(files, path, {});
         if (identity.kind == EntryIdentity::None)
@@ -355,9 +358,17 @@ bool SaveSwap::Swap()
         if (!m_files.SyncFolder(SaveStep::SyncFolder, folder))
             return false;
     if (!m_journalPath.empty()) {
+        const std::string fixed = m_journalPath;
+        m_journalPath = JournalPathToWrite(m_files, fixed);
+        if (m_journalPath.empty()) {
+            m_journalPath = fixed;
+            NoteEntryInTheWay(fixed);
+            return false;
+        }
         bool placed = false;
+        // Its scratch folder is named for the fixed name, where the sweep looks.
         if (!WriteDurably(m_files, m_journalPath,
-                          FormatSaveJournal(m_journal, GetFolderFromPath(m_journalPath)), &placed)) {
+                          FormatSaveJournal(m_journal, GetFolderFromPath(m_journalPath)), &placed, fixed)) {
             // Placed but not synced, the journal is the save's own: the undo
             // takes it away, and the refused sync is the reason.
             if (placed)
@@ -494,8 +505,40 @@ std::string TakeEntryInTheWay()
 
 bool TakeSaveLock(SavePlace& place, const std::string& path, std::chrono::milliseconds wait)
 {
-    const int error = place.LockSave(path, wait);
-    if (error == 0 || error == ENOENT)
+    int error = place.LockSave(path, wait);
+    if (error == ENOENT) {
+        // A save into a folder it makes is locked from the folder's making
+        // on: made now, and taken away with the lock while nothing is in it.
+        // Where it may not or cannot be made, the staging's making says why.
+        const std::string folder = GetFolderFromPath(path);
+        std::string missing = folder;
+        for (std::string up = GetFolderFromPath(missing); up != missing && !IsDirectory(up);
+             up = GetFolderFromPath(missing))
+            missing = up;
+        if (IsDirectory(folder) || !MayMakeMissingFolders(folder))
+            return true;
+        if (!MakeParentFolders(place.Seam(), SaveStep::MakeParent, folder)) {
+            // The reason the making gave ends the save; what it made goes.
+            const SystemRefusal why = TakeSystemRefusal();
+            place.RemoveMadeFolders(missing, folder);
+            TakeSystemRefusal();
+            NoteSystemRefusal(why.path.empty() ? folder : why.path, why.error != 0 ? why.error : EIO);
+            return false;
+        }
+        error = place.LockSave(path, wait);
+        if (error == 0) {
+            place.RemoveWithLock(missing, folder);
+        } else if (error != EAGAIN) {
+            // Not lockable there after all (another user's entry on the way,
+            // say): the folders go again, and the staging's making, which
+            // makes them once more, says why.
+            TakeSystemRefusal();
+            TakeEntryInTheWay();
+            place.RemoveMadeFolders(missing, folder);
+            return true;
+        }
+    }
+    if (error == 0)
         return true;
     if (error == EAGAIN)
         NoteSaveInProgress(path);

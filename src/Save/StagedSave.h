@@ -8,8 +8,8 @@
 #include "Save/SaveFolders.h"
 #include "Save/SaveJournal.h"
 
-#include <functional>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -99,8 +99,8 @@ public:
     std::optional<KnownEntry> Placed(const std::string& staged);
 
 private:
-    bool AddEntry(const std::string& staged, const std::string& target, const std::optional<KnownEntry>& known,
-                  FolderEntries entries);
+    bool AddEntry(const std::string& staged, const std::string& target,
+                  const std::optional<KnownEntry>& known, FolderEntries entries);
     void Undo();
     // The last look, after the last step that changed the disk: every new
     // entry still stands at its target. A folder of the save's found moved

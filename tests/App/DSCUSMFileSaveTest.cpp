@@ -16,6 +16,7 @@
 #include "Layout/LineItem.h"
 #include "Layout/MacroStringItem.h"
 #include "Platform/ProfileReader.h"
+#include "Save/SaveJournal.h"
 #include "Script/UDLScript.h"
 
 #include "FrameKit/compare/ReadersAgree.h"
@@ -451,6 +452,26 @@ TEST_P(CameraSetStopTest,
     EXPECT_GT(steps, 20);
     // Mounted again after every stop of the part.
     EXPECT_GE(mount, 2u * StopsIn(GetParam(), steps));
+}
+
+TEST_P(CameraSetStopTest, ARegistrationCutOffOnACardThatKeepsNoModesReopensAsThePreviousOrTheNewSet)
+{
+    // As an exFAT card shows itself: every entry 0777 and the mount's, no
+    // mode change taking, no move that refuses to replace, no links, and
+    // inodes numbered afresh.
+    const std::string card = Card("card/VLUDL");
+    RealKindsFixture reader;
+    for (FailingSaveFileSystem* files : {&f.files, &reader.files}) {
+        files->modesIgnored = true;
+        files->refuseNoReplace = files->refuseLinks = true;
+        files->inodesKept = false;
+    }
+    InterruptedSave run = RegistrationRun(reader, card, card + "/ABCDEF_0.usm");
+    const std::string journal = SaveJournalPath(card + "/ABCDEF_0.usm");
+    run.commits = [journal](const TakenStep& step) {
+        return step.kind == SaveStep::WriteJournal && step.path == journal;
+    };
+    EXPECT_GT(ExpectOldOrNewAfterEveryStop(f.files, run, {}, GetParam()), 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, CameraSetStopTest, ::testing::ValuesIn(StopRanges(kRegistrationParts)),

@@ -5,6 +5,7 @@
 // is gone, and leaving alone a journal that does not match the disk.
 #include "App/support/InterruptedSave.h"
 #include "App/support/FileKindsFakes.h"
+#include "App/support/ImageVolume.h"
 #include "App/support/SaveKinds.h"
 #include "App/support/TwoLayouts.h"
 
@@ -83,6 +84,8 @@ struct LayoutSaveCase
     bool shared;
     // The user keeps files and folders of theirs in the layout's folder.
     bool usersInside = false;
+    // On a volume that keeps no modes or owners (FAT, exFAT, NTFS).
+    bool modesIgnored = false;
 };
 const LayoutSaveCase kLayoutSaveCases[] = {
     {"zvd", kSaveKinds[0], false},
@@ -90,6 +93,8 @@ const LayoutSaveCase kLayoutSaveCases[] = {
     {"usdInTheSharedLayoutFolder", kSaveKinds[1], true},
     {"zvdAmongTheUsersEntries", kSaveKinds[0], false, true},
     {"usdAmongTheUsersEntries", kSaveKinds[1], false, true},
+    {"zvdOnAVolumeKeepingNoModes", kSaveKinds[0], false, false, true},
+    {"usdAmongTheUsersEntriesOnAVolumeKeepingNoModes", kSaveKinds[1], false, true, true},
 };
 
 // A folder of photos, an empty folder, a note and a link of the user's.
@@ -100,8 +105,10 @@ void PutUsersEntries(const std::string& folder)
         std::ofstream(folder + "/Photos/" + photo) << "the user's photo " << photo;
     fs::create_directories(folder + "/Empty");
     std::ofstream(folder + "/notes.txt") << "the user's note";
+    // Where the volume has links (exFAT has none).
+    std::error_code noLinks;
     if (!fs::is_symlink(folder + "/notes-link"))
-        fs::create_symlink("notes.txt", folder + "/notes-link");
+        fs::create_symlink("notes.txt", folder + "/notes-link", noLinks);
 }
 
 // The run of a layout save in `folder` by `f`, reopened by `reader`; the
@@ -146,6 +153,8 @@ TEST_P(LayoutSaveStopTest, ALayoutSaveStoppedAfterAnyStepReopensAsThePreviousOrT
     const std::string folder = f.Work() + (c.shared ? "/UDL" : "/lay");
     if (c.shared)
         MakeSharedFolder(folder);
+    for (FailingSaveFileSystem* files : {&f.files, &reader.files})
+        files->modesIgnored = c.modesIgnored;
     const std::vector<std::string> foreign = c.shared ? kForeign : std::vector<std::string>{};
     const InterruptedSave run = LayoutRun(f, reader, layouts, c.kind, folder, foreign, c.usersInside);
     EXPECT_GT(ExpectOldOrNewAfterEveryStop(f.files, run, {}, Range()), 10);
@@ -341,6 +350,51 @@ TEST(InterruptedSaveTest,
     EXPECT_GT(remounts, 10);
 }
 
+// A save stopped after each of its steps on a real exFAT or NTFS volume,
+// mounted through its FUSE driver, in parts: each step there costs the
+// driver's round trips, so in more of them.
+constexpr int kVolumeStopParts = 6;
+
+class ForeignVolumeStopTest : public ::testing::TestWithParam<std::tuple<int, StopRange>>
+{
+};
+
+TEST_P(ForeignVolumeStopTest, ASaveCutOffAfterAnyStepOnARealVolumeKeepingNoModesOpensAsThePreviousOrTheNewOne)
+{
+    const ImageVolumeKind& kind = ImageVolumeKinds()[std::get<0>(GetParam())];
+    RealKindsFixture f;
+    RealKindsFixture reader;
+    const FixedClock clock(f);
+    const TwoLayouts layouts(f);
+    const ImageVolume volume(kind, f.Work());
+    if (!volume.Refusal().empty())
+        GTEST_SKIP() << "no " << kind.name << " image could be mounted here: " << volume.Refusal();
+    const std::string folder = volume.MountPoint() + "/lay";
+    fs::create_directories(folder);
+    InterruptedSave run = LayoutRun(f, reader, layouts, kSaveKinds[0], folder, {}, true);
+    // Written at its name where the volume has no links (exFAT), else placed
+    // by a link (NTFS); neither refuses to replace in a move.
+    const std::string journal = SaveJournalPath(folder + "/page" + kSaveKinds[0].extension);
+    run.commits = [journal](const TakenStep& step) {
+        return (step.kind == SaveStep::WriteJournal && step.path == journal) ||
+               (step.kind == SaveStep::PlaceJournal && step.to == journal &&
+                std::string(step.call) == "LinkAt");
+    };
+    EXPECT_GT(ExpectOldOrNewAfterEveryStop(f.files, run, {}, std::get<1>(GetParam())), 10);
+    EXPECT_EQ(ReadFileBytes(folder + "/page/Photos/2024/c.jpg"), "the user's photo 2024/c.jpg");
+}
+
+// With the drivers' defaults, where every entry shows 0777 (umask=022 is
+// saved new and changed in ForeignVolumeSaveTest).
+INSTANTIATE_TEST_SUITE_P(Volumes, ForeignVolumeStopTest,
+                         ::testing::Combine(::testing::Values(0, 2),
+                                            ::testing::ValuesIn(StopRanges(kVolumeStopParts))),
+                         [](const auto& info) {
+                             const ImageVolumeKind& kind = ImageVolumeKinds()[std::get<0>(info.param)];
+                             return std::string(kind.name) + kind.optionsName + "_" +
+                                    StopRangeName(std::get<1>(info.param));
+                         });
+
 TEST_P(OneKindStopTest, OnAVolumeWithoutNoReplaceRenamesOrLinksSavesAndCutOffSavesBehaveAsEverywhere)
 {
     // Every kind places its journal the same way.
@@ -475,9 +529,10 @@ TEST(SaveJournalTest, TheJournalReadsBackAsWrittenAndRefusesAnythingElse)
     const std::string asideToken = "1234abcd-fedcba9876543210fedcba9876543210";
     const std::vector<SaveCarriedEntry> users = {{"notes\ttxt", file}, {"Photos", folder}};
     const std::vector<SaveCarriedEntry> own = {{"THUMB.USF", file}};
-    journal.swaps = {{"/a/.b.save-Ab12Cd", "/a/b", "/a/.b.old-Xy34Zw/b", marked, folder, asideToken, users, own},
-                     {"/a/.b.save-Ab12Cd.zvd", "/a/b.zvd", "", file, {}, {}, {}, {}},
-                     {"/elsewhere/.p.save-Ab12Cd", "/elsewhere/p", "", folder, {}, {}, {}, {}}};
+    journal.swaps = {
+        {"/a/.b.save-Ab12Cd", "/a/b", "/a/.b.old-Xy34Zw/b", marked, folder, asideToken, users, own},
+        {"/a/.b.save-Ab12Cd.zvd", "/a/b.zvd", "", file, {}, {}, {}, {}},
+        {"/elsewhere/.p.save-Ab12Cd", "/elsewhere/p", "", folder, {}, {}, {}, {}}};
     journal.staging = {{"/a/.b\tc\\d\ne", file}};
     const std::string text = FormatSaveJournal(journal, "/a");
     // Relative to its own folder: nothing in it says where that folder is.
@@ -542,12 +597,12 @@ TEST(SaveJournalTest, TheJournalReadsBackAsWrittenAndRefusesAnythingElse)
         Sealed(head + "leftover\t.a\\q\tf:1:2:3:4\n"),                       // an unknown escape
         Sealed(head + "leftover\t.a\n"),                                     // no identity
         Sealed(head + "rename\t.a\n"),                                       // an unknown line
-        Sealed(head + "carry\tnotes\tf:1:2:3:4\n" + swap),                  // a carried entry of no swap
-        Sealed(head + swap + "carry\ta/b\tf:1:2:3:4\n"),                    // not a name inside the folder
-        Sealed(head + swap + "carry\t..\td:1:2:0:0\n"),                     //
-        Sealed(head + swap + "replace\t\tf:1:2:3:4\n"),                     //
+        Sealed(head + "carry\tnotes\tf:1:2:3:4\n" + swap),                   // a carried entry of no swap
+        Sealed(head + swap + "carry\ta/b\tf:1:2:3:4\n"),                     // not a name inside the folder
+        Sealed(head + swap + "carry\t..\td:1:2:0:0\n"),                      //
+        Sealed(head + swap + "replace\t\tf:1:2:3:4\n"),                      //
         Sealed(head + swap + "carry\t.zav-save-1234abcd-00ff\tf:1:2:3:4\n"), // a mark's name
-        Sealed(head + swap + "carry\tnotes\t-\n"),                          // nothing there
+        Sealed(head + swap + "carry\tnotes\t-\n"),                           // nothing there
         Sealed(head + swap + "leftover\t.a\tf:1:2:3:4\ncarry\tnotes\tf:1:2:3:4\n"), // after the leftovers
     };
     for (const std::string& text : broken)

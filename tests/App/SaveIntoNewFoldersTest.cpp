@@ -22,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSaveFailedText = 23;
+constexpr int kNameTakenText = 12;
 constexpr uid_t kOtherUser = 65534;
 
 TEST(SaveIntoNewFoldersTest, AFolderTheSaveMadeSwappedForAnotherUsersLinkStopsTheSaveWithItsName)
@@ -59,12 +60,20 @@ TEST(SaveIntoNewFoldersTest, AFolderTheSaveMadeSwappedForAnotherUsersLinkStopsTh
         EXPECT_TRUE(moved);
         EXPECT_FALSE(saved);
         EXPECT_TRUE(fs::is_empty(theirs));
-        ASSERT_EQ(f.base.MessageIds(), std::vector<int>{kSaveFailedText});
+        // The folders are made as the save takes its lock: the link stands
+        // there before the staging is made, and is named as in the way, or
+        // with the reason the folder's making gave.
+        ASSERT_EQ(f.base.MessageIds().size(), 1u);
         const QString text = f.base.recorder.messages.front().text;
-        const QString below = text.mid(text.indexOf(QStringLiteral("\n\n")) + 2);
-        EXPECT_TRUE(below.startsWith(QString::fromStdString(path + "\n" + newdir + ": ")))
-            << below.toStdString();
-        EXPECT_GT(below.size(), QString::fromStdString(path + "\n" + newdir + ": ").size());
+        if (f.base.MessageIds().front() == kNameTakenText) {
+            EXPECT_TRUE(text.contains(QString::fromStdString(newdir))) << text.toStdString();
+        } else {
+            ASSERT_EQ(f.base.MessageIds(), std::vector<int>{kSaveFailedText});
+            const QString below = text.mid(text.indexOf(QStringLiteral("\n\n")) + 2);
+            EXPECT_TRUE(below.startsWith(QString::fromStdString(path + "\n" + newdir + ": ")))
+                << below.toStdString();
+            EXPECT_GT(below.size(), QString::fromStdString(path + "\n" + newdir + ": ").size());
+        }
 
         // The other user gone, the same save makes the folders and reopens.
         fs::remove(newdir);

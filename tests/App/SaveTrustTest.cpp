@@ -116,7 +116,7 @@ TEST(SaveTrustTest, ANameTheSaveGaveUpIsNeverActedOnAgain)
         EXPECT_EQ(ReadFileBytes(name + "/theirs/kept"), "another user's") << name;
 }
 
-TEST(SaveTrustTest, AnEntryAtTheJournalsNameStopsTheSaveWithAMessageNamingItAndIsNotTouched)
+TEST(SaveTrustTest, AnEntryAtTheJournalsNameIsNeitherTouchedNorInTheWayTheSaveKeepsItsJournalBesideIt)
 {
     struct Case
     {
@@ -148,7 +148,6 @@ TEST(SaveTrustTest, AnEntryAtTheJournalsNameStopsTheSaveWithAMessageNamingItAndI
         std::ofstream(victim) << "the user's own";
         const std::string path = folder + "/page.usd";
         ASSERT_TRUE(f.Doc().OnSaveDocument(path));
-        const std::string layout = ReadFileBytes(path);
         const auto pictures = Tree(folder + "/page");
 
         const std::string journal = SaveJournalPath(path);
@@ -156,15 +155,15 @@ TEST(SaveTrustTest, AnEntryAtTheJournalsNameStopsTheSaveWithAMessageNamingItAndI
         const auto planted = IdentityOf(journal);
         ChangeThePhoto(f);
         f.base.recorder.messages.clear();
-        // A pipe would hold the save for good were it opened to be written.
-        EXPECT_FALSE(f.Doc().OnSaveDocument(path));
-        EXPECT_TRUE(MessageNames(f, journal)) << Describe(f.base.recorder.messages);
+        // A pipe would hold the save for good were it opened to be written;
+        // no name another user plants stops the save.
+        EXPECT_TRUE(f.Doc().OnSaveDocument(path)) << Describe(f.base.recorder.messages);
+        EXPECT_TRUE(f.base.recorder.messages.empty()) << Describe(f.base.recorder.messages);
 
         EXPECT_EQ(IdentityOf(journal), planted);
         EXPECT_EQ(ReadFileBytes(victim), "the user's own");
         EXPECT_FALSE(fs::exists(victim + ".new"));
-        EXPECT_EQ(ReadFileBytes(path), layout);
-        EXPECT_EQ(Tree(folder + "/page"), pictures);
+        EXPECT_NE(Tree(folder + "/page"), pictures);
         EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string>{".page.usd.journal"});
 
         // Opening is not held up either, and changes nothing.
@@ -425,11 +424,18 @@ TEST(SaveTrustTest, ACutOffSaveOnAVolumeWhoseFilesAllShowOneOwnerIsCompleted)
     const std::string folder = f.Work() + "/card";
     const CutOffLayout layout(f, folder, SaveStep::SwapIn, 1);
     const SavedContent expected = Digest(CompletedFrom(ReadTree(folder)));
-    // As a card mounted with one fixed owner shows them.
+    // As a card mounted with one fixed owner, another user, shows them: a
+    // volume that keeps no owners says so.
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         ASSERT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0);
     ASSERT_EQ(::lchown(folder.c_str(), kNobody, kNobody), 0);
-    EXPECT_EQ(FinishInterruptedSave(SystemSaveFileSystem(), layout.path, {layout.path, folder + "/page"}),
+    // The cut-off save's lock file the system's own lock looks at (not
+    // through the seam): on the card it shows the mount's owner too.
+    ASSERT_EQ(::lchown((folder + "/.page.usd.lock").c_str(), ::geteuid(), ::getegid()), 0);
+    FailingSaveFileSystem card;
+    card.modesIgnored = true;
+    card.mountOwner = kNobody;
+    EXPECT_EQ(FinishInterruptedSave(card, layout.path, {layout.path, folder + "/page"}),
               SaveRecovery::RolledForward);
     EXPECT_EQ(Tree(folder), expected);
     EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string>{});

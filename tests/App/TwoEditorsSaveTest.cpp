@@ -23,9 +23,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -164,7 +164,8 @@ TEST_P(TwoEditorsSaveTest,
         layouts.emplace(f);
     const std::string folder = f.Work() + (camera ? "/card/VLUDL" : "/lay");
     fs::create_directories(folder);
-    const std::string path = folder + "/" + (camera ? std::string("ABCDEF_0.usm") : "page." + std::string(KindName(kind)));
+    const std::string path =
+        folder + "/" + (camera ? std::string("ABCDEF_0.usm") : "page." + std::string(KindName(kind)));
     const auto save = [&] {
         switch (kind) {
         case Kind::Zvd:
@@ -269,14 +270,15 @@ TEST_P(TwoEditorsSaveTest,
 }
 
 // What stands at the lock's name when a save begins: a lock of another
-// user's editor that is saving, which is said as such; anything that is not a
-// lock of the user's, which the save does not take and names; and the lock
-// file a crash left, which the save takes and removes.
+// user's editor that is saving, which is said as such; anything of the
+// user's that is not a lock, which the save does not take and names; another
+// user's entry, beside which the save takes a lock of its own and saves; and
+// the lock file a crash left, which the save takes and removes.
 TEST(SaveLockNameTest, WhatStandsAtTheLocksNameIsTakenOnlyWhenItIsTheUsersOwnLock)
 {
     constexpr uid_t kNobody = 65534;
     const bool root = ::geteuid() == 0;
-    enum class Expect { Saved, AnotherSaves, NameTaken };
+    enum class Expect { Saved, SavedBeside, AnotherSaves, NameTaken };
     struct Case
     {
         const char* what;
@@ -316,7 +318,7 @@ TEST(SaveLockNameTest, WhatStandsAtTheLocksNameIsTakenOnlyWhenItIsTheUsersOwnLoc
              emptyFile(lock);
              ASSERT_EQ(::chown(lock.c_str(), kNobody, kNobody), 0);
          },
-         Expect::NameTaken},
+         Expect::SavedBeside},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -335,14 +337,21 @@ TEST(SaveLockNameTest, WhatStandsAtTheLocksNameIsTakenOnlyWhenItIsTheUsersOwnLoc
         const std::string lock = LockPathOf(path);
         UniqueFd held;
         c.put(lock, held);
-        const std::string atLock = fs::is_symlink(lock) ? "link" : fs::is_directory(lock) ? "folder"
-                                                                                           : ReadFileBytes(lock);
+        const std::string atLock = fs::is_symlink(lock)     ? "link"
+                                   : fs::is_directory(lock) ? "folder"
+                                                            : ReadFileBytes(lock);
         f.base.recorder.messages.clear();
         const bool saved = f.Doc().OnSaveDocument(path);
-        EXPECT_EQ(saved, c.expect == Expect::Saved) << MessagesText(f.base.recorder.messages);
+        EXPECT_EQ(saved, c.expect == Expect::Saved || c.expect == Expect::SavedBeside)
+            << MessagesText(f.base.recorder.messages);
         if (c.expect == Expect::Saved) {
             EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
             EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string>{});
+            continue;
+        }
+        if (c.expect == Expect::SavedBeside) {
+            EXPECT_EQ(ReadFileBytes(lock), atLock);
+            EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string>{GetFileNameFromPath(lock, true)});
             continue;
         }
         EXPECT_EQ(Says(f, kAnotherEditorSavesText), c.expect == Expect::AnotherSaves)
@@ -357,7 +366,10 @@ TEST(SaveLockNameTest, WhatStandsAtTheLocksNameIsTakenOnlyWhenItIsTheUsersOwnLoc
         SavedContent now = Digest(ReadTree(folder));
         now.erase(GetFileNameFromPath(lock, true));
         EXPECT_EQ(now, previous);
-        EXPECT_EQ(fs::is_symlink(lock) ? "link" : fs::is_directory(lock) ? "folder" : ReadFileBytes(lock), atLock);
+        EXPECT_EQ(fs::is_symlink(lock)     ? "link"
+                  : fs::is_directory(lock) ? "folder"
+                                           : ReadFileBytes(lock),
+                  atLock);
     }
     if (!root)
         GTEST_SKIP() << "another user's lock: only the superuser may give a file another owner";

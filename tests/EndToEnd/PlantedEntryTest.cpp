@@ -1,7 +1,7 @@
 // What others place at the names a save makes, as the user meets it: a save
 // over a layout in the shared layout folder finds a link or a pipe at its
-// journal's name, says which entry is in the way, and leaves the previous save
-// and the entry as they were.
+// journal's name, leaves the entry as it was, and saves, keeping its journal
+// beside it.
 #include "App/MainMenu.h"
 #include "App/ZAVEditorDoc.h"
 #include "App/support/AppTestSupport.h"
@@ -16,12 +16,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sys/stat.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kNameTakenText = 12;
 
 std::string Bytes(const std::string& path)
 {
@@ -31,7 +30,7 @@ std::string Bytes(const std::string& path)
 
 using PlantedEntryTest = ProgramTest;
 
-TEST_F(PlantedEntryTest, ASaveFindingAnEntryAtItsJournalsNameNamesItAndKeepsThePreviousSave)
+TEST_F(PlantedEntryTest, ASaveFindingAnEntryAtItsJournalsNameLeavesItAloneAndSaves)
 {
     struct Case
     {
@@ -57,22 +56,22 @@ TEST_F(PlantedEntryTest, ASaveFindingAnEntryAtItsJournalsNameNamesItAndKeepsTheP
 
         DrawLine(*this, 0.3, 0.7, 0.7, 0.8);
         ForgetMessages();
+        struct stat planted;
+        ASSERT_EQ(::lstat(journal.c_str(), &planted), 0);
         Choose(ID_FILE_SAVE);
-        bool named = false;
-        for (const RecordedMessage& message : Messages())
-            named = named || (message.text.startsWith(ShippedCaption(kNameTakenText)) &&
-                              message.text.contains(QString::fromStdString(journal)));
-        EXPECT_TRUE(named) << (Messages().empty() ? std::string("no message")
-                                                  : Messages().front().text.toStdString());
-        EXPECT_TRUE(Document().IsModified());
+        EXPECT_TRUE(Messages().empty()) << Messages().front().text.toStdString();
+        EXPECT_FALSE(Document().IsModified());
         EXPECT_EQ(Bytes(victim), "the user's own");
-        EXPECT_EQ(Bytes(path), previous);
-        EXPECT_TRUE(fs::exists(fs::symlink_status(journal)));
+        EXPECT_NE(Bytes(path), previous);
+        struct stat after;
+        ASSERT_EQ(::lstat(journal.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, planted.st_ino);
+        EXPECT_EQ(after.st_mode, planted.st_mode);
 
-        // The previous save opens as it was saved.
+        // The new save opens as it was saved.
         ForgetMessages();
         StartProgram(path);
-        EXPECT_EQ(ItemsOf<CLineItem>(Layout()).size(), 1u);
+        EXPECT_EQ(ItemsOf<CLineItem>(Layout()).size(), 2u);
         EXPECT_TRUE(Messages().empty()) << Messages().front().text.toStdString();
     }
 }

@@ -354,54 +354,6 @@ TEST(FolderHandlesTest, ModesChangeOnTheEntryItselfNeverThroughALink)
     EXPECT_EQ(ModeOf(root + "/target.txt"), 0644u);
 }
 
-// The one rule on its own: each clause decides alone.
-TEST(FolderHandlesTest, ALinkIsTrustedOnlyForTheUserOrRootAndAnEntryInAStickySharedFolderAlsoOnlyForThem)
-{
-    const uid_t me = ::geteuid();
-    const uid_t root = 0;
-    const uid_t folderOwner = me + 1000;
-    const uid_t other = me + 2000;
-    const struct
-    {
-        unsigned folderMode;
-        mode_t kind;
-        uid_t entryOwner;
-        bool trusted;
-    } cases[] = {
-        // Links: the user's and root's, in any folder; nobody else's.
-        {01777, S_IFLNK, me, true},
-        {0755, S_IFLNK, root, true},
-        {01777, S_IFLNK, folderOwner, false},
-        {01777, S_IFLNK, other, false},
-        {0777, S_IFLNK, other, false},
-        {01775, S_IFLNK, other, false},
-        {0755, S_IFLNK, folderOwner, false},
-        // Other entries: anyone's outside a sticky folder every user may
-        // write; there the user's and root's alone, not the folder owner's.
-        {0777, S_IFDIR, other, true},
-        {01755, S_IFREG, other, true},
-        {01777, S_IFDIR, other, false},
-        {01777, S_IFREG, folderOwner, false},
-        {01777, S_IFDIR, me, true},
-        {01777, S_IFREG, root, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << std::oct << c.folderMode << " " << c.kind << std::dec << " " << c.entryOwner);
-        struct stat folder
-        {
-        };
-        folder.st_mode = S_IFDIR | c.folderMode;
-        folder.st_uid = folderOwner;
-        struct stat entry
-        {
-        };
-        entry.st_mode = c.kind | 0777;
-        entry.st_uid = c.entryOwner;
-        EXPECT_EQ(IsTrustedInFolder(entry, folder), c.trusted);
-    }
-}
-
 // The rule at each step of a path: a link in the first, a middle or the last
 // place, in a folder of each kind, owned by the user, the folder's owner or
 // another user.

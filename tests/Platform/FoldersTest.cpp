@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -127,8 +129,7 @@ TEST_F(RuntimeFolderTest, TheRuntimeFolderIsUsedOnlyWhereNoOtherUserCanWriteInIt
              return link;
          },
          false},
-        {"a file",
-         [&] { return scratch.Write("file"); }, false},
+        {"a file", [&] { return scratch.Write("file"); }, false},
     };
     // The relative case is looked up from here, where the fit folder lies.
     const std::filesystem::path cwd = std::filesystem::current_path();
@@ -188,6 +189,89 @@ TEST_F(RuntimeFolderTest, ARuntimeFolderOfAnotherUserIsNotUsed)
     EXPECT_EQ(FindUserTempFolder(true).path, InTemp());
     EXPECT_TRUE(IsFolder(InTemp()));
     EXPECT_FALSE(MadeIn(runtime));
+}
+
+// The editor started as an ordinary user (a child made that user) with
+// another user's entry at its fixed name in the shared temporary folder:
+// a closed folder that refuses even a look, an open one, a file, a link.
+// With a runtime folder of its own or without, the editor gets a private
+// folder of its own and leaves the other user's entry alone.
+TEST(AnotherUsersTemporaryEntryTest, AnotherUsersEntryAtTheFixedNameLeavesTheEditorAFolderOfItsOwn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may act as two other users";
+    constexpr uid_t kEditor = 4301;
+    constexpr uid_t kOther = 4302;
+    std::string shared = "/tmp/zav-tempname-XXXXXX";
+    ASSERT_NE(::mkdtemp(shared.data()), nullptr);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string fixed = shared + "/zaveditor-" + std::to_string(kEditor);
+    const struct
+    {
+        const char* name;
+        std::function<void()> plant;
+    } plants[] = {
+        {"a closed folder",
+         [&] {
+             std::filesystem::create_directory(fixed);
+             ::chmod(fixed.c_str(), 0700);
+         }},
+        {"an open folder",
+         [&] {
+             std::filesystem::create_directory(fixed);
+             ::chmod(fixed.c_str(), 0755);
+         }},
+        {"a file", [&] { std::ofstream(fixed) << "the other user's"; }},
+        {"a link", [&] { std::filesystem::create_directory_symlink(shared, fixed); }},
+    };
+    for (const auto& plant : plants)
+        for (const bool withRuntime : {false, true}) {
+            SCOPED_TRACE(std::string(plant.name) +
+                         (withRuntime ? ", a runtime folder" : ", no runtime folder"));
+            plant.plant();
+            ASSERT_EQ(::lchown(fixed.c_str(), kOther, kOther), 0);
+            struct stat planted;
+            ASSERT_EQ(::lstat(fixed.c_str(), &planted), 0);
+            const std::string runtime = shared + "/run-" + std::to_string(kEditor);
+            if (withRuntime) {
+                std::filesystem::create_directory(runtime);
+                ASSERT_EQ(::chown(runtime.c_str(), kEditor, kEditor), 0);
+                ASSERT_EQ(::chmod(runtime.c_str(), 0700), 0);
+            }
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(kEditor) != 0 || ::setuid(kEditor) != 0)
+                    ::_exit(10);
+                ::setenv("TMPDIR", shared.c_str(), 1);
+                if (withRuntime)
+                    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+                else
+                    ::unsetenv("XDG_RUNTIME_DIR");
+                const UserTempFolder found = FindUserTempFolder(true);
+                struct stat st;
+                if (found.error != 0 || found.path.empty() || found.path == fixed)
+                    ::_exit(11);
+                if (::lstat(found.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != kEditor ||
+                    (st.st_mode & 07777) != 0700)
+                    ::_exit(12);
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not become the user, 11: no folder of its own, "
+                                                 "12: the folder is not the user's private one";
+            struct stat after;
+            ASSERT_EQ(::lstat(fixed.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, planted.st_ino);
+            EXPECT_EQ(after.st_uid, kOther);
+            EXPECT_EQ(after.st_mode, planted.st_mode);
+            std::filesystem::remove_all(fixed);
+            for (const auto& entry : std::filesystem::directory_iterator(shared))
+                std::filesystem::remove_all(entry.path());
+        }
+    std::filesystem::remove_all(shared);
 }
 
 } // namespace

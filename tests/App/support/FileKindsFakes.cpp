@@ -92,6 +92,11 @@ bool FailingSaveFileSystem::StatusAt(SaveStep kind, const SaveEntry& entry, stru
 {
     if (!SteppingFileSystem::StatusAt(kind, entry, status))
         return false;
+    if (modesIgnored) {
+        status.st_mode = (status.st_mode & S_IFMT) | 0777;
+        status.st_uid = mountOwner;
+        status.st_gid = mountOwner;
+    }
     if (const auto owner = owners.find(PathOf(entry)); owner != owners.end())
         status.st_uid = owner->second;
     if (m_mount != 0) {
@@ -105,6 +110,16 @@ bool FailingSaveFileSystem::StatusAt(SaveStep kind, const SaveEntry& entry, stru
 bool FailingSaveFileSystem::KeepsInodeNumbers(const std::string& path)
 {
     return inodesKept && ISaveFileSystem::KeepsInodeNumbers(path);
+}
+
+int FailingSaveFileSystem::ChangeModeAt(SaveStep kind, const SaveEntry& entry, mode_t mode)
+{
+    return SteppingFileSystem::ChangeModeAt(kind, entry, modesIgnored ? 0777 : mode);
+}
+
+bool FailingSaveFileSystem::KeepsPermissionsAt(int folder)
+{
+    return !modesIgnored && ISaveFileSystem::KeepsPermissionsAt(folder);
 }
 
 namespace {

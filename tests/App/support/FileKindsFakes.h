@@ -49,7 +49,9 @@ public:
     int RenameNoReplaceAt(SaveStep step, const SaveEntry& from, const SaveEntry& to) override;
     int LinkAt(SaveStep step, const SaveEntry& from, const SaveEntry& to) override;
     bool StatusAt(SaveStep step, const SaveEntry& entry, struct stat& status) override;
+    int ChangeModeAt(SaveStep step, const SaveEntry& entry, mode_t mode) override;
     bool KeepsInodeNumbers(const std::string& path) override;
+    bool KeepsPermissionsAt(int folder) override;
     void FailAt(Step step, int n);
     // When set, only the calls whose paths hold it count for FailAt.
     std::string failOnlyWhere;
@@ -70,6 +72,11 @@ public:
     // takes place, as on a volume without them.
     bool refuseNoReplace = false;
     bool refuseLinks = false;
+    // A volume that keeps no modes or owners, as FAT, exFAT and NTFS: every
+    // entry shows mode 0777 and the mount's owner, a mode change leaves
+    // 0777, and the volume says it keeps no permissions.
+    bool modesIgnored = false;
+    uid_t mountOwner = 0;
     // The owner the system shows for a path, where set.
     std::map<std::string, uid_t> owners;
 
