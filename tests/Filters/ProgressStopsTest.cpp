@@ -17,13 +17,7 @@ TEST(ProgressStops, EachFilterStoppedAtEachReportInTurn)
     std::vector<int32_t> memoryColour(13, 0);
     const int32_t colour[] = {25, 30, -20, 300, 60, 10, 90, 5, 100};
     std::copy(std::begin(colour), std::end(colour), memoryColour.begin() + 4);
-    const struct
-    {
-        const char* name;
-        int32_t id;
-        const void* block;
-        int32_t size;
-    } cases[] = {
+    const FilterRunCase cases[] = {
         {"invert", UCF_ID_INVS, nullptr, 0},
         {"mono", UCF_ID_MONO, nullptr, 0},
         {"contrast", UCF_ID_SCONTRAST, contrast, 8},
@@ -55,8 +49,9 @@ TEST(ProgressStops, EachFilterStoppedAtEachReportInTurn)
                 EXPECT_EQ(stopper.Count(FE_PROGRESS), k) << k;
                 ASSERT_FALSE(stopper.events.empty());
                 EXPECT_EQ(stopper.events.back(), FE_APPLY_END) << k;
-                if (separate)
+                if (separate) {
                     EXPECT_TRUE(p.SameRows(source)) << k;
+                }
             }
         }
 }
