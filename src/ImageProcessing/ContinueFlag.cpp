@@ -20,6 +20,14 @@ struct ThreadFlagOwner
 thread_local ThreadFlagOwner t_owner;
 // The flag of the thread whose work this one does, when it does some.
 thread_local const std::atomic<int>* t_observed = nullptr;
+// Polls left before a stop a test asked for; 0 when none was.
+thread_local long t_pollsToStop = 0;
+
+void CountPoll()
+{
+    if (t_pollsToStop > 0 && --t_pollsToStop == 0)
+        RequestCancel();
+}
 
 const std::shared_ptr<std::atomic<int>>& OwnFlag()
 {
@@ -67,8 +75,14 @@ void ResetCancel()
         flag->store(0, std::memory_order_relaxed);
 }
 
+void RequestCancelAtPoll(long polls)
+{
+    t_pollsToStop = polls > 0 ? polls : 0;
+}
+
 bool CanContinue()
 {
+    CountPoll();
     const std::atomic<int>* flag = t_flag;
     const std::atomic<int>* observed = t_observed;
     return (!flag || flag->load(std::memory_order_relaxed) <= 0) &&
@@ -77,6 +91,7 @@ bool CanContinue()
 
 bool CanContinueOrThrow(const char* file, int line)
 {
+    CountPoll();
     const std::atomic<int>* flag = t_flag;
     const std::atomic<int>* observed = t_observed;
     if ((flag && flag->load(std::memory_order_relaxed) != 0) ||

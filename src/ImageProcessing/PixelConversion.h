@@ -22,6 +22,10 @@ void ResetCancel();
 bool CanContinue();
 // Throws the int 7 when a stop was requested; otherwise true.
 bool CanContinueOrThrow(const char* file = __builtin_FILE(), int line = __builtin_LINE());
+// For tests: the calling thread's `polls`-th poll from now (1 the next) finds
+// a stop requested; 0 withdraws it. Resets leave the count running, so that
+// the stop can land inside any read or write.
+void RequestCancelAtPoll(long polls);
 
 // One thread's continue flag, for the owner of a worker: taken on the worker
 // (ThisThreadContinueFlag) and used from any thread to stop the worker's

@@ -102,6 +102,15 @@ struct EventRecorder
     }
 };
 
+// A filter and its parameter block, for tables of runs.
+struct FilterRunCase
+{
+    const char* name;
+    int32_t id;
+    const void* block;
+    int32_t size;
+};
+
 // Runs one filter over the whole picture as the editor does.
 inline int32_t RunFilter(int32_t id, Picture& source, Picture* destination, const void* parameters,
                          int32_t parameterSize, EventRecorder* recorder = nullptr, int32_t lines = 0)

@@ -169,13 +169,7 @@ TEST(ToneFilters, ProgressIsTheRowWithinTheStripAndAStopGives2107)
     const int32_t contrast[2] = {0, 10};
     const int32_t hue[4] = {0, 30, 0, 0};
     const double level[2] = {1, 1};
-    const struct
-    {
-        const char* name;
-        int32_t id;
-        const void* block;
-        int32_t size;
-    } cases[] = {
+    const FilterRunCase cases[] = {
         {"contrast", UCF_ID_SCONTRAST, contrast, 8},
         {"hue", UCF_ID_HUESAT, hue, 16},
         {"level", UCF_ID_AUTOLEVEL, level, 16},
