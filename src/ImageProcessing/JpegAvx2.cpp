@@ -1,7 +1,7 @@
 #include "ImageProcessing/JpegAvx2.h"
 
-#include "Filters/CpuFeatures.h"
 #include "ImageProcessing/JpegTables.h"
+#include "ImageProcessing/JpegTranspose.h"
 
 #include <array>
 #include <bit>
@@ -27,7 +27,6 @@ void MakeQuantTable(const uint8_t divisors[64], QuantTable& table)
 
 #if defined(__x86_64__)
 
-#include <cpuid.h>
 #include <immintrin.h>
 
 namespace JpegAvx2 {
@@ -85,22 +84,12 @@ template <int N> JPEG_AVX2 inline __m256i DescaleNarrow(Wide x)
 // 8x8 words in each 128-bit half.
 JPEG_AVX2 inline void Transpose(__m256i r[8])
 {
-    const __m256i a0 = _mm256_unpacklo_epi16(r[0], r[1]), a1 = _mm256_unpackhi_epi16(r[0], r[1]);
-    const __m256i a2 = _mm256_unpacklo_epi16(r[2], r[3]), a3 = _mm256_unpackhi_epi16(r[2], r[3]);
-    const __m256i a4 = _mm256_unpacklo_epi16(r[4], r[5]), a5 = _mm256_unpackhi_epi16(r[4], r[5]);
-    const __m256i a6 = _mm256_unpacklo_epi16(r[6], r[7]), a7 = _mm256_unpackhi_epi16(r[6], r[7]);
-    const __m256i b0 = _mm256_unpacklo_epi32(a0, a2), b1 = _mm256_unpackhi_epi32(a0, a2);
-    const __m256i b2 = _mm256_unpacklo_epi32(a1, a3), b3 = _mm256_unpackhi_epi32(a1, a3);
-    const __m256i b4 = _mm256_unpacklo_epi32(a4, a6), b5 = _mm256_unpackhi_epi32(a4, a6);
-    const __m256i b6 = _mm256_unpacklo_epi32(a5, a7), b7 = _mm256_unpackhi_epi32(a5, a7);
-    r[0] = _mm256_unpacklo_epi64(b0, b4);
-    r[1] = _mm256_unpackhi_epi64(b0, b4);
-    r[2] = _mm256_unpacklo_epi64(b1, b5);
-    r[3] = _mm256_unpackhi_epi64(b1, b5);
-    r[4] = _mm256_unpacklo_epi64(b2, b6);
-    r[5] = _mm256_unpackhi_epi64(b2, b6);
-    r[6] = _mm256_unpacklo_epi64(b3, b7);
-    r[7] = _mm256_unpackhi_epi64(b3, b7);
+    JpegTranspose::Words16 words[8];
+    for (int i = 0; i < 8; ++i)
+        words[i] = reinterpret_cast<JpegTranspose::Words16>(r[i]);
+    JpegTranspose::Transpose(words);
+    for (int i = 0; i < 8; ++i)
+        r[i] = reinterpret_cast<__m256i>(words[i]);
 }
 
 // The parts of one 1-D pass shared by both passes: the even words and the
@@ -146,18 +135,6 @@ JPEG_AVX2 inline void StoreWords(__m256i x, int32_t* a, int32_t* b)
 }
 
 } // namespace
-
-bool Available()
-{
-    // LZCNT through cpuid: not every compiler's builtin knows its name.
-    static const bool has = [] {
-        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-        const bool lzcnt = __get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx) && (ecx & (1u << 5)) != 0;
-        return lzcnt && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-               __builtin_cpu_supports("bmi2");
-    }();
-    return has && FilterCpu::Avx2();
-}
 
 namespace {
 
@@ -595,11 +572,6 @@ JPEG_AVX2 void Inverse(const int32_t coefficients[64], uint8_t* out, int stride)
 #else
 
 namespace JpegAvx2 {
-
-bool Available()
-{
-    return false;
-}
 
 void Forward(const int16_t*, int, int32_t*)
 {

@@ -2,7 +2,6 @@
 
 #include "ImageProcessing/JpegAvx2.h"
 #include "ImageProcessing/JpegBitWriter.h"
-#include "ImageProcessing/JpegCpu.h"
 #include "ImageProcessing/JpegDct.h"
 #include "ImageProcessing/JpegTables.h"
 
@@ -180,6 +179,7 @@ int CJpegEncoder::EncodeHeader(const JpegEncodeParams& params, uint8_t* out, uin
 void CJpegEncoder::Initialise(const JpegEncodeParams& params)
 {
     m_params = params;
+    m_kernels = &JpegKernelsInForce();
     const int quality = ClampedQuality(params);
     const std::array<uint8_t, 64> tables[3] = {
         JpegTables::ScaleQuantTable(JpegTables::kLuminanceBase, quality),
@@ -233,8 +233,8 @@ inline int16_t Chroma(int32_t weighted, int shift)
 
 // One row of chroma samples, each the mean of its Step x RowStep group.
 template <int Step, int RowStep>
-JPEG_VECTOR_CLONES void ChromaRow(const uint8_t* src, const uint8_t* below, uint32_t width,
-                                  uint32_t chromaWidth, int16_t* cb, int16_t* cr, uint32_t first = 0)
+void ChromaRow(const uint8_t* src, const uint8_t* below, uint32_t width, uint32_t chromaWidth, int16_t* cb,
+               int16_t* cr, uint32_t first = 0)
 {
     constexpr int shift = (Step == 2 ? 1 : 0) + (RowStep == 2 ? 1 : 0);
     auto group = [&](uint32_t cx, uint32_t x0, uint32_t x1) {
@@ -264,9 +264,9 @@ JPEG_VECTOR_CLONES void ChromaRow(const uint8_t* src, const uint8_t* below, uint
 }
 
 // 2x2 groups: the two rows are added into planes first; both loops vectorise.
-JPEG_VECTOR_CLONES void ChromaRowPairs(const uint8_t* __restrict src, const uint8_t* __restrict below,
-                                       uint16_t* __restrict sums, uint32_t width, uint32_t chromaWidth,
-                                       int16_t* __restrict cb, int16_t* __restrict cr, uint32_t first)
+void ChromaRowPairs(const uint8_t* __restrict src, const uint8_t* __restrict below, uint16_t* __restrict sums,
+                    uint32_t width, uint32_t chromaWidth, int16_t* __restrict cb, int16_t* __restrict cr,
+                    uint32_t first)
 {
     uint16_t* __restrict red = sums;
     uint16_t* __restrict green = sums + width;
@@ -295,7 +295,7 @@ JPEG_VECTOR_CLONES void ChromaRowPairs(const uint8_t* __restrict src, const uint
 
 } // namespace
 
-JPEG_VECTOR_CLONES void CJpegEncoder::FillPlanes(const uint8_t* rows, const uint8_t* plane, uint32_t rowsLeft)
+void CJpegEncoder::FillPlanes(const uint8_t* rows, const uint8_t* plane, uint32_t rowsLeft)
 {
     const uint32_t width = m_params.width;
     const uint32_t lastRow = std::min<uint32_t>(rowsLeft, m_mcuHeight) - 1;
@@ -304,7 +304,7 @@ JPEG_VECTOR_CLONES void CJpegEncoder::FillPlanes(const uint8_t* rows, const uint
         // Rows past the picture repeat its last row; they are never read.
         const uint8_t* src = rows + std::min<uint32_t>(r, lastRow) * rowBytes;
         int16_t* y = m_planeY.data() + size_t(r) * m_paddedWidth;
-        const uint32_t done = JpegAvx2::Available() ? JpegAvx2::LumaRow(src, width, y) : 0;
+        const uint32_t done = m_kernels->lumaRow(src, width, y);
         const uint8_t* p = src + 3 * size_t(done);
         for (uint32_t x = done; x < width; ++x, p += 3)
             y[x] = static_cast<int16_t>(((kYr * p[0] + kYg * p[1] + kYb * p[2] + 32768) >> 16) - 128);
@@ -317,13 +317,12 @@ JPEG_VECTOR_CLONES void CJpegEncoder::FillPlanes(const uint8_t* rows, const uint
                 m_chromaRowStep == 2 ? rows + std::min<uint32_t>(r + 1, lastRow) * rowBytes : src;
             if (m_chromaStep == 1)
                 ChromaRow<1, 1>(src, below, width, m_chromaWidth, cb, cr,
-                                JpegAvx2::Available() ? JpegAvx2::ChromaRow(src, width, cb, cr) : 0);
+                                m_kernels->chromaRow(src, width, cb, cr));
             else if (m_chromaRowStep == 1)
                 ChromaRow<2, 1>(src, below, width, m_chromaWidth, cb, cr);
             else
                 ChromaRowPairs(src, below, m_pairSums.data(), width, m_chromaWidth, cb, cr,
-                               JpegAvx2::Available() ? JpegAvx2::ChromaPairs(src, below, width, cb, cr) / 2
-                                                     : 0);
+                               m_kernels->chromaPairs(src, below, width, cb, cr) / 2);
         }
         if (m_componentCount == 4) {
             const uint8_t* srcA = plane + size_t(std::min<uint32_t>(r, lastRow)) * width;
@@ -383,7 +382,7 @@ void CJpegEncoder::EncodeMcu(uint32_t mx, JpegBitSink& sink, int predictors[4]) 
         const int t = blocks[i].table;
         int32_t coefficients[64];
         int16_t quotients[64];
-        JpegDct::ForwardPortable(blocks[i].samples, blocks[i].stride, coefficients);
+        m_kernels->forward(blocks[i].samples, blocks[i].stride, coefficients);
         QuantiseNatural(coefficients, m_reciprocal[t].data(), m_halfQ[t].data(), quotients);
         EncodeQuotients(s, quotients, ZigzagNonZero(quotients), t == 1 ? m_dcChrominance : m_dcLuminance,
                         t == 1 ? m_acChrominance : m_acLuminance, predictors[blocks[i].component]);
@@ -391,7 +390,7 @@ void CJpegEncoder::EncodeMcu(uint32_t mx, JpegBitSink& sink, int predictors[4]) 
     sink = s;
 }
 
-JPEG_BITS_TARGET void CJpegEncoder::EncodeMcuVector(uint32_t mx, JpegBitSink& sink, int predictors[4]) const
+JPEG_AVX2_TARGET void CJpegEncoder::EncodeMcuVector(uint32_t mx, JpegBitSink& sink, int predictors[4]) const
 {
     McuBlock blocks[10];
     const int count = McuBlocks(mx, blocks);
@@ -424,7 +423,7 @@ int CJpegEncoder::EncodeBand(const uint8_t* rows, const uint8_t* plane, uint8_t*
         return JpegEncodeBlockFull;
     };
 
-    const bool vector = JpegAvx2::Available();
+    const bool vector = m_kernels->vectorEncoding;
     JpegBitSink sink;
     int predictors[4] = {0, 0, 0, 0};
     for (uint32_t mx = 0; mx < m_mcusPerRow; ++mx) {

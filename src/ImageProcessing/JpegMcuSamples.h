@@ -22,8 +22,8 @@ private:
 };
 
 // Transforms the block into its samples at `at` and clears it for the next.
-void TransformJpegBlock(const JpegScanComponent& component, std::int32_t* block, unsigned nonZeroRows,
-                        std::uint8_t* at);
+void TransformJpegBlock(const JpegScan& scan, const JpegScanComponent& component, std::int32_t* block,
+                        unsigned nonZeroRows, std::uint8_t* at);
 
 // Decodes MCU `mcu` of a row and transforms it into `samples`; `block` is clear
 // before and after.

@@ -23,6 +23,7 @@ bool PrepareJpegScan(const JpegFrame& frame, int reduction, JpegScan& scan)
     }
     if (blocks > 10 || !IsDecodeReduction(reduction))
         return false;
+    scan.kernels = &JpegKernelsInForce();
     scan.reduction = reduction;
     scan.componentCount = frame.componentCount;
     scan.order = frame.scanOrder;

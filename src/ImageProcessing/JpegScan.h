@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ImageProcessing/JpegHuffmanTable.h"
+#include "ImageProcessing/JpegKernels.h"
 
 #include <array>
 #include <cstddef>
@@ -33,6 +34,7 @@ struct JpegScanComponent
 
 struct JpegScan
 {
+    const JpegKernels* kernels = nullptr; // the processor's code for the picture
     int reduction = 1;
     int componentCount = 0;
     std::array<JpegScanComponent, 4> components; // in frame order
