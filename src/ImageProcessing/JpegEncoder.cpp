@@ -3,6 +3,7 @@
 #include "ImageProcessing/JpegAvx2.h"
 #include "ImageProcessing/JpegBitWriter.h"
 #include "ImageProcessing/JpegDct.h"
+#include "ImageProcessing/JpegSegments.h"
 #include "ImageProcessing/JpegTables.h"
 
 #include <algorithm>
@@ -54,17 +55,11 @@ int McuHeight(uint32_t mode)
     return mode == 2 ? 16 : 8;
 }
 
-void Put16(std::vector<uint8_t>& v, unsigned value)
+void PutHuffmanTable(CJpegSegmentWriter& w, uint8_t classAndId, const JpegTables::HuffmanDefinition& table)
 {
-    v.push_back(static_cast<uint8_t>(value >> 8));
-    v.push_back(static_cast<uint8_t>(value));
-}
-
-void PutHuffmanTable(std::vector<uint8_t>& v, uint8_t classAndId, const JpegTables::HuffmanDefinition& table)
-{
-    v.push_back(classAndId);
-    v.insert(v.end(), table.bits.begin(), table.bits.end());
-    v.insert(v.end(), table.values, table.values + table.valueCount);
+    w.Byte(classAndId);
+    w.Bytes(table.bits);
+    w.Bytes({table.values, std::size_t(table.valueCount)});
 }
 
 inline int16_t ClampChroma(int v)
@@ -106,64 +101,55 @@ int CJpegEncoder::EncodeHeader(const JpegEncodeParams& params, uint8_t* out, uin
 
     std::vector<uint8_t> h;
     h.reserve(800);
+    CJpegSegmentWriter w(h);
     if (eff) {
         h.resize(EffFormat::kPrefixSize);
         EffFormat::WritePrefix(h.data(), m_clock.Now());
     } else {
-        h = {0xFF, 0xD8};
+        w.Marker(JpegMarker::kStartOfImage);
     }
-    // DQT
-    h.push_back(0xFF);
-    h.push_back(0xDB);
-    Put16(h, eff ? 0xC5 : 0x84);
+    w.Begin(JpegMarker::kQuantTables);
     for (int t = 0; t < (eff ? 3 : 2); ++t) {
-        h.push_back(static_cast<uint8_t>(t));
+        w.Byte(static_cast<uint8_t>(t));
         for (int i = 0; i < 64; ++i)
-            h.push_back(t == 0   ? luminance[JpegTables::kZigzag[i]]
-                        : t == 1 ? chrominance[JpegTables::kZigzag[i]]
-                                 : 1);
+            w.Byte(t == 0   ? luminance[JpegTables::kZigzag[i]]
+                   : t == 1 ? chrominance[JpegTables::kZigzag[i]]
+                            : 1);
     }
-    // DHT
-    h.push_back(0xFF);
-    h.push_back(0xC4);
-    Put16(h, 0x01A2);
-    PutHuffmanTable(h, 0x00, JpegTables::kDcLuminance);
-    PutHuffmanTable(h, 0x10, JpegTables::kAcLuminance);
-    PutHuffmanTable(h, 0x01, JpegTables::kDcChrominance);
-    PutHuffmanTable(h, 0x11, JpegTables::kAcChrominance);
-    // SOF0; identifiers count from 0
+    w.End();
+    w.Begin(JpegMarker::kHuffmanTables);
+    PutHuffmanTable(w, 0x00, JpegTables::kDcLuminance);
+    PutHuffmanTable(w, 0x10, JpegTables::kAcLuminance);
+    PutHuffmanTable(w, 0x01, JpegTables::kDcChrominance);
+    PutHuffmanTable(w, 0x11, JpegTables::kAcChrominance);
+    w.End();
+    // Identifiers count from 0.
     static const uint8_t kLumaSampling[3] = {0x11, 0x21, 0x22};
-    h.push_back(0xFF);
-    h.push_back(0xC0);
-    Put16(h, 3 * n + 8);
-    h.push_back(8);
-    Put16(h, params.height);
-    Put16(h, params.width);
-    h.push_back(static_cast<uint8_t>(n));
+    w.Begin(JpegMarker::kStartOfFrame);
+    w.Byte(8);
+    w.Word(params.height);
+    w.Word(params.width);
+    w.Byte(static_cast<uint8_t>(n));
     for (int c = 0; c < n; ++c) {
-        h.push_back(static_cast<uint8_t>(c));
-        h.push_back(c == 0 || c == 3 ? kLumaSampling[params.samplingMode] : 0x11);
-        h.push_back(static_cast<uint8_t>(c == 0 ? 0 : c == 3 ? 2 : 1));
+        w.Byte(static_cast<uint8_t>(c));
+        w.Byte(c == 0 || c == 3 ? kLumaSampling[params.samplingMode] : 0x11);
+        w.Byte(static_cast<uint8_t>(c == 0 ? 0 : c == 3 ? 2 : 1));
     }
-    // DRI: one restart interval per MCU row, also when there is only one row,
-    // so that the interval always matches the markers the scan holds.
+    w.End();
+    // One restart interval per MCU row, also when there is only one row, so
+    // that the interval always matches the markers the scan holds.
     const uint32_t mcusPerRow = (params.width + mcuWidth - 1) / mcuWidth;
-    h.push_back(0xFF);
-    h.push_back(0xDD);
-    Put16(h, 4);
-    Put16(h, mcusPerRow);
-    // SOS
-    h.push_back(0xFF);
-    h.push_back(0xDA);
-    Put16(h, 2 * n + 6);
-    h.push_back(static_cast<uint8_t>(n));
+    w.Begin(JpegMarker::kRestartInterval);
+    w.Word(mcusPerRow);
+    w.End();
+    w.Begin(JpegMarker::kStartOfScan);
+    w.Byte(static_cast<uint8_t>(n));
     for (int c = 0; c < n; ++c) {
-        h.push_back(static_cast<uint8_t>(c));
-        h.push_back(c == 1 || c == 2 ? 0x11 : 0x00);
+        w.Byte(static_cast<uint8_t>(c));
+        w.Byte(c == 1 || c == 2 ? 0x11 : 0x00);
     }
-    h.push_back(0x00);
-    h.push_back(0x3F);
-    h.push_back(0x00);
+    w.Bytes(std::array<uint8_t, 3>{0, 63, 0}); // the whole band, no approximation
+    w.End();
 
     if (h.size() > outSize) {
         PrintMessage("Destination buffer is smaller than required size.");

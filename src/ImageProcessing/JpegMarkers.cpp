@@ -124,20 +124,20 @@ bool ReadScanHeader(JpegFrame& f, const std::uint8_t* body, std::size_t length)
 bool ReadSegment(JpegFrame& f, std::uint8_t marker, const std::uint8_t* body, std::size_t length)
 {
     switch (marker) {
-    case 0xC0:
+    case JpegMarker::kStartOfFrame:
         return ReadFrameHeader(f, body, length);
-    case 0xC4:
+    case JpegMarker::kHuffmanTables:
         return ReadHuffmanTables(f, body, length);
-    case 0xDB:
+    case JpegMarker::kQuantTables:
         return ReadQuantTables(f, body, length);
-    case 0xDA:
+    case JpegMarker::kStartOfScan:
         return ReadScanHeader(f, body, length);
-    case 0xDD:
+    case JpegMarker::kRestartInterval:
         if (length < 2)
             return false;
         f.restartInterval = Read16(body);
         return true;
-    case 0xE0:
+    case JpegMarker::kApp0:
         if (f.app0Count++ == 0 && length >= 5) {
             if (std::memcmp(body, "JFIF", 5) == 0) {
                 f.app0Kind = 1;
@@ -146,7 +146,7 @@ bool ReadSegment(JpegFrame& f, std::uint8_t marker, const std::uint8_t* body, st
                 f.app0Kind = 2;
         }
         return true;
-    case 0xEE:
+    case JpegMarker::kApp14:
         // Adobe: identifier, version, two flag words, then the colour transform.
         if (length >= 12 && std::memcmp(body, "Adobe", 5) == 0)
             f.adobeTransform = body[11];
@@ -181,43 +181,38 @@ bool JpegFrame::ComponentsAreRgb() const
 
 JpegMarkerStep ReadJpegStart(const std::uint8_t* data, std::size_t size, std::size_t& pos)
 {
-    if (size - pos < 2)
-        return size - pos == 1 && data[pos] != 0xFF ? JpegMarkerStep::Error : JpegMarkerStep::NeedMore;
-    if (data[pos] != 0xFF || data[pos + 1] != 0xD8)
+    JpegMarkerSegment segment;
+    switch (ReadJpegSegment({data, size}, pos, segment)) {
+    case JpegSegmentRead::NeedMore:
+        return JpegMarkerStep::NeedMore;
+    case JpegSegmentRead::Error:
         return JpegMarkerStep::Error;
-    pos += 2;
-    return JpegMarkerStep::Scan;
+    case JpegSegmentRead::Marker:
+        break;
+    }
+    return segment.marker == JpegMarker::kStartOfImage ? JpegMarkerStep::Scan : JpegMarkerStep::Error;
 }
 
 JpegMarkerStep ReadJpegMarkers(JpegFrame& frame, const std::uint8_t* data, std::size_t size, std::size_t& pos)
 {
     for (;;) {
-        if (size - pos < 2)
-            return size - pos == 1 && data[pos] != 0xFF ? JpegMarkerStep::Error : JpegMarkerStep::NeedMore;
-        if (data[pos] != 0xFF)
+        JpegMarkerSegment segment;
+        switch (ReadJpegSegment({data, size}, pos, segment)) {
+        case JpegSegmentRead::NeedMore:
+            return JpegMarkerStep::NeedMore;
+        case JpegSegmentRead::Error:
             return JpegMarkerStep::Error;
-        const std::uint8_t code = data[pos + 1];
-        if (code == 0xFF) { // fill byte before a marker
-            ++pos;
+        case JpegSegmentRead::Marker:
+            break;
+        }
+        if (!segment.hasLength) {
+            if (segment.marker == JpegMarker::kStartOfImage || segment.marker == JpegMarker::kEndOfImage)
+                return JpegMarkerStep::Error; // a second start, or the end before any scan
             continue;
         }
-        if (IsJpegRestartMarker(code) || code == 0x01) { // markers without a length
-            pos += 2;
-            continue;
-        }
-        if (code == 0xD8 || code == 0xD9 || code == 0x00)
-            return JpegMarkerStep::Error; // a second SOI, or the end before any scan
-        if (size - pos < 4)
-            return JpegMarkerStep::NeedMore;
-        const std::size_t length = Read16(data + pos + 2);
-        if (length < 2)
+        if (!ReadSegment(frame, segment.marker, segment.payload.data(), segment.payload.size()))
             return JpegMarkerStep::Error;
-        if (size - pos < 2 + length)
-            return JpegMarkerStep::NeedMore;
-        if (!ReadSegment(frame, code, data + pos + 4, length - 2))
-            return JpegMarkerStep::Error;
-        pos += 2 + length;
-        if (code == 0xDA)
+        if (segment.marker == JpegMarker::kStartOfScan)
             return JpegMarkerStep::Scan;
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ImageProcessing/JpegHuffmanTable.h"
+#include "ImageProcessing/JpegSegments.h"
 
 #include <array>
 #include <cstddef>
@@ -44,11 +45,6 @@ struct JpegFrame
 };
 
 enum class JpegMarkerStep { NeedMore, Scan, Error };
-
-constexpr bool IsJpegRestartMarker(std::uint8_t code)
-{
-    return code >= 0xD0 && code <= 0xD7;
-}
 
 // Reads the start of image at `pos`; Scan once it has been passed.
 JpegMarkerStep ReadJpegStart(const std::uint8_t* data, std::size_t size, std::size_t& pos);

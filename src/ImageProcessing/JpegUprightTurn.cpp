@@ -3,6 +3,7 @@
 #include "ImageProcessing/ImageFile.h"
 #include "ImageProcessing/JpegBitWriter.h"
 #include "ImageProcessing/JpegBlockTurn.h"
+#include "ImageProcessing/JpegSegments.h"
 #include "ImageProcessing/JpegTurnBlock.h"
 #include "ImageProcessing/JpegUprightMarkers.h"
 #include "ImageProcessing/PicturePool.h"
@@ -230,44 +231,36 @@ std::optional<HuffmanTable> OptimalTable(const std::array<std::uint32_t, 257>& c
     return table;
 }
 
-void Put16(std::vector<std::uint8_t>& out, unsigned value)
-{
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-    out.push_back(static_cast<std::uint8_t>(value));
-}
-
-void PutSegment(std::vector<std::uint8_t>& out, std::uint8_t marker, std::size_t payload)
-{
-    out.push_back(0xFF);
-    out.push_back(marker);
-    Put16(out, static_cast<unsigned>(payload + 2));
-}
-
 // The stream's segments up to its scan's data, written as the common
 // libraries write a picture's transcoding: the colour space's own segment,
 // the source's segments, the quantisation tables in use, the frame (extended
 // where a table needs 16 bits), the Huffman tables and the scan.
 std::vector<std::uint8_t> TurnedHeader(const ZavJpegTurnPlan& plan, const HuffmanTable tables[4])
 {
-    std::vector<std::uint8_t> out{0xFF, 0xD8};
+    std::vector<std::uint8_t> out;
+    CJpegSegmentWriter w(out);
+    w.Marker(JpegMarker::kStartOfImage);
     if (plan.writeJfif) {
-        PutSegment(out, 0xE0, 14);
-        out.insert(out.end(),
-                   {'J', 'F', 'I', 'F', 0, static_cast<std::uint8_t>(plan.jfifMajor),
-                    static_cast<std::uint8_t>(plan.jfifMinor), static_cast<std::uint8_t>(plan.densityUnit)});
-        Put16(out, plan.xDensity);
-        Put16(out, plan.yDensity);
-        out.insert(out.end(), {0, 0});
+        w.Begin(JpegMarker::kApp0);
+        w.Bytes(std::array<std::uint8_t, 8>{'J', 'F', 'I', 'F', 0, static_cast<std::uint8_t>(plan.jfifMajor),
+                                            static_cast<std::uint8_t>(plan.jfifMinor),
+                                            static_cast<std::uint8_t>(plan.densityUnit)});
+        w.Word(plan.xDensity);
+        w.Word(plan.yDensity);
+        w.Bytes(std::array<std::uint8_t, 2>{0, 0}); // no thumbnail
+        w.End();
     }
     if (plan.writeAdobe) {
-        PutSegment(out, 0xEE, 12);
-        out.insert(out.end(), {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0,
-                               static_cast<std::uint8_t>(plan.adobeTransform)});
+        w.Begin(JpegMarker::kApp14);
+        w.Bytes(std::array<std::uint8_t, 12>{'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0,
+                                             static_cast<std::uint8_t>(plan.adobeTransform)});
+        w.End();
     }
     for (unsigned m = 0; m < plan.markerCount; ++m) {
         const ZavJpegTurnMarker& marker = plan.markers[m];
-        PutSegment(out, static_cast<std::uint8_t>(marker.marker), marker.length);
-        out.insert(out.end(), marker.data, marker.data + marker.length);
+        w.Begin(static_cast<std::uint8_t>(marker.marker));
+        w.Bytes({marker.data, marker.length});
+        w.End(); // the library read it from a segment: it fits one
     }
     bool extended = false;
     std::array<bool, 4> quantWritten{};
@@ -279,26 +272,29 @@ std::vector<std::uint8_t> TurnedHeader(const ZavJpegTurnPlan& plan, const Huffma
         const unsigned short* q = plan.quant[t];
         const bool wide = std::any_of(q, q + 64, [](unsigned short v) { return v > 255; });
         extended = extended || wide;
-        PutSegment(out, 0xDB, wide ? 129 : 65);
-        out.push_back(static_cast<std::uint8_t>(t | (wide ? 0x10 : 0)));
+        w.Begin(JpegMarker::kQuantTables);
+        w.Byte(static_cast<std::uint8_t>(t | (wide ? 0x10 : 0)));
         for (int i = 0; i < 64; ++i) {
             const unsigned v = q[JpegTables::kZigzag[std::size_t(i)]];
             if (wide)
-                out.push_back(static_cast<std::uint8_t>(v >> 8));
-            out.push_back(static_cast<std::uint8_t>(v));
+                w.Word(v);
+            else
+                w.Byte(static_cast<std::uint8_t>(v));
         }
+        w.End();
     }
-    PutSegment(out, extended ? 0xC1 : 0xC0, 6 + 3 * std::size_t(plan.components));
-    out.push_back(8);
-    Put16(out, plan.height);
-    Put16(out, plan.width);
-    out.push_back(static_cast<std::uint8_t>(plan.components));
+    w.Begin(extended ? JpegMarker::kExtendedFrame : JpegMarker::kStartOfFrame);
+    w.Byte(8);
+    w.Word(plan.height);
+    w.Word(plan.width);
+    w.Byte(static_cast<std::uint8_t>(plan.components));
     for (int ci = 0; ci < plan.components; ++ci) {
         const ZavJpegTurnComponent& c = plan.component[ci];
-        out.insert(out.end(),
-                   {static_cast<std::uint8_t>(c.id), static_cast<std::uint8_t>(c.hSamp << 4 | c.vSamp),
-                    static_cast<std::uint8_t>(c.quantTable)});
+        w.Byte(static_cast<std::uint8_t>(c.id));
+        w.Byte(static_cast<std::uint8_t>(c.hSamp << 4 | c.vSamp));
+        w.Byte(static_cast<std::uint8_t>(c.quantTable));
     }
+    w.End();
     std::array<bool, 4> huffmanWritten{};
     for (int ci = 0; ci < plan.components; ++ci)
         for (const int slot : {DcSlot(plan.component[ci]), AcSlot(plan.component[ci])}) {
@@ -306,19 +302,21 @@ std::vector<std::uint8_t> TurnedHeader(const ZavJpegTurnPlan& plan, const Huffma
                 continue;
             huffmanWritten[std::size_t(slot)] = true;
             const HuffmanTable& table = tables[slot];
-            PutSegment(out, 0xC4, 17 + table.values.size());
-            out.push_back(static_cast<std::uint8_t>(slot < 2 ? slot : 0x10 | (slot - 2)));
-            out.insert(out.end(), table.bits.begin(), table.bits.end());
-            out.insert(out.end(), table.values.begin(), table.values.end());
+            w.Begin(JpegMarker::kHuffmanTables);
+            w.Byte(static_cast<std::uint8_t>(slot < 2 ? slot : 0x10 | (slot - 2)));
+            w.Bytes(table.bits);
+            w.Bytes(table.values);
+            w.End();
         }
-    PutSegment(out, 0xDA, 4 + 2 * std::size_t(plan.components));
-    out.push_back(static_cast<std::uint8_t>(plan.components));
+    w.Begin(JpegMarker::kStartOfScan);
+    w.Byte(static_cast<std::uint8_t>(plan.components));
     for (int ci = 0; ci < plan.components; ++ci) {
         const ZavJpegTurnComponent& c = plan.component[ci];
-        out.insert(out.end(),
-                   {static_cast<std::uint8_t>(c.id), static_cast<std::uint8_t>(c.dcTable << 4 | c.acTable)});
+        w.Byte(static_cast<std::uint8_t>(c.id));
+        w.Byte(static_cast<std::uint8_t>(c.dcTable << 4 | c.acTable));
     }
-    out.insert(out.end(), {0, 63, 0});
+    w.Bytes(std::array<std::uint8_t, 3>{0, 63, 0}); // the whole band, no approximation
+    w.End();
     return out;
 }
 
