@@ -27,6 +27,13 @@ inline JpegFFPair JpegFFPairAt(const std::uint8_t* p, const std::uint8_t* end)
 // ends before one is known.
 const std::uint8_t* FindJpegMarker(const std::uint8_t* p, const std::uint8_t* end);
 
+// Why a bit reader appends zeros rather than data.
+enum class JpegReaderStop : std::uint8_t {
+    Reading,   // data still comes
+    DataEnded, // the data given (so far) ran out
+    AtMarker,  // a marker stands at p
+};
+
 struct JpegBitReader
 {
     const std::uint8_t* p;
@@ -34,7 +41,7 @@ struct JpegBitReader
     std::uint64_t acc; // valid bits left-aligned
     int bits;
     int zeros; // zero bits appended past the data, at the low end of the valid bits
-    int stop;  // 0 reading, 1 data ran out, 2 a marker stands at p
+    JpegReaderStop stop;
 
     // At least 57 bits, zeros standing in where the data ends or a marker stands.
     void Fill();
@@ -44,7 +51,7 @@ struct JpegBitReader
     {
         bits -= zeros;
         zeros = 0;
-        stop = 0;
+        stop = JpegReaderStop::Reading;
     }
     // Nothing but padding before a restart marker at p.
     bool AtRestart() const
@@ -56,7 +63,8 @@ struct JpegBitReader
     {
         p = from;
         acc = 0;
-        bits = zeros = stop = 0;
+        bits = zeros = 0;
+        stop = JpegReaderStop::Reading;
     }
 };
 
@@ -75,7 +83,7 @@ public:
     void Start(const JpegScan& scan);
     JpegBitReader ReaderAt(const std::uint8_t* p, const std::uint8_t* end) const
     {
-        return JpegBitReader{p, end, m_acc, m_bits, 0, 0};
+        return JpegBitReader{p, end, m_acc, m_bits, 0, JpegReaderStop::Reading};
     }
     void Keep(const JpegBitReader& reader)
     {
@@ -178,7 +186,7 @@ CJpegEntropyCursor::RowStep CJpegEntropyCursor::DecodeRow(JpegBitReader& r, Deco
         }
         const bool ok = decode(r, m_predictors, m_mcuInRow);
         if (r.UsedPadding())
-            return r.stop == 2 ? RowStep::Error : suspend(); // a marker inside the data, or its end
+            return r.stop == JpegReaderStop::AtMarker ? RowStep::Error : suspend(); // or the data's end
         if (!ok)
             return RowStep::Error;
         --m_toRestart;

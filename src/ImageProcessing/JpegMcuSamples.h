@@ -1,5 +1,6 @@
-// The transform stage of the own decoder: a block's coefficients into its
-// place in a row of samples, and the buffers of such a row.
+// Where the own decoder's entropy decoding meets its transform: an MCU's
+// blocks decoded and transformed, or a block's coefficients transformed, into
+// their places in a row of samples; and the buffers of such a row.
 #pragma once
 
 #include "ImageProcessing/JpegEntropy.h"

@@ -14,12 +14,12 @@ struct JpegFrame;
 
 struct JpegScanComponent
 {
-    int h = 1, v = 1;                       // blocks of the component in an MCU
-    int blockWidth = 8, blockHeight = 8;    // samples of each transformed block
-    int hRep = 1, vRep = 1;                 // replication of those samples in the output
-    std::uint64_t kept = ~std::uint64_t(0); // bit n: natural position n is transformed
-    std::size_t stride = 0;                 // samples of a row of MCUs a line
-    std::size_t planeSize = 0;              // samples of a row of MCUs
+    int h = 1, v = 1;                    // blocks of the component in an MCU
+    int blockWidth = 8, blockHeight = 8; // samples of each transformed block
+    int hRep = 1, vRep = 1;              // replication of those samples in the output
+    bool dcOnly = false;                 // shown one sample a block: its AC terms are read past
+    std::size_t stride = 0;              // samples of a row of MCUs a line
+    std::size_t planeSize = 0;           // samples of a row of MCUs
     const JpegHuffmanTable* dc = nullptr;
     const JpegHuffmanTable* ac = nullptr;
     std::array<std::int32_t, 64> quant{}; // natural order
