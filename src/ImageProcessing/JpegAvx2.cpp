@@ -84,12 +84,7 @@ template <int N> JPEG_AVX2 inline __m256i DescaleNarrow(Wide x)
 // 8x8 words in each 128-bit half.
 JPEG_AVX2 inline void Transpose(__m256i r[8])
 {
-    JpegTranspose::Words16 words[8];
-    for (int i = 0; i < 8; ++i)
-        words[i] = reinterpret_cast<JpegTranspose::Words16>(r[i]);
-    JpegTranspose::Transpose(words);
-    for (int i = 0; i < 8; ++i)
-        r[i] = reinterpret_cast<__m256i>(words[i]);
+    JpegTranspose::TransposeRegisters(r);
 }
 
 // The parts of one 1-D pass shared by both passes: the even words and the

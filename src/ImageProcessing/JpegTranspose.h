@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 namespace JpegTranspose {
@@ -53,6 +54,19 @@ template <typename V> [[gnu::always_inline]] inline void Transpose(V r[8])
         Interleave<4, false>(b[i], b[i + 4], r[2 * i]);
         Interleave<4, true>(b[i], b[i + 4], r[2 * i + 1]);
     }
+}
+
+// The same on the registers of the caller's instruction set (__m128i, __m256i).
+template <typename Register> [[gnu::always_inline]] inline void TransposeRegisters(Register r[8])
+{
+    using Words = std::conditional_t<sizeof(Register) == sizeof(Words8), Words8, Words16>;
+    static_assert(sizeof(Register) == sizeof(Words));
+    Words words[8];
+    for (int i = 0; i < 8; ++i)
+        words[i] = reinterpret_cast<Words>(r[i]);
+    Transpose(words);
+    for (int i = 0; i < 8; ++i)
+        r[i] = reinterpret_cast<Register>(words[i]);
 }
 
 } // namespace JpegTranspose

@@ -76,14 +76,8 @@ bool TurnJpegBlockSse2(const short* in, const JpegBlockTurnPattern& pattern, std
     __m128i rows[8];
     for (int v = 0; v < 8; ++v)
         rows[v] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8 * v));
-    if (pattern.transpose) {
-        JpegTranspose::Words8 words[8];
-        for (int v = 0; v < 8; ++v)
-            words[v] = reinterpret_cast<JpegTranspose::Words8>(rows[v]);
-        JpegTranspose::Transpose(words);
-        for (int v = 0; v < 8; ++v)
-            rows[v] = reinterpret_cast<__m128i>(words[v]);
-    }
+    if (pattern.transpose)
+        JpegTranspose::TransposeRegisters(rows);
     const __m128i largest = _mm_set1_epi16(1023);
     const __m128i smallest = _mm_set1_epi16(-1023);
     __m128i outside = _mm_setzero_si128();
