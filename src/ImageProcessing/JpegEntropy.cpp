@@ -46,7 +46,11 @@ void JpegBitReader::Fill()
     }
 }
 
-const std::uint8_t* FindJpegMarker(const std::uint8_t* p, const std::uint8_t* end)
+namespace {
+
+// The first marker in entropy-coded data from `p` on; null where the data
+// ends before one is known.
+const std::uint8_t* FindMarker(const std::uint8_t* p, const std::uint8_t* end)
 {
     while (p < end) {
         const auto* f =
@@ -64,6 +68,14 @@ const std::uint8_t* FindJpegMarker(const std::uint8_t* p, const std::uint8_t* en
         }
     }
     return nullptr;
+}
+
+} // namespace
+
+const std::uint8_t* NextJpegIntervalStart(const std::uint8_t* p, const std::uint8_t* end)
+{
+    const std::uint8_t* marker = FindMarker(p, end);
+    return marker != nullptr && IsJpegRestartMarker(marker[1]) ? marker + 2 : nullptr;
 }
 
 namespace {
@@ -211,6 +223,7 @@ void CJpegEntropyCursor::Start(const JpegScan& scan)
 {
     m_mcusPerRow = scan.mcusPerRow;
     m_restartInterval = scan.restartInterval;
+    m_rowsAreIntervals = scan.RowsAreRestartIntervals();
     // A frame of one MCU row was written with an interval of 1 and no markers
     // inside the row: there the markers are optional.
     m_restartsRequired = scan.mcuRows > 1;

@@ -38,11 +38,10 @@ std::uint32_t CJpegRowsBetweenRestarts::FindRows(std::uint32_t row, const std::u
         const std::uint64_t bytes = m_scan.OutputRowsOf(row + count) * rowBytes;
         if (bytes > room)
             break;
-        const std::uint8_t* marker = FindJpegMarker(q, end);
-        if (marker == nullptr || !IsJpegRestartMarker(marker[1]))
+        q = NextJpegIntervalStart(q, end);
+        if (q == nullptr)
             break;
         room -= bytes;
-        q = marker + 2;
         starts[++count] = q;
     }
     return count;
@@ -52,9 +51,8 @@ CJpegRowsBetweenRestarts::Apart CJpegRowsBetweenRestarts::DecodeApart(CJpegEntro
                                                                       JpegBitReader& reader,
                                                                       JpegOutputBlock& block)
 {
-    // Each row is one restart interval, so it starts with zeroed predictors
-    // and no bits carried from the row before. The picture's last row stays
-    // with the one-by-one decoding, which reads what follows the scan.
+    // The picture's last row stays with the one-by-one decoding, which reads
+    // what follows the scan.
     const std::uint32_t row = cursor.Row();
     if (row + 2 > m_scan.mcuRows)
         return Apart::OneByOne;
@@ -91,7 +89,7 @@ CJpegRowsBetweenRestarts::Apart CJpegRowsBetweenRestarts::DecodeApart(CJpegEntro
                 r, [&](JpegBitReader& at, std::array<std::int32_t, 4>& predictors, std::uint32_t mcu) {
                     return DecodeJpegMcu(m_scan, at, predictors, planes, mcu, coefficients);
                 });
-            if (step != CJpegEntropyCursor::RowStep::Done || !interval.EndsAtRestart(r, starts[i + 1] - 2)) {
+            if (step != CJpegEntropyCursor::RowStep::Done || !interval.EndsBefore(r, starts[i + 1])) {
                 refused = true;
                 break;
             }
@@ -103,6 +101,6 @@ CJpegRowsBetweenRestarts::Apart CJpegRowsBetweenRestarts::DecodeApart(CJpegEntro
         return Apart::Refused;
     block.Add(firstByte[count] - firstByte[0],
               static_cast<std::uint32_t>((firstByte[count] - firstByte[0]) / rowBytes));
-    cursor.SkipRows(count, reader, starts[count] - 2);
+    cursor.SkipRows(count, reader, starts[count]);
     return Apart::Taken;
 }

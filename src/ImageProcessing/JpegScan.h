@@ -45,6 +45,9 @@ struct JpegScan
     std::uint32_t outWidth = 0, outHeight = 0; // the picture as decoded
     std::uint32_t outMcuWidth = 0, outMcuHeight = 0;
 
+    // Each row of MCUs is one restart interval: it starts with zeroed
+    // predictors and no bits carried from the row before.
+    bool RowsAreRestartIntervals() const { return restartInterval != 0 && restartInterval == mcusPerRow; }
     // Picture rows of the row of MCUs.
     std::uint32_t OutputRowsOf(std::uint32_t mcuRow) const;
     std::uint64_t RowBytes() const { return std::uint64_t(outWidth) * componentCount; }
