@@ -176,7 +176,7 @@ bool ReadSegment(JpegFrame& f, std::uint8_t marker, const std::uint8_t* body, st
 // segment (which would mean YCbCr).
 bool JpegFrame::ComponentsAreRgb() const
 {
-    return app0Kind == 2 || (componentCount == 3 && !jfif && adobeTransform == 0);
+    return app0Kind == 2 || (componentCount == 3 && !jfif && AdobeKeepsComponentsPlain(adobeTransform));
 }
 
 JpegMarkerStep ReadJpegStart(const std::uint8_t* data, std::size_t size, std::size_t& pos)

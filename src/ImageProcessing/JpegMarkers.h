@@ -44,6 +44,14 @@ struct JpegFrame
     bool ComponentsAreRgb() const;
 };
 
+// Whether an Adobe segment's colour transform says the components are coded
+// as they are (R, G, B or C, M, Y, K) rather than as colour differences: the
+// one reading of it for the own decoder and the library's path.
+constexpr bool AdobeKeepsComponentsPlain(int adobeTransform)
+{
+    return adobeTransform == 0;
+}
+
 enum class JpegMarkerStep { NeedMore, Scan, Error };
 
 // Reads the start of image at `pos`; Scan once it has been passed.
