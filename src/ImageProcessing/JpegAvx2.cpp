@@ -123,6 +123,17 @@ JPEG_AVX2 inline PassTerms Terms(const __m256i d[8])
     return t;
 }
 
+// A pass's outputs that come from products, descaled by N bits into words.
+template <int N> JPEG_AVX2 inline void DescaleProducts(const PassTerms& t, __m256i out[8])
+{
+    out[1] = DescaleNarrow<N>(t.o1);
+    out[2] = DescaleNarrow<N>(t.o2);
+    out[3] = DescaleNarrow<N>(t.o3);
+    out[5] = DescaleNarrow<N>(t.o5);
+    out[6] = DescaleNarrow<N>(t.o6);
+    out[7] = DescaleNarrow<N>(t.o7);
+}
+
 JPEG_AVX2 inline void StoreWords(__m256i x, int32_t* a, int32_t* b)
 {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(a), _mm256_cvtepi16_epi32(_mm256_castsi256_si128(x)));
@@ -148,12 +159,7 @@ ForwardRows(const int16_t* samplesA, int strideA, const int16_t* samplesB, int s
         const PassTerms t = Terms(d);
         d[0] = _mm256_slli_epi16(_mm256_add_epi16(t.tmp10, t.tmp11), 2);
         d[4] = _mm256_slli_epi16(_mm256_sub_epi16(t.tmp10, t.tmp11), 2);
-        d[1] = DescaleNarrow<11>(t.o1);
-        d[2] = DescaleNarrow<11>(t.o2);
-        d[3] = DescaleNarrow<11>(t.o3);
-        d[5] = DescaleNarrow<11>(t.o5);
-        d[6] = DescaleNarrow<11>(t.o6);
-        d[7] = DescaleNarrow<11>(t.o7);
+        DescaleProducts<11>(t, d);
     }
     Transpose(d);
     const PassTerms t = Terms(d);
@@ -161,12 +167,7 @@ ForwardRows(const int16_t* samplesA, int strideA, const int16_t* samplesB, int s
     const __m256i round = _mm256_set1_epi16(16);
     rows[0] = _mm256_srai_epi16(_mm256_add_epi16(_mm256_add_epi16(t.tmp10, t.tmp11), round), 5);
     rows[4] = _mm256_srai_epi16(_mm256_add_epi16(_mm256_sub_epi16(t.tmp10, t.tmp11), round), 5);
-    rows[1] = DescaleNarrow<18>(t.o1);
-    rows[2] = DescaleNarrow<18>(t.o2);
-    rows[3] = DescaleNarrow<18>(t.o3);
-    rows[5] = DescaleNarrow<18>(t.o5);
-    rows[6] = DescaleNarrow<18>(t.o6);
-    rows[7] = DescaleNarrow<18>(t.o7);
+    DescaleProducts<18>(t, rows);
 }
 
 // kZigzagPicks[j][k]: the shuffle that moves the bytes of natural positions

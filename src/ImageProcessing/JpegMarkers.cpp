@@ -48,47 +48,56 @@ bool ReadFrameHeader(JpegFrame& f, const std::uint8_t* body, std::size_t length)
     return true;
 }
 
-bool ReadHuffmanTables(JpegFrame& f, const std::uint8_t* body, std::size_t length)
+// The tables a segment defines one after another, each led by a byte of its
+// kind (high half) and its slot (low half): `read(kind, slot, bytes, left)`
+// answers how many bytes the table takes, 0 to refuse it.
+template <class Read> bool ForEachTable(const std::uint8_t* body, std::size_t length, Read&& read)
 {
-    std::size_t p = 0;
-    while (p < length) {
-        const int tableClass = body[p] >> 4, id = body[p] & 15;
+    for (std::size_t p = 0; p < length;) {
+        const int kind = body[p] >> 4, slot = body[p] & 15;
         ++p;
-        if (tableClass > 1 || id > 3 || length - p < 16)
+        if (slot > 3)
             return false;
-        std::uint8_t counts[16];
-        std::memcpy(counts, body + p, 16);
-        p += 16;
-        int total = 0;
-        for (std::uint8_t c : counts)
-            total += c;
-        if (total > 256 || length - p < std::size_t(total))
+        const std::size_t taken = read(kind, slot, body + p, length - p);
+        if (taken == 0)
             return false;
-        JpegHuffmanTable& table = tableClass == 0 ? f.dcTables[id] : f.acTables[id];
-        if (!table.Build(counts, body + p, total))
-            return false;
-        p += total;
+        p += taken;
     }
     return true;
 }
 
+bool ReadHuffmanTables(JpegFrame& f, const std::uint8_t* body, std::size_t length)
+{
+    return ForEachTable(body, length, [&](int tableClass, int id, const std::uint8_t* p, std::size_t left) {
+        if (tableClass > 1 || left < 16)
+            return std::size_t{0};
+        std::uint8_t counts[16];
+        std::memcpy(counts, p, 16);
+        int total = 0;
+        for (std::uint8_t c : counts)
+            total += c;
+        if (total > 256 || left - 16 < std::size_t(total))
+            return std::size_t{0};
+        JpegHuffmanTable& table = tableClass == 0 ? f.dcTables[id] : f.acTables[id];
+        if (!table.Build(counts, p + 16, total))
+            return std::size_t{0};
+        return 16 + std::size_t(total);
+    });
+}
+
 bool ReadQuantTables(JpegFrame& f, const std::uint8_t* body, std::size_t length)
 {
-    std::size_t p = 0;
-    while (p < length) {
-        const int precision = body[p] >> 4, id = body[p] & 15;
-        ++p;
+    return ForEachTable(body, length, [&](int precision, int id, const std::uint8_t* p, std::size_t left) {
         const std::size_t need = precision == 0 ? 64 : 128;
-        if (precision > 1 || id > 3 || length - p < need)
-            return false;
+        if (precision > 1 || left < need)
+            return std::size_t{0};
         JpegQuantTable& table = f.quant[id];
         for (int i = 0; i < 64; ++i)
             table.values[JpegTables::kZigzag[i]] =
-                static_cast<std::uint16_t>(precision == 0 ? body[p + i] : Read16(body + p + 2 * i));
+                static_cast<std::uint16_t>(precision == 0 ? p[i] : Read16(p + 2 * i));
         table.present = true;
-        p += need;
-    }
-    return true;
+        return need;
+    });
 }
 
 bool ReadScanHeader(JpegFrame& f, const std::uint8_t* body, std::size_t length)
