@@ -135,6 +135,21 @@ function(zav_add_test name)
   endforeach()
 endfunction()
 
+# zav_add_capped_tests(NAME FILTER PATTERN TIMEOUT SECONDS): the tests of
+# program NAME that match the GoogleTest filter once more at each narrower
+# processor cap, so that every vector path (and the plain one) runs them; the
+# uncapped entries run the widest.
+function(zav_add_capped_tests name)
+  cmake_parse_arguments(ARG "" "FILTER;TIMEOUT" "" ${ARGN})
+  foreach(level scalar sse2 avx2)
+    zav_test_temp(temp)
+    add_test(NAME ${name}_cap_${level} COMMAND ${name} --gtest_filter=${ARG_FILTER}
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}_cap_${level} PROPERTIES
+        ENVIRONMENT "${ZAV_TEST_ENV};TMPDIR=${temp};ZAV_CPU_CAP=${level}" TIMEOUT ${ARG_TIMEOUT})
+  endforeach()
+endfunction()
+
 # zav_add_fuzz_target(NAME [TIMEOUT SECONDS] SOURCES ... DEPS ...): the harness
 # (NAME.cpp defines LLVMFuzzerTestOneInput). Always builds a replay driver that
 # runs every file of fuzz/corpus/NAME under CTest; with ZAV_FUZZ (clang) also

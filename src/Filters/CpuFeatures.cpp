@@ -1,6 +1,9 @@
 #include "CpuFeatures.h"
 
 #include <atomic>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#endif
 #include <cstdlib>
 #include <cstring>
 
@@ -104,6 +107,22 @@ bool Avx512Vbmi()
 #if defined(__x86_64__) && defined(__GNUC__)
     static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx512vbmi"));
     return has && Avx512BwVl();
+#else
+    return false;
+#endif
+}
+
+bool ProcessorHasBitInstructions()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    // LZCNT through cpuid: not every compiler's builtin knows its name.
+    static const bool has = [] {
+        __builtin_cpu_init();
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        const bool lzcnt = __get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx) && (ecx & (1u << 5)) != 0;
+        return lzcnt && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    }();
+    return has;
 #else
     return false;
 #endif

@@ -45,4 +45,9 @@ inline bool Avx512BwVl()
 // 512-bit byte permutes across the whole vector.
 bool Avx512Vbmi();
 
+// Whether the processor has the bit instructions (BMI1, BMI2, LZCNT) that
+// every processor with AVX2 in practice has; code that uses them with AVX2
+// asks for both, under the cap.
+bool ProcessorHasBitInstructions();
+
 } // namespace FilterCpu

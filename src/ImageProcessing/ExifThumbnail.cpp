@@ -5,12 +5,15 @@
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/JpegFile.h"
 #include "ImageProcessing/JpegFileLoops.h"
+#include "ImageProcessing/JpegSegments.h"
 #include "ImageProcessing/PictureOrientation.h"
 #include "ImageProcessing/PixelConversion.h"
 #include "ImageProcessing/TiffIfdReader.h"
 
 #include <cstring>
 #include <span>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -89,6 +92,51 @@ void ReadUncompressed(const CExifBlock& block, CImage* target)
     CanContinueOrThrow();
 }
 
+// The Exif block of the first Exif segment before the picture's scan. The
+// segments are read a stretch at a time, and those passed are dropped, so
+// that only the block is kept whole.
+std::vector<std::uint8_t> ReadExifBlock(CImageFile& file)
+{
+    constexpr std::size_t kStretch = std::size_t{1} << 16;
+    constexpr std::string_view kIdentifier{"Exif", 4}; // its two NULs are not checked
+    std::vector<std::uint8_t> head;
+    std::size_t pos = 0;
+    for (bool started = false;;) {
+        std::size_t next = pos;
+        JpegMarkerSegment segment;
+        switch (ReadJpegSegment(head, next, segment)) {
+        case JpegSegmentRead::NeedMore: {
+            head.erase(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(pos));
+            pos = 0;
+            const std::size_t had = head.size();
+            head.resize(had + kStretch);
+            head.resize(had + file.ReadBytes(head.data() + had, kStretch));
+            if (head.size() == had)
+                throw static_cast<int>(ImageFileUnsupported);
+            continue;
+        }
+        case JpegSegmentRead::Error:
+            throw static_cast<int>(ImageFileUnsupported);
+        case JpegSegmentRead::Marker:
+            break;
+        }
+        pos = next;
+        if (!started) {
+            if (segment.marker != JpegMarker::kStartOfImage)
+                throw static_cast<int>(ImageFileUnsupported);
+            started = true;
+            continue;
+        }
+        if (segment.marker == JpegMarker::kStartOfScan || segment.marker == JpegMarker::kEndOfImage)
+            throw static_cast<int>(ImageFileUnsupported);
+        // The identifier and its two NULs; anything shorter holds no block.
+        const std::span<const std::uint8_t> payload = segment.payload;
+        if (segment.marker == JpegMarker::kApp1 && payload.size() >= kIdentifier.size() + 2 &&
+            std::memcmp(payload.data(), kIdentifier.data(), kIdentifier.size()) == 0)
+            return {payload.begin() + kIdentifier.size() + 2, payload.end()};
+    }
+}
+
 } // namespace
 
 int CJpegFile::ReadExifThumbnail(std::string path, CImage* target)
@@ -100,21 +148,8 @@ int CJpegFile::ReadExifThumbnail(std::string path, CImage* target)
         NullCheck(target, 0);
         if (!Open(path, OpenMode::Read))
             throw static_cast<int>(ImageFileOpenFailed);
-        // The Exif segment must follow the start of image directly.
-        std::uint8_t head[12] = {};
-        if (ReadBytes(head, sizeof head) != sizeof head || head[3] != 0xE1 ||
-            std::memcmp(head + 6, "Exif", 4) != 0)
-            throw static_cast<int>(ImageFileUnsupported);
-        const std::uint32_t segmentLength = (std::uint32_t(head[4]) << 8) | head[5];
-        // The length counts itself and the identifier; anything shorter holds no block.
-        if (segmentLength < 8)
-            throw static_cast<int>(ImageFileUnsupported);
-        const std::uint32_t blockLength = segmentLength - 8;
-        PageBuffer buffer = AllocPageBuffer(blockLength + 1);
-        if (!buffer)
-            throw static_cast<int>(ImageFileNoMemory);
-        const std::size_t got = ReadBytes(buffer.get(), blockLength);
-        const CExifBlock block(std::span<const std::uint8_t>(buffer.get(), got));
+        const std::vector<std::uint8_t> bytes = ReadExifBlock(*this);
+        const CExifBlock block(bytes);
 
         switch (block.Value(kTagCompression)) {
         case 1:

@@ -1,7 +1,7 @@
 #include "ImageProcessing/JpegAvx2.h"
 
-#include "Filters/CpuFeatures.h"
 #include "ImageProcessing/JpegTables.h"
+#include "ImageProcessing/JpegTranspose.h"
 
 #include <array>
 #include <bit>
@@ -27,7 +27,6 @@ void MakeQuantTable(const uint8_t divisors[64], QuantTable& table)
 
 #if defined(__x86_64__)
 
-#include <cpuid.h>
 #include <immintrin.h>
 
 namespace JpegAvx2 {
@@ -85,22 +84,7 @@ template <int N> JPEG_AVX2 inline __m256i DescaleNarrow(Wide x)
 // 8x8 words in each 128-bit half.
 JPEG_AVX2 inline void Transpose(__m256i r[8])
 {
-    const __m256i a0 = _mm256_unpacklo_epi16(r[0], r[1]), a1 = _mm256_unpackhi_epi16(r[0], r[1]);
-    const __m256i a2 = _mm256_unpacklo_epi16(r[2], r[3]), a3 = _mm256_unpackhi_epi16(r[2], r[3]);
-    const __m256i a4 = _mm256_unpacklo_epi16(r[4], r[5]), a5 = _mm256_unpackhi_epi16(r[4], r[5]);
-    const __m256i a6 = _mm256_unpacklo_epi16(r[6], r[7]), a7 = _mm256_unpackhi_epi16(r[6], r[7]);
-    const __m256i b0 = _mm256_unpacklo_epi32(a0, a2), b1 = _mm256_unpackhi_epi32(a0, a2);
-    const __m256i b2 = _mm256_unpacklo_epi32(a1, a3), b3 = _mm256_unpackhi_epi32(a1, a3);
-    const __m256i b4 = _mm256_unpacklo_epi32(a4, a6), b5 = _mm256_unpackhi_epi32(a4, a6);
-    const __m256i b6 = _mm256_unpacklo_epi32(a5, a7), b7 = _mm256_unpackhi_epi32(a5, a7);
-    r[0] = _mm256_unpacklo_epi64(b0, b4);
-    r[1] = _mm256_unpackhi_epi64(b0, b4);
-    r[2] = _mm256_unpacklo_epi64(b1, b5);
-    r[3] = _mm256_unpackhi_epi64(b1, b5);
-    r[4] = _mm256_unpacklo_epi64(b2, b6);
-    r[5] = _mm256_unpackhi_epi64(b2, b6);
-    r[6] = _mm256_unpacklo_epi64(b3, b7);
-    r[7] = _mm256_unpackhi_epi64(b3, b7);
+    JpegTranspose::TransposeRegisters(r);
 }
 
 // The parts of one 1-D pass shared by both passes: the even words and the
@@ -139,6 +123,17 @@ JPEG_AVX2 inline PassTerms Terms(const __m256i d[8])
     return t;
 }
 
+// A pass's outputs that come from products, descaled by N bits into words.
+template <int N> JPEG_AVX2 inline void DescaleProducts(const PassTerms& t, __m256i out[8])
+{
+    out[1] = DescaleNarrow<N>(t.o1);
+    out[2] = DescaleNarrow<N>(t.o2);
+    out[3] = DescaleNarrow<N>(t.o3);
+    out[5] = DescaleNarrow<N>(t.o5);
+    out[6] = DescaleNarrow<N>(t.o6);
+    out[7] = DescaleNarrow<N>(t.o7);
+}
+
 JPEG_AVX2 inline void StoreWords(__m256i x, int32_t* a, int32_t* b)
 {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(a), _mm256_cvtepi16_epi32(_mm256_castsi256_si128(x)));
@@ -146,18 +141,6 @@ JPEG_AVX2 inline void StoreWords(__m256i x, int32_t* a, int32_t* b)
 }
 
 } // namespace
-
-bool Available()
-{
-    // LZCNT through cpuid: not every compiler's builtin knows its name.
-    static const bool has = [] {
-        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-        const bool lzcnt = __get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx) && (ecx & (1u << 5)) != 0;
-        return lzcnt && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-               __builtin_cpu_supports("bmi2");
-    }();
-    return has && FilterCpu::Avx2();
-}
 
 namespace {
 
@@ -176,12 +159,7 @@ ForwardRows(const int16_t* samplesA, int strideA, const int16_t* samplesB, int s
         const PassTerms t = Terms(d);
         d[0] = _mm256_slli_epi16(_mm256_add_epi16(t.tmp10, t.tmp11), 2);
         d[4] = _mm256_slli_epi16(_mm256_sub_epi16(t.tmp10, t.tmp11), 2);
-        d[1] = DescaleNarrow<11>(t.o1);
-        d[2] = DescaleNarrow<11>(t.o2);
-        d[3] = DescaleNarrow<11>(t.o3);
-        d[5] = DescaleNarrow<11>(t.o5);
-        d[6] = DescaleNarrow<11>(t.o6);
-        d[7] = DescaleNarrow<11>(t.o7);
+        DescaleProducts<11>(t, d);
     }
     Transpose(d);
     const PassTerms t = Terms(d);
@@ -189,12 +167,7 @@ ForwardRows(const int16_t* samplesA, int strideA, const int16_t* samplesB, int s
     const __m256i round = _mm256_set1_epi16(16);
     rows[0] = _mm256_srai_epi16(_mm256_add_epi16(_mm256_add_epi16(t.tmp10, t.tmp11), round), 5);
     rows[4] = _mm256_srai_epi16(_mm256_add_epi16(_mm256_sub_epi16(t.tmp10, t.tmp11), round), 5);
-    rows[1] = DescaleNarrow<18>(t.o1);
-    rows[2] = DescaleNarrow<18>(t.o2);
-    rows[3] = DescaleNarrow<18>(t.o3);
-    rows[5] = DescaleNarrow<18>(t.o5);
-    rows[6] = DescaleNarrow<18>(t.o6);
-    rows[7] = DescaleNarrow<18>(t.o7);
+    DescaleProducts<18>(t, rows);
 }
 
 // kZigzagPicks[j][k]: the shuffle that moves the bytes of natural positions
@@ -595,11 +568,6 @@ JPEG_AVX2 void Inverse(const int32_t coefficients[64], uint8_t* out, int stride)
 #else
 
 namespace JpegAvx2 {
-
-bool Available()
-{
-    return false;
-}
 
 void Forward(const int16_t*, int, int32_t*)
 {

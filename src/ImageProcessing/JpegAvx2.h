@@ -1,14 +1,10 @@
-// Encoder kernels with AVX2 integer vectors, for processors that have them;
-// exactly the results of the portable code.
+// The codec's AVX2 kernels, encoder's and decoder's, that JpegKernels' AVX2
+// table holds: exactly the results of the portable code.
 #pragma once
 
 #include <cstdint>
 
 namespace JpegAvx2 {
-
-// AVX2 together with the bit instructions (BMI1, BMI2, LZCNT) that every
-// processor with AVX2 in practice has; the encoder's entropy coding uses both.
-bool Available();
 
 // One quantisation table in the form the vector quantiser divides by, natural
 // order: half of each divisor, and a 16-bit reciprocal with its post-scale,

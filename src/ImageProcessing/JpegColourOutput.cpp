@@ -1,7 +1,5 @@
 #include "ImageProcessing/JpegColourOutput.h"
 
-#include "ImageProcessing/JpegAvx2.h"
-#include "ImageProcessing/JpegCpu.h"
 #include "ImageProcessing/JpegMarkers.h"
 
 namespace {
@@ -70,65 +68,84 @@ void ConvertRow(std::uint8_t* o, const std::uint8_t* y, const std::uint8_t* cb, 
 void CJpegColourOutput::Start(const JpegFrame& frame, const JpegScan& scan)
 {
     m_scan = &scan;
-    m_colour = !frame.ComponentsAreRgb();
     for (int c = 0; c < scan.componentCount; ++c) {
         std::vector<std::uint32_t>& index = m_sampleIndex[c];
         index.resize(scan.outWidth);
         for (std::uint32_t x = 0; x < scan.outWidth; ++x)
             index[x] = x / scan.components[c].hRep;
     }
+    const bool fullLuma = scan.components[0].hRep == 1;
+    const int chromaStep = scan.components[1].hRep == scan.components[2].hRep ? scan.components[1].hRep : 0;
+    const bool four = scan.componentCount == 4;
+    if (frame.ComponentsAreRgb())
+        m_convert = AsCoded;
+    else if (fullLuma && chromaStep == 1)
+        m_convert = four ? FromYcc<4, 1> : FromYcc<3, 1>;
+    else if (fullLuma && chromaStep == 2)
+        m_convert = four ? FromYcc<4, 2> : FromYccHalfVectors;
+    else
+        m_convert = FromYccIndexed;
 }
 
 void CJpegColourOutput::Release()
 {
     m_sampleIndex = {};
     m_scan = nullptr;
+    m_convert = nullptr;
 }
 
-JPEG_VECTOR_CLONES void CJpegColourOutput::WriteRows(std::uint8_t* out, std::uint32_t rows, std::uint32_t x0,
-                                                     std::uint32_t x1,
-                                                     const std::array<std::uint8_t*, 4>& samples) const
+template <int N, int ChromaStep>
+void CJpegColourOutput::FromYcc(const CJpegColourOutput&, std::uint8_t* out, const std::uint8_t* const src[4],
+                                std::uint32_t x0, std::uint32_t x1)
+{
+    // x0 is even where ChromaStep is 2: MCUs are two columns apart at least.
+    ConvertRow<N, ChromaStep>(out, src[0], src[1], src[2], x1, x0);
+}
+
+void CJpegColourOutput::FromYccHalfVectors(const CJpegColourOutput& self, std::uint8_t* out,
+                                           const std::uint8_t* const src[4], std::uint32_t x0,
+                                           std::uint32_t x1)
+{
+    const std::uint32_t done = self.m_scan->kernels->rgbFromYccHalf(src[0] + x0, src[1] + x0 / 2,
+                                                                    src[2] + x0 / 2, x1 - x0, out + 3 * x0);
+    ConvertRow<3, 2>(out, src[0], src[1], src[2], x1, x0 + done);
+}
+
+void CJpegColourOutput::FromYccIndexed(const CJpegColourOutput& self, std::uint8_t* out,
+                                       const std::uint8_t* const src[4], std::uint32_t x0, std::uint32_t x1)
+{
+    const int n = self.m_scan->componentCount;
+    const std::uint32_t* i0 = self.m_sampleIndex[0].data();
+    const std::uint32_t* i1 = self.m_sampleIndex[1].data();
+    const std::uint32_t* i2 = self.m_sampleIndex[2].data();
+    for (std::uint32_t x = x0; x < x1; ++x)
+        PutRgb(out + x * n, src[0][i0[x]], src[1][i1[x]], src[2][i2[x]]);
+}
+
+// Streams that carry R, G, B.
+void CJpegColourOutput::AsCoded(const CJpegColourOutput& self, std::uint8_t* out,
+                                const std::uint8_t* const src[4], std::uint32_t x0, std::uint32_t x1)
+{
+    const int n = self.m_scan->componentCount;
+    for (int c = 0; c < 3; ++c) {
+        const std::uint32_t* index = self.m_sampleIndex[c].data();
+        for (std::uint32_t x = x0; x < x1; ++x)
+            out[x * n + c] = src[c][index[x]];
+    }
+}
+
+void CJpegColourOutput::WriteRows(std::uint8_t* out, std::uint32_t rows, std::uint32_t x0, std::uint32_t x1,
+                                  const std::array<std::uint8_t*, 4>& samples) const
 {
     const JpegScan& scan = *m_scan;
     const int n = scan.componentCount;
     const std::size_t rowBytes = std::size_t(scan.outWidth) * n;
-    const JpegScanComponent& c0 = scan.components[0];
-    const JpegScanComponent& c1 = scan.components[1];
-    const JpegScanComponent& c2 = scan.components[2];
-    const bool fullLuma = c0.hRep == 1;
-    const int chromaStep = c1.hRep == c2.hRep ? c1.hRep : 0;
-    const bool vectors = JpegAvx2::Available();
     for (std::uint32_t y = 0; y < rows; ++y) {
         std::uint8_t* o = out + y * rowBytes;
         const std::uint8_t* src[4] = {nullptr, nullptr, nullptr, nullptr};
         for (int c = 0; c < n; ++c)
             src[c] = samples[c] + (y / scan.components[c].vRep) * scan.components[c].stride;
-        if (m_colour && fullLuma && chromaStep == 1) {
-            n == 4 ? ConvertRow<4, 1>(o, src[0], src[1], src[2], x1, x0)
-                   : ConvertRow<3, 1>(o, src[0], src[1], src[2], x1, x0);
-        } else if (m_colour && fullLuma && chromaStep == 2) {
-            // x0 is even: MCUs are two columns apart at least.
-            if (n == 4)
-                ConvertRow<4, 2>(o, src[0], src[1], src[2], x1, x0);
-            else
-                ConvertRow<3, 2>(o, src[0], src[1], src[2], x1,
-                                 x0 + (vectors
-                                           ? JpegAvx2::RgbFromYccHalf(src[0] + x0, src[1] + x0 / 2,
-                                                                      src[2] + x0 / 2, x1 - x0, o + 3 * x0)
-                                           : 0));
-        } else if (m_colour) {
-            const std::uint32_t* i0 = m_sampleIndex[0].data();
-            const std::uint32_t* i1 = m_sampleIndex[1].data();
-            const std::uint32_t* i2 = m_sampleIndex[2].data();
-            for (std::uint32_t x = x0; x < x1; ++x)
-                PutRgb(o + x * n, src[0][i0[x]], src[1][i1[x]], src[2][i2[x]]);
-        } else { // the components as coded (streams that carry R, G, B)
-            for (int c = 0; c < 3; ++c) {
-                const std::uint32_t* index = m_sampleIndex[c].data();
-                for (std::uint32_t x = x0; x < x1; ++x)
-                    o[x * n + c] = src[c][index[x]];
-            }
-        }
+        m_convert(*this, o, src, x0, x1);
         if (n == 4) {
             const std::uint32_t* index = m_sampleIndex[3].data();
             for (std::uint32_t x = x0; x < x1; ++x)

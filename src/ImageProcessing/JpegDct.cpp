@@ -1,8 +1,5 @@
 #include "ImageProcessing/JpegDct.h"
 
-#include "ImageProcessing/JpegAvx2.h"
-#include "ImageProcessing/JpegCpu.h"
-
 #include <cstring>
 
 namespace JpegDct {
@@ -32,26 +29,7 @@ template <typename T> constexpr T Descale(T x, int n)
 
 } // namespace
 
-void Forward(const int16_t* samples, int stride, int32_t coefficients[64])
-{
-    if (JpegAvx2::Available())
-        JpegAvx2::Forward(samples, stride, coefficients);
-    else
-        ForwardPortable(samples, stride, coefficients);
-}
-
-void ForwardPair(const int16_t* samplesA, int strideA, const int16_t* samplesB, int strideB,
-                 int32_t coefficientsA[64], int32_t coefficientsB[64])
-{
-    if (JpegAvx2::Available()) {
-        JpegAvx2::ForwardPair(samplesA, strideA, samplesB, strideB, coefficientsA, coefficientsB);
-    } else {
-        ForwardPortable(samplesA, strideA, coefficientsA);
-        ForwardPortable(samplesB, strideB, coefficientsB);
-    }
-}
-
-JPEG_VECTOR_CLONES void ForwardPortable(const int16_t* samples, int stride, int32_t coefficients[64])
+void ForwardPortable(const int16_t* samples, int stride, int32_t coefficients[64])
 {
     // The row pass runs on the transposed block, so that each of its steps
     // works on eight rows at once; the result is transposed back.
@@ -163,17 +141,7 @@ inline Even EvenPart(U i0, U i2, U i4, U i6)
 
 } // namespace
 
-void Inverse(const int32_t coefficients[64], unsigned nonZeroRows, uint8_t* out, int stride)
-{
-    // Blocks with only their first row, often just the DC, cost little without vectors.
-    if ((nonZeroRows & ~1u) != 0 && JpegAvx2::Available())
-        JpegAvx2::Inverse(coefficients, out, stride);
-    else
-        InversePortable(coefficients, nonZeroRows, out, stride);
-}
-
-JPEG_VECTOR_CLONES void InversePortable(const int32_t coefficients[64], unsigned nonZeroRows, uint8_t* out,
-                                        int stride)
+void InversePortable(const int32_t coefficients[64], unsigned nonZeroRows, uint8_t* out, int stride)
 {
     if ((nonZeroRows & ~1u) == 0) {
         bool dcOnly = true;
@@ -265,8 +233,8 @@ template <int W> void BoxMeansOfHeight(int height, const uint8_t* full, uint8_t*
 
 } // namespace
 
-void InverseReduced(const int32_t coefficients[64], unsigned nonZeroRows, int width, int height, uint8_t* out,
-                    int stride)
+void InverseReduced(InverseTransform inverse, const int32_t coefficients[64], unsigned nonZeroRows, int width,
+                    int height, uint8_t* out, int stride)
 {
     // The eighth, most of a small display's blocks: the block's mean is its
     // DC term, whatever the other frequencies hold.
@@ -280,7 +248,7 @@ void InverseReduced(const int32_t coefficients[64], unsigned nonZeroRows, int wi
     // and sharpens what it keeps, so a photo would look otherwise than when
     // its full decode is shrunk for display.
     alignas(32) uint8_t full[64];
-    Inverse(coefficients, nonZeroRows, full, 8);
+    inverse(coefficients, nonZeroRows, full, 8);
     switch (width) {
     case 1:
         return BoxMeansOfHeight<1>(height, full, out, stride);

@@ -12,7 +12,6 @@ void CJpegDecoder::Reset()
     m_input.Clear();
     m_rows.reset();
     m_colour.Release();
-    m_scanReady = false;
 }
 
 void CJpegDecoder::StartStream()
@@ -34,7 +33,7 @@ void CJpegDecoder::SetReduction(ReductionChooser chooser)
 
 std::uint64_t CJpegDecoder::OutputBlockFor(std::uint32_t pictureRows) const
 {
-    if (!m_scanReady)
+    if (m_phase != Phase::Scan)
         return 0;
     const std::uint32_t mcuRows =
         std::clamp((pictureRows + m_scan.outMcuHeight - 1) / m_scan.outMcuHeight, 1u, m_scan.mcuRows);
@@ -67,7 +66,7 @@ int CJpegDecoder::Decode(const uint8_t* chunk, uint32_t chunkLength, uint8_t* ou
     rowsWritten = block.rows;
     if (step == Step::Error)
         return fail();
-    if (m_scanReady) {
+    if (m_phase == Phase::Scan) {
         width = m_scan.outWidth;
         height = m_scan.outHeight;
         rowWidth = static_cast<uint32_t>(m_scan.RowBytes());
@@ -116,7 +115,6 @@ bool CJpegDecoder::StartScan()
     m_cursor.Start(m_scan);
     m_colour.Start(m_frame, m_scan);
     m_rows = ChooseJpegRowStrategy(m_scan, m_colour);
-    m_scanReady = true;
     return true;
 }
 

@@ -74,7 +74,6 @@ private:
 
     ReductionChooser m_chooseReduction;
     JpegFrame m_frame;
-    bool m_scanReady = false;
     JpegScan m_scan;
     CJpegEntropyCursor m_cursor;
     CJpegColourOutput m_colour;

@@ -2,8 +2,8 @@
 
 #include "ImageProcessing/JpegAvx2.h"
 #include "ImageProcessing/JpegBitWriter.h"
-#include "ImageProcessing/JpegCpu.h"
 #include "ImageProcessing/JpegDct.h"
+#include "ImageProcessing/JpegSegments.h"
 #include "ImageProcessing/JpegTables.h"
 
 #include <algorithm>
@@ -55,17 +55,11 @@ int McuHeight(uint32_t mode)
     return mode == 2 ? 16 : 8;
 }
 
-void Put16(std::vector<uint8_t>& v, unsigned value)
+void PutHuffmanTable(CJpegSegmentWriter& w, uint8_t classAndId, const JpegTables::HuffmanDefinition& table)
 {
-    v.push_back(static_cast<uint8_t>(value >> 8));
-    v.push_back(static_cast<uint8_t>(value));
-}
-
-void PutHuffmanTable(std::vector<uint8_t>& v, uint8_t classAndId, const JpegTables::HuffmanDefinition& table)
-{
-    v.push_back(classAndId);
-    v.insert(v.end(), table.bits.begin(), table.bits.end());
-    v.insert(v.end(), table.values, table.values + table.valueCount);
+    w.Byte(classAndId);
+    w.Bytes(table.bits);
+    w.Bytes({table.values, std::size_t(table.valueCount)});
 }
 
 inline int16_t ClampChroma(int v)
@@ -107,64 +101,55 @@ int CJpegEncoder::EncodeHeader(const JpegEncodeParams& params, uint8_t* out, uin
 
     std::vector<uint8_t> h;
     h.reserve(800);
+    CJpegSegmentWriter w(h);
     if (eff) {
         h.resize(EffFormat::kPrefixSize);
         EffFormat::WritePrefix(h.data(), m_clock.Now());
     } else {
-        h = {0xFF, 0xD8};
+        w.Marker(JpegMarker::kStartOfImage);
     }
-    // DQT
-    h.push_back(0xFF);
-    h.push_back(0xDB);
-    Put16(h, eff ? 0xC5 : 0x84);
+    w.Begin(JpegMarker::kQuantTables);
     for (int t = 0; t < (eff ? 3 : 2); ++t) {
-        h.push_back(static_cast<uint8_t>(t));
+        w.Byte(static_cast<uint8_t>(t));
         for (int i = 0; i < 64; ++i)
-            h.push_back(t == 0   ? luminance[JpegTables::kZigzag[i]]
-                        : t == 1 ? chrominance[JpegTables::kZigzag[i]]
-                                 : 1);
+            w.Byte(t == 0   ? luminance[JpegTables::kZigzag[i]]
+                   : t == 1 ? chrominance[JpegTables::kZigzag[i]]
+                            : 1);
     }
-    // DHT
-    h.push_back(0xFF);
-    h.push_back(0xC4);
-    Put16(h, 0x01A2);
-    PutHuffmanTable(h, 0x00, JpegTables::kDcLuminance);
-    PutHuffmanTable(h, 0x10, JpegTables::kAcLuminance);
-    PutHuffmanTable(h, 0x01, JpegTables::kDcChrominance);
-    PutHuffmanTable(h, 0x11, JpegTables::kAcChrominance);
-    // SOF0; identifiers count from 0
+    w.End();
+    w.Begin(JpegMarker::kHuffmanTables);
+    PutHuffmanTable(w, 0x00, JpegTables::kDcLuminance);
+    PutHuffmanTable(w, 0x10, JpegTables::kAcLuminance);
+    PutHuffmanTable(w, 0x01, JpegTables::kDcChrominance);
+    PutHuffmanTable(w, 0x11, JpegTables::kAcChrominance);
+    w.End();
+    // Identifiers count from 0.
     static const uint8_t kLumaSampling[3] = {0x11, 0x21, 0x22};
-    h.push_back(0xFF);
-    h.push_back(0xC0);
-    Put16(h, 3 * n + 8);
-    h.push_back(8);
-    Put16(h, params.height);
-    Put16(h, params.width);
-    h.push_back(static_cast<uint8_t>(n));
+    w.Begin(JpegMarker::kStartOfFrame);
+    w.Byte(8);
+    w.Word(params.height);
+    w.Word(params.width);
+    w.Byte(static_cast<uint8_t>(n));
     for (int c = 0; c < n; ++c) {
-        h.push_back(static_cast<uint8_t>(c));
-        h.push_back(c == 0 || c == 3 ? kLumaSampling[params.samplingMode] : 0x11);
-        h.push_back(static_cast<uint8_t>(c == 0 ? 0 : c == 3 ? 2 : 1));
+        w.Byte(static_cast<uint8_t>(c));
+        w.Byte(c == 0 || c == 3 ? kLumaSampling[params.samplingMode] : 0x11);
+        w.Byte(static_cast<uint8_t>(c == 0 ? 0 : c == 3 ? 2 : 1));
     }
-    // DRI: one restart interval per MCU row, also when there is only one row,
-    // so that the interval always matches the markers the scan holds.
+    w.End();
+    // One restart interval per MCU row, also when there is only one row, so
+    // that the interval always matches the markers the scan holds.
     const uint32_t mcusPerRow = (params.width + mcuWidth - 1) / mcuWidth;
-    h.push_back(0xFF);
-    h.push_back(0xDD);
-    Put16(h, 4);
-    Put16(h, mcusPerRow);
-    // SOS
-    h.push_back(0xFF);
-    h.push_back(0xDA);
-    Put16(h, 2 * n + 6);
-    h.push_back(static_cast<uint8_t>(n));
+    w.Begin(JpegMarker::kRestartInterval);
+    w.Word(mcusPerRow);
+    w.End();
+    w.Begin(JpegMarker::kStartOfScan);
+    w.Byte(static_cast<uint8_t>(n));
     for (int c = 0; c < n; ++c) {
-        h.push_back(static_cast<uint8_t>(c));
-        h.push_back(c == 1 || c == 2 ? 0x11 : 0x00);
+        w.Byte(static_cast<uint8_t>(c));
+        w.Byte(c == 1 || c == 2 ? 0x11 : 0x00);
     }
-    h.push_back(0x00);
-    h.push_back(0x3F);
-    h.push_back(0x00);
+    w.Bytes(std::array<uint8_t, 3>{0, 63, 0}); // the whole band, no approximation
+    w.End();
 
     if (h.size() > outSize) {
         PrintMessage("Destination buffer is smaller than required size.");
@@ -180,6 +165,7 @@ int CJpegEncoder::EncodeHeader(const JpegEncodeParams& params, uint8_t* out, uin
 void CJpegEncoder::Initialise(const JpegEncodeParams& params)
 {
     m_params = params;
+    m_kernels = &JpegKernelsInForce();
     const int quality = ClampedQuality(params);
     const std::array<uint8_t, 64> tables[3] = {
         JpegTables::ScaleQuantTable(JpegTables::kLuminanceBase, quality),
@@ -233,8 +219,8 @@ inline int16_t Chroma(int32_t weighted, int shift)
 
 // One row of chroma samples, each the mean of its Step x RowStep group.
 template <int Step, int RowStep>
-JPEG_VECTOR_CLONES void ChromaRow(const uint8_t* src, const uint8_t* below, uint32_t width,
-                                  uint32_t chromaWidth, int16_t* cb, int16_t* cr, uint32_t first = 0)
+void ChromaRow(const uint8_t* src, const uint8_t* below, uint32_t width, uint32_t chromaWidth, int16_t* cb,
+               int16_t* cr, uint32_t first = 0)
 {
     constexpr int shift = (Step == 2 ? 1 : 0) + (RowStep == 2 ? 1 : 0);
     auto group = [&](uint32_t cx, uint32_t x0, uint32_t x1) {
@@ -264,9 +250,9 @@ JPEG_VECTOR_CLONES void ChromaRow(const uint8_t* src, const uint8_t* below, uint
 }
 
 // 2x2 groups: the two rows are added into planes first; both loops vectorise.
-JPEG_VECTOR_CLONES void ChromaRowPairs(const uint8_t* __restrict src, const uint8_t* __restrict below,
-                                       uint16_t* __restrict sums, uint32_t width, uint32_t chromaWidth,
-                                       int16_t* __restrict cb, int16_t* __restrict cr, uint32_t first)
+void ChromaRowPairs(const uint8_t* __restrict src, const uint8_t* __restrict below, uint16_t* __restrict sums,
+                    uint32_t width, uint32_t chromaWidth, int16_t* __restrict cb, int16_t* __restrict cr,
+                    uint32_t first)
 {
     uint16_t* __restrict red = sums;
     uint16_t* __restrict green = sums + width;
@@ -295,7 +281,7 @@ JPEG_VECTOR_CLONES void ChromaRowPairs(const uint8_t* __restrict src, const uint
 
 } // namespace
 
-JPEG_VECTOR_CLONES void CJpegEncoder::FillPlanes(const uint8_t* rows, const uint8_t* plane, uint32_t rowsLeft)
+void CJpegEncoder::FillPlanes(const uint8_t* rows, const uint8_t* plane, uint32_t rowsLeft)
 {
     const uint32_t width = m_params.width;
     const uint32_t lastRow = std::min<uint32_t>(rowsLeft, m_mcuHeight) - 1;
@@ -304,7 +290,7 @@ JPEG_VECTOR_CLONES void CJpegEncoder::FillPlanes(const uint8_t* rows, const uint
         // Rows past the picture repeat its last row; they are never read.
         const uint8_t* src = rows + std::min<uint32_t>(r, lastRow) * rowBytes;
         int16_t* y = m_planeY.data() + size_t(r) * m_paddedWidth;
-        const uint32_t done = JpegAvx2::Available() ? JpegAvx2::LumaRow(src, width, y) : 0;
+        const uint32_t done = m_kernels->lumaRow(src, width, y);
         const uint8_t* p = src + 3 * size_t(done);
         for (uint32_t x = done; x < width; ++x, p += 3)
             y[x] = static_cast<int16_t>(((kYr * p[0] + kYg * p[1] + kYb * p[2] + 32768) >> 16) - 128);
@@ -317,13 +303,12 @@ JPEG_VECTOR_CLONES void CJpegEncoder::FillPlanes(const uint8_t* rows, const uint
                 m_chromaRowStep == 2 ? rows + std::min<uint32_t>(r + 1, lastRow) * rowBytes : src;
             if (m_chromaStep == 1)
                 ChromaRow<1, 1>(src, below, width, m_chromaWidth, cb, cr,
-                                JpegAvx2::Available() ? JpegAvx2::ChromaRow(src, width, cb, cr) : 0);
+                                m_kernels->chromaRow(src, width, cb, cr));
             else if (m_chromaRowStep == 1)
                 ChromaRow<2, 1>(src, below, width, m_chromaWidth, cb, cr);
             else
                 ChromaRowPairs(src, below, m_pairSums.data(), width, m_chromaWidth, cb, cr,
-                               JpegAvx2::Available() ? JpegAvx2::ChromaPairs(src, below, width, cb, cr) / 2
-                                                     : 0);
+                               m_kernels->chromaPairs(src, below, width, cb, cr) / 2);
         }
         if (m_componentCount == 4) {
             const uint8_t* srcA = plane + size_t(std::min<uint32_t>(r, lastRow)) * width;
@@ -383,7 +368,7 @@ void CJpegEncoder::EncodeMcu(uint32_t mx, JpegBitSink& sink, int predictors[4]) 
         const int t = blocks[i].table;
         int32_t coefficients[64];
         int16_t quotients[64];
-        JpegDct::ForwardPortable(blocks[i].samples, blocks[i].stride, coefficients);
+        m_kernels->forward(blocks[i].samples, blocks[i].stride, coefficients);
         QuantiseNatural(coefficients, m_reciprocal[t].data(), m_halfQ[t].data(), quotients);
         EncodeQuotients(s, quotients, ZigzagNonZero(quotients), t == 1 ? m_dcChrominance : m_dcLuminance,
                         t == 1 ? m_acChrominance : m_acLuminance, predictors[blocks[i].component]);
@@ -391,7 +376,7 @@ void CJpegEncoder::EncodeMcu(uint32_t mx, JpegBitSink& sink, int predictors[4]) 
     sink = s;
 }
 
-JPEG_BITS_TARGET void CJpegEncoder::EncodeMcuVector(uint32_t mx, JpegBitSink& sink, int predictors[4]) const
+JPEG_AVX2_TARGET void CJpegEncoder::EncodeMcuVector(uint32_t mx, JpegBitSink& sink, int predictors[4]) const
 {
     McuBlock blocks[10];
     const int count = McuBlocks(mx, blocks);
@@ -424,7 +409,7 @@ int CJpegEncoder::EncodeBand(const uint8_t* rows, const uint8_t* plane, uint8_t*
         return JpegEncodeBlockFull;
     };
 
-    const bool vector = JpegAvx2::Available();
+    const bool vector = m_kernels->vectorEncoding;
     JpegBitSink sink;
     int predictors[4] = {0, 0, 0, 0};
     for (uint32_t mx = 0; mx < m_mcusPerRow; ++mx) {

@@ -7,6 +7,7 @@
 #include "ImageProcessing/EffFormat.h"
 #include "ImageProcessing/JpegAvx2.h"
 #include "ImageProcessing/JpegBitWriter.h"
+#include "ImageProcessing/JpegKernels.h"
 
 #include <array>
 #include <cstdint>
@@ -68,6 +69,7 @@ private:
 
     // Taken at the first band.
     JpegEncodeParams m_params;
+    const JpegKernels* m_kernels = &JpegKernelsInForce();
     int m_mcuWidth = 8;
     int m_mcuHeight = 8;
     uint32_t m_paddedWidth = 0;

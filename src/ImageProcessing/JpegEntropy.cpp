@@ -8,7 +8,7 @@
 void JpegBitReader::Fill()
 {
     // Whole bytes up to 64 bits from one load, where none of the eight is 0xFF.
-    if (stop == 0 && bits >= 0 && bits <= 56 && end - p >= 8) {
+    if (stop == JpegReaderStop::Reading && bits >= 0 && bits <= 56 && end - p >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
         const std::uint64_t inverted = ~word;
@@ -21,20 +21,20 @@ void JpegBitReader::Fill()
         }
     }
     while (bits <= 56) {
-        if (stop != 0) {
+        if (stop != JpegReaderStop::Reading) {
             bits += 8; // zeros stand in for data not given (yet)
             zeros += 8;
             continue;
         }
         if (p >= end) {
-            stop = 1;
+            stop = JpegReaderStop::DataEnded;
             continue;
         }
         const std::uint8_t b = *p;
         if (b == 0xFF) {
             const JpegFFPair pair = JpegFFPairAt(p, end);
             if (pair != JpegFFPair::Stuffed) {
-                stop = pair == JpegFFPair::Cut ? 1 : 2;
+                stop = pair == JpegFFPair::Cut ? JpegReaderStop::DataEnded : JpegReaderStop::AtMarker;
                 continue;
             }
             p += 2;
@@ -46,7 +46,11 @@ void JpegBitReader::Fill()
     }
 }
 
-const std::uint8_t* FindJpegMarker(const std::uint8_t* p, const std::uint8_t* end)
+namespace {
+
+// The first marker in entropy-coded data from `p` on; null where the data
+// ends before one is known.
+const std::uint8_t* FindMarker(const std::uint8_t* p, const std::uint8_t* end)
 {
     while (p < end) {
         const auto* f =
@@ -64,6 +68,14 @@ const std::uint8_t* FindJpegMarker(const std::uint8_t* p, const std::uint8_t* en
         }
     }
     return nullptr;
+}
+
+} // namespace
+
+const std::uint8_t* NextJpegIntervalStart(const std::uint8_t* p, const std::uint8_t* end)
+{
+    const std::uint8_t* marker = FindMarker(p, end);
+    return marker != nullptr && IsJpegRestartMarker(marker[1]) ? marker + 2 : nullptr;
 }
 
 namespace {
@@ -121,9 +133,8 @@ inline std::int32_t Dequantise(std::int64_t value, std::int32_t q)
         std::clamp<std::int64_t>(v, -(std::int64_t(1) << 30), std::int64_t(1) << 30));
 }
 
-// With Some, only the coefficients the component's reduced transform reads
-// are kept; the others are read past.
-template <bool Some>
+// With DcOnly, the AC coefficients are read past.
+template <bool DcOnly>
 bool DecodeBlock(JpegBitReader& r, const JpegScanComponent& comp, std::int32_t& predictor,
                  std::int32_t* block, unsigned& nonZeroRows)
 {
@@ -166,10 +177,8 @@ bool DecodeBlock(JpegBitReader& r, const JpegScanComponent& comp, std::int32_t& 
             if (k > 63)
                 return finish(false, rows);
             const int natural = JpegTables::kZigzag[k++];
-            if constexpr (Some) {
-                if (((comp.kept >> natural) & 1) == 0)
-                    continue;
-            }
+            if constexpr (DcOnly)
+                continue;
             block[natural] = (fast >> 8) * comp.quant[natural];
             rows |= 1u << (natural >> 3);
             continue;
@@ -188,13 +197,11 @@ bool DecodeBlock(JpegBitReader& r, const JpegScanComponent& comp, std::int32_t& 
         if (k > 63)
             return finish(false, rows);
         const int natural = JpegTables::kZigzag[k];
-        if constexpr (Some) {
-            if (((comp.kept >> natural) & 1) == 0) {
-                b.acc <<= size;
-                b.bits -= size;
-                ++k;
-                continue;
-            }
+        if constexpr (DcOnly) {
+            b.acc <<= size;
+            b.bits -= size;
+            ++k;
+            continue;
         }
         block[natural] = Dequantise(ReceiveExtend(b, size), comp.quant[natural]);
         rows |= 1u << (natural >> 3);
@@ -208,15 +215,15 @@ bool DecodeBlock(JpegBitReader& r, const JpegScanComponent& comp, std::int32_t& 
 bool DecodeJpegBlock(JpegBitReader& reader, const JpegScanComponent& component, std::int32_t& predictor,
                      std::int32_t* block, unsigned& nonZeroRows)
 {
-    return component.kept == ~std::uint64_t(0)
-               ? DecodeBlock<false>(reader, component, predictor, block, nonZeroRows)
-               : DecodeBlock<true>(reader, component, predictor, block, nonZeroRows);
+    return component.dcOnly ? DecodeBlock<true>(reader, component, predictor, block, nonZeroRows)
+                            : DecodeBlock<false>(reader, component, predictor, block, nonZeroRows);
 }
 
 void CJpegEntropyCursor::Start(const JpegScan& scan)
 {
     m_mcusPerRow = scan.mcusPerRow;
     m_restartInterval = scan.restartInterval;
+    m_rowsAreIntervals = scan.RowsAreRestartIntervals();
     // A frame of one MCU row was written with an interval of 1 and no markers
     // inside the row: there the markers are optional.
     m_restartsRequired = scan.mcuRows > 1;
@@ -236,5 +243,5 @@ CJpegEntropyCursor::Restart CJpegEntropyCursor::TakeRestart(JpegBitReader& r)
         m_predictors.fill(0);
         return Restart::Taken;
     }
-    return r.bits - r.zeros < 8 && r.stop == 1 ? Restart::NeedMore : Restart::Missing;
+    return r.bits - r.zeros < 8 && r.stop == JpegReaderStop::DataEnded ? Restart::NeedMore : Restart::Missing;
 }

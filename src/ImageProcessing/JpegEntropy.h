@@ -23,9 +23,17 @@ inline JpegFFPair JpegFFPairAt(const std::uint8_t* p, const std::uint8_t* end)
     return p[1] == 0 ? JpegFFPair::Stuffed : JpegFFPair::Marker;
 }
 
-// The first marker in entropy-coded data from `p` on; null where the data
-// ends before one is known.
-const std::uint8_t* FindJpegMarker(const std::uint8_t* p, const std::uint8_t* end);
+// Where the restart interval after the one whose entropy-coded data starts at
+// `p` begins: past the restart marker that ends it; null where the data ends
+// before one is known or another marker stands there.
+const std::uint8_t* NextJpegIntervalStart(const std::uint8_t* p, const std::uint8_t* end);
+
+// Why a bit reader appends zeros rather than data.
+enum class JpegReaderStop : std::uint8_t {
+    Reading,   // data still comes
+    DataEnded, // the data given (so far) ran out
+    AtMarker,  // a marker stands at p
+};
 
 struct JpegBitReader
 {
@@ -34,7 +42,7 @@ struct JpegBitReader
     std::uint64_t acc; // valid bits left-aligned
     int bits;
     int zeros; // zero bits appended past the data, at the low end of the valid bits
-    int stop;  // 0 reading, 1 data ran out, 2 a marker stands at p
+    JpegReaderStop stop;
 
     // At least 57 bits, zeros standing in where the data ends or a marker stands.
     void Fill();
@@ -44,7 +52,7 @@ struct JpegBitReader
     {
         bits -= zeros;
         zeros = 0;
-        stop = 0;
+        stop = JpegReaderStop::Reading;
     }
     // Nothing but padding before a restart marker at p.
     bool AtRestart() const
@@ -56,7 +64,8 @@ struct JpegBitReader
     {
         p = from;
         acc = 0;
-        bits = zeros = stop = 0;
+        bits = zeros = 0;
+        stop = JpegReaderStop::Reading;
     }
 };
 
@@ -75,7 +84,7 @@ public:
     void Start(const JpegScan& scan);
     JpegBitReader ReaderAt(const std::uint8_t* p, const std::uint8_t* end) const
     {
-        return JpegBitReader{p, end, m_acc, m_bits, 0, 0};
+        return JpegBitReader{p, end, m_acc, m_bits, 0, JpegReaderStop::Reading};
     }
     void Keep(const JpegBitReader& reader)
     {
@@ -89,16 +98,16 @@ public:
         m_mcuInRow = 0;
         ++m_mcuRow;
     }
-    // Where the data of the row about to be decoded begins, when each row is
-    // one restart interval and the reader stands at the row's start with
+    // Where the data of the row about to be decoded begins, when rows are
+    // restart intervals and the reader stands at the row's start with
     // nothing held; null otherwise.
     const std::uint8_t* IntervalStart(const JpegBitReader& reader) const
     {
-        if (m_restartInterval != m_mcusPerRow || !AtRowStart())
+        if (!m_rowsAreIntervals || !AtRowStart())
             return nullptr;
         if (m_mcuRow == 0)
             return reader.bits == 0 ? reader.p : nullptr;
-        return reader.AtRestart() ? reader.p + 2 : nullptr;
+        return reader.AtRestart() ? reader.p + kRestartMarkerBytes : nullptr;
     }
     // A cursor at the start of row `row`, a restart interval decoded apart
     // from this cursor's place.
@@ -114,19 +123,21 @@ public:
         return at;
     }
     // After an interval decoded apart: true when nothing but padding stands
-    // between its data and the restart marker at `marker`.
-    bool EndsAtRestart(JpegBitReader& r, const std::uint8_t* marker)
+    // between its data and the restart marker before `next`, the next
+    // interval's start.
+    bool EndsBefore(JpegBitReader& r, const std::uint8_t* next)
     {
-        return TakeRestart(r) == Restart::Taken && r.p == marker + 2;
+        return TakeRestart(r) == Restart::Taken && r.p == next;
     }
     // `count` rows, each one restart interval, were decoded elsewhere; the
-    // reader goes on at the marker after the last.
-    void SkipRows(std::uint32_t count, JpegBitReader& reader, const std::uint8_t* marker)
+    // reader goes on at the restart marker before `next`, the next
+    // interval's start.
+    void SkipRows(std::uint32_t count, JpegBitReader& reader, const std::uint8_t* next)
     {
         m_mcuRow += count;
         m_toRestart = 0;
         m_predictors.fill(0);
-        reader.ResyncAt(marker);
+        reader.ResyncAt(next - kRestartMarkerBytes);
     }
 
     enum class RowStep { Done, NeedMore, Error };
@@ -136,11 +147,13 @@ public:
     template <class DecodeMcu> RowStep DecodeRow(JpegBitReader& r, DecodeMcu&& decode);
 
 private:
+    static constexpr std::size_t kRestartMarkerBytes = 2;
     enum class Restart { Taken, NeedMore, Missing };
     Restart TakeRestart(JpegBitReader& r);
 
     std::uint32_t m_mcusPerRow = 0;
     std::uint32_t m_restartInterval = 0;
+    bool m_rowsAreIntervals = false;
     bool m_restartsRequired = true;
     std::uint32_t m_mcuRow = 0, m_mcuInRow = 0;
     std::uint32_t m_toRestart = 0; // MCUs before the next restart marker
@@ -178,7 +191,7 @@ CJpegEntropyCursor::RowStep CJpegEntropyCursor::DecodeRow(JpegBitReader& r, Deco
         }
         const bool ok = decode(r, m_predictors, m_mcuInRow);
         if (r.UsedPadding())
-            return r.stop == 2 ? RowStep::Error : suspend(); // a marker inside the data, or its end
+            return r.stop == JpegReaderStop::AtMarker ? RowStep::Error : suspend(); // or the data's end
         if (!ok)
             return RowStep::Error;
         --m_toRestart;

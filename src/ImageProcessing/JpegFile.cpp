@@ -5,6 +5,7 @@
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/JpegFileLoops.h"
 #include "ImageProcessing/JpegLibReader.h"
+#include "ImageProcessing/JpegMarkers.h"
 #include "ImageProcessing/PictureOrientation.h"
 #include "ImageProcessing/PixelConversion.h"
 
@@ -74,7 +75,8 @@ private:
 bool DecodesWithLibrary(const ZavJpegLibInfo& info)
 {
     return info.outColorSpace == JCS_GRAYSCALE || info.outColorSpace == JCS_RGB ||
-           (info.outColorSpace == JCS_CMYK && info.sawAdobe && info.adobeTransform == 0);
+           (info.outColorSpace == JCS_CMYK && info.sawAdobe &&
+            AdobeKeepsComponentsPlain(info.adobeTransform));
 }
 
 // The library path: grey or colour rows (or plain CMYK) into the picture,

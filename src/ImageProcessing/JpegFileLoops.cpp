@@ -3,7 +3,6 @@
 #include "Core/ErrorCheck.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/ImageFile.h"
-#include "ImageProcessing/JpegAvx2.h"
 #include "ImageProcessing/JpegDecoder.h"
 #include "ImageProcessing/PixelConversion.h"
 #include "Platform/PageAllocator.h"
@@ -232,7 +231,7 @@ void CPixelBatchSource::Batch(std::uint32_t firstRow, std::uint32_t count, const
         const std::size_t stored = m_height - 1 - (firstRow + y);
         const std::uint8_t* in = m_pixels + stored * m_stride;
         std::uint8_t* out = m_rows.get() + std::size_t(y) * m_width * 3;
-        const std::uint32_t done = JpegAvx2::Available() ? JpegAvx2::RgbFromBgra(in, m_width, out) : 0;
+        const std::uint32_t done = m_kernels.rgbFromBgra(in, m_width, out);
         for (std::uint32_t x = done; x < m_width; ++x) {
             out[3 * x] = in[4 * x + 2];
             out[3 * x + 1] = in[4 * x + 1];
@@ -241,9 +240,8 @@ void CPixelBatchSource::Batch(std::uint32_t firstRow, std::uint32_t count, const
         if (m_withPlane && m_mask) {
             const std::uint8_t* mask = m_mask + stored * m_maskStride;
             std::uint8_t* outPlane = m_plane.get() + std::size_t(y) * m_width;
-            const std::uint32_t done = m_maskStep == 4 && JpegAvx2::Available()
-                                           ? JpegAvx2::EveryFourthByte(mask, m_width, outPlane)
-                                           : 0;
+            const std::uint32_t done =
+                m_maskStep == 4 ? m_kernels.everyFourthByte(mask, m_width, outPlane) : 0;
             for (std::uint32_t x = done; x < m_width; ++x)
                 outPlane[x] = mask[std::size_t(x) * m_maskStep];
         }

@@ -6,6 +6,7 @@
 
 #include "ImageProcessing/ImageFile.h"
 #include "ImageProcessing/JpegEncoder.h"
+#include "ImageProcessing/JpegKernels.h"
 #include "ImageProcessing/PictureReduction.h"
 
 #include <cstddef>
@@ -151,6 +152,7 @@ private:
     std::uint32_t m_maskStep;
     std::size_t m_maskStride;
     bool m_withPlane;
+    const JpegKernels& m_kernels = JpegKernelsInForce();
     PageBuffer m_rows;
     PageBuffer m_plane;
 };

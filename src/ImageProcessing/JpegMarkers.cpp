@@ -48,47 +48,56 @@ bool ReadFrameHeader(JpegFrame& f, const std::uint8_t* body, std::size_t length)
     return true;
 }
 
-bool ReadHuffmanTables(JpegFrame& f, const std::uint8_t* body, std::size_t length)
+// The tables a segment defines one after another, each led by a byte of its
+// kind (high half) and its slot (low half): `read(kind, slot, bytes, left)`
+// answers how many bytes the table takes, 0 to refuse it.
+template <class Read> bool ForEachTable(const std::uint8_t* body, std::size_t length, Read&& read)
 {
-    std::size_t p = 0;
-    while (p < length) {
-        const int tableClass = body[p] >> 4, id = body[p] & 15;
+    for (std::size_t p = 0; p < length;) {
+        const int kind = body[p] >> 4, slot = body[p] & 15;
         ++p;
-        if (tableClass > 1 || id > 3 || length - p < 16)
+        if (slot > 3)
             return false;
-        std::uint8_t counts[16];
-        std::memcpy(counts, body + p, 16);
-        p += 16;
-        int total = 0;
-        for (std::uint8_t c : counts)
-            total += c;
-        if (total > 256 || length - p < std::size_t(total))
+        const std::size_t taken = read(kind, slot, body + p, length - p);
+        if (taken == 0)
             return false;
-        JpegHuffmanTable& table = tableClass == 0 ? f.dcTables[id] : f.acTables[id];
-        if (!table.Build(counts, body + p, total))
-            return false;
-        p += total;
+        p += taken;
     }
     return true;
 }
 
+bool ReadHuffmanTables(JpegFrame& f, const std::uint8_t* body, std::size_t length)
+{
+    return ForEachTable(body, length, [&](int tableClass, int id, const std::uint8_t* p, std::size_t left) {
+        if (tableClass > 1 || left < 16)
+            return std::size_t{0};
+        std::uint8_t counts[16];
+        std::memcpy(counts, p, 16);
+        int total = 0;
+        for (std::uint8_t c : counts)
+            total += c;
+        if (total > 256 || left - 16 < std::size_t(total))
+            return std::size_t{0};
+        JpegHuffmanTable& table = tableClass == 0 ? f.dcTables[id] : f.acTables[id];
+        if (!table.Build(counts, p + 16, total))
+            return std::size_t{0};
+        return 16 + std::size_t(total);
+    });
+}
+
 bool ReadQuantTables(JpegFrame& f, const std::uint8_t* body, std::size_t length)
 {
-    std::size_t p = 0;
-    while (p < length) {
-        const int precision = body[p] >> 4, id = body[p] & 15;
-        ++p;
+    return ForEachTable(body, length, [&](int precision, int id, const std::uint8_t* p, std::size_t left) {
         const std::size_t need = precision == 0 ? 64 : 128;
-        if (precision > 1 || id > 3 || length - p < need)
-            return false;
+        if (precision > 1 || left < need)
+            return std::size_t{0};
         JpegQuantTable& table = f.quant[id];
         for (int i = 0; i < 64; ++i)
             table.values[JpegTables::kZigzag[i]] =
-                static_cast<std::uint16_t>(precision == 0 ? body[p + i] : Read16(body + p + 2 * i));
+                static_cast<std::uint16_t>(precision == 0 ? p[i] : Read16(p + 2 * i));
         table.present = true;
-        p += need;
-    }
-    return true;
+        return need;
+    });
 }
 
 bool ReadScanHeader(JpegFrame& f, const std::uint8_t* body, std::size_t length)
@@ -124,20 +133,20 @@ bool ReadScanHeader(JpegFrame& f, const std::uint8_t* body, std::size_t length)
 bool ReadSegment(JpegFrame& f, std::uint8_t marker, const std::uint8_t* body, std::size_t length)
 {
     switch (marker) {
-    case 0xC0:
+    case JpegMarker::kStartOfFrame:
         return ReadFrameHeader(f, body, length);
-    case 0xC4:
+    case JpegMarker::kHuffmanTables:
         return ReadHuffmanTables(f, body, length);
-    case 0xDB:
+    case JpegMarker::kQuantTables:
         return ReadQuantTables(f, body, length);
-    case 0xDA:
+    case JpegMarker::kStartOfScan:
         return ReadScanHeader(f, body, length);
-    case 0xDD:
+    case JpegMarker::kRestartInterval:
         if (length < 2)
             return false;
         f.restartInterval = Read16(body);
         return true;
-    case 0xE0:
+    case JpegMarker::kApp0:
         if (f.app0Count++ == 0 && length >= 5) {
             if (std::memcmp(body, "JFIF", 5) == 0) {
                 f.app0Kind = 1;
@@ -146,7 +155,7 @@ bool ReadSegment(JpegFrame& f, std::uint8_t marker, const std::uint8_t* body, st
                 f.app0Kind = 2;
         }
         return true;
-    case 0xEE:
+    case JpegMarker::kApp14:
         // Adobe: identifier, version, two flag words, then the colour transform.
         if (length >= 12 && std::memcmp(body, "Adobe", 5) == 0)
             f.adobeTransform = body[11];
@@ -176,48 +185,43 @@ bool ReadSegment(JpegFrame& f, std::uint8_t marker, const std::uint8_t* body, st
 // segment (which would mean YCbCr).
 bool JpegFrame::ComponentsAreRgb() const
 {
-    return app0Kind == 2 || (componentCount == 3 && !jfif && adobeTransform == 0);
+    return app0Kind == 2 || (componentCount == 3 && !jfif && AdobeKeepsComponentsPlain(adobeTransform));
 }
 
 JpegMarkerStep ReadJpegStart(const std::uint8_t* data, std::size_t size, std::size_t& pos)
 {
-    if (size - pos < 2)
-        return size - pos == 1 && data[pos] != 0xFF ? JpegMarkerStep::Error : JpegMarkerStep::NeedMore;
-    if (data[pos] != 0xFF || data[pos + 1] != 0xD8)
+    JpegMarkerSegment segment;
+    switch (ReadJpegSegment({data, size}, pos, segment)) {
+    case JpegSegmentRead::NeedMore:
+        return JpegMarkerStep::NeedMore;
+    case JpegSegmentRead::Error:
         return JpegMarkerStep::Error;
-    pos += 2;
-    return JpegMarkerStep::Scan;
+    case JpegSegmentRead::Marker:
+        break;
+    }
+    return segment.marker == JpegMarker::kStartOfImage ? JpegMarkerStep::Scan : JpegMarkerStep::Error;
 }
 
 JpegMarkerStep ReadJpegMarkers(JpegFrame& frame, const std::uint8_t* data, std::size_t size, std::size_t& pos)
 {
     for (;;) {
-        if (size - pos < 2)
-            return size - pos == 1 && data[pos] != 0xFF ? JpegMarkerStep::Error : JpegMarkerStep::NeedMore;
-        if (data[pos] != 0xFF)
+        JpegMarkerSegment segment;
+        switch (ReadJpegSegment({data, size}, pos, segment)) {
+        case JpegSegmentRead::NeedMore:
+            return JpegMarkerStep::NeedMore;
+        case JpegSegmentRead::Error:
             return JpegMarkerStep::Error;
-        const std::uint8_t code = data[pos + 1];
-        if (code == 0xFF) { // fill byte before a marker
-            ++pos;
+        case JpegSegmentRead::Marker:
+            break;
+        }
+        if (!segment.hasLength) {
+            if (segment.marker == JpegMarker::kStartOfImage || segment.marker == JpegMarker::kEndOfImage)
+                return JpegMarkerStep::Error; // a second start, or the end before any scan
             continue;
         }
-        if (IsJpegRestartMarker(code) || code == 0x01) { // markers without a length
-            pos += 2;
-            continue;
-        }
-        if (code == 0xD8 || code == 0xD9 || code == 0x00)
-            return JpegMarkerStep::Error; // a second SOI, or the end before any scan
-        if (size - pos < 4)
-            return JpegMarkerStep::NeedMore;
-        const std::size_t length = Read16(data + pos + 2);
-        if (length < 2)
+        if (!ReadSegment(frame, segment.marker, segment.payload.data(), segment.payload.size()))
             return JpegMarkerStep::Error;
-        if (size - pos < 2 + length)
-            return JpegMarkerStep::NeedMore;
-        if (!ReadSegment(frame, code, data + pos + 4, length - 2))
-            return JpegMarkerStep::Error;
-        pos += 2 + length;
-        if (code == 0xDA)
+        if (segment.marker == JpegMarker::kStartOfScan)
             return JpegMarkerStep::Scan;
     }
 }

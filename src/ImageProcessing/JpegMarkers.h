@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ImageProcessing/JpegHuffmanTable.h"
+#include "ImageProcessing/JpegSegments.h"
 
 #include <array>
 #include <cstddef>
@@ -43,12 +44,15 @@ struct JpegFrame
     bool ComponentsAreRgb() const;
 };
 
-enum class JpegMarkerStep { NeedMore, Scan, Error };
-
-constexpr bool IsJpegRestartMarker(std::uint8_t code)
+// Whether an Adobe segment's colour transform says the components are coded
+// as they are (R, G, B or C, M, Y, K) rather than as colour differences: the
+// one reading of it for the own decoder and the library's path.
+constexpr bool AdobeKeepsComponentsPlain(int adobeTransform)
 {
-    return code >= 0xD0 && code <= 0xD7;
+    return adobeTransform == 0;
 }
+
+enum class JpegMarkerStep { NeedMore, Scan, Error };
 
 // Reads the start of image at `pos`; Scan once it has been passed.
 JpegMarkerStep ReadJpegStart(const std::uint8_t* data, std::size_t size, std::size_t& pos);

@@ -21,24 +21,25 @@ void CJpegRowSamples::Allocate(const JpegScan& scan)
 namespace {
 
 // Inlined where an MCU is decoded, which calls it for every block.
-inline void TransformAndClear(const JpegScanComponent& comp, std::int32_t* block, unsigned nonZeroRows,
-                              std::uint8_t* at)
+inline void TransformAndClear(const JpegKernels& kernels, const JpegScanComponent& comp, std::int32_t* block,
+                              unsigned nonZeroRows, std::uint8_t* at)
 {
     const int stride = static_cast<int>(comp.stride);
     if (comp.blockWidth == 8 && comp.blockHeight == 8)
-        JpegDct::Inverse(block, nonZeroRows, at, stride);
+        kernels.inverse(block, nonZeroRows, at, stride);
     else
-        JpegDct::InverseReduced(block, nonZeroRows, comp.blockWidth, comp.blockHeight, at, stride);
+        JpegDct::InverseReduced(kernels.inverse, block, nonZeroRows, comp.blockWidth, comp.blockHeight, at,
+                                stride);
     // A whole clear costs less than a mispredicted choice of rows.
     std::memset(block, 0, nonZeroRows == 1 ? 8 * sizeof(std::int32_t) : 64 * sizeof(std::int32_t));
 }
 
 } // namespace
 
-void TransformJpegBlock(const JpegScanComponent& comp, std::int32_t* block, unsigned nonZeroRows,
-                        std::uint8_t* at)
+void TransformJpegBlock(const JpegScan& scan, const JpegScanComponent& comp, std::int32_t* block,
+                        unsigned nonZeroRows, std::uint8_t* at)
 {
-    TransformAndClear(comp, block, nonZeroRows, at);
+    TransformAndClear(*scan.kernels, comp, block, nonZeroRows, at);
 }
 
 bool DecodeJpegMcu(const JpegScan& scan, JpegBitReader& reader, std::array<std::int32_t, 4>& predictors,
@@ -50,7 +51,7 @@ bool DecodeJpegMcu(const JpegScan& scan, JpegBitReader& reader, std::array<std::
             std::memset(block, 0, 64 * sizeof(std::int32_t));
             return false;
         }
-        TransformAndClear(comp, block, nonZeroRows, comp.BlockAt(samples[c], mcu, bx, by));
+        TransformAndClear(*scan.kernels, comp, block, nonZeroRows, comp.BlockAt(samples[c], mcu, bx, by));
         return true;
     });
 }

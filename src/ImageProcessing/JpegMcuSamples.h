@@ -1,5 +1,6 @@
-// The transform stage of the own decoder: a block's coefficients into its
-// place in a row of samples, and the buffers of such a row.
+// Where the own decoder's entropy decoding meets its transform: an MCU's
+// blocks decoded and transformed, or a block's coefficients transformed, into
+// their places in a row of samples; and the buffers of such a row.
 #pragma once
 
 #include "ImageProcessing/JpegEntropy.h"
@@ -22,8 +23,8 @@ private:
 };
 
 // Transforms the block into its samples at `at` and clears it for the next.
-void TransformJpegBlock(const JpegScanComponent& component, std::int32_t* block, unsigned nonZeroRows,
-                        std::uint8_t* at);
+void TransformJpegBlock(const JpegScan& scan, const JpegScanComponent& component, std::int32_t* block,
+                        unsigned nonZeroRows, std::uint8_t* at);
 
 // Decodes MCU `mcu` of a row and transforms it into `samples`; `block` is clear
 // before and after.

@@ -16,7 +16,7 @@ constexpr uint32_t kHeldRows = 8;
 std::unique_ptr<CJpegRowStrategy> ChooseJpegRowStrategy(const JpegScan& scan, const CJpegColourOutput& colour)
 {
     // Rows parted by restart markers go to the pool whole, at any size.
-    if (scan.restartInterval == scan.mcusPerRow && scan.mcuRows >= 2)
+    if (scan.RowsAreRestartIntervals() && scan.mcuRows >= 2)
         return std::make_unique<CJpegRowsBetweenRestarts>(scan, colour);
     // Bands of at least 8 MCUs, where a row is wide enough to be worth it.
     // Only at full size: a reduced decode's transforms cost too little beside

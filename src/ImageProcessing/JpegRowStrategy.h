@@ -109,8 +109,8 @@ private:
     static constexpr std::uint32_t kMostRows = 256;
     using RowStarts = std::array<const std::uint8_t*, kMostRows + 1>;
 
-    // Rows taken apart; 0 where they go one by one, -1 for refused data.
-    int DecodeApart(CJpegEntropyCursor& cursor, JpegBitReader& reader, JpegOutputBlock& block);
+    enum class Apart { OneByOne, Taken, Refused };
+    Apart DecodeApart(CJpegEntropyCursor& cursor, JpegBitReader& reader, JpegOutputBlock& block);
     // The rows from `row` on whose data, from `start`, lies whole before
     // `end` and whose pixels take `room` bytes at most: each row's first
     // byte, the one after its restart marker, into `starts`, and then where

@@ -15,11 +15,14 @@ JpegRowsStep CJpegRowsBetweenRestarts::DecodeRows(CJpegEntropyCursor& cursor, Jp
                                                   JpegOutputBlock& block)
 {
     if (cursor.AtRowStart()) {
-        const int apart = DecodeApart(cursor, reader, block);
-        if (apart < 0)
+        switch (DecodeApart(cursor, reader, block)) {
+        case Apart::Refused:
             return JpegRowsStep::Error;
-        if (apart > 0)
+        case Apart::Taken:
             return JpegRowsStep::Progress;
+        case Apart::OneByOne:
+            break;
+        }
     }
     return m_single.DecodeRows(cursor, reader, block);
 }
@@ -35,34 +38,33 @@ std::uint32_t CJpegRowsBetweenRestarts::FindRows(std::uint32_t row, const std::u
         const std::uint64_t bytes = m_scan.OutputRowsOf(row + count) * rowBytes;
         if (bytes > room)
             break;
-        const std::uint8_t* marker = FindJpegMarker(q, end);
-        if (marker == nullptr || !IsJpegRestartMarker(marker[1]))
+        q = NextJpegIntervalStart(q, end);
+        if (q == nullptr)
             break;
         room -= bytes;
-        q = marker + 2;
         starts[++count] = q;
     }
     return count;
 }
 
-int CJpegRowsBetweenRestarts::DecodeApart(CJpegEntropyCursor& cursor, JpegBitReader& reader,
-                                          JpegOutputBlock& block)
+CJpegRowsBetweenRestarts::Apart CJpegRowsBetweenRestarts::DecodeApart(CJpegEntropyCursor& cursor,
+                                                                      JpegBitReader& reader,
+                                                                      JpegOutputBlock& block)
 {
-    // Each row is one restart interval, so it starts with zeroed predictors
-    // and no bits carried from the row before. The picture's last row stays
-    // with the one-by-one decoding, which reads what follows the scan.
+    // The picture's last row stays with the one-by-one decoding, which reads
+    // what follows the scan.
     const std::uint32_t row = cursor.Row();
     if (row + 2 > m_scan.mcuRows)
-        return 0;
+        return Apart::OneByOne;
     const std::uint8_t* start = cursor.IntervalStart(reader);
     if (start == nullptr)
-        return 0;
+        return Apart::OneByOne;
     const std::uint8_t* end = reader.end;
     const std::uint64_t rowBytes = m_scan.RowBytes();
     RowStarts starts;
     const std::uint32_t count = FindRows(row, start, end, block.size - block.written, starts);
     if (count < 2)
-        return 0;
+        return Apart::OneByOne;
 
     const std::uint32_t parts = std::min<std::uint32_t>(count, PicturePool().WorkerCount() + 1);
     if (m_parts.size() < parts) {
@@ -87,7 +89,7 @@ int CJpegRowsBetweenRestarts::DecodeApart(CJpegEntropyCursor& cursor, JpegBitRea
                 r, [&](JpegBitReader& at, std::array<std::int32_t, 4>& predictors, std::uint32_t mcu) {
                     return DecodeJpegMcu(m_scan, at, predictors, planes, mcu, coefficients);
                 });
-            if (step != CJpegEntropyCursor::RowStep::Done || !interval.EndsAtRestart(r, starts[i + 1] - 2)) {
+            if (step != CJpegEntropyCursor::RowStep::Done || !interval.EndsBefore(r, starts[i + 1])) {
                 refused = true;
                 break;
             }
@@ -96,9 +98,9 @@ int CJpegRowsBetweenRestarts::DecodeApart(CJpegEntropyCursor& cursor, JpegBitRea
         }
     });
     if (refused)
-        return -1;
+        return Apart::Refused;
     block.Add(firstByte[count] - firstByte[0],
               static_cast<std::uint32_t>((firstByte[count] - firstByte[0]) / rowBytes));
-    cursor.SkipRows(count, reader, starts[count] - 2);
-    return static_cast<int>(count);
+    cursor.SkipRows(count, reader, starts[count]);
+    return Apart::Taken;
 }

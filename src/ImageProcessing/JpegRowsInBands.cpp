@@ -98,7 +98,7 @@ void CJpegRowsInBands::TransformColumns(std::uint32_t slot, std::uint32_t first,
         const std::size_t firstBlock = (std::size_t(slot) * m_scan.mcusPerRow + mcu) * m_scan.blocksPerMcu;
         m_scan.ForEachBlock([&](int c, const JpegScanComponent& comp, int bx, int by, int index) {
             const std::size_t at = firstBlock + std::size_t(index);
-            TransformJpegBlock(comp, m_coefficients.data() + at * 64, m_nonZero[at],
+            TransformJpegBlock(m_scan, comp, m_coefficients.data() + at * 64, m_nonZero[at],
                                comp.BlockAt(planes[c], mcu, bx, by));
             return true;
         });

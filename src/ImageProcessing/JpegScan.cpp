@@ -23,6 +23,7 @@ bool PrepareJpegScan(const JpegFrame& frame, int reduction, JpegScan& scan)
     }
     if (blocks > 10 || !IsDecodeReduction(reduction))
         return false;
+    scan.kernels = &JpegKernelsInForce();
     scan.reduction = reduction;
     scan.componentCount = frame.componentCount;
     scan.order = frame.scanOrder;
@@ -61,7 +62,7 @@ bool PrepareJpegScan(const JpegFrame& frame, int reduction, JpegScan& scan)
         comp.vRep = from.vFactor / growV;
         // A block shown as one sample is its mean, the DC term alone; a
         // larger reduced block is the means of the whole transform.
-        comp.kept = comp.blockWidth * comp.blockHeight == 1 ? 1 : ~std::uint64_t(0);
+        comp.dcOnly = comp.blockWidth * comp.blockHeight == 1;
         comp.stride = std::size_t(scan.mcusPerRow) * comp.h * comp.blockWidth;
         comp.planeSize = comp.stride * comp.v * comp.blockHeight;
     }

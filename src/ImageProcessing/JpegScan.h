@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ImageProcessing/JpegHuffmanTable.h"
+#include "ImageProcessing/JpegKernels.h"
 
 #include <array>
 #include <cstddef>
@@ -13,12 +14,12 @@ struct JpegFrame;
 
 struct JpegScanComponent
 {
-    int h = 1, v = 1;                       // blocks of the component in an MCU
-    int blockWidth = 8, blockHeight = 8;    // samples of each transformed block
-    int hRep = 1, vRep = 1;                 // replication of those samples in the output
-    std::uint64_t kept = ~std::uint64_t(0); // bit n: natural position n is transformed
-    std::size_t stride = 0;                 // samples of a row of MCUs a line
-    std::size_t planeSize = 0;              // samples of a row of MCUs
+    int h = 1, v = 1;                    // blocks of the component in an MCU
+    int blockWidth = 8, blockHeight = 8; // samples of each transformed block
+    int hRep = 1, vRep = 1;              // replication of those samples in the output
+    bool dcOnly = false;                 // shown one sample a block: its AC terms are read past
+    std::size_t stride = 0;              // samples of a row of MCUs a line
+    std::size_t planeSize = 0;           // samples of a row of MCUs
     const JpegHuffmanTable* dc = nullptr;
     const JpegHuffmanTable* ac = nullptr;
     std::array<std::int32_t, 64> quant{}; // natural order
@@ -33,6 +34,7 @@ struct JpegScanComponent
 
 struct JpegScan
 {
+    const JpegKernels* kernels = nullptr; // the processor's code for the picture
     int reduction = 1;
     int componentCount = 0;
     std::array<JpegScanComponent, 4> components; // in frame order
@@ -43,6 +45,9 @@ struct JpegScan
     std::uint32_t outWidth = 0, outHeight = 0; // the picture as decoded
     std::uint32_t outMcuWidth = 0, outMcuHeight = 0;
 
+    // Each row of MCUs is one restart interval: it starts with zeroed
+    // predictors and no bits carried from the row before.
+    bool RowsAreRestartIntervals() const { return restartInterval != 0 && restartInterval == mcusPerRow; }
     // Picture rows of the row of MCUs.
     std::uint32_t OutputRowsOf(std::uint32_t mcuRow) const;
     std::uint64_t RowBytes() const { return std::uint64_t(outWidth) * componentCount; }

@@ -1,6 +1,6 @@
 #include "ImageProcessing/JpegUprightMarkers.h"
 
-#include "ImageProcessing/JpegMarkers.h"
+#include "ImageProcessing/JpegSegments.h"
 #include "ImageProcessing/PictureOrientation.h"
 #include "ImageProcessing/TiffIfdReader.h"
 
@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr std::uint8_t kApp0 = 0xE0;
-constexpr std::uint8_t kApp1 = 0xE1;
-constexpr std::uint8_t kApp2 = 0xE2;
+using JpegMarker::kApp0;
+using JpegMarker::kApp1;
+using JpegMarker::kApp2;
 constexpr std::uint16_t kTagOrientation = 0x0112;
 constexpr std::uint16_t kTagThumbnailOffset = 0x0201;
 constexpr std::uint16_t kTagThumbnailLength = 0x0202;
@@ -267,40 +267,35 @@ bool RecordXmpUpright(std::string& packet)
 
 bool RecordJpegUpright(std::vector<std::uint8_t>& jpeg)
 {
-    if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
+    if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != JpegMarker::kStartOfImage)
         return true;
     std::vector<std::uint8_t> out(jpeg.begin(), jpeg.begin() + 2);
     out.reserve(jpeg.size());
+    CJpegSegmentWriter writer(out);
     bool upright = true;
     std::size_t at = 2;
-    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
-        const std::uint8_t marker = jpeg[at + 1];
-        if (marker == 0xFF) { // a fill byte
-            out.push_back(0xFF);
-            ++at;
+    for (;;) {
+        std::size_t next = at;
+        JpegMarkerSegment segment;
+        if (ReadJpegSegment(jpeg, next, segment) != JpegSegmentRead::Marker ||
+            segment.marker == JpegMarker::kStartOfScan || segment.marker == JpegMarker::kEndOfImage)
+            break;
+        // Fill bytes before the marker stay as they were.
+        const std::size_t markerAt = next - (segment.hasLength ? 4 + segment.payload.size() : 2);
+        out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at),
+                   jpeg.begin() + static_cast<std::ptrdiff_t>(markerAt));
+        at = next;
+        if (!segment.hasLength) {
+            writer.Marker(segment.marker);
             continue;
         }
-        if (marker == 0xDA || marker == 0xD9)
-            break;
-        if (marker == 0x01 || IsJpegRestartMarker(marker)) {
-            out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at),
-                       jpeg.begin() + static_cast<std::ptrdiff_t>(at + 2));
-            at += 2;
+        std::vector<std::uint8_t> payload(segment.payload.begin(), segment.payload.end());
+        if (RecordSegmentUpright(segment.marker, payload) == SegmentFate::Drop)
             continue;
-        }
-        const std::size_t length = static_cast<std::size_t>(jpeg[at + 2] << 8 | jpeg[at + 3]);
-        if (length < 2 || at + 2 + length > jpeg.size())
-            break;
-        std::vector<std::uint8_t> payload(jpeg.begin() + static_cast<std::ptrdiff_t>(at + 4),
-                                          jpeg.begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
-        at += 2 + length;
-        if (RecordSegmentUpright(marker, payload) == SegmentFate::Drop)
-            continue;
-        upright = upright && !RecordsOrientation(marker, payload);
-        const std::size_t written = payload.size() + 2; // never longer than it was
-        out.insert(out.end(), {0xFF, marker, static_cast<std::uint8_t>(written >> 8),
-                               static_cast<std::uint8_t>(written)});
-        out.insert(out.end(), payload.begin(), payload.end());
+        upright = upright && !RecordsOrientation(segment.marker, payload);
+        writer.Begin(segment.marker);
+        writer.Bytes(payload);
+        writer.End(); // never longer than it was
     }
     out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at), jpeg.end());
     jpeg = std::move(out);

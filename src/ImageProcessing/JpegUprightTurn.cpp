@@ -3,6 +3,8 @@
 #include "ImageProcessing/ImageFile.h"
 #include "ImageProcessing/JpegBitWriter.h"
 #include "ImageProcessing/JpegBlockTurn.h"
+#include "ImageProcessing/JpegSegments.h"
+#include "ImageProcessing/JpegTurnBlock.h"
 #include "ImageProcessing/JpegUprightMarkers.h"
 #include "ImageProcessing/PicturePool.h"
 #include "Platform/PageAllocator.h"
@@ -12,10 +14,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-
-#if defined(__x86_64__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -60,70 +58,15 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
     return bytes;
 }
 
-// Where each natural position of a block comes in zigzag order.
-constexpr std::array<std::uint8_t, 64> kZigzagAt = [] {
-    std::array<std::uint8_t, 64> at{};
-    for (std::size_t k = 0; k < 64; ++k)
-        at[JpegTables::kZigzag[k]] = static_cast<std::uint8_t>(k);
-    return at;
-}();
-
-#if defined(__x86_64__)
-// kZigzagBits[row][bits]: the zigzag positions of the coefficients of `row`
-// whose bits are set in `bits`.
-constexpr auto kZigzagBits = [] {
-    std::array<std::array<std::uint64_t, 256>, 8> table{};
-    for (std::size_t row = 0; row < 8; ++row)
-        for (std::size_t bits = 0; bits < 256; ++bits)
-            for (std::size_t column = 0; column < 8; ++column)
-                if (bits >> column & 1)
-                    table[row][bits] |= std::uint64_t{1} << kZigzagAt[row * 8 + column];
-    return table;
-}();
-
-// The 8 x 8 coefficients held a row to a register, transposed.
-inline void Transpose(__m128i r[8])
-{
-    const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
-    const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
-    const __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
-    const __m128i a6 = _mm_unpacklo_epi16(r[6], r[7]), a7 = _mm_unpackhi_epi16(r[6], r[7]);
-    const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
-    const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
-    const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
-    const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
-    r[0] = _mm_unpacklo_epi64(b0, b4);
-    r[1] = _mm_unpackhi_epi64(b0, b4);
-    r[2] = _mm_unpacklo_epi64(b1, b5);
-    r[3] = _mm_unpackhi_epi64(b1, b5);
-    r[4] = _mm_unpacklo_epi64(b2, b6);
-    r[5] = _mm_unpackhi_epi64(b2, b6);
-    r[6] = _mm_unpacklo_epi64(b3, b7);
-    r[7] = _mm_unpackhi_epi64(b3, b7);
-}
-#endif
-
 // Turned blocks are coded one band of MCU rows to a task, each band into its
 // own bytes from the bit position where the previous one ends.
 class CTurnedScan
 {
 public:
-    CTurnedScan(const ZavJpegTurnPlan& plan, const ZavJpegTurn& turn) : m_plan(plan), m_turn(turn)
+    CTurnedScan(const ZavJpegTurnPlan& plan, const ZavJpegTurn& turn)
+        : m_plan(plan), m_turn(turn),
+          m_pattern(MakeJpegBlockTurnPattern(turn.transpose != 0, turn.flipColumns != 0, turn.flipRows != 0))
     {
-        for (int v = 0; v < 8; ++v)
-            for (int u = 0; u < 8; ++u) {
-                const std::size_t i = std::size_t(v * 8 + u);
-                m_from[i] = static_cast<std::uint8_t>(turn.transpose ? u * 8 + v : i);
-                m_sign[i] = (turn.flipColumns && (u & 1)) != (turn.flipRows && (v & 1)) ? -1 : 1;
-            }
-#if defined(__x86_64__)
-        for (int v = 0; v < 8; ++v) {
-            alignas(16) std::int16_t negate[8];
-            for (int u = 0; u < 8; ++u)
-                negate[u] = m_sign[std::size_t(v * 8 + u)] < 0 ? -1 : 0;
-            m_negate[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(negate));
-        }
-#endif
         if (plan.components == 1) {
             m_mcusAcross = plan.component[0].blocksWide;
             m_mcuRows = plan.component[0].blocksHigh;
@@ -138,32 +81,14 @@ public:
         m_mcuRows = (plan.height + 8 * maxV - 1) / (8 * maxV);
     }
 
-    std::uint32_t McusAcross() const
-    {
-        return m_mcusAcross;
-    }
-    std::uint32_t McuRows() const
-    {
-        return m_mcuRows;
-    }
-    int Components() const
-    {
-        return m_plan.components;
-    }
-    const ZavJpegTurnComponent& Component(int ci) const
-    {
-        return m_plan.component[ci];
-    }
+    std::uint32_t McusAcross() const { return m_mcusAcross; }
+    std::uint32_t McuRows() const { return m_mcuRows; }
+    int Components() const { return m_plan.components; }
+    const ZavJpegTurnComponent& Component(int ci) const { return m_plan.component[ci]; }
 
     // Blocks of component `ci` an MCU holds across and down.
-    int Across(int ci) const
-    {
-        return m_plan.components == 1 ? 1 : m_plan.component[ci].hSamp;
-    }
-    int Down(int ci) const
-    {
-        return m_plan.components == 1 ? 1 : m_plan.component[ci].vSamp;
-    }
+    int Across(int ci) const { return m_plan.components == 1 ? 1 : m_plan.component[ci].hSamp; }
+    int Down(int ci) const { return m_plan.components == 1 ? 1 : m_plan.component[ci].vSamp; }
 
     bool IsInPicture(int ci, std::uint32_t bx, std::uint32_t by) const
     {
@@ -182,58 +107,12 @@ public:
     }
 
     // Whether the turned picture's block columns run down the stored rows.
-    bool ColumnsAlongStoredRows() const
-    {
-        return m_turn.transpose != 0;
-    }
+    bool ColumnsAlongStoredRows() const { return m_turn.transpose != 0; }
 
-    // A stored block as the turned picture holds it, with the mask of its
-    // non-zero coefficients in zigzag order; false when a coefficient lies
-    // outside what a baseline scan of 8-bit samples codes.
+    // A stored block as the turned picture holds it (JpegKernels::turnBlock).
     bool Turn(const short* in, std::int16_t* out, std::uint64_t* nonZero) const
     {
-#if defined(__x86_64__)
-        __m128i rows[8];
-        for (int v = 0; v < 8; ++v)
-            rows[v] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8 * v));
-        if (m_turn.transpose)
-            Transpose(rows);
-        const __m128i largest = _mm_set1_epi16(1023);
-        const __m128i smallest = _mm_set1_epi16(-1023);
-        __m128i outside = _mm_setzero_si128();
-        std::uint64_t natural = 0;
-        for (int v = 0; v < 8; ++v) {
-            rows[v] = _mm_sub_epi16(_mm_xor_si128(rows[v], m_negate[v]), m_negate[v]);
-            outside = _mm_or_si128(
-                outside, _mm_or_si128(_mm_cmpgt_epi16(rows[v], largest), _mm_cmplt_epi16(rows[v], smallest)));
-            if (v == 0) // but the DC, which is coded as a difference
-                outside = _mm_and_si128(outside, _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * v), rows[v]);
-        }
-        for (int v = 0; v < 8; v += 2) {
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i zeros =
-                _mm_packs_epi16(_mm_cmpeq_epi16(rows[v], zero), _mm_cmpeq_epi16(rows[v + 1], zero));
-            natural |= std::uint64_t(~_mm_movemask_epi8(zeros) & 0xFFFF) << (8 * v);
-        }
-        std::uint64_t mask = 0;
-        for (std::size_t row = 0; row < 8; ++row)
-            mask |= kZigzagBits[row][(natural >> (8 * row)) & 0xFF];
-        *nonZero = mask;
-        return _mm_movemask_epi8(outside) == 0;
-#else
-        unsigned outside = 0;
-        std::uint64_t mask = 0;
-        out[0] = in[0];
-        for (std::size_t i = 1; i < 64; ++i) {
-            const int v = in[m_from[i]] * m_sign[i];
-            outside |= unsigned(v + 1023) > 2046u;
-            mask |= std::uint64_t(v != 0) << kZigzagAt[i];
-            out[i] = static_cast<std::int16_t>(v);
-        }
-        *nonZero = mask | std::uint64_t(in[0] != 0);
-        return outside == 0;
-#endif
+        return m_kernels.turnBlock(in, m_pattern, out, nonZero);
     }
 
     // Each component's DC prediction at the start of MCU row `my`: that of
@@ -257,12 +136,8 @@ public:
 private:
     const ZavJpegTurnPlan& m_plan;
     ZavJpegTurn m_turn;
-    // The stored coefficient each coefficient of a turned block takes, and its sign.
-    std::array<std::uint8_t, 64> m_from{};
-    std::array<int, 64> m_sign{};
-#if defined(__x86_64__)
-    __m128i m_negate[8]; // of each row: -1 where the sign changes
-#endif
+    JpegBlockTurnPattern m_pattern;
+    const JpegKernels& m_kernels = JpegKernelsInForce();
     std::uint32_t m_mcusAcross = 0;
     std::uint32_t m_mcuRows = 0;
 };
@@ -356,44 +231,36 @@ std::optional<HuffmanTable> OptimalTable(const std::array<std::uint32_t, 257>& c
     return table;
 }
 
-void Put16(std::vector<std::uint8_t>& out, unsigned value)
-{
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-    out.push_back(static_cast<std::uint8_t>(value));
-}
-
-void PutSegment(std::vector<std::uint8_t>& out, std::uint8_t marker, std::size_t payload)
-{
-    out.push_back(0xFF);
-    out.push_back(marker);
-    Put16(out, static_cast<unsigned>(payload + 2));
-}
-
 // The stream's segments up to its scan's data, written as the common
 // libraries write a picture's transcoding: the colour space's own segment,
 // the source's segments, the quantisation tables in use, the frame (extended
 // where a table needs 16 bits), the Huffman tables and the scan.
 std::vector<std::uint8_t> TurnedHeader(const ZavJpegTurnPlan& plan, const HuffmanTable tables[4])
 {
-    std::vector<std::uint8_t> out{0xFF, 0xD8};
+    std::vector<std::uint8_t> out;
+    CJpegSegmentWriter w(out);
+    w.Marker(JpegMarker::kStartOfImage);
     if (plan.writeJfif) {
-        PutSegment(out, 0xE0, 14);
-        out.insert(out.end(),
-                   {'J', 'F', 'I', 'F', 0, static_cast<std::uint8_t>(plan.jfifMajor),
-                    static_cast<std::uint8_t>(plan.jfifMinor), static_cast<std::uint8_t>(plan.densityUnit)});
-        Put16(out, plan.xDensity);
-        Put16(out, plan.yDensity);
-        out.insert(out.end(), {0, 0});
+        w.Begin(JpegMarker::kApp0);
+        w.Bytes(std::array<std::uint8_t, 8>{'J', 'F', 'I', 'F', 0, static_cast<std::uint8_t>(plan.jfifMajor),
+                                            static_cast<std::uint8_t>(plan.jfifMinor),
+                                            static_cast<std::uint8_t>(plan.densityUnit)});
+        w.Word(plan.xDensity);
+        w.Word(plan.yDensity);
+        w.Bytes(std::array<std::uint8_t, 2>{0, 0}); // no thumbnail
+        w.End();
     }
     if (plan.writeAdobe) {
-        PutSegment(out, 0xEE, 12);
-        out.insert(out.end(), {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0,
-                               static_cast<std::uint8_t>(plan.adobeTransform)});
+        w.Begin(JpegMarker::kApp14);
+        w.Bytes(std::array<std::uint8_t, 12>{'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0,
+                                             static_cast<std::uint8_t>(plan.adobeTransform)});
+        w.End();
     }
     for (unsigned m = 0; m < plan.markerCount; ++m) {
         const ZavJpegTurnMarker& marker = plan.markers[m];
-        PutSegment(out, static_cast<std::uint8_t>(marker.marker), marker.length);
-        out.insert(out.end(), marker.data, marker.data + marker.length);
+        w.Begin(static_cast<std::uint8_t>(marker.marker));
+        w.Bytes({marker.data, marker.length});
+        w.End(); // the library read it from a segment: it fits one
     }
     bool extended = false;
     std::array<bool, 4> quantWritten{};
@@ -405,26 +272,29 @@ std::vector<std::uint8_t> TurnedHeader(const ZavJpegTurnPlan& plan, const Huffma
         const unsigned short* q = plan.quant[t];
         const bool wide = std::any_of(q, q + 64, [](unsigned short v) { return v > 255; });
         extended = extended || wide;
-        PutSegment(out, 0xDB, wide ? 129 : 65);
-        out.push_back(static_cast<std::uint8_t>(t | (wide ? 0x10 : 0)));
+        w.Begin(JpegMarker::kQuantTables);
+        w.Byte(static_cast<std::uint8_t>(t | (wide ? 0x10 : 0)));
         for (int i = 0; i < 64; ++i) {
             const unsigned v = q[JpegTables::kZigzag[std::size_t(i)]];
             if (wide)
-                out.push_back(static_cast<std::uint8_t>(v >> 8));
-            out.push_back(static_cast<std::uint8_t>(v));
+                w.Word(v);
+            else
+                w.Byte(static_cast<std::uint8_t>(v));
         }
+        w.End();
     }
-    PutSegment(out, extended ? 0xC1 : 0xC0, 6 + 3 * std::size_t(plan.components));
-    out.push_back(8);
-    Put16(out, plan.height);
-    Put16(out, plan.width);
-    out.push_back(static_cast<std::uint8_t>(plan.components));
+    w.Begin(extended ? JpegMarker::kExtendedFrame : JpegMarker::kStartOfFrame);
+    w.Byte(8);
+    w.Word(plan.height);
+    w.Word(plan.width);
+    w.Byte(static_cast<std::uint8_t>(plan.components));
     for (int ci = 0; ci < plan.components; ++ci) {
         const ZavJpegTurnComponent& c = plan.component[ci];
-        out.insert(out.end(),
-                   {static_cast<std::uint8_t>(c.id), static_cast<std::uint8_t>(c.hSamp << 4 | c.vSamp),
-                    static_cast<std::uint8_t>(c.quantTable)});
+        w.Byte(static_cast<std::uint8_t>(c.id));
+        w.Byte(static_cast<std::uint8_t>(c.hSamp << 4 | c.vSamp));
+        w.Byte(static_cast<std::uint8_t>(c.quantTable));
     }
+    w.End();
     std::array<bool, 4> huffmanWritten{};
     for (int ci = 0; ci < plan.components; ++ci)
         for (const int slot : {DcSlot(plan.component[ci]), AcSlot(plan.component[ci])}) {
@@ -432,19 +302,21 @@ std::vector<std::uint8_t> TurnedHeader(const ZavJpegTurnPlan& plan, const Huffma
                 continue;
             huffmanWritten[std::size_t(slot)] = true;
             const HuffmanTable& table = tables[slot];
-            PutSegment(out, 0xC4, 17 + table.values.size());
-            out.push_back(static_cast<std::uint8_t>(slot < 2 ? slot : 0x10 | (slot - 2)));
-            out.insert(out.end(), table.bits.begin(), table.bits.end());
-            out.insert(out.end(), table.values.begin(), table.values.end());
+            w.Begin(JpegMarker::kHuffmanTables);
+            w.Byte(static_cast<std::uint8_t>(slot < 2 ? slot : 0x10 | (slot - 2)));
+            w.Bytes(table.bits);
+            w.Bytes(table.values);
+            w.End();
         }
-    PutSegment(out, 0xDA, 4 + 2 * std::size_t(plan.components));
-    out.push_back(static_cast<std::uint8_t>(plan.components));
+    w.Begin(JpegMarker::kStartOfScan);
+    w.Byte(static_cast<std::uint8_t>(plan.components));
     for (int ci = 0; ci < plan.components; ++ci) {
         const ZavJpegTurnComponent& c = plan.component[ci];
-        out.insert(out.end(),
-                   {static_cast<std::uint8_t>(c.id), static_cast<std::uint8_t>(c.dcTable << 4 | c.acTable)});
+        w.Byte(static_cast<std::uint8_t>(c.id));
+        w.Byte(static_cast<std::uint8_t>(c.dcTable << 4 | c.acTable));
     }
-    out.insert(out.end(), {0, 63, 0});
+    w.Bytes(std::array<std::uint8_t, 3>{0, 63, 0}); // the whole band, no approximation
+    w.End();
     return out;
 }
 

@@ -152,7 +152,9 @@ TEST_P(ExifThumbnailTest, ThumbnailIsTurnedByThePhotosOrientation)
 INSTANTIATE_TEST_SUITE_P(ByteOrders, ExifThumbnailTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "MM" : "II"; });
 
-TEST(ExifThumbnailRefusalTest, ExifMustDirectlyFollowTheStartOfImage)
+// Writers put their JFIF segment first as often as not: the Exif segment is
+// found wherever it stands before the picture.
+TEST(ExifThumbnailRefusalTest, ExifAfterOtherSegmentsIsFoundAndOtherIdentifiersAreNot)
 {
     FixtureFolder folder;
     ExifFixture f;
@@ -161,7 +163,8 @@ TEST(ExifThumbnailRefusalTest, ExifMustDirectlyFollowTheStartOfImage)
     WriteFixtureFile(folder.Path("jfif.jpg"), ExifFixtureFile(f));
     CImage image;
     CJpegFile file;
-    EXPECT_EQ(file.ReadExifThumbnail(folder.Path("jfif.jpg"), &image), 6);
+    EXPECT_EQ(file.ReadExifThumbnail(folder.Path("jfif.jpg"), &image), 0);
+    EXPECT_EQ(image.GetWidth(), 8);
 
     f.jfifFirst = false;
     f.identifier = "XMP";

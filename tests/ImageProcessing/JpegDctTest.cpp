@@ -1,5 +1,6 @@
 #include "ImageProcessing/JpegDct.h"
 #include "ImageProcessing/JpegAvx2.h"
+#include "ImageProcessing/JpegKernels.h"
 #include "ImageProcessing/JpegTables.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,12 @@
 #include <vector>
 
 namespace {
+
+// The AVX2 kernels are called directly, whatever the cap.
+bool ProcessorHasAvx2Kernels()
+{
+    return JpegKernelsFor(FilterCpu::Level::Avx2).level == FilterCpu::Level::Avx2;
+}
 
 double Basis(int u, int x)
 {
@@ -28,7 +35,7 @@ TEST(JpegDct, ForwardGivesTrueCoefficientsWithinOne)
             samples[i] = trial < 2 ? (trial == 0 ? -128 : 127) : static_cast<int16_t>(int(state >> 24) - 128);
         }
         int32_t out[64];
-        JpegDct::Forward(samples, 10, out);
+        JpegKernelsInForce().forward(samples, 10, out);
         for (int v = 0; v < 8; ++v)
             for (int u = 0; u < 8; ++u) {
                 double sum = 0;
@@ -56,7 +63,7 @@ TEST(JpegDct, InverseRestoresSamplesWithinOne)
         coefficients[0] = static_cast<int32_t>(trial % 17) * 40 - 320;
         rows |= 1;
         uint8_t out[8 * 12];
-        JpegDct::Inverse(coefficients, rows, out, 12);
+        JpegKernelsInForce().inverse(coefficients, rows, out, 12);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) {
                 double sum = 0;
@@ -71,7 +78,7 @@ TEST(JpegDct, InverseRestoresSamplesWithinOne)
 
 TEST(JpegDct, VectorAndPortableInverseAgreeExactly)
 {
-    if (!JpegAvx2::Available())
+    if (!ProcessorHasAvx2Kernels())
         GTEST_SKIP() << "no AVX2 on this processor";
     uint32_t state = 5;
     for (int trial = 0; trial < 4000; ++trial) {
@@ -91,7 +98,8 @@ TEST(JpegDct, VectorAndPortableInverseAgreeExactly)
         uint8_t vector[8 * 10], portable[8 * 10];
         std::fill(std::begin(vector), std::end(vector), 0xA5);
         std::fill(std::begin(portable), std::end(portable), 0xA5);
-        JpegDct::Inverse(coefficients, rows | 2u, vector, 10); // never the portable first-row path
+        JpegKernelsFor(FilterCpu::Level::Avx2)
+            .inverse(coefficients, rows | 2u, vector, 10); // never the portable first-row path
         JpegDct::InversePortable(coefficients, rows, portable, 10);
         ASSERT_TRUE(std::equal(std::begin(vector), std::end(vector), std::begin(portable))) << trial;
     }
@@ -108,7 +116,7 @@ TEST(JpegDct, VectorAndPortableForwardAgreeExactly)
                 trial % 3 == 0 ? ((state >> 31) ? 127 : -128) : static_cast<int16_t>(int(state >> 24) - 128);
         }
         int32_t a[64], b[64];
-        JpegDct::Forward(samples, 9, a);
+        JpegKernelsInForce().forward(samples, 9, a);
         JpegDct::ForwardPortable(samples, 9, b);
         for (int i = 0; i < 64; ++i)
             ASSERT_EQ(a[i], b[i]) << trial << " " << i;
@@ -132,7 +140,7 @@ TEST(JpegDct, PairedForwardMatchesPortableAtTheExtremes)
             b[i] = static_cast<int16_t>(int(state >> 24) - 128);
         }
         int32_t pairA[64], pairB[64], expectedA[64], expectedB[64];
-        JpegDct::ForwardPair(a, 11, b, 13, pairA, pairB);
+        JpegKernelsInForce().forwardPair(a, 11, b, 13, pairA, pairB);
         JpegDct::ForwardPortable(a, 11, expectedA);
         JpegDct::ForwardPortable(b, 13, expectedB);
         for (int i = 0; i < 64; ++i) {
@@ -144,7 +152,7 @@ TEST(JpegDct, PairedForwardMatchesPortableAtTheExtremes)
 
 TEST(JpegDct, VectorChromaOfPairsMatchesTheConversionRule)
 {
-    if (!JpegAvx2::Available())
+    if (!ProcessorHasAvx2Kernels())
         GTEST_SKIP() << "no AVX2 on this processor";
     for (uint32_t width : {10u, 17u, 64u, 101u}) {
         std::vector<uint8_t> a(width * 3), b(width * 3);
@@ -177,7 +185,7 @@ TEST(JpegDct, VectorChromaOfPairsMatchesTheConversionRule)
 
 TEST(JpegDct, VectorChromaOfSinglePixelsMatchesTheConversionRule)
 {
-    if (!JpegAvx2::Available())
+    if (!ProcessorHasAvx2Kernels())
         GTEST_SKIP() << "no AVX2 on this processor";
     for (uint32_t width : {9u, 10u, 33u, 100u}) {
         std::vector<uint8_t> row(width * 3);
@@ -206,7 +214,7 @@ TEST(JpegDct, VectorChromaOfSinglePixelsMatchesTheConversionRule)
 
 TEST(JpegDct, VectorRgbFromBgraReordersEveryCoveredPixel)
 {
-    if (!JpegAvx2::Available())
+    if (!ProcessorHasAvx2Kernels())
         GTEST_SKIP() << "no AVX2 on this processor";
     for (uint32_t width : {9u, 10u, 11u, 33u, 100u}) {
         std::vector<uint8_t> bgra(width * 4);
@@ -227,7 +235,7 @@ TEST(JpegDct, VectorRgbFromBgraReordersEveryCoveredPixel)
 
 TEST(JpegDct, VectorColourOutputMatchesTheDecoderRuleForEveryChromaPair)
 {
-    if (!JpegAvx2::Available())
+    if (!ProcessorHasAvx2Kernels())
         GTEST_SKIP() << "no AVX2 on this processor";
     auto clamp = [](int v) { return std::clamp(v, 0, 255); };
     // One row per cr, every cb in it; the luminance runs through its whole range and both ends.
@@ -269,7 +277,7 @@ TEST(JpegDct, VectorColourOutputMatchesTheDecoderRuleForEveryChromaPair)
 
 TEST(JpegDct, VectorLumaMatchesTheConversionRule)
 {
-    if (!JpegAvx2::Available())
+    if (!ProcessorHasAvx2Kernels())
         GTEST_SKIP() << "no AVX2 on this processor";
     for (uint32_t width : {9u, 10u, 33u, 100u}) {
         std::vector<uint8_t> row(width * 3);
@@ -315,7 +323,7 @@ uint64_t ZigzagMask(const int16_t natural[64])
 // blocks of a pair with different tables.
 TEST(JpegDct, VectorQuantisationDividesEveryCoefficientExactly)
 {
-    if (!JpegAvx2::Available())
+    if (!ProcessorHasAvx2Kernels())
         GTEST_SKIP() << "no AVX2 on this processor";
     for (int q = 1; q <= 255; ++q) {
         uint8_t divisorsA[64], divisorsB[64];
@@ -349,7 +357,7 @@ TEST(JpegDct, VectorQuantisationDividesEveryCoefficientExactly)
 // rounding rule, at the quality tables the encoder uses and on extreme blocks.
 TEST(JpegDct, VectorForwardQuantisationMatchesPortable)
 {
-    if (!JpegAvx2::Available())
+    if (!ProcessorHasAvx2Kernels())
         GTEST_SKIP() << "no AVX2 on this processor";
     uint32_t state = 9;
     for (int trial = 0; trial < 600; ++trial) {
@@ -384,7 +392,7 @@ TEST(JpegDct, VectorForwardQuantisationMatchesPortable)
 
 TEST(JpegDct, VectorEveryFourthByteReadsOnlyInsideItsPixels)
 {
-    if (!JpegAvx2::Available())
+    if (!ProcessorHasAvx2Kernels())
         GTEST_SKIP() << "no AVX2 on this processor";
     for (uint32_t count : {1u, 32u, 33u, 64u, 65u, 100u, 131u}) {
         // The values start at byte 2 of each pixel, as a mask's grey does; the

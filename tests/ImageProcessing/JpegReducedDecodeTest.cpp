@@ -363,7 +363,7 @@ TEST(JpegReducedDecode, ReducedTransformsGiveTheBoxMeansOfTheFullOne)
                 alignas(32) int32_t copy[64];
                 std::memcpy(copy, block, sizeof copy);
                 uint8_t reduced[64];
-                JpegDct::InverseReduced(copy, nonZeroRows, w, h, reduced, 8);
+                JpegDct::InverseReduced(JpegDct::InversePortable, copy, nonZeroRows, w, h, reduced, 8);
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x) {
                         int sum = 0;
@@ -382,7 +382,7 @@ TEST(JpegReducedDecode, ReducedTransformsGiveTheBoxMeansOfTheFullOne)
         std::memset(block + 1, 0, 63 * sizeof(int32_t));
         JpegDct::InversePortable(block, 1, full, 8);
         uint8_t one = 0;
-        JpegDct::InverseReduced(block, 1, 1, 1, &one, 1);
+        JpegDct::InverseReduced(JpegDct::InversePortable, block, 1, 1, 1, &one, 1);
         ASSERT_EQ(one, full[0]);
     }
 }

@@ -1,6 +1,7 @@
 // Progressive JPEG files that repeat a scan: every read through the library
-// stops at the scan past the limit, the file refused as a damaged one, and a
-// file of as many scans as the limit allows still reads whole.
+// stops at the scan that overdraws the budget of block visits, the file
+// refused as a damaged one, a file of as many scans as the budget allows still
+// reads whole, and so do progressions as encoders and people script them.
 #include "ImageProcessing/JpegScanLimit.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/JpegBlockTurn.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,6 +24,8 @@
 namespace {
 
 constexpr std::uint32_t kSide = 32;
+// Every scan of the grey stream visits all of its blocks.
+constexpr int kMostScans = ZAV_JPEG_VISITS_PER_BLOCK;
 
 std::vector<std::uint8_t> WithScans(int scans)
 {
@@ -59,7 +63,7 @@ TEST(JpegScanLimit, LibraryReaderStopsAtTheScanPastTheLimit)
     EXPECT_EQ(ZavJpegLibStart(lib.get(), ZAV_JPEG_OUT_GREY), 0);
     // Each repeat is a few dozen bytes; the library reads ahead in 4096-byte steps.
     const long scanBytes = static_cast<long>(stream.size() - two.size()) / (20000 - 2);
-    EXPECT_LT(std::ftell(file.get()), (ZAV_JPEG_MOST_SCANS + 2) * scanBytes + 2 * 4096L + long(two.size()));
+    EXPECT_LT(std::ftell(file.get()), (kMostScans + 2) * scanBytes + 2 * 4096L + long(two.size()));
 }
 
 TEST(JpegScanLimit, FileReadRefusesMoreScansThanTheLimitAndReadsAsManyAsIt)
@@ -75,7 +79,7 @@ TEST(JpegScanLimit, FileReadRefusesMoreScansThanTheLimitAndReadsAsManyAsIt)
         int scans;
         int result;
     };
-    for (const Case c : {Case{ZAV_JPEG_MOST_SCANS, 0}, Case{ZAV_JPEG_MOST_SCANS + 1, 8}, Case{20000, 8}}) {
+    for (const Case c : {Case{kMostScans, 0}, Case{kMostScans + 1, 8}, Case{20000, 8}}) {
         SCOPED_TRACE(c.scans);
         const std::string path = folder.Path(std::to_string(c.scans) + ".jpg");
         WriteFixtureFile(path, WithScans(c.scans));
@@ -97,16 +101,59 @@ TEST(JpegScanLimit, FileReadRefusesMoreScansThanTheLimitAndReadsAsManyAsIt)
 // Turning a photo's blocks reads them all through the library as well.
 TEST(JpegScanLimit, BlockTurnRefusesMoreScansThanTheLimit)
 {
-    for (const int scans : {ZAV_JPEG_MOST_SCANS, ZAV_JPEG_MOST_SCANS + 1, 20000}) {
+    for (const int scans : {kMostScans, kMostScans + 1, 20000}) {
         SCOPED_TRACE(scans);
         const std::vector<std::uint8_t> stream = WithScans(scans);
         ZavJpegTurnPlan plan{};
         ZavJpegTurnSource* source =
             ZavJpegTurnRead(stream.data(), stream.size(), ZavJpegTurn{1, 1, 0}, 64u << 20, &plan);
-        EXPECT_EQ(source != nullptr, scans <= ZAV_JPEG_MOST_SCANS);
+        EXPECT_EQ(source != nullptr, scans <= kMostScans);
         if (source) {
             EXPECT_EQ(plan.width, kSide);
         }
         ZavJpegTurnRelease(source);
+    }
+}
+
+// Progressions real files use: the library's default one and scripts of up to
+// a scan per AC coefficient, in grey and colour, subsampled or not.
+TEST(JpegScanLimit, RealProgressionsReadAsTheirBaselineTwin)
+{
+    struct Case
+    {
+        const char* name;
+        PhotoCoding coding;
+    };
+    const Case cases[] = {
+        {"default 4:2:0", PhotoCoding{.progressive = true}},
+        {"default 4:4:4", PhotoCoding{.hSamp = 1, .vSamp = 1, .progressive = true}},
+        {"default grey", PhotoCoding{.progressive = true, .grey = true}},
+        {"61 scans 4:2:0", PhotoCoding{.progressive = true, .acScans = 20}},
+        {"61 scans 4:4:4", PhotoCoding{.hSamp = 1, .vSamp = 1, .progressive = true, .acScans = 20}},
+        {"a scan per coefficient, grey", PhotoCoding{.progressive = true, .acScans = 63, .grey = true}},
+        {"a scan per coefficient, 4:4:4",
+         PhotoCoding{.hSamp = 1, .vSamp = 1, .progressive = true, .acScans = 63}},
+    };
+    FixtureFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhotoCoding baseline = c.coding;
+        baseline.progressive = false;
+        baseline.acScans = 0;
+        WriteFixtureFile(folder.Path("progressive.jpg"), PhotoJpeg(203, 157, c.coding, 7));
+        WriteFixtureFile(folder.Path("baseline.jpg"), PhotoJpeg(203, 157, baseline, 7));
+        CImage image, twin;
+        ASSERT_EQ(CJpegFile().Read(folder.Path("progressive.jpg"), &image), 0);
+        ASSERT_EQ(CJpegFile().Read(folder.Path("baseline.jpg"), &twin), 0);
+        ASSERT_EQ(image.GetWidth(), 203);
+        ASSERT_EQ(image.GetHeight(), 157);
+        // The same coefficients, decoded by another transform and upsampling.
+        int worst = 0;
+        for (int y = 0; y < 157; ++y)
+            for (int x = 0; x < 203; ++x)
+                for (int shift = 0; shift < 24; shift += 8)
+                    worst = std::max(worst, std::abs(int(imagetest::PixelAt(image, x, y) >> shift & 0xFF) -
+                                                     int(imagetest::PixelAt(twin, x, y) >> shift & 0xFF)));
+        EXPECT_LE(worst, 4);
     }
 }

@@ -104,6 +104,26 @@ std::uint8_t FrameMarker(const std::vector<std::uint8_t>& jpeg)
     return 0;
 }
 
+// One DC scan of every component, then each component's AC coefficients in
+// `acScans` bands of nearly equal width, each at full precision.
+std::vector<jpeg_scan_info> AcBandScript(int components, int acScans)
+{
+    std::vector<jpeg_scan_info> script(1);
+    script[0].comps_in_scan = components;
+    for (int c = 0; c < components; ++c)
+        script[0].component_index[c] = c;
+    for (int c = 0; c < components; ++c)
+        for (int band = 0; band < acScans; ++band) {
+            jpeg_scan_info scan{};
+            scan.comps_in_scan = 1;
+            scan.component_index[0] = c;
+            scan.Ss = 1 + band * 63 / acScans;
+            scan.Se = (band + 1) * 63 / acScans;
+            script.push_back(scan);
+        }
+    return script;
+}
+
 bool ReadBlocks(const std::vector<std::uint8_t>& jpeg, PhotoBlocks* blocks)
 {
     return RunLibJpegDecompressor(true, jpeg.data(), jpeg.size(), [&](jpeg_decompress_struct& info) {
@@ -225,8 +245,11 @@ std::vector<std::uint8_t> EncodePhotoSamples(const std::uint8_t* samples, int wi
                                              const PhotoCoding& coding)
 {
     std::vector<std::uint8_t> stream;
+    std::vector<jpeg_scan_info> script;
     LibJpegEncode(true, stream, [&](jpeg_compress_struct& info) {
         SetLibJpegRgbInput(info, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+        if (coding.grey)
+            jpeg_set_colorspace(&info, JCS_GRAYSCALE);
         jpeg_set_quality(&info, coding.quality, TRUE);
         info.comp_info[0].h_samp_factor = coding.hSamp;
         info.comp_info[0].v_samp_factor = coding.vSamp;
@@ -235,6 +258,11 @@ std::vector<std::uint8_t> EncodePhotoSamples(const std::uint8_t* samples, int wi
         info.restart_in_rows = coding.restartRows;
         if (coding.progressive)
             jpeg_simple_progression(&info);
+        if (coding.progressive && coding.acScans > 0) {
+            script = AcBandScript(info.num_components, coding.acScans);
+            info.scan_info = script.data();
+            info.num_scans = static_cast<int>(script.size());
+        }
         jpeg_start_compress(&info, TRUE);
         WriteLibJpegRows(info, samples, std::size_t(width) * 3, static_cast<std::uint32_t>(height));
         jpeg_finish_compress(&info);

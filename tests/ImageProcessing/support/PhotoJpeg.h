@@ -13,6 +13,9 @@ struct PhotoCoding
     int vSamp = 2;
     bool optimised = true; // Huffman tables made for the picture, or the standard ones
     bool progressive = false;
+    int acScans =
+        0; // progressive: each component's AC band split into this many scans, as hand-made scripts do
+    bool grey = false;
     bool arithmetic = false;
     int restartRows = 0;
     int quality = 90;
