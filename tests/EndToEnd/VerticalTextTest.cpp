@@ -56,16 +56,6 @@ CStringItem* OnlyText(CLayoutManager& layout)
     return texts.empty() ? nullptr : const_cast<CStringItem*>(texts.front());
 }
 
-CImage DrawnPage(CLayoutManager& layout)
-{
-    layout.SelectAll(false);
-    CImage canvas;
-    EXPECT_TRUE(canvas.Create(1600, 1600));
-    const POINT origin{0, 0};
-    layout.DrawPage(&canvas, &origin);
-    return canvas;
-}
-
 struct Run
 {
     int top, bottom, left, right;
