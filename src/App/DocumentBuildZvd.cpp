@@ -10,6 +10,7 @@
 #include "Core/Files.h"
 #include "Core/LocalizeScript.h"
 #include "Core/Path.h"
+#include "Core/VerticalFace.h"
 #include "Layout/BackgroundImageFrameItem.h"
 #include "Layout/LayoutDialogs.h"
 #include "Layout/LayoutManagerNames.h"
@@ -216,9 +217,7 @@ int CZAVEditorDoc::BuildFromZvdScript(CZAVScript& script)
                 if (const auto* item = dynamic_cast<CStringItem*>(layout.GetItemAt(0))) {
                     LOGFONT font;
                     item->GetLogFont(&font);
-                    const bool replaced = chars.vertical == 1 ? font.lfFaceName != "@" + chars.faceName &&
-                                                                    font.lfFaceName != chars.faceName
-                                                              : font.lfFaceName != chars.faceName;
+                    const bool replaced = PlainFaceName(font.lfFaceName) != chars.faceName;
                     if (replaced)
                         messages.fontReplaced = true;
                 }
@@ -305,8 +304,8 @@ int CZAVEditorDoc::BuildStringItem(const ZAVDrawRecord& record)
                     font.lfFaceName = names.front();
             }
         }
-        if (chars.vertical == 1 && fonts.HasFamily("@" + font.lfFaceName))
-            font.lfFaceName = "@" + font.lfFaceName;
+        if (chars.vertical == 1)
+            font.lfFaceName = VerticalFaceName(font.lfFaceName);
         item->SetLogFont(&font);
         item->SetTextColor(ColorOf(chars.textRed, chars.textGreen, chars.textBlue));
         item->SetShadowColor(ColorOf(chars.shadowRed, chars.shadowGreen, chars.shadowBlue));

@@ -8,7 +8,6 @@ class SystemFontCatalogue : public IFontCatalogue
 {
 public:
     bool HasOutlineFamily(std::string_view face) override { return HasTrueTypeFont(face); }
-    bool HasFamily(std::string_view face) override { return HasAnyFont(face); }
     std::string DefaultInterfaceFace() override { return GetDefaultGuiFontFace(); }
     std::vector<std::string> SortedOutlineNames() override { return CollectTrueTypeFontNames(); }
     std::string ListedName(std::string_view face) override { return ListedFamilyName(face); }

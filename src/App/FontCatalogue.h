@@ -11,8 +11,6 @@ class IFontCatalogue
 public:
     virtual ~IFontCatalogue() = default;
     virtual bool HasOutlineFamily(std::string_view face) = 0;
-    // In any form, outline or not.
-    virtual bool HasFamily(std::string_view face) = 0;
     virtual std::string DefaultInterfaceFace() = 0;
     // Sorted without regard to case, without duplicates.
     virtual std::vector<std::string> SortedOutlineNames() = 0;

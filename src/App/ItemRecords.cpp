@@ -3,6 +3,7 @@
 #include "Core/Files.h"
 #include "Core/Path.h"
 #include "Core/ProgramLog.h"
+#include "Core/VerticalFace.h"
 #include "Layout/StringItem.h"
 
 #include <climits>
@@ -108,9 +109,7 @@ void StoreChars(CStringItem& item, ZAVCharPart& part, const PageTurn& turn)
 {
     LOGFONT font;
     BoolCheck(item.GetLogFont(&font), 0);
-    part.faceName = font.lfFaceName;
-    if (!part.faceName.empty() && part.faceName.front() == '@')
-        part.faceName.erase(0, 1);
+    part.faceName = PlainFaceName(font.lfFaceName);
     // A longer face or text would be cut into another one: refuse it.
     BoolCheck(FitsShiftJisField(part.faceName, kShortNameField), 0);
     part.text = item.GetText();

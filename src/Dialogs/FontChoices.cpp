@@ -4,7 +4,6 @@
 
 #include "App/FontCatalogue.h"
 #include "Core/FontList.h"
-#include "Platform/ShiftJis.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -17,9 +16,6 @@
 #include <cstdlib>
 
 namespace {
-
-// The face field of the layout files: 32 bytes with the closing zero.
-constexpr std::size_t kMaxFaceBytes = 31;
 
 struct CharSetNames
 {
@@ -57,17 +53,11 @@ QString MatchedStyleName(const QString& family, int weight, bool italic)
 
 } // namespace
 
-bool IsStorableFaceName(std::string_view face)
-{
-    const std::optional<std::string> sjis = Utf8ToShiftJis(face);
-    return sjis && !sjis->empty() && sjis->size() <= kMaxFaceBytes;
-}
-
 std::vector<std::string> StorableFaceNames(IFontCatalogue& fonts)
 {
     std::vector<std::string> names;
     for (std::string& name : fonts.SortedOutlineNames())
-        if (name.front() != '@' && IsStorableFaceName(name))
+        if (!IsVerticalFaceName(name) && IsStorableFaceName(name))
             names.push_back(std::move(name));
     return names;
 }

@@ -3,6 +3,8 @@
 // point sizes, and scripts as character sets.
 #pragma once
 
+#include "Core/VerticalFace.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -13,9 +15,6 @@
 class IFontCatalogue;
 class QComboBox;
 
-// A face name the layout files can store: Shift-JIS can hold it and it fits
-// their face field (31 bytes).
-bool IsStorableFaceName(std::string_view face);
 // The catalogue's scalable families that the files can store, without
 // vertical ("@") names.
 std::vector<std::string> StorableFaceNames(IFontCatalogue& fonts);

@@ -408,12 +408,8 @@ void CStringItemFontDialog::accept()
     m_values.backColorOn = m_backOn->isChecked();
     m_values.vertical = m_vertical->isChecked();
     m_values.font = CurrentLogFont();
-    if (m_values.vertical) {
-        // Vertical faces are named "@" and the face; one is taken only where it exists.
-        const std::string vertical = "@" + m_values.font.lfFaceName;
-        if (m_fonts.HasFamily(vertical) && IsStorableFaceName(vertical))
-            m_values.font.lfFaceName = vertical;
-    }
+    if (m_values.vertical)
+        m_values.font.lfFaceName = VerticalFaceName(m_values.font.lfFaceName);
     QDialog::accept();
 }
 

@@ -2,6 +2,7 @@
 // the item menus.
 #include "Core/Geometry.h"
 #include "Core/Path.h"
+#include "Core/VerticalFace.h"
 #include "Layout/BackgroundImageFrameItem.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/LayoutDialogs.h"
@@ -169,8 +170,7 @@ bool CLayoutManager::EditStringItem(CStringItem* item)
     item->GetLogFont(&values.font);
     const bool converted = !values.font.lfFaceName.empty();
     if (converted) {
-        if (values.font.lfFaceName.front() == '@')
-            values.font.lfFaceName.erase(0, 1);
+        values.font.lfFaceName = PlainFaceName(values.font.lfFaceName);
         values.font.lfHeight = MulDivRounded(values.font.lfHeight, dpi, 96);
     }
     values.flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS | CF_TTONLY | CF_NOVERTFONTS;
@@ -204,6 +204,8 @@ bool CLayoutManager::EditStringItem(CStringItem* item)
     if (own)
         HoldDialogRecord(std::move(own), true);
     m_itemDefaults.font = values.font;
+    // A text made next is written across until the user asks otherwise.
+    m_itemDefaults.font.lfFaceName = PlainFaceName(values.font.lfFaceName);
     m_itemDefaults.textColor = values.textColor;
     return true;
 }

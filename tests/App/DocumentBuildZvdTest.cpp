@@ -32,15 +32,10 @@ public:
     FakeFonts() { SetFontCatalogue(this); }
     ~FakeFonts() override { SetFontCatalogue(nullptr); }
     bool HasOutlineFamily(std::string_view face) override { return outline.count(std::string(face)) != 0; }
-    bool HasFamily(std::string_view face) override
-    {
-        return HasOutlineFamily(face) || other.count(std::string(face)) != 0;
-    }
     std::string DefaultInterfaceFace() override { return interfaceFace; }
     std::vector<std::string> SortedOutlineNames() override { return {outline.begin(), outline.end()}; }
 
     std::set<std::string> outline{"Body", "Zeta"};
-    std::set<std::string> other{"@Zeta"};
     std::string interfaceFace = "Body";
 };
 
@@ -258,6 +253,24 @@ TEST(BuildFromZvdScriptTest, RecordsBecomeItemsWithTheirRepairsReportedOnceInOrd
          true,
          kNone,
          [](CLayoutManager& l) { EXPECT_EQ(FontAt(l, 0).lfFaceName, "@Zeta"); }},
+        {"vertical text takes the @ form of a face that has none installed",
+         {String("Body", -20, 1)},
+         3,
+         0,
+         0,
+         false,
+         true,
+         kNone,
+         [](CLayoutManager& l) { EXPECT_EQ(FontAt(l, 0).lfFaceName, "@Body"); }},
+        {"vertical text of a missing face takes the @ form of the face put in its place",
+         {String("Missing", -20, 1)},
+         3,
+         0,
+         0,
+         false,
+         true,
+         {{208, MB_ICONHAND}},
+         [](CLayoutManager& l) { EXPECT_EQ(FontAt(l, 0).lfFaceName, "@Body"); }},
         {"camera file without pictures",
          {},
          3,

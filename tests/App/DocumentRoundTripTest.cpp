@@ -39,7 +39,6 @@ public:
     BodyFont() { SetFontCatalogue(this); }
     ~BodyFont() override { SetFontCatalogue(nullptr); }
     bool HasOutlineFamily(std::string_view face) override { return face == "Body"; }
-    bool HasFamily(std::string_view face) override { return face == "Body"; }
     std::string DefaultInterfaceFace() override { return "Body"; }
     std::vector<std::string> SortedOutlineNames() override { return {"Body"}; }
 };

@@ -42,8 +42,7 @@ class ListedFonts : public IFontCatalogue
 {
 public:
     explicit ListedFonts(std::vector<std::string> names) : m_names(std::move(names)) {}
-    bool HasOutlineFamily(std::string_view face) override { return HasFamily(face); }
-    bool HasFamily(std::string_view face) override
+    bool HasOutlineFamily(std::string_view face) override
     {
         return std::find(m_names.begin(), m_names.end(), face) != m_names.end();
     }
@@ -328,29 +327,39 @@ TEST_F(StringItemFontDialogTest, ConfirmingUnchangedKeepsWeightSlantAndCharacter
     EXPECT_EQ(dialog->GetValues().font.lfItalic, 1);
 }
 
-TEST_F(StringItemFontDialogTest, VerticalWritingTakesTheAtFaceOnlyWhereItExists)
+// Every face has its vertical form: the user picks a face, ticks vertical
+// writing and confirms, and the text takes that face's "@" form.
+TEST_F(StringItemFontDialogTest, VerticalWritingTakesTheVerticalFormOfAnyFace)
 {
     struct Case
     {
         const char* face;
+        bool vertical;
         const char* result;
     };
-    const Case cases[] = {{"IPAGothic", "@IPAGothic"}, {"IPAMincho", "IPAMincho"}};
+    const Case cases[] = {
+        {"IPAGothic", true, "@IPAGothic"},
+        {"IPAMincho", true, "@IPAMincho"}, // no "@IPAMincho" is installed
+        {"DejaVu Sans", true, "@DejaVu Sans"},
+        {"IPAMincho", false, "IPAMincho"},
+    };
     for (const Case& c : cases) {
-        StringItemFontValues values = SomeValues();
-        values.font.lfFaceName = c.face;
-        values.vertical = true;
-        auto dialog = Open(values);
-        EXPECT_TRUE(dialog->VerticalCheck()->isChecked());
-        dialog->OkButton()->click();
+        auto dialog = Open(SomeValues());
+        ASSERT_FALSE(dialog->VerticalCheck()->isChecked());
+        QLineEdit* typed = dialog->FaceBox()->lineEdit();
+        ASSERT_NE(typed, nullptr);
+        typed->selectAll();
+        QTest::keyClicks(typed, QString::fromUtf8(c.face));
+        if (c.vertical)
+            // On its box: a short label leaves the middle of the control empty.
+            QTest::mouseClick(dialog->VerticalCheck(), Qt::LeftButton, {},
+                              QPoint(6, dialog->VerticalCheck()->height() / 2));
+        EXPECT_EQ(dialog->VerticalCheck()->isChecked(), c.vertical) << c.face;
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+        EXPECT_EQ(dialog->result(), QDialog::Accepted) << c.face;
         EXPECT_EQ(dialog->GetValues().font.lfFaceName, c.result);
-        EXPECT_TRUE(dialog->GetValues().vertical);
+        EXPECT_EQ(dialog->GetValues().vertical, c.vertical) << c.face;
     }
-    // Without vertical writing the face stays as chosen.
-    StringItemFontValues values = SomeValues();
-    auto dialog = Open(values);
-    dialog->OkButton()->click();
-    EXPECT_EQ(dialog->GetValues().font.lfFaceName, "IPAGothic");
 }
 
 TEST_F(StringItemFontDialogTest, ButtonsFollowTheirChecksAndColoursAreStored)

@@ -19,17 +19,6 @@ namespace {
 
 using FramePictureLookTest = ProgramTest;
 
-// The page as the view draws it, nothing selected.
-CImage DrawnPage(CLayoutManager& layout)
-{
-    layout.SelectAll(false);
-    CImage canvas;
-    EXPECT_TRUE(canvas.Create(1600, 1600));
-    const POINT origin{0, 0};
-    layout.DrawPage(&canvas, &origin);
-    return canvas;
-}
-
 // The largest difference of a colour channel between the pictures of two
 // pages (where either is not the white paper) and their PSNR.
 void ExpectSamePage(const CImage& got, const CImage& want)

@@ -105,6 +105,23 @@ TEST_F(PropertiesTest, ChosenFontAndColoursBecomeTheDefaultsOfTheNextText)
     EXPECT_EQ(text->GetText(), "before");
 }
 
+// The face's vertical form goes with the text written vertically; the next
+// text the text tool makes is written across in the plain face.
+TEST_F(PropertiesTest, TheNextTextTakesTheFaceWithoutItsVerticalForm)
+{
+    CStringItem* text = AppendText("IPAGothic", -16);
+    text->SetSelected(true);
+    dialogs.editFont = [](StringItemFontValues& v) {
+        v.font.lfFaceName = "@IPAMincho";
+        v.vertical = true;
+    };
+    ASSERT_TRUE(manager.EditStringItem(nullptr));
+    LOGFONT font;
+    text->GetLogFont(&font);
+    EXPECT_EQ(font.lfFaceName, "@IPAMincho");
+    EXPECT_EQ(manager.GetItemDefaults().font.lfFaceName, "IPAMincho");
+}
+
 TEST_F(PropertiesTest, CancelLeavesItemDefaultsAndPendingRecord)
 {
     CStringItem* text = AppendText("IPAGothic", -16);

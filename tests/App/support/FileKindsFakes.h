@@ -113,7 +113,6 @@ public:
     BodyFontCatalogue() { SetFontCatalogue(this); }
     ~BodyFontCatalogue() override { SetFontCatalogue(nullptr); }
     bool HasOutlineFamily(std::string_view face) override { return face == "Body"; }
-    bool HasFamily(std::string_view face) override { return face == "Body"; }
     std::string DefaultInterfaceFace() override { return "Body"; }
     std::vector<std::string> SortedOutlineNames() override { return {"Body"}; }
 };

@@ -84,6 +84,16 @@ void DrawLine(ProgramTest& test, double fx1, double fy1, double fx2, double fy2)
     test.Drag(test.OnPage(fx1, fy1), test.OnPage(fx2, fy2));
 }
 
+CImage DrawnPage(CLayoutManager& layout)
+{
+    layout.SelectAll(false);
+    CImage canvas;
+    EXPECT_TRUE(canvas.Create(1600, 1600));
+    const POINT origin{0, 0};
+    layout.DrawPage(&canvas, &origin);
+    return canvas;
+}
+
 std::string StartAndSaveALine(ProgramTest& test, const std::string& name)
 {
     test.StartProgram();

@@ -3,6 +3,7 @@
 
 #include "EndToEnd/support/ModalDriver.h"
 #include "EndToEnd/support/ProgramTest.h"
+#include "ImageProcessing/Image.h"
 #include "Layout/LayoutManager.h"
 
 #include <cstddef>
@@ -48,6 +49,9 @@ ModalHandler WriteInTextDialog(const QString& text, TextEntry entry = TextEntry:
 
 // The image browser: the one picture of `folder` chosen, OK.
 ModalHandler ChoosePicture(const std::string& folder);
+
+// The page as the view draws it, nothing selected, on a canvas of 1600 x 1600.
+CImage DrawnPage(CLayoutManager& layout);
 
 // The items of a class on the page.
 template <typename Item> std::vector<const Item*> ItemsOf(CLayoutManager& layout)
