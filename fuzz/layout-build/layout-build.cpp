@@ -56,6 +56,7 @@ public:
         return kSaveDialogCancel;
     }
     bool RunHeaderInfoDialog(CZAVEditorDoc&, QWidget*) override { return false; }
+    bool AskSaveWithoutPhotos(const std::string&) override { return false; }
     std::optional<std::string> RunSaveFileDialog(QWidget*, const std::string&, const std::string&,
                                                  const std::string&) override
     {
@@ -67,7 +68,6 @@ class FixedFonts : public IFontCatalogue
 {
 public:
     bool HasOutlineFamily(std::string_view face) override { return face == "Body"; }
-    bool HasFamily(std::string_view face) override { return face == "Body" || face == "@Body"; }
     std::string DefaultInterfaceFace() override { return "Body"; }
     std::vector<std::string> SortedOutlineNames() override { return {"Body"}; }
 };
