@@ -13,7 +13,7 @@ namespace name_order_detail {
 template <class NameAt> class NameOrderer
 {
 public:
-    NameOrderer(std::uint32_t count, NameAt& nameAt) : m_nameAt(nameAt), m_order(count), m_moved(count)
+    NameOrderer(std::uint32_t count, NameAt& nameAt) : m_nameAt(nameAt), m_order(count)
     {
         for (std::uint32_t i = 0; i < count; ++i)
             m_order[i] = i;
@@ -69,9 +69,19 @@ private:
         for (std::size_t& start : starts)
             at += std::exchange(start, at);
         const std::array<std::size_t, 257> groupStarts = starts;
-        for (std::size_t i = begin; i < end; ++i)
-            m_moved[starts[Bucket(m_order[i], depth)]++] = m_order[i];
-        std::copy(m_moved.begin() + begin, m_moved.begin() + end, m_order.begin() + begin);
+        if (m_whole) {
+            // The first split is of every position, still in order: they are
+            // placed straight from their count, with no room beside the order.
+            m_whole = false;
+            for (std::uint32_t i = 0; i < m_order.size(); ++i)
+                m_order[starts[Bucket(i, depth)]++] = i;
+        } else {
+            if (m_moved.size() < end - begin)
+                m_moved.resize(end - begin);
+            for (std::size_t i = begin; i < end; ++i)
+                m_moved[starts[Bucket(m_order[i], depth)]++ - begin] = m_order[i];
+            std::copy(m_moved.begin(), m_moved.begin() + (end - begin), m_order.begin() + begin);
+        }
         // Names that end here are equal and already in position order.
         for (std::size_t b = 1; b < starts.size(); ++b)
             if (starts[b] - groupStarts[b] > 1)
@@ -80,7 +90,9 @@ private:
 
     NameAt& m_nameAt;
     std::vector<std::uint32_t> m_order;
+    // Room for a group while it splits, as large as the largest so far.
     std::vector<std::uint32_t> m_moved;
+    bool m_whole = true;
 };
 
 } // namespace name_order_detail
