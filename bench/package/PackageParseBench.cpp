@@ -4,10 +4,14 @@
 // Unpackage into a fresh folder (which parses it again).
 // - package-parse-lines: a script of 80,000 one-byte draw lines against four
 //   opens of one of 20,000; a parser linear in its lines gives a ratio near 1.
-// - package-parse-memory: the peak memory an open of a 16 MB script of
-//   5.5 million "a=" keys adds, against the package's size. Measured in a
-//   child process: its peak resident size is reset (clear_refs 5) after the
-//   fork, and the line reports VmHWM after the open less VmRSS before it.
+// - package-parse-keys: a 16 MB script of 5.5 million "a=" keys in [HEADER],
+//   whose name index groups 5.5 million equal names, against a script of the
+//   same size made of a layout's ordinary draw lines.
+// - package-parse-memory: the peak memory an open of that script of keys
+//   adds, against the package's size. Measured in a child process: its peak
+//   resident size is reset (clear_refs 5) after the fork and after malloc has
+//   given back what the parent freed, and the line reports VmHWM after the
+//   open less VmRSS before it.
 #include "FrameKit/PackageErrorCode.h"
 #include "FrameKit/PackageFormat.h"
 #include "FrameKit/PackageZAV.h"
@@ -15,10 +19,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <malloc.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,20 +56,14 @@ const fs::path& Scratch()
 }
 
 // A package of one layout script (name: at most 8 characters): its header,
-// then `count` copies of `line`.
-std::string MakePackage(const std::string& name, const std::string& line, std::size_t count)
+// then `body`.
+std::string MakePackage(const std::string& name, const std::string& body)
 {
     const fs::path script = Scratch() / (name + ".usd");
-    {
-        std::string text = "[HEADER]\r\nHdRevision=2.10\r\nHdTitle=\"Card\"\r\nHdDirection=Vertical\r\n"
-                           "HdPhysicalPaperSize=HAGAKI\r\nHdMargines=0,0,0,0\r\n";
-        text.reserve(text.size() + line.size() * count + 16);
-        if (line.find('(') != std::string::npos)
-            text += "[PAGE]\r\n";
-        for (std::size_t i = 0; i < count; ++i)
-            text += line;
-        std::ofstream(script, std::ios::binary) << text;
-    }
+    std::ofstream(script, std::ios::binary)
+        << "[HEADER]\r\nHdRevision=2.10\r\nHdTitle=\"Card\"\r\nHdDirection=Vertical\r\n"
+           "HdPhysicalPaperSize=HAGAKI\r\nHdMargines=0,0,0,0\r\n"
+        << body;
     const std::string fdp = (Scratch() / (name + ".fdp")).string();
     PackageGroups groups;
     groups[0].push_back({script.string(), ""});
@@ -71,6 +72,16 @@ std::string MakePackage(const std::string& name, const std::string& line, std::s
         Fail("package not written");
     fs::remove(script);
     return fdp;
+}
+
+// `lines` repeated in turn until the text holds `count` lines or `bytes` bytes.
+std::string Repeated(std::initializer_list<const char*> lines, std::size_t count,
+                     std::size_t bytes = SIZE_MAX)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count && text.size() < bytes; ++i)
+        text += lines.begin()[i % lines.size()];
+    return text;
 }
 
 void OpenPackage(const std::string& fdp)
@@ -90,9 +101,28 @@ void OpenPackage(const std::string& fdp)
 
 const std::string& Lines(std::size_t count)
 {
-    static const std::string large = MakePackage("l80000", "a(\r\n", 80000);
-    static const std::string small = MakePackage("l20000", "a(\r\n", 20000);
+    static const std::string large = MakePackage("l80000", "[PAGE]\r\n" + Repeated({"a(\r\n"}, 80000));
+    static const std::string small = MakePackage("l20000", "[PAGE]\r\n" + Repeated({"a(\r\n"}, 20000));
     return count == 80000 ? large : small;
+}
+
+constexpr std::size_t kKeys = 5500000;
+
+const std::string& Keys()
+{
+    static const std::string fdp = MakePackage("keys", Repeated({"a=\n"}, kKeys));
+    return fdp;
+}
+
+// As many bytes as the keys, in the lines a layout's page is made of.
+const std::string& OrdinaryLines()
+{
+    static const std::string fdp = MakePackage(
+        "ordinary", "[PAGE]\r\n" + Repeated({"DrawPicture(\"\",1,100,200,300,400,0,0,0)\r\n",
+                                             "DrawStrings(\"\",1,\"No %N\",0,0,50,20,1,\"F\",0,1,2,3)\r\n",
+                                             "DrawLine(0,10,100,10,4,0,0,0)\r\n"},
+                                            SIZE_MAX, 3 * kKeys));
+    return fdp;
 }
 
 void BM_LinesOurs(benchmark::State& state)
@@ -106,6 +136,18 @@ void BM_LinesFourSmall(benchmark::State& state)
     for (auto _ : state)
         for (int i = 0; i < 4; ++i)
             OpenPackage(Lines(20000));
+}
+
+void BM_KeysOurs(benchmark::State& state)
+{
+    for (auto _ : state)
+        OpenPackage(Keys());
+}
+
+void BM_KeysOrdinary(benchmark::State& state)
+{
+    for (auto _ : state)
+        OpenPackage(OrdinaryLines());
 }
 
 long StatusKb(const char* field)
@@ -131,6 +173,8 @@ long long PeakOfOpen(const std::string& fdp)
     if (child == 0) {
         ::close(pipeFds[0]);
         long long added = -1;
+        // Memory the parent freed but malloc kept would serve the open unseen.
+        ::malloc_trim(0);
         if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
             std::fputs("5", refs);
             std::fclose(refs);
@@ -156,7 +200,7 @@ long long PeakOfOpen(const std::string& fdp)
 
 void BM_Memory(benchmark::State& state)
 {
-    static const std::string fdp = MakePackage("keys", "a=\n", 5500000);
+    const std::string& fdp = Keys();
     long long peak = 0;
     for (auto _ : state)
         peak = std::max(peak, PeakOfOpen(fdp));
@@ -175,4 +219,6 @@ void BM_Memory(benchmark::State& state)
 
 BENCHMARK(BM_LinesOurs)->Name("package-parse-lines/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinesFourSmall)->Name("package-parse-lines/four-opens-of-20000")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeysOurs)->Name("package-parse-keys/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeysOrdinary)->Name("package-parse-keys/ordinary-lines")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memory)->Name("package-parse-memory")->Unit(benchmark::kMillisecond)->Iterations(1);

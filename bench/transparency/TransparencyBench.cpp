@@ -2,7 +2,10 @@
 // window pixels down a 4000 x 3000 picture at 200 % in a 1200 x 800 view over
 // the checker, each drawn by the view's renderer, against QPainter compositing
 // the same visible area from a premultiplied ARGB32 copy at every step. Zoom:
-// the seven steps up and back, each a full render centred on the picture.
+// the seven steps up and back, each a full render centred on the picture;
+// below 100 % the view shows each window pixel as the mean of the picture
+// pixels under it, so the reference averages too (OpenCV's area resize on one
+// thread) before QPainter composites the result.
 // Feathering: a 3000 x 2000 ellipse blurred by 50 and merged into the mask,
 // against OpenCV on one thread doing the same with the blur's kernel.
 #include "BenchSupport.h"
@@ -92,7 +95,8 @@ CTransparencyGeometry Laid(int zoom)
     return g;
 }
 
-// QPainter's composite of the geometry's visible area over the checker.
+// QPainter's composite of the geometry's visible area over the checker; a
+// reduced area is averaged to the window's size first.
 void PaintReference(QPainter& painter, const Scene& scene, const CTransparencyGeometry& g)
 {
     const RECT area = g.GetVisiblePictureRect();
@@ -102,8 +106,20 @@ void PaintReference(QPainter& painter, const Scene& scene, const CTransparencyGe
     QBrush checker(scene.tile);
     checker.setTransform(QTransform::fromTranslate(window.left, window.top));
     painter.fillRect(target, checker);
-    painter.drawImage(QRectF(target), scene.premultiplied,
-                      QRectF(area.left, area.top, area.right - area.left, area.bottom - area.top));
+    const QRect source(area.left, area.top, area.right - area.left, area.bottom - area.top);
+    if (g.GetZoom() >= 100 || target.isEmpty()) {
+        painter.drawImage(QRectF(target), scene.premultiplied, QRectF(source));
+        return;
+    }
+    const cv::Mat picture(scene.premultiplied.height(), scene.premultiplied.width(), CV_8UC4,
+                          const_cast<uchar*>(scene.premultiplied.constBits()),
+                          static_cast<std::size_t>(scene.premultiplied.bytesPerLine()));
+    cv::Mat reduced;
+    cv::resize(picture(cv::Rect(source.x(), source.y(), source.width(), source.height())), reduced,
+               cv::Size(target.width(), target.height()), 0, 0, cv::INTER_AREA);
+    const QImage shown(reduced.data, reduced.cols, reduced.rows, static_cast<qsizetype>(reduced.step),
+                       QImage::Format_ARGB32_Premultiplied);
+    painter.drawImage(target.topLeft(), shown);
 }
 
 void ScrollOurs(benchmark::State& state)
@@ -158,8 +174,10 @@ void ZoomOurs(benchmark::State& state)
     }
 }
 
-void ZoomQPainter(benchmark::State& state)
+void ZoomAveragingReference(benchmark::State& state)
 {
+    cv::setNumThreads(1); // ours runs on one thread here
+    state.counters["threads"] = cv::getNumThreads();
     Scene& scene = TheScene();
     QImage surface(kClientWidth, kClientHeight, QImage::Format_RGB32);
     for (auto _ : state) {
@@ -214,6 +232,8 @@ void FeatherOpenCv(benchmark::State& state)
 BENCHMARK(ScrollOurs)->Name("transparency-scroll/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(ScrollQPainter)->Name("transparency-scroll/qpainter")->Unit(benchmark::kMillisecond);
 BENCHMARK(ZoomOurs)->Name("transparency-zoom/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(ZoomQPainter)->Name("transparency-zoom/qpainter")->Unit(benchmark::kMillisecond);
+BENCHMARK(ZoomAveragingReference)
+    ->Name("transparency-zoom/opencv-area-qpainter")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(FeatherOurs)->Name("transparency-feather/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(FeatherOpenCv)->Name("transparency-feather/opencv")->Unit(benchmark::kMillisecond);

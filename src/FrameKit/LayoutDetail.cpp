@@ -71,6 +71,8 @@ void ZAVLayoutDetail::Clear()
     std::memset(m_thumbnailName, 0, sizeof m_thumbnailName);
     std::memset(m_soundName, 0, sizeof m_soundName);
     m_items.clear();
+    m_frameItems.clear();
+    m_firstUnnumbered = -1;
     m_rawParser.reset();
 }
 
@@ -262,20 +264,27 @@ void ZAVLayoutDetail::Summarise()
 
 // Orders follow the frame numbers 1, 2, ... and file order within a number:
 // the frames sorted once by number, never a walk over the items per number.
+// Each order's item is kept, so that asking every frame in turn stays linear.
 void ZAVLayoutDetail::NumberInsertFrames()
 {
-    std::vector<std::pair<std::int32_t, ZAVPictureObject*>> frames;
-    for (const auto& item : m_items)
-        if (item->GetKind() == 0) {
-            auto& p = static_cast<ZAVPictureObject&>(*item);
-            if (!p.isFixed && p.frameNumber >= 1)
-                frames.emplace_back(p.frameNumber, &p);
-        }
+    std::vector<std::pair<std::int32_t, std::int32_t>> frames;
+    m_firstUnnumbered = -1;
+    for (std::int32_t i = 0; i < GetItemCount(); ++i) {
+        const ZAVPictureObject* p = Picture(i);
+        if (p == nullptr || p->isFixed)
+            continue;
+        if (p->frameNumber >= 1)
+            frames.emplace_back(p->frameNumber, i);
+        else if (m_firstUnnumbered < 0)
+            m_firstUnnumbered = i;
+    }
     std::stable_sort(frames.begin(), frames.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::int32_t next = 0;
-    for (const auto& frame : frames)
-        frame.second->order = next++;
+    m_frameItems.clear();
+    for (const auto& frame : frames) {
+        Picture(frame.second)->order = static_cast<std::int32_t>(m_frameItems.size());
+        m_frameItems.push_back(frame.second);
+    }
 }
 
 int ZAVLayoutDetail::GetHeader(LayoutHeaderRecord* out) const
@@ -332,12 +341,10 @@ int ZAVLayoutDetail::GetItem(std::int32_t index, ZavItemRecord* out) const
 
 std::int32_t ZAVLayoutDetail::FindInsertFrame(std::int32_t order) const
 {
-    for (std::int32_t i = 0; i < GetItemCount(); ++i) {
-        const ZAVPictureObject* p = Picture(i);
-        if (p != nullptr && !p->isFixed && p->order == order)
-            return i;
-    }
-    return -1;
+    // Unnumbered frames keep the order -1.
+    if (order == -1)
+        return m_firstUnnumbered;
+    return order >= 0 && static_cast<std::size_t>(order) < m_frameItems.size() ? m_frameItems[order] : -1;
 }
 
 int ZAVLayoutDetail::GetInsertFrame(std::int32_t order, ZavInsertFrame* out) const

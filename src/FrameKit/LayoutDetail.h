@@ -147,6 +147,9 @@ private:
     char m_path[kZavPathSize] = {};
     LayoutHeaderRecord m_header;
     std::vector<std::unique_ptr<ZAVDrawObject>> m_items;
+    // The item of each insert frame's order, and of the first frame without a number.
+    std::vector<std::int32_t> m_frameItems;
+    std::int32_t m_firstUnnumbered = -1;
     std::unique_ptr<ZAVParser> m_rawParser;
     std::string m_text; // a layout opened from text, for raw access
     char m_thumbnailName[256] = {};

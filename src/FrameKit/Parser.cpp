@@ -1,5 +1,6 @@
 #include "FrameKit/Parser.h"
 
+#include "FrameKit/NameOrder.h"
 #include "FrameKit/PackageErrorCode.h"
 
 #include <algorithm>
@@ -154,13 +155,8 @@ int ZAVParser::ParseIndexed(const char* bytes, std::size_t count, const char* st
     const int rc = ParseLines(bytes, count, stopSection);
     // The first section of a name is found by a binary search, so that asking
     // a section for each of its lines in turn stays linear.
-    m_byName.resize(m_sections.size());
-    for (std::uint32_t i = 0; i < m_byName.size(); ++i)
-        m_byName[i] = i;
-    std::sort(m_byName.begin(), m_byName.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const int order = std::strcmp(m_sections[a]->name, m_sections[b]->name);
-        return order < 0 || (order == 0 && a < b);
-    });
+    m_byName = OrderByName(static_cast<std::uint32_t>(m_sections.size()),
+                           [&](std::uint32_t at) { return std::string_view(m_sections[at]->name); });
     return rc;
 }
 

@@ -1,6 +1,7 @@
 #include "FrameKit/Section.h"
 
 #include "FrameKit/FileUtil.h"
+#include "FrameKit/NameOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -184,16 +185,9 @@ ZAV_Key ZAV_Section::Key(int index) const
 const std::vector<std::uint32_t>& ZAV_Section::ByName() const
 {
     Keys& k = *m_keys;
-    if (k.byName.size() != k.spans.size()) {
-        k.byName.resize(k.spans.size());
-        for (std::uint32_t i = 0; i < k.byName.size(); ++i)
-            k.byName[i] = i;
-        // Sorted in place: a stable sort's buffer would double the index.
-        std::sort(k.byName.begin(), k.byName.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const int order = NameOf(k.spans[a]).compare(NameOf(k.spans[b]));
-            return order < 0 || (order == 0 && a < b);
-        });
-    }
+    if (k.byName.size() != k.spans.size())
+        k.byName = OrderByName(static_cast<std::uint32_t>(k.spans.size()),
+                               [&](std::uint32_t at) { return NameOf(k.spans[at]); });
     return k.byName;
 }
 

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -120,7 +123,8 @@ TEST(FrameLayoutDetail, DrawItemCasesAsOneTable)
          ZAV_ERR_SYNTAX, ""},
         {"string without font", Header(), "DrawStrings(\"\",0,\"x\",0,0,9,9,0", ZAV_ERR_SYNTAX, ""},
         {"other draw names skipped, the lines after them read", Header(),
-         "DrawCircle(1,2,3)\r\nDrawLine(10,20,110,20,5,0,0,0)\r\nDrawLines(1)\r\nDrawLine(10,30,110,30,5,0,0,0)",
+         "DrawCircle(1,2,3)\r\nDrawLine(10,20,110,20,5,0,0,0)\r\nDrawLines(1)\r\nDrawLine(10,30,110,30,5,0,0,"
+         "0)",
          ZAV_OK, "L(10,20,110,24) L(10,30,110,34) frames 0"},
         {"revision 1.00", Header("", "1.00"), "DrawLine(10,20,110,20,5,0,0,0)", ZAV_ERR_HEADER, ""},
     };
@@ -336,6 +340,47 @@ TEST(FrameLayoutDetail, InsertFramesNumberedByFrameThenFileOrder)
     for (std::int32_t i = 0; i < 3; ++i) {
         ASSERT_EQ(d.GetFrameOrder(i, &order), ZAV_OK);
         EXPECT_EQ(order, large[i]) << i;
+    }
+}
+
+// The frame of each order, as a walk over the items finds it first; two
+// layouts loaded in turn into one detail, so the second answers alone.
+TEST(FrameLayoutDetail, InsertFrameOfEachOrderAsAWalkOverTheItems)
+{
+    const unsigned seed = std::random_device{}();
+    std::printf("seed %u\n", seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    ZAVLayoutDetail d(nullptr);
+    for (const int items : {3000, 200}) {
+        std::string page;
+        for (int i = 0; i < items; ++i) {
+            switch (random() % 5) {
+            case 0:
+                page += "DrawPicture(\"f.bmp\",0,0,0,9,9,0,0,0)\r\n";
+                break;
+            case 1:
+                page += "DrawLine(0,10,100,10,4,0,0,0)\r\n";
+                break;
+            default: {
+                const int number = static_cast<int>(random() % 60) - 5;
+                page +=
+                    "DrawPicture(\"\"," + std::to_string(number == 0 ? 1 : number) + ",0,0,9,9,0,0,0)\r\n";
+            }
+            }
+        }
+        ASSERT_EQ(LoadPage(d, page), ZAV_OK);
+        ASSERT_EQ(d.GetItemCount(), items);
+        std::map<std::int32_t, std::int32_t> walked; // order -> first item
+        for (std::int32_t i = 0; i < items; ++i) {
+            std::int32_t order = 0;
+            if (d.GetFrameOrder(i, &order) == ZAV_OK)
+                walked.emplace(order, i);
+        }
+        for (std::int32_t order = -2; order <= items; ++order) {
+            const auto it = walked.find(order);
+            ASSERT_EQ(d.FindInsertFrame(order), it == walked.end() ? -1 : it->second) << "order " << order;
+        }
     }
 }
 

@@ -287,10 +287,10 @@ std::vector<std::uint8_t> DecodePhoto(const std::vector<std::uint8_t>& jpeg, int
     return pixels;
 }
 
-std::vector<std::uint8_t> RepeatedScanJpeg(int width, int height, int scans)
+std::vector<std::uint8_t> RepeatedScanJpeg(int width, int height, int scans, bool flat)
 {
-    std::vector<std::uint8_t> grey(std::size_t(width) * height);
-    for (std::size_t i = 0; i < grey.size(); ++i)
+    std::vector<std::uint8_t> grey(std::size_t(width) * height, 128);
+    for (std::size_t i = 0; i < grey.size() && !flat; ++i)
         grey[i] = static_cast<std::uint8_t>((i * 37) ^ (i / std::size_t(width) * 11));
     static const jpeg_scan_info kScans[2] = {{1, {0, 0, 0, 0}, 0, 0, 0, 0}, {1, {0, 0, 0, 0}, 1, 63, 0, 0}};
     std::vector<std::uint8_t> two;

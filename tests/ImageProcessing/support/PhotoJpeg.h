@@ -64,5 +64,6 @@ std::vector<std::uint8_t> DecodePhoto(const std::vector<std::uint8_t>& jpeg, int
 // DC, then all of its AC coefficients at full precision, that scan repeated
 // until the count is reached. A repeat decodes to the same coefficients, so
 // libjpeg takes every one without a warning, while each costs it the whole
-// picture's blocks again. Empty when libjpeg fails.
-std::vector<std::uint8_t> RepeatedScanJpeg(int width, int height, int scans);
+// picture's blocks again. A flat picture makes every repeat a few end-of-band
+// runs over all of its blocks. Empty when libjpeg fails.
+std::vector<std::uint8_t> RepeatedScanJpeg(int width, int height, int scans, bool flat = false);
