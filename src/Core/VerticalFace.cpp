@@ -29,7 +29,8 @@ std::string VerticalFaceName(std::string_view face)
 {
     if (face.empty() || IsVerticalFaceName(face))
         return std::string(face);
-    std::string vertical = "@" + std::string(face);
+    std::string vertical(1, '@');
+    vertical.append(face);
     // A mark that pushed the name out of the field would have it cut into another face.
     return IsStorableFaceName(vertical) ? vertical : std::string(face);
 }
