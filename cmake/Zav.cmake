@@ -112,11 +112,12 @@ function(zav_add_test name)
   target_compile_definitions(${name} PRIVATE ZAV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # Each entry has a temporary folder of its own: the program keeps its
   # working folders in one folder a user, which entries run side by side
-  # would otherwise share and clear under each other.
+  # would otherwise share and clear under each other; and a settings folder
+  # of its own there, so that no test writes the user's.
   if(ARG_SHARDS EQUAL 1)
     zav_test_temp(temp)
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ZAV_TEST_ENV};TMPDIR=${temp}" TIMEOUT ${ARG_TIMEOUT})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ZAV_TEST_ENV};TMPDIR=${temp};XDG_CONFIG_HOME=${temp}/config" TIMEOUT ${ARG_TIMEOUT})
     return()
   endif()
   # GoogleTest deals the tests out in turn, each to exactly one shard; a shard
@@ -130,7 +131,7 @@ function(zav_add_test name)
     add_test(NAME ${entry} COMMAND ${name} WORKING_DIRECTORY ${folder})
     # The shards start before the short programs, which fill the gaps.
     set_tests_properties(${entry} PROPERTIES
-        ENVIRONMENT "${ZAV_TEST_ENV};TMPDIR=${temp};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}"
+        ENVIRONMENT "${ZAV_TEST_ENV};TMPDIR=${temp};XDG_CONFIG_HOME=${temp}/config;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}"
         TIMEOUT ${ARG_TIMEOUT} COST ${ARG_TIMEOUT})
   endforeach()
 endfunction()
@@ -146,7 +147,7 @@ function(zav_add_capped_tests name)
     add_test(NAME ${name}_cap_${level} COMMAND ${name} --gtest_filter=${ARG_FILTER}
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${name}_cap_${level} PROPERTIES
-        ENVIRONMENT "${ZAV_TEST_ENV};TMPDIR=${temp};ZAV_CPU_CAP=${level}" TIMEOUT ${ARG_TIMEOUT})
+        ENVIRONMENT "${ZAV_TEST_ENV};TMPDIR=${temp};XDG_CONFIG_HOME=${temp}/config;ZAV_CPU_CAP=${level}" TIMEOUT ${ARG_TIMEOUT})
   endforeach()
 endfunction()
 
@@ -165,7 +166,7 @@ function(zav_add_fuzz_target name)
   target_link_libraries(fuzz_replay_${name} PRIVATE ${ARG_DEPS})
   zav_test_temp(temp)
   add_test(NAME fuzz_replay_${name} COMMAND fuzz_replay_${name} ${corpus})
-  set_tests_properties(fuzz_replay_${name} PROPERTIES ENVIRONMENT "${ZAV_TEST_ENV};TMPDIR=${temp}" TIMEOUT ${ARG_TIMEOUT})
+  set_tests_properties(fuzz_replay_${name} PROPERTIES ENVIRONMENT "${ZAV_TEST_ENV};TMPDIR=${temp};XDG_CONFIG_HOME=${temp}/config" TIMEOUT ${ARG_TIMEOUT})
   if(ZAV_FUZZ)
     add_executable(fuzz_${name} ${ARG_SOURCES})
     target_include_directories(fuzz_${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)

@@ -1,5 +1,7 @@
 #include "Platform/SaveNames.h"
 
+#include "Platform/SaveSecret.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -17,6 +19,8 @@ constexpr std::string_view kSetAsideJournalTail = ".kept-";
 constexpr std::size_t kUniqueTail = 6;
 constexpr std::size_t kNameKeyDigits = 8;
 constexpr std::size_t kRandomDigits = 32;
+// The random digits' last ones: the proof (IsOwnMarkTokenFor).
+constexpr std::size_t kProofDigits = 16;
 // The atomic writer's tail: "." sixteen hex digits "~".
 constexpr std::size_t kTemporaryDigits = 16;
 constexpr std::size_t kTemporaryTail = 1 + kTemporaryDigits + 1;
@@ -108,6 +112,15 @@ bool IsAtomicTemporaryOf(std::string_view name, std::string_view written)
 {
     const auto temporary = StemOfTemporary(name);
     return temporary && !written.empty() && temporary->stem == written.substr(0, kMostTemporaryStem);
+}
+
+// The part of a token that only this user's editor can make for the folder
+// name and the random digits.
+std::string MarkProof(std::string_view folderName, std::string_view digits)
+{
+    std::string message(LastName(folderName));
+    message.append("/").append(digits);
+    return SaveProof(UserSaveSecret(), message);
 }
 
 std::string NameKey(std::string_view folderName)
@@ -206,12 +219,21 @@ std::string NewMarkToken(std::string_view folderName)
     // another user can see.
     std::random_device device;
     std::string digits;
-    while (digits.size() < kRandomDigits) {
+    while (digits.size() < kRandomDigits - kProofDigits) {
         char part[9];
         std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(device()));
         digits += part;
     }
-    return key + "-" + digits.substr(0, kRandomDigits);
+    digits.resize(kRandomDigits - kProofDigits);
+    return key + "-" + digits + MarkProof(folderName, digits);
+}
+
+bool IsOwnMarkTokenFor(std::string_view token, std::string_view folderName)
+{
+    if (!IsMarkTokenFor(token, folderName))
+        return false;
+    const std::string_view digits = token.substr(kNameKeyDigits + 1, kRandomDigits - kProofDigits);
+    return token.substr(kNameKeyDigits + 1 + digits.size()) == MarkProof(folderName, digits);
 }
 
 bool IsMarkToken(std::string_view token)

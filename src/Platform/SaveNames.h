@@ -51,12 +51,18 @@ std::string SaveMarkName(std::string_view token);
 bool IsSaveMarkName(std::string_view name);
 // The token of a mark's name; nothing for another name.
 std::optional<std::string_view> TokenOfSaveMark(std::string_view name);
-// A token: a key of the folder's own name ("%08x"), "-", and 32 random hex
+// A token: a key of the folder's own name ("%08x"), "-", 16 random hex
 // digits straight from the system's source of randomness, which no one
 // guesses before the mark is made, though anyone who may list the folder
-// reads it then (invariant 8). The key keeps a copy of a marked folder under
-// another name from passing for the program's.
+// reads it then (invariant 8), and 16 more that prove them this user's: the
+// keyed hash of the folder's name and the random digits under the user's
+// secret (Platform/SaveSecret.h). The key keeps a copy of a marked folder
+// under another name from passing for the program's.
 std::string NewMarkToken(std::string_view folderName);
+// Whether this user's editor made the token for a folder of this name: the
+// proof that stands where owners and modes say nothing (a volume keeping no
+// permissions), which no one without the user's secret can make.
+bool IsOwnMarkTokenFor(std::string_view token, std::string_view folderName);
 // Whether the token has the shape NewMarkToken gives it: the one rule for a
 // mark's name and for a token a journal records.
 bool IsMarkToken(std::string_view token);

@@ -27,8 +27,9 @@
 // every entry shows the mount's owner and mode, whoever made it, and anyone
 // who reaches the volume may have made any entry. The save takes an entry
 // there for its own only with its own proof besides (the handle it made a
-// folder with, a mark whose token its journal records, a sealed journal
-// naming only the save's entries), and judges every folder there as one
+// folder with, a mark whose token its journal records or that the user's
+// secret proves, Platform/SaveSecret.h; a sealed journal naming only the
+// save's entries), and judges every folder there as one
 // others may change: nothing in it is private, and a folder in it is entered
 // only when the save can tell it by identity. No link there is followed.
 #pragma once

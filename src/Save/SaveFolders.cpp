@@ -49,11 +49,18 @@ bool EmptyThrough(SavePlace& files, int folder, const std::string& where, bool c
     EmptyingOptions options;
     options.readOnly = ReadOnlyFiles::Go;
     options.enterFolders = closed;
-    // What the caller knows by identity is entered wherever it lies.
-    if (known)
-        options.enterKnown = [&](const std::string& name) {
-            return IsSameEntry(*known, IdentityOf(files, CombinePath(where, name), known->token));
-        };
+    // What the caller knows by identity is entered wherever it lies, and a
+    // folder the user's own mark proves a save's (a folder staged for the
+    // companion), where nothing else could tell it.
+    options.enterKnown = [&](const std::string& name) {
+        if (known && IsSameEntry(*known, IdentityOf(files, CombinePath(where, name), known->token)))
+            return true;
+        const UniqueFd below = closed ? UniqueFd() : files.OpenFolderAt(folder, name);
+        if (!below.IsOpen())
+            return false;
+        const std::string token = MarkTokenAt(files, below.Get(), name);
+        return IsOwnMarkTokenFor(token, name) && HasSaveMarkAt(files, below.Get(), token);
+    };
     options.isMark = [](const std::string& name) { return IsSaveMarkName(name); };
     options.marksLeft = &marks;
     options.path = where;
@@ -70,6 +77,13 @@ bool HasSaveMarkAt(SavePlace& files, int folder, const std::string& token)
     return IsMarkToken(token) && files.StatusAt(folder, "", st) && S_ISDIR(st.st_mode) &&
            files.StatusAt(folder, SaveMarkName(token), mark) && S_ISREG(mark.st_mode) && mark.st_size == 0 &&
            mark.st_uid == st.st_uid;
+}
+
+bool IsSavesOwnFolder(SavePlace& files, const std::string& path, const std::string& token)
+{
+    const auto trust = files.EntryTrust(path);
+    return !token.empty() && trust && trust->saveMayOwn &&
+           (trust->volumeKeepsPermissions || IsOwnMarkTokenFor(token, OwnNameOfMaking(GetFileNameFromPath(path, true))));
 }
 
 std::string MarkSaveFolder(ISaveFileSystem& files, const std::string& folder)
@@ -185,7 +199,8 @@ bool RemoveCutOffFolder(SavePlace& files, const std::string& path)
     // another name when another user exchanged it with another folder of
     // the save's.
     folder.token = MarkTokenAt(files, folder.handle.Get(), std::string(OwnNameOfMaking(path)));
-    if (folder.token.empty() || !HasSaveMarkAt(files, folder.handle.Get(), folder.token)) {
+    if (folder.token.empty() || !HasSaveMarkAt(files, folder.handle.Get(), folder.token) ||
+        !IsSavesOwnFolder(files, path, folder.token)) {
         // An empty one under its own name may be one a journal set aside
         // kept for the user, unless it still has the sticky bit of its
         // making: another user renamed it before the save had it open.

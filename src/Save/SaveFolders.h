@@ -71,6 +71,11 @@ bool HasSaveMarkAt(SavePlace& files, int folder, const std::string& token);
 // The token of the one mark made for this folder under its own name; empty
 // when there is none, or more than one.
 std::string SaveMarkToken(SavePlace& files, const std::string& folder);
+// Whether the marked folder at the path, carrying the mark of `token`, may
+// be taken for a save's of this user's with no journal to name it: its owner
+// says so where the volume keeps owners; elsewhere only the user's own
+// proof in the token does (IsOwnMarkTokenFor).
+bool IsSavesOwnFolder(SavePlace& files, const std::string& path, const std::string& token);
 // Makes `path` a new file holding `bytes`, whole or not at all where the
 // file system allows, durable with its folder, and never over anything at
 // that name: written in a marked folder of its own beside the name and

@@ -52,7 +52,7 @@ std::vector<std::string> OwnLeftovers(SavePlace& files, const TargetNames& names
             const std::string path = CombinePath(folder, name);
             return IsSaveFolderNameIn(names, folder, name,
                                       {SaveFolderKind::Staging, SaveFolderKind::Aside}) &&
-                   !SaveMarkToken(files, path).empty() && files.SaveMayOwn(path);
+                   IsSavesOwnFolder(files, path, SaveMarkToken(files, path));
         };
         std::vector<std::string> marked;
         for (const FolderEntry& entry : *entries)

@@ -459,8 +459,6 @@ TEST_P(CameraSetStopTest, ARegistrationCutOffOnACardThatKeepsNoModesReopensAsThe
     // As an exFAT card shows itself: every entry 0777 and the mount's, no
     // mode change taking, no move that refuses to replace, no links, and
     // inodes numbered afresh.
-    if (GetParam().part >= 1 && GetParam().part <= 3)
-        GTEST_SKIP() << kNoModesStagingLeftFault;
     const std::string card = Card("card/VLUDL");
     RealKindsFixture reader;
     for (FailingSaveFileSystem* files : {&f.files, &reader.files}) {

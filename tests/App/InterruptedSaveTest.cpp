@@ -362,8 +362,6 @@ class ForeignVolumeStopTest : public ::testing::TestWithParam<std::tuple<int, St
 TEST_P(ForeignVolumeStopTest, ASaveCutOffAfterAnyStepOnARealVolumeKeepingNoModesOpensAsThePreviousOrTheNewOne)
 {
     const ImageVolumeKind& kind = ImageVolumeKinds()[std::get<0>(GetParam())];
-    if (std::get<0>(GetParam()) == 0 && std::get<1>(GetParam()).part == 2)
-        GTEST_SKIP() << kNoModesStagingLeftFault;
     RealKindsFixture f;
     RealKindsFixture reader;
     const FixedClock clock(f);
@@ -374,13 +372,15 @@ TEST_P(ForeignVolumeStopTest, ASaveCutOffAfterAnyStepOnARealVolumeKeepingNoModes
     const std::string folder = volume.MountPoint() + "/lay";
     fs::create_directories(folder);
     InterruptedSave run = LayoutRun(f, reader, layouts, kSaveKinds[0], folder, {}, true);
-    // Written at its name where the volume has no links (exFAT), else placed
-    // by a link (NTFS); neither refuses to replace in a move.
+    // Written at its name where the volume has no links (exFAT: the link
+    // is tried first, and refused), else placed by a link (NTFS); neither
+    // refuses to replace in a move.
     const std::string journal = SaveJournalPath(folder + "/page" + kSaveKinds[0].extension);
-    run.commits = [journal](const TakenStep& step) {
-        return (step.kind == SaveStep::WriteJournal && step.path == journal) ||
-               (step.kind == SaveStep::PlaceJournal && step.to == journal &&
-                std::string(step.call) == "LinkAt");
+    const bool links = std::string_view(kind.name) != "exfat";
+    run.commits = [journal, links](const TakenStep& step) {
+        return links ? step.kind == SaveStep::PlaceJournal && step.to == journal &&
+                           std::string_view(step.call) == "LinkAt"
+                     : step.kind == SaveStep::WriteJournal && step.path == journal;
     };
     EXPECT_GT(ExpectOldOrNewAfterEveryStop(f.files, run, {}, std::get<1>(GetParam())), 10);
     EXPECT_EQ(ReadFileBytes(folder + "/page/Photos/2024/c.jpg"), "the user's photo 2024/c.jpg");

@@ -8,6 +8,7 @@
 
 #include "Core/Path.h"
 #include "Layout/InsertImageFrameItem.h"
+#include "Platform/SaveNames.h"
 #include "Save/SaveIdentity.h"
 #include "Save/SaveJournal.h"
 #include "Save/StagedSave.h"
@@ -439,6 +440,46 @@ TEST(SaveTrustTest, ACutOffSaveOnAVolumeWhoseFilesAllShowOneOwnerIsCompleted)
               SaveRecovery::RolledForward);
     EXPECT_EQ(Tree(folder), expected);
     EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string>{});
+}
+
+TEST(SaveTrustTest, OnAVolumeKeepingNoModesOnlyAMarkTheUserMadeMakesAFolderTheSaves)
+{
+    // Every entry there shows the mount's owner and mode: anyone who reaches
+    // the card may have made a folder at a save's name with a mark of the
+    // right shape. Only the user's keyed proof in the mark makes it a save's.
+    RealKindsFixture f;
+    f.MakePhotoPage();
+    f.files.modesIgnored = true;
+    const std::string folder = f.Work() + "/card";
+    fs::create_directories(folder);
+    const std::string path = folder + "/page.usd";
+    ASSERT_TRUE(f.Doc().OnSaveDocument(path));
+    const auto forged = [](const std::string& name) {
+        std::string token = NewMarkToken(name);
+        token.back() = token.back() == '0' ? '1' : '0';
+        return token;
+    };
+    for (const std::string& name : {std::string(".page.usd.save-Zz9Zz9"), std::string(".page.old-Qq1Qq1")}) {
+        fs::create_directories(folder + "/" + name + "/inside");
+        std::ofstream(folder + "/" + name + "/" + SaveMarkName(forged(name)));
+        std::ofstream(folder + "/" + name + "/theirs.txt") << "another's";
+        std::ofstream(folder + "/" + name + "/inside/" + SaveMarkName(forged("inside")));
+        std::ofstream(folder + "/" + name + "/inside/deeper.txt") << "another's too";
+    }
+    const auto planted = [&] {
+        SavedContent theirs = Tree(folder);
+        std::erase_if(theirs, [](const auto& entry) { return !entry.first.starts_with(".page."); });
+        return theirs;
+    };
+    const SavedContent before = planted();
+    ASSERT_EQ(before.size(), 12u);
+    ChangeThePhoto(f);
+    EXPECT_TRUE(f.Doc().OnSaveDocument(path));
+    RealKindsFixture reader;
+    reader.files.modesIgnored = true;
+    EXPECT_TRUE(reader.Doc().OnOpenDocument(path));
+    EXPECT_EQ(planted(), before);
+    EXPECT_TRUE(IsOwnMarkTokenFor(NewMarkToken(folder + "/.page.usd.save-Zz9Zz9"), ".page.usd.save-Zz9Zz9"));
 }
 
 TEST(SaveTrustTest, AnotherUsersCutOffSaveInASharedFolderIsTheirs)

@@ -49,15 +49,6 @@ struct StopRange
     int parts = 1;
 };
 
-// The open fault that the stop tables on volumes keeping no modes still meet:
-// a save cut off after its staging folder is in place and before its journal
-// is written leaves that folder, which the next save's sweep cannot tell from
-// another's entry there. The parts of the steps that meet it are skipped with
-// this reason until it is mended.
-inline constexpr const char* kNoModesStagingLeftFault =
-    "open fault: a save cut off between placing its staging folder and writing its journal leaves that "
-    "folder on a volume keeping no modes";
-
 // The stops of a save of `steps` steps that fall into the range.
 int StopsIn(const StopRange& range, int steps);
 // Every part of a save cut into `parts`, and a part's name in a test's name
