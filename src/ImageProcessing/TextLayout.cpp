@@ -9,6 +9,20 @@ SIZE MeasureText(const QFont& font, const QString& text)
     return {metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent()};
 }
 
+POINT AlignLine(SIZE extent, const RECT& rect, unsigned format, int top, bool alone)
+{
+    POINT origin{rect.left, top};
+    if (format & DT_CENTER)
+        origin.x = rect.left + (rect.right - rect.left - extent.cx) / 2;
+    else if (format & DT_RIGHT)
+        origin.x = rect.right - extent.cx;
+    if (alone && (format & DT_SINGLELINE) && (format & DT_VCENTER))
+        origin.y = rect.top + (rect.bottom - rect.top - extent.cy) / 2;
+    else if (alone && (format & DT_SINGLELINE) && (format & DT_BOTTOM))
+        origin.y = rect.bottom - extent.cy;
+    return origin;
+}
+
 namespace {
 
 // "&x" shows x (its mnemonic underline is not drawn); "&&" shows "&".
@@ -50,20 +64,8 @@ std::vector<TextLine> LayoutText(const QFont& font, std::string_view text, const
         TextLine line;
         line.text = piece;
         line.extent = MeasureText(font, piece);
-        const int cx = line.extent.cx, cy = line.extent.cy;
-        if (format & DT_CENTER)
-            line.origin.x = rect.left + (rect.right - rect.left - cx) / 2;
-        else if (format & DT_RIGHT)
-            line.origin.x = rect.right - cx;
-        else
-            line.origin.x = rect.left;
-        if (single && (format & DT_SINGLELINE) && (format & DT_VCENTER))
-            line.origin.y = rect.top + (rect.bottom - rect.top - cy) / 2;
-        else if (single && (format & DT_SINGLELINE) && (format & DT_BOTTOM))
-            line.origin.y = rect.bottom - cy;
-        else
-            line.origin.y = y;
-        y += cy;
+        line.origin = AlignLine(line.extent, rect, format, y, single);
+        y += line.extent.cy;
         lines.push_back(line);
     }
     return lines;

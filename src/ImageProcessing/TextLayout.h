@@ -22,5 +22,10 @@ struct TextLine
 // format flags. Prefix characters are removed unless DT_NOPREFIX is given.
 std::vector<TextLine> LayoutText(const QFont& font, std::string_view text, const RECT& rect, unsigned format);
 
+// Where a line of the extent starts in the rectangle by the format flags: `top`
+// where it follows other lines; `alone` when it is the text's only line, which
+// DT_VCENTER and DT_BOTTOM of a single-line text place.
+POINT AlignLine(SIZE extent, const RECT& rect, unsigned format, int top, bool alone);
+
 // Width and cell height of one line in the font.
 SIZE MeasureText(const QFont& font, const QString& text);

@@ -7,14 +7,17 @@
 #include "ImageProcessing/PixelConversion.h"
 #include "ImageProcessing/ShapePainter.h"
 #include "ImageProcessing/StretchEngine.h"
+#include "ImageProcessing/TextLayout.h"
 #include "Layout/BackgroundImageFrameItem.h"
 #include "Layout/FrameImage.h"
 #include "Layout/LayoutManager.h"
 #include "Layout/LineItem.h"
 #include "Layout/StringItem.h"
+#include "Layout/VerticalText.h"
 #include "Platform/PageAllocator.h"
 
 #include <QRect>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -95,18 +98,18 @@ void DrawLineRows(const CLineItem& line, const RECT& r, CImage& canvas, CImage& 
     mask.FillRectLTRB(f.left, f.top - top, f.right, f.bottom - top, kBlack);
 }
 
-struct TextLine
+struct FrameTextLine
 {
     std::string text;
     SIZE extent{};
 };
 
-std::vector<TextLine> PrepareLines(const CStringItem& item, CImageDC& canvas, const CImageFont& measuring,
-                                   const LOGFONT& font)
+std::vector<FrameTextLine> PrepareLines(const CStringItem& item, CImageDC& canvas,
+                                        const CImageFont& measuring, const LOGFONT& font)
 {
     const std::string text = item.GetText();
     const int count = CountLines(text);
-    std::vector<TextLine> lines;
+    std::vector<FrameTextLine> lines;
     const CImageFont previous = canvas.SelectObject(measuring);
     for (int i = 0; i < count; ++i) {
         std::string line;
@@ -114,20 +117,49 @@ std::vector<TextLine> PrepareLines(const CStringItem& item, CImageDC& canvas, co
             break;
         while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
             line.pop_back();
-        TextLine prepared;
+        FrameTextLine prepared;
         if (!line.empty()) {
             line += ' ';
             if (font.lfWeight == FW_BOLD)
                 line += ' ';
             if (font.lfItalic)
                 line += ' ';
-            prepared.extent = canvas.GetTextExtent(line);
+            prepared.extent =
+                IsVerticalFace(font) ? MeasureVerticalLine(font, line) : canvas.GetTextExtent(line);
             prepared.text = std::move(line);
         }
         lines.push_back(std::move(prepared));
     }
     canvas.SelectObject(previous);
     return lines;
+}
+
+// The ink of a line of vertical writing, placed as PaintTextInk places a
+// line (aligned in its rectangle by its extent, turned about its reference
+// point by the direction, kept inside the page and, unless DT_NOCLIP, the
+// rectangle), drawn by the editing view's vertical writing.
+void PaintVerticalInk(const CImageDC& page, const LOGFONT& font, const FrameTextLine& line, const RECT& rect,
+                      unsigned format, int direction, std::vector<TextInk>& ink)
+{
+    const QImage unturned = PaintVerticalLine(font, line.text, page.GetTextColor());
+    if (unturned.isNull())
+        return;
+    const int quarters = direction >= 1 && direction <= 3 ? direction : 0;
+    const int w = unturned.width();
+    const int h = unturned.height();
+    // The turned cell's top-left from the reference point, y running down.
+    const QPoint corners[] = {{0, 0}, {-h, 0}, {-w, -h}, {0, -w}};
+    const QImage turned =
+        quarters == 0 ? unturned : unturned.transformed(QTransform().rotate(90.0 * quarters));
+    const POINT origin = AlignLine(line.extent, rect, format, rect.top, true);
+    const QRect placed(QPoint(origin.x, origin.y) + corners[quarters], turned.size());
+    QRect bounds = placed.intersected(QRect(0, 0, page.GetWidth(), page.GetHeight()));
+    if (!(format & DT_NOCLIP))
+        bounds =
+            bounds.intersected(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
+    if (bounds.isEmpty())
+        return;
+    ink.push_back(TextInk{turned.copy(bounds.translated(-placed.topLeft())), bounds.topLeft()});
 }
 
 } // namespace
@@ -259,7 +291,8 @@ CTextPart::CTextPart(const CStringItem& item, const RECT& r, int pageWidth, int 
     const QRect clip(r.left, r.top, r.right - r.left, r.bottom - r.top);
     // The page's drawing state alone: the ink is painted apart from any pixels.
     CImageDC page(nullptr, pageWidth, pageHeight, pageWidth * 4);
-    const std::vector<TextLine> lines = PrepareLines(item, page, measuring, font);
+    const std::vector<FrameTextLine> lines = PrepareLines(item, page, measuring, font);
+    const bool vertical = IsVerticalFace(font);
     page.SelectObject(drawing);
     page.SetBkMode(TRANSPARENT);
     const unsigned format = FrameTextLineFormat(direction);
@@ -283,7 +316,10 @@ CTextPart::CTextPart(const CStringItem& item, const RECT& r, int pageWidth, int 
             lineRect.top += move.y;
             lineRect.bottom += move.y;
             const std::size_t painted = m_ink.size();
-            PaintTextInk(page, lines[i].text, -1, lineRect, format | extra, m_ink);
+            if (vertical)
+                PaintVerticalInk(page, font, lines[i], lineRect, format | extra, direction, m_ink);
+            else
+                PaintTextInk(page, lines[i].text, -1, lineRect, format | extra, m_ink);
             for (std::size_t k = painted; k < m_ink.size(); ++k)
                 m_ready = m_ready && KeepInk(m_ink[k], clip, store);
             std::erase_if(m_ink, [](const TextInk& ink) { return ink.scratch.isNull(); });

@@ -233,10 +233,18 @@ SIZE MeasureVerticalLine(const LOGFONT& font, std::string_view text)
 void DrawVerticalLine(CImage& image, const LOGFONT& font, std::string_view text, COLORREF color,
                       VerticalAlternates alternates)
 {
+    const QImage ink = PaintVerticalLine(font, text, color, alternates);
+    if (!ink.isNull())
+        CopyInk(ink, image, color);
+}
+
+QImage PaintVerticalLine(const LOGFONT& font, std::string_view text, COLORREF color,
+                         VerticalAlternates alternates)
+{
     const QFont plain = PlainQFont(font);
     const SIZE extent = MeasureVerticalLine(font, text);
     if (extent.cx < 1 || extent.cy < 1)
-        return;
+        return {};
     const double cell = extent.cy;
     const QFontMetricsF metrics(plain);
     QImage ink(extent.cx, extent.cy, QImage::Format_ARGB32_Premultiplied);
@@ -248,7 +256,7 @@ void DrawVerticalLine(CImage& image, const LOGFONT& font, std::string_view text,
         painter.setRenderHint(QPainter::Antialiasing, smooth);
         painter.setRenderHint(QPainter::TextAntialiasing, smooth);
         painter.setFont(plain);
-        painter.setPen(Qt::black);
+        painter.setPen(QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
         int x = 0;
         for (const Character& c : Decode(text)) {
             const QString character = ToQString(c.bytes);
@@ -286,5 +294,5 @@ void DrawVerticalLine(CImage& image, const LOGFONT& font, std::string_view text,
             x += extent.cy;
         }
     }
-    CopyInk(ink, image, color);
+    return ink;
 }

@@ -9,6 +9,7 @@
 #include "ImageProcessing/GdiTypes.h"
 #include "ImageProcessing/ImageFont.h"
 
+#include <QImage>
 #include <string_view>
 
 class CImage;
@@ -38,3 +39,8 @@ SIZE MeasureVerticalLine(const LOGFONT& font, std::string_view text);
 // Draws the unturned line into the top-left of the image in the colour, on a transparent ground.
 void DrawVerticalLine(CImage& image, const LOGFONT& font, std::string_view text, COLORREF color,
                       VerticalAlternates alternates = VerticalAlternates::FromFont);
+// The unturned line's ink in the colour on a transparent ground, at the size
+// MeasureVerticalLine gives (premultiplied ARGB, smoothed as the font asks;
+// null when the line has no extent), for a caller that turns and merges it itself.
+QImage PaintVerticalLine(const LOGFONT& font, std::string_view text, COLORREF color,
+                         VerticalAlternates alternates = VerticalAlternates::FromFont);
