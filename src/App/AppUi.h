@@ -1,6 +1,6 @@
 // What the application asks of the dialogs and bars it shows: the tool box,
-// the paper-mode bar and the logo. The dialog library implements this over
-// the application's classes; the executable installs it.
+// the paper-mode bar, the logo and the About box. The dialog library
+// implements this over the application's classes; the executable installs it.
 #pragma once
 
 #include "Layout/LayoutManagerHost.h"
@@ -46,6 +46,8 @@ public:
     virtual std::unique_ptr<IChangeModeBar> CreateChangeModeBar(CZAVEditorApp& app, QWidget* parent) = 0;
     // The logo shown at start-up, modal, without an owner.
     virtual void RunLogoDialog() = 0;
+    // The About box, modal over `owner`, in the application's texts and font.
+    virtual void RunAboutDialog(CZAVEditorApp& app, QWidget* owner) = 0;
     // The document's dialogs; never null.
     virtual IDocumentUi* DocumentUi() = 0;
     // The modeless notice shown while Print hands the layout over, owned by

@@ -1,5 +1,7 @@
 #include "App/MemoryCards.h"
 
+#include "Core/Path.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>

@@ -1,6 +1,5 @@
 #include "App/ZAVEditorApp.h"
 
-#include "App/AboutDlg.h"
 #include "App/AppUi.h"
 #include "App/DocumentKeeper.h"
 #include "App/DocumentUi.h"
@@ -593,8 +592,7 @@ void CZAVEditorApp::UpdateFrameTitle()
 
 void CZAVEditorApp::OnAppAbout()
 {
-    CAboutDlg dialog(m_strLocalizeIniPath, &m_fontUI, m_mainFrame.get());
-    dialog.exec();
+    m_ui.RunAboutDialog(*this, m_mainFrame.get());
 }
 
 ILayoutDocument* CZAVEditorApp::GetActiveEditorDoc()

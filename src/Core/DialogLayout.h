@@ -4,7 +4,7 @@
 // height"; captions come from section "Caption".
 #pragma once
 
-#include "Platform/DialogLayoutTarget.h"
+#include "Core/DialogLayoutTarget.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // packaged frame file), titled with caption 232.
 #pragma once
 
-#include "Platform/FolderChooser.h"
+#include "Core/FolderChooser.h"
 
 #include <string>
 

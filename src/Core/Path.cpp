@@ -136,6 +136,49 @@ std::string CombinePath(std::string_view folder, std::string_view name)
     return out;
 }
 
+std::string NormalPath(const std::string& path)
+{
+    if (path.empty())
+        return {};
+    std::error_code error;
+    std::filesystem::path given(path);
+    if (given.is_relative())
+        given = std::filesystem::absolute(given, error);
+    std::string normal = given.lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal;
+}
+
+std::optional<std::string> PlainAbsolute(const std::string& path)
+{
+    if (path.empty() || path[0] != '/')
+        return std::nullopt;
+    for (const auto& part : std::filesystem::path(path))
+        if (part == "..")
+            return std::nullopt;
+    std::string normal = NormalPath(path);
+    if (normal == "/")
+        return std::nullopt;
+    return normal;
+}
+
+std::string_view WithoutTrailingSlashes(std::string_view path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    return path;
+}
+
+bool IsInFolder(std::string_view path, std::string_view folder)
+{
+    folder = WithoutTrailingSlashes(folder);
+    path = WithoutTrailingSlashes(path);
+    if (folder == "/")
+        return path.substr(0, 1) == "/";
+    return path == folder || (path.substr(0, folder.size()) == folder && path[folder.size()] == '/');
+}
+
 bool IsDotRelativePath(std::string_view path)
 {
     return !path.empty() && path[0] == '.';

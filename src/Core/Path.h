@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,18 @@ std::string GetFolderFromPath(std::string_view path);
 // Joins a folder and a name: "/lay/" + "a.jpg", "/lay" + "/a.jpg" and
 // "/lay" + "./a.jpg" all give "/lay/a.jpg".
 std::string CombinePath(std::string_view folder, std::string_view name);
+// The path absolute (a relative one taken from the working folder), in its
+// normal form, without a trailing slash; empty for an empty path.
+std::string NormalPath(const std::string& path);
+// The path absolute, without ".." parts, in its normal form (a doubled or
+// trailing slash gone); nothing for any other path or the root: the only
+// paths a save's journal names once resolved.
+std::optional<std::string> PlainAbsolute(const std::string& path);
+// The path without the slashes that end it ("/" stays "/").
+std::string_view WithoutTrailingSlashes(std::string_view path);
+// The path equals the folder or lies inside it; trailing slashes aside, the
+// texts are compared as they are, so both should be normal.
+bool IsInFolder(std::string_view path, std::string_view folder);
 // True when the path is not empty and begins with ".".
 bool IsDotRelativePath(std::string_view path);
 // "./" and the part of `fullPath` below `baseFolder`: "/lay/" and

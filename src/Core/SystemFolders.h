@@ -2,7 +2,7 @@
 // the test whether the current user may use a file or a folder tree.
 #pragma once
 
-#include "Platform/WaitFeedback.h"
+#include "Core/WaitFeedback.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "Dialogs/BarSupport.h"
 
 #include "Dialogs/DialogShell.h"
-#include "Platform/DialogLayoutTarget.h"
+#include "Dialogs/WidgetDialogLayout.h"
 #include "Platform/ShiftJis.h"
 
 #include <QDockWidget>

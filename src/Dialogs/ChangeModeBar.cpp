@@ -6,8 +6,8 @@
 #include "Core/LocalizeScript.h"
 #include "Dialogs/BarSupport.h"
 #include "Dialogs/DialogShell.h"
+#include "Dialogs/WidgetDialogLayout.h"
 #include "ImageProcessing/ImageIcon.h"
-#include "Platform/DialogLayoutTarget.h"
 
 #include <QDockWidget>
 #include <QEvent>

@@ -6,8 +6,8 @@
 #include "Core/Units.h"
 #include "Dialogs/DialogShell.h"
 #include "Dialogs/DigitEdit.h"
+#include "Dialogs/WidgetDialogLayout.h"
 #include "ImageProcessing/ImageIcon.h"
-#include "Platform/DialogLayoutTarget.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,5 +1,7 @@
 #include "Dialogs/DialogsUi.h"
 
+#include "App/ZAVEditorApp.h"
+#include "Dialogs/AboutDlg.h"
 #include "Dialogs/ChangeModeBar.h"
 #include "Dialogs/LogoDialog.h"
 #include "Dialogs/ProgressDialog.h"
@@ -24,6 +26,12 @@ std::unique_ptr<IChangeModeBar> DialogsUi::CreateChangeModeBar(CZAVEditorApp& /*
 void DialogsUi::RunLogoDialog()
 {
     CLogoDialog dialog(m_shell);
+    dialog.exec();
+}
+
+void DialogsUi::RunAboutDialog(CZAVEditorApp& app, QWidget* owner)
+{
+    CAboutDlg dialog(app.GetLocalizeIniPath(), &app.GetUIFont(), owner);
     dialog.exec();
 }
 

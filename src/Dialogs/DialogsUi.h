@@ -1,5 +1,5 @@
 // The dialog library's answer to what the application shows: its bars, logo,
-// document and view dialogs and the wait notice of Print.
+// About box, document and view dialogs and the wait notice of Print.
 #pragma once
 
 #include "App/AppUi.h"
@@ -16,6 +16,7 @@ public:
     std::unique_ptr<IToolBoxBar> CreateToolBoxBar(CZAVEditorApp& app, QWidget* parent) override;
     std::unique_ptr<IChangeModeBar> CreateChangeModeBar(CZAVEditorApp& app, QWidget* parent) override;
     void RunLogoDialog() override;
+    void RunAboutDialog(CZAVEditorApp& app, QWidget* owner) override;
     IDocumentUi* DocumentUi() override { return &m_documentUi; }
     std::unique_ptr<QWidget> CreateWaitPrintSettingDialog(QWidget* owner) override;
 

@@ -4,8 +4,8 @@
 // thumbnails; the worker sees nothing but the paths it was handed.
 #pragma once
 
+#include "Dialogs/QtWaitFeedback.h"
 #include "Dialogs/ThumbnailWorker.h"
-#include "Platform/WaitFeedback.h"
 
 #include <QImage>
 #include <QListWidget>

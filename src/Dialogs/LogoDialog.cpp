@@ -2,8 +2,8 @@
 
 #include "Core/DialogLayout.h"
 #include "Dialogs/DialogShell.h"
+#include "Dialogs/WidgetDialogLayout.h"
 #include "ImageProcessing/ImageIcon.h"
-#include "Platform/DialogLayoutTarget.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

@@ -6,8 +6,8 @@
 #include "Dialogs/DialogShell.h"
 #include "Dialogs/PaperPages.h"
 #include "Dialogs/SelectExistsLayoutDialog.h"
+#include "Dialogs/WidgetDialogLayout.h"
 #include "ImageProcessing/ImageIcon.h"
-#include "Platform/DialogLayoutTarget.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

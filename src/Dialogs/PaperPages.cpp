@@ -3,7 +3,7 @@
 #include "App/AppSettings.h"
 #include "Core/LocalizeScript.h"
 #include "Dialogs/DialogShell.h"
-#include "Platform/DialogLayoutTarget.h"
+#include "Dialogs/WidgetDialogLayout.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -6,9 +6,9 @@
 #include "Dialogs/DialogShell.h"
 #include "Dialogs/PictureRange.h"
 #include "Dialogs/RangePictureView.h"
+#include "Dialogs/WidgetDialogLayout.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/LayoutDialogs.h"
-#include "Platform/DialogLayoutTarget.h"
 
 #include <QButtonGroup>
 #include <QGuiApplication>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Dialogs/SettingsDialog.h"
-#include "Platform/DialogLayoutTarget.h"
+#include "Dialogs/WidgetDialogLayout.h"
 
 #include <string>
 

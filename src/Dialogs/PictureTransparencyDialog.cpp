@@ -7,9 +7,9 @@
 #include "Dialogs/DialogSupport.h"
 #include "Dialogs/PictureRange.h"
 #include "Dialogs/TransparencyDrawingView.h"
+#include "Dialogs/WidgetDialogLayout.h"
 #include "Layout/ImageFrameItem.h"
 #include "Layout/LayoutDialogs.h"
-#include "Platform/DialogLayoutTarget.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,8 +1,8 @@
 #include "Dialogs/ProgressDialog.h"
 
 #include "Dialogs/DialogSupport.h"
-#include "Platform/DialogLayoutTarget.h"
-#include "Platform/WidgetMeasures.h"
+#include "Dialogs/WidgetDialogLayout.h"
+#include "Dialogs/WidgetMeasures.h"
 
 #include <QLabel>
 #include <QProgressBar>

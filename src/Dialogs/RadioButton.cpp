@@ -1,6 +1,6 @@
 #include "Dialogs/RadioButton.h"
 
-#include "Platform/DialogLayoutTarget.h"
+#include "Dialogs/WidgetDialogLayout.h"
 
 #include <QPainter>
 #include <QPalette>

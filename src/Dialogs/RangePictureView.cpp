@@ -3,10 +3,10 @@
 #include "App/ZAVEditorView.h"
 #include "Core/ErrorCheck.h"
 #include "Dialogs/PictureRange.h"
+#include "Dialogs/WidgetDialogLayout.h"
 #include "ImageProcessing/FittedPicture.h"
 #include "ImageProcessing/JpegFile.h"
 #include "Layout/InsertImageFrameItem.h"
-#include "Platform/DialogLayoutTarget.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

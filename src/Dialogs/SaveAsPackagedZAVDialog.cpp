@@ -9,8 +9,8 @@
 #include "Core/ProgramLog.h"
 #include "Dialogs/DialogShell.h"
 #include "Dialogs/DialogSupport.h"
+#include "Dialogs/QtFolderChooser.h"
 #include "Dialogs/SaveNameSupport.h"
-#include "Platform/FolderChooser.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -12,9 +12,9 @@
 #include "Dialogs/ExistingLayoutSources.h"
 #include "Dialogs/LayoutList.h"
 #include "Dialogs/LayoutListEntry.h"
+#include "Dialogs/QtWaitFeedback.h"
 #include "Dialogs/UDLOpenFileDialog.h"
-#include "Platform/DialogLayoutTarget.h"
-#include "Platform/WaitFeedback.h"
+#include "Dialogs/WidgetDialogLayout.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>

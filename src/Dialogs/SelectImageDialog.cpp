@@ -7,8 +7,8 @@
 #include "Dialogs/DialogSupport.h"
 #include "Dialogs/FolderTreeCtrl.h"
 #include "Dialogs/ImageListCtrl.h"
+#include "Dialogs/WidgetDialogLayout.h"
 #include "ImageProcessing/ImageIcon.h"
-#include "Platform/DialogLayoutTarget.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -11,9 +11,9 @@
 #include "Dialogs/DialogSupport.h"
 #include "Dialogs/SCRegistDialog.h"
 #include "Dialogs/SaveAsPackagedZAVDialog.h"
+#include "Dialogs/WidgetDialogLayout.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/LayoutManager.h"
-#include "Platform/DialogLayoutTarget.h"
 
 #include <QComboBox>
 #include <QLabel>

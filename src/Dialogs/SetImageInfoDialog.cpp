@@ -9,9 +9,9 @@
 #include "Dialogs/PictureTransparencyDialog.h"
 #include "Dialogs/SelectImageDialog.h"
 #include "Dialogs/StringItemFontDialog.h"
+#include "Dialogs/WidgetDialogLayout.h"
 #include "Layout/BackgroundImageFrameItem.h"
 #include "Layout/InsertImageFrameItem.h"
-#include "Platform/DialogLayoutTarget.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "Dialogs/SettingsDialog.h"
 
 #include "Dialogs/DialogSupport.h"
-#include "Platform/DialogLayoutTarget.h"
+#include "Dialogs/WidgetDialogLayout.h"
 
 #include <QPushButton>
 

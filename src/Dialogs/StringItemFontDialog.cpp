@@ -9,7 +9,7 @@
 #include "Dialogs/HeaderInfoDialog.h"
 #include "Dialogs/SetShadowDialog.h"
 #include "Dialogs/ShiftJisEdit.h"
-#include "Platform/DialogLayoutTarget.h"
+#include "Dialogs/WidgetDialogLayout.h"
 #include "Platform/ShiftJis.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "Dialogs/ThumbnailWorker.h"
 
-#include "Platform/WaitFeedback.h"
+#include "Core/WaitFeedback.h"
 
 #include <QObject>
 

@@ -8,9 +8,9 @@
 #include "Dialogs/DialogShell.h"
 #include "Dialogs/ItemListBox.h"
 #include "Dialogs/PositionInfoArea.h"
+#include "Dialogs/WidgetDialogLayout.h"
 #include "ImageProcessing/ImageIcon.h"
 #include "Layout/LayoutManager.h"
-#include "Platform/DialogLayoutTarget.h"
 
 #include <QDockWidget>
 #include <QFrame>

@@ -5,8 +5,8 @@
 // -1 silent).
 #pragma once
 
+#include "Core/WaitFeedback.h"
 #include "ImageProcessing/ImageFile.h"
-#include "Platform/WaitFeedback.h"
 
 #include <cstdint>
 #include <string>

@@ -5,6 +5,7 @@
 #include "Dialogs/DialogShell.h"
 #include "Dialogs/DialogSupport.h"
 #include "Dialogs/ProgressDialog.h"
+#include "Dialogs/QtWaitFeedback.h"
 #include "Dialogs/TransparencyShapes.h"
 #include "Layout/ImageFrameItem.h"
 

@@ -9,10 +9,10 @@
 #include "Dialogs/DialogShell.h"
 #include "Dialogs/DialogSupport.h"
 #include "Dialogs/LayoutHeaderReader.h"
+#include "Dialogs/WidgetDialogLayout.h"
 #include "ImageProcessing/GdiTypes.h"
 #include "ImageProcessing/ImageDC.h"
 #include "ImageProcessing/ImageFile.h"
-#include "Platform/DialogLayoutTarget.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -3,10 +3,10 @@
 // the result codes they share and the picture-size rule every reader applies.
 #pragma once
 
+#include "Core/WaitFeedback.h"
 #include "ImageProcessing/GdiTypes.h"
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/PageAllocator.h"
-#include "Platform/WaitFeedback.h"
 
 #include <cstdint>
 #include <memory>

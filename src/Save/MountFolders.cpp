@@ -1,13 +1,10 @@
 #include "Save/MountFolders.h"
 
+#include "Core/Path.h"
+
 #include <sys/stat.h>
 
 namespace {
-
-bool StartsWith(std::string_view text, std::string_view start)
-{
-    return text.substr(0, start.size()) == start;
-}
 
 bool SameDevice(const std::string& a, const std::string& b)
 {
@@ -23,22 +20,6 @@ bool IsExistingFolder(const std::string& path)
 }
 
 } // namespace
-
-std::string_view WithoutTrailingSlashes(std::string_view path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
-    return path;
-}
-
-bool IsInFolder(std::string_view path, std::string_view folder)
-{
-    folder = WithoutTrailingSlashes(folder);
-    path = WithoutTrailingSlashes(path);
-    if (folder == "/")
-        return StartsWith(path, "/");
-    return path == folder || (StartsWith(path, folder) && path[folder.size()] == '/');
-}
 
 std::string_view VolumeMountFolderOf(std::string_view path, const std::vector<std::string_view>& mountFolders)
 {

@@ -8,12 +8,6 @@
 #include <string_view>
 #include <vector>
 
-// The path without the slashes that end it ("/" stays "/").
-std::string_view WithoutTrailingSlashes(std::string_view path);
-
-// The path equals the folder or lies inside it.
-bool IsInFolder(std::string_view path, std::string_view folder);
-
 // The folders under which volumes are mounted.
 inline constexpr std::string_view kVolumeMountFolders[] = {"/media", "/run/media", "/mnt"};
 

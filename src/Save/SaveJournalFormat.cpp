@@ -1,8 +1,8 @@
 #include "Save/SaveJournalFormat.h"
 
+#include "Core/Path.h"
 #include "Platform/SaveNames.h"
 #include "Save/SaveFileSystem.h"
-#include "Save/SavePlace.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -190,19 +190,6 @@ bool IsCarriedName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos && !IsSaveMarkName(name);
-}
-
-std::optional<std::string> PlainAbsolute(const std::string& path)
-{
-    if (path.empty() || path[0] != '/')
-        return std::nullopt;
-    for (const auto& part : std::filesystem::path(path))
-        if (part == "..")
-            return std::nullopt;
-    std::string normal = NormalPath(path);
-    if (normal == "/")
-        return std::nullopt;
-    return normal;
 }
 
 // The journal's format, written here alone and read by ParseSaveJournal:

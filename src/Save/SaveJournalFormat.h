@@ -74,8 +74,3 @@ bool IsCutOffJournal(std::string_view text);
 
 // A name a journal may carry: a plain name inside a folder, no mark's.
 bool IsCarriedName(const std::string& name);
-
-// The path absolute, without ".." parts, in its normal form (a doubled or
-// trailing slash gone); nothing for any other path or the root: the only
-// paths a journal names once resolved.
-std::optional<std::string> PlainAbsolute(const std::string& path);

@@ -7,20 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
-
-// The folder `folder` holds `path` or is it (both normal).
-bool Encloses(const std::string& folder, const std::string& path)
-{
-    if (path.size() < folder.size() || path.compare(0, folder.size(), folder) != 0)
-        return false;
-    return path.size() == folder.size() || folder == "/" || path[folder.size()] == '/';
-}
 
 // What a move that refuses to replace answers where the volume cannot refuse.
 bool CannotRefuseToReplace(int error)
@@ -63,20 +54,6 @@ int MoveToFreeName(SavePlace& files, SaveStep step, const std::string& from, con
         return placing.error;
     struct stat taken;
     return files.Status(to, taken) ? EEXIST : files.Rename(step, from, to) ? 0 : EIO;
-}
-
-std::string NormalPath(const std::string& path)
-{
-    if (path.empty())
-        return {};
-    std::error_code error;
-    std::filesystem::path given(path);
-    if (given.is_relative())
-        given = std::filesystem::absolute(given, error);
-    std::string normal = given.lexically_normal().string();
-    while (normal.size() > 1 && normal.back() == '/')
-        normal.pop_back();
-    return normal;
 }
 
 SavePlace::SavePlace(ISaveFileSystem& files, const std::string& folder) : m_files(files)
@@ -201,7 +178,7 @@ void SavePlace::HoldOpen(const std::string& folder)
     if (normal.empty())
         return;
     for (const HeldFolder& held : m_held)
-        if (Encloses(held.path, normal))
+        if (IsInFolder(normal, held.path))
             return;
     m_held.push_back(HeldFolder{normal, OpenTrustedFolderPath(normal)});
 }
@@ -210,7 +187,7 @@ SavePlace::HeldFolder* SavePlace::HeldFor(const std::string& path)
 {
     HeldFolder* found = nullptr;
     for (HeldFolder& held : m_held)
-        if (Encloses(held.path, path) && (!found || held.path.size() > found->path.size()))
+        if (IsInFolder(path, held.path) && (!found || held.path.size() > found->path.size()))
             found = &held;
     // Held before it was made (a folder a save makes on the way): opened now.
     if (found && !found->handle.IsOpen())

@@ -234,10 +234,6 @@ private:
 // EIO for no error number), sets errno to it and answers false.
 bool NoteStepRefusal(const std::string& path, int error);
 
-// The path absolute (a relative one taken from the working folder), in its
-// normal form, without a trailing slash; empty for an empty path.
-std::string NormalPath(const std::string& path);
-
 // The one "refuse to replace, else link": gives `from` the name `to` only
 // when nothing is at `to`, by a move that refuses to replace; where the
 // volume cannot refuse (exFAT through FUSE, some network file systems), with

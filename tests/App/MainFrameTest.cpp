@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -204,7 +202,8 @@ TEST_F(MainFrameTest, ABoxAskedForWhileABarIsActiveIsOwnedByTheMainWindow)
     EXPECT_EQ(MessageBoxOwner(frame, &dialog), &dialog);
 }
 
-TEST_F(MainFrameTest, HelpAboutOpensTheAboutBoxOverTheMainWindow)
+// The box itself is the dialog library's (tests/Dialogs/AboutDlgTest.cpp).
+TEST_F(MainFrameTest, HelpAboutAsksForTheAboutBoxOverTheMainWindow)
 {
     Start();
     QAction* about = nullptr;
@@ -215,18 +214,8 @@ TEST_F(MainFrameTest, HelpAboutOpensTheAboutBoxOverTheMainWindow)
                     about = entry;
     ASSERT_NE(about, nullptr);
     ASSERT_TRUE(about->isEnabled());
-    QString seenTitle;
-    QWidget* seenParent = nullptr;
-    QTimer::singleShot(0, [&] {
-        if (QWidget* box = QApplication::activeModalWidget()) {
-            seenTitle = box->windowTitle();
-            seenParent = box->parentWidget();
-            box->close();
-        }
-    });
     about->trigger();
-    EXPECT_EQ(seenTitle, ShippedCaption(3370));
-    EXPECT_EQ(seenParent, frame);
+    EXPECT_EQ(ui.aboutOwners, std::vector<QWidget*>{frame});
 }
 
 TEST_F(MainFrameTest, ReportErrorCodeShowsOnlyTheGeneralError)

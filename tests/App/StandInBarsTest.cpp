@@ -1,16 +1,13 @@
-#include "App/AboutDlg.h"
 #include "App/MainFrame.h"
-#include "App/support/StandInAppUi.h"
 #include "App/ZAVEditorDoc.h"
 #include "App/support/AppTestSupport.h"
+#include "App/support/StandInAppUi.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDockWidget>
-#include <QLabel>
-#include <QPushButton>
 
 namespace {
 
@@ -95,20 +92,6 @@ TEST_F(StandInBarsTest, MovingAFloatingFrameStoresItsPlace)
     QCoreApplication::processEvents();
     const QRect modeRect = modeFrame->frameGeometry();
     EXPECT_EQ(app->Settings().GetChangeModeWindowPos(), (Point{modeRect.left(), modeRect.top()}));
-}
-
-TEST_F(StandInBarsTest, AboutBoxIsLocalisedFromItsDialogSection)
-{
-    CAboutDlg dialog(app->GetLocalizeIniPath(), &app->GetUIFont());
-    EXPECT_EQ(dialog.windowTitle(), ShippedCaption(3370));
-    QStringList texts;
-    for (QLabel* label : dialog.findChildren<QLabel*>())
-        texts << label->text();
-    EXPECT_TRUE(texts.contains(QStringLiteral("ZAV VARERAVA 2.12")));
-    EXPECT_TRUE(texts.contains(ShippedCaption(168)));
-    const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
-    ASSERT_EQ(buttons.size(), 1);
-    EXPECT_EQ(buttons[0]->text(), ShippedCaption(3100));
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+#include <string>
+
 TEST(Path, SplitsNameExtensionAndFolder)
 {
     EXPECT_EQ(GetFileNameFromPath("/lay/img/a.b.JPG", true), "a.b.JPG");
@@ -73,4 +77,67 @@ TEST(Path, JpegNamesWithoutRegardToCase)
         EXPECT_TRUE(IsJpegFileName(name)) << name;
     for (const char* name : {"a.jpe", "a.jpg.bmp", "jpg", "/a.jpg/b"})
         EXPECT_FALSE(IsJpegFileName(name)) << name;
+}
+
+TEST(Path, NormalAndPlainAbsoluteForms)
+{
+    struct Case
+    {
+        const char* path;
+        const char* normal;
+        const char* plain; // null: refused
+    };
+    const Case cases[] = {
+        {"", "", nullptr},
+        {"/", "/", nullptr}, // the root is never a journal's entry
+        {"///", "/", nullptr},
+        {"/a//b/./c/", "/a/b/c", "/a/b/c"},
+        {"/a/b/.", "/a/b", "/a/b"},
+        {"/a/b/../c", "/a/c", nullptr}, // folded by the text, but refused as named
+        {"/a/..", "/", nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NormalPath(c.path), c.normal) << c.path;
+        if (c.plain)
+            EXPECT_EQ(PlainAbsolute(c.path), std::optional<std::string>(c.plain)) << c.path;
+        else
+            EXPECT_EQ(PlainAbsolute(c.path), std::nullopt) << c.path;
+    }
+    // A relative path is taken from the working folder for the normal form
+    // and refused as plain.
+    const std::string here = std::filesystem::current_path().lexically_normal().string();
+    EXPECT_EQ(NormalPath("x/./y/"), CombinePath(here, "x/y"));
+    EXPECT_EQ(PlainAbsolute("x/y"), std::nullopt);
+}
+
+TEST(Path, WhetherAPathLiesInAFolder)
+{
+    EXPECT_EQ(WithoutTrailingSlashes("/a/b//"), "/a/b");
+    EXPECT_EQ(WithoutTrailingSlashes("///"), "/");
+    EXPECT_EQ(WithoutTrailingSlashes("a/"), "a");
+    EXPECT_EQ(WithoutTrailingSlashes(""), "");
+
+    struct Case
+    {
+        const char* path;
+        const char* folder;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"/a", "/a", true},
+        {"/a/b", "/a", true},
+        {"/a/b/c", "/a", true},
+        {"/ab", "/a", false},
+        {"/a", "/a/b", false},
+        {"/b/a", "/a", false},
+        {"/a/", "/a", true},
+        {"/a/b", "/a//", true},
+        {"/media", "/media/", true},
+        {"/x", "/", true},
+        {"/", "/", true},
+        {"x", "/", false},
+        {"/mediaplayer", "/media", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsInFolder(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
 }

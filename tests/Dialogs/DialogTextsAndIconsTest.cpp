@@ -3,11 +3,11 @@
 // looked up in the shipped Localize.ini here, and the icons are the drawn
 // files themselves, so a control that is not made, a wrong text id or a
 // borrowed icon each show up.
-#include "App/AboutDlg.h"
 #include "App/FontCatalogue.h"
 #include "App/MainFrame.h"
 #include "App/support/AppTestSupport.h"
 #include "Core/support/ScopedTmpDir.h"
+#include "Dialogs/AboutDlg.h"
 #include "Dialogs/DialogShell.h"
 #include "Dialogs/DialogsUi.h"
 #include "Dialogs/HeaderInfoDialog.h"
@@ -26,12 +26,12 @@
 #include "Dialogs/SetRollPaperDialog.h"
 #include "Dialogs/SetShadowDialog.h"
 #include "Dialogs/StringItemFontDialog.h"
+#include "Dialogs/WidgetDialogLayout.h"
 #include "Dialogs/support/PictureRangeSupport.h"
 #include "Dialogs/support/ProgramDialogsFixture.h"
 #include "Dialogs/support/TransparencySupport.h"
 #include "Layout/BackgroundImageFrameItem.h"
 #include "Layout/InsertImageFrameItem.h"
-#include "Platform/DialogLayoutTarget.h"
 #include "Platform/ShiftJis.h"
 
 #include <gtest/gtest.h>

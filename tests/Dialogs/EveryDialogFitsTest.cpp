@@ -1,11 +1,11 @@
 // Every dialog and bar of the program, opened as the program opens it (the
 // wired shell, the shipped Localize.ini, the interface font), shows each of
 // its labels, buttons and check boxes whole in this platform's fonts.
-#include "App/AboutDlg.h"
 #include "App/FontCatalogue.h"
 #include "App/MainFrame.h"
 #include "App/support/AppTestSupport.h"
 #include "Core/support/ScopedTmpDir.h"
+#include "Dialogs/AboutDlg.h"
 #include "Dialogs/ChangeModeBar.h"
 #include "Dialogs/DialogShell.h"
 #include "Dialogs/DialogsUi.h"
@@ -28,12 +28,12 @@
 #include "Dialogs/StringItemFontDialog.h"
 #include "Dialogs/ToolBoxBar.h"
 #include "Dialogs/UDLOpenFileDialog.h"
+#include "Dialogs/WidgetMeasures.h"
 #include "Dialogs/support/PictureRangeSupport.h"
 #include "Dialogs/support/ProgramDialogsFixture.h"
 #include "Dialogs/support/TransparencySupport.h"
 #include "Layout/BackgroundImageFrameItem.h"
 #include "Layout/InsertImageFrameItem.h"
-#include "Platform/WidgetMeasures.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 
 #include "App/support/AppTestSupport.h"
 #include "Dialogs/LayoutList.h"
+#include "Dialogs/WidgetDialogLayout.h"
 #include "Dialogs/support/FakeDialogShell.h"
 #include "Dialogs/support/SettingsDialogsSupport.h"
-#include "Platform/DialogLayoutTarget.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -8,15 +8,15 @@
 #include "Dialogs/ExistingLayoutEntry.h"
 #include "Dialogs/LayoutList.h"
 #include "Dialogs/LayoutListEntry.h"
+#include "Dialogs/QtWaitFeedback.h"
 #include "Dialogs/UDLOpenFileDialog.h"
+#include "Dialogs/WidgetDialogLayout.h"
 #include "Dialogs/support/FakeDialogShell.h"
 #include "Dialogs/support/SettingsDialogsSupport.h"
 #include "FrameKit/PackageTestUtil.h"
 #include "FrameKit/PackageZAV.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/ImageFile.h"
-#include "Platform/DialogLayoutTarget.h"
-#include "Platform/WaitFeedback.h"
 #include "Script/UDLScript.h"
 
 #include <QAbstractButton>

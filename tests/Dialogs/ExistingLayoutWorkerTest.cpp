@@ -5,8 +5,8 @@
 #include "Dialogs/ThumbnailWorker.h"
 
 #include "App/support/AppTestSupport.h"
+#include "Core/WaitFeedback.h"
 #include "ImageProcessing/PixelConversion.h"
-#include "Platform/WaitFeedback.h"
 
 #include <QCoreApplication>
 #include <QTest>

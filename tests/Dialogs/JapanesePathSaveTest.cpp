@@ -3,11 +3,11 @@
 // saves, one of 243 is refused, on every save path the editor has.
 #include "App/ZAVEditorDoc.h"
 #include "App/support/JapanesePaths.h"
+#include "Core/FolderChooser.h"
 #include "Core/Path.h"
 #include "Dialogs/SCRegistDialog.h"
 #include "Dialogs/SaveAsPackagedZAVDialog.h"
 #include "Dialogs/support/SaveDialogFixture.h"
-#include "Platform/FolderChooser.h"
 
 #include <gtest/gtest.h>
 

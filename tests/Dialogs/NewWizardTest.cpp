@@ -6,10 +6,10 @@
 #include "Core/LocalizeScript.h"
 #include "Dialogs/DialogsUi.h"
 #include "Dialogs/PaperPages.h"
+#include "Dialogs/WidgetDialogLayout.h"
 #include "Dialogs/support/FakeDialogShell.h"
 #include "ImageProcessing/ImageIcon.h"
 #include "Layout/LayoutManager.h"
-#include "Platform/DialogLayoutTarget.h"
 
 #include <gtest/gtest.h>
 

@@ -8,13 +8,13 @@
 #include "App/support/ModalScript.h"
 #include "Dialogs/RangePictureView.h"
 #include "Dialogs/SetImageInfoDialog.h"
+#include "Dialogs/WidgetDialogLayout.h"
 #include "Dialogs/support/PictureRangeSupport.h"
 #include "Dialogs/support/SettingsDialogsSupport.h"
 #include "Layout/BackgroundImageFrameItem.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/LayoutManager.h"
 #include "Layout/UndoInfo.h"
-#include "Platform/DialogLayoutTarget.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Dialogs/ProgressDialog.h"
 #include "Dialogs/DialogsUi.h"
+#include "Dialogs/WidgetMeasures.h"
 #include "Dialogs/support/SettingsDialogsSupport.h"
-#include "Platform/WidgetMeasures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Dialogs/RadioButton.h"
 #include "App/support/AppTestSupport.h"
-#include "Platform/DialogLayoutTarget.h"
+#include "Dialogs/WidgetDialogLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "App/MessageBoxes.h"
 #include "App/SaveChecks.h"
 #include "App/ZAVEditorDoc.h"
+#include "Core/FolderChooser.h"
 #include "Dialogs/DialogSupport.h"
 #include "Dialogs/support/SaveDialogFixture.h"
-#include "Platform/FolderChooser.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include "Dialogs/ItemListBox.h"
 #include "Dialogs/PageInfo.h"
 #include "Dialogs/PositionInfoArea.h"
+#include "Dialogs/WidgetDialogLayout.h"
 #include "Dialogs/support/BarFixture.h"
 #include "Layout/LayoutManager.h"
 #include "Layout/LineItem.h"
 #include "Layout/StringItem.h"
-#include "Platform/DialogLayoutTarget.h"
 
 #include <gtest/gtest.h>
 

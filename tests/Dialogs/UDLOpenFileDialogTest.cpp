@@ -10,12 +10,12 @@
 #include "Core/support/ScopedEnv.h"
 #include "Dialogs/DialogSupport.h"
 #include "Dialogs/NewWizard.h"
+#include "Dialogs/WidgetDialogLayout.h"
 #include "Dialogs/WizardDocumentUi.h"
 #include "Dialogs/support/BarFixture.h"
 #include "Dialogs/support/LayoutFileFixtures.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/ImageDC.h"
-#include "Platform/DialogLayoutTarget.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // the program's language, and the version dialog showing its notice whole.
 #include "App/MainFrame.h"
 #include "App/MainMenu.h"
+#include "Dialogs/WidgetMeasures.h"
 #include "EndToEnd/support/ProgramTest.h"
-#include "Platform/WidgetMeasures.h"
 
 #include <QDialogButtonBox>
 #include <QDockWidget>

@@ -135,6 +135,7 @@ public:
     std::unique_ptr<IToolBoxBar> CreateToolBoxBar(CZAVEditorApp& app, QWidget* parent) override;
     std::unique_ptr<IChangeModeBar> CreateChangeModeBar(CZAVEditorApp& app, QWidget* parent) override;
     void RunLogoDialog() override { ++logoRuns; }
+    void RunAboutDialog(CZAVEditorApp&, QWidget* owner) override { aboutOwners.push_back(owner); }
     IDocumentUi* DocumentUi() override { return &documentUi; }
     IViewDialogs* ViewDialogs() override { return viewDialogs; }
 
@@ -142,6 +143,7 @@ public:
     FakeToolBox* toolBox = nullptr; // owned by the main frame
     FakeModeBar* modeBar = nullptr; // owned by the main frame
     int logoRuns = 0;
+    std::vector<QWidget*> aboutOwners;
     FakeDocumentUi documentUi;
     // The view's dialogs; null ends them as cancelled.
     IViewDialogs* viewDialogs = nullptr;

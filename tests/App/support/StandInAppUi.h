@@ -1,7 +1,8 @@
 // Simple bars, dialogs and logo for the application tests that drive the
 // application without the dialog library: a tool box of the five tool
-// buttons, a paper-mode bar without buttons, a logo that returns at once and
-// the simple document dialogs. Both bars store their floating places.
+// buttons, a paper-mode bar without buttons, a logo and an About box that
+// return at once and the simple document dialogs. Both bars store their
+// floating places.
 #pragma once
 
 #include "App/AppUi.h"
@@ -13,6 +14,7 @@ public:
     std::unique_ptr<IToolBoxBar> CreateToolBoxBar(CZAVEditorApp& app, QWidget* parent) override;
     std::unique_ptr<IChangeModeBar> CreateChangeModeBar(CZAVEditorApp& app, QWidget* parent) override;
     void RunLogoDialog() override {}
+    void RunAboutDialog(CZAVEditorApp&, QWidget*) override {}
     IDocumentUi* DocumentUi() override { return &m_documentUi; }
 
 private:

@@ -1,11 +1,11 @@
 #include "Core/support/GuiApp.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 
 void EnsureGuiApp()
 {
     static int argc = 1;
     static char name[] = "core_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    static QGuiApplication app(argc, argv);
 }

@@ -1,4 +1,4 @@
-// One QApplication for the tests that need fonts, screens, widgets or the
+// One application object for the tests that need fonts, screens or the
 // clipboard.
 #pragma once
 

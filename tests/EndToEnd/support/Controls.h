@@ -1,7 +1,7 @@
 // Finding a dialog's controls by the ids the localisation file places them by.
 #pragma once
 
-#include "Platform/DialogLayoutTarget.h"
+#include "Dialogs/WidgetDialogLayout.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "App/AboutDlg.h"
+#include "Dialogs/AboutDlg.h"
 
 #include "Core/DialogLayout.h"
-#include "Platform/DialogLayoutTarget.h"
+#include "Dialogs/WidgetDialogLayout.h"
 
 #include <QApplication>
 #include <QLabel>

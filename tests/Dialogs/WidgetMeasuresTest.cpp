@@ -1,7 +1,7 @@
-#include "Platform/WidgetMeasures.h"
-#include "Platform/DialogLayoutTarget.h"
+#include "Dialogs/WidgetMeasures.h"
+#include "Dialogs/WidgetDialogLayout.h"
 
-#include "Platform/support/App.h"
+#include "App/support/AppTestSupport.h"
 
 #include <QLabel>
 #include <QLineEdit>

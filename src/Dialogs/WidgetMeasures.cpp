@@ -1,4 +1,4 @@
-#include "Platform/WidgetMeasures.h"
+#include "Dialogs/WidgetMeasures.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

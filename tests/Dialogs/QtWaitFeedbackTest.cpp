@@ -1,6 +1,6 @@
-#include "Platform/WaitFeedback.h"
+#include "Dialogs/QtWaitFeedback.h"
 
-#include "Platform/support/App.h"
+#include "App/support/AppTestSupport.h"
 
 #include <QApplication>
 #include <QCoreApplication>

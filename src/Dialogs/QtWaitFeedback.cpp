@@ -1,4 +1,4 @@
-#include "Platform/WaitFeedback.h"
+#include "Dialogs/QtWaitFeedback.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,9 +1,10 @@
 #include "Core/DialogLayout.h"
 
-#include "Core/support/GuiApp.h"
+#include "App/support/AppTestSupport.h"
 #include "Core/support/ScratchFolder.h"
+#include "Dialogs/WidgetDialogLayout.h"
+#include "Dialogs/WidgetMeasures.h"
 #include "Platform/ShiftJis.h"
-#include "Platform/WidgetMeasures.h"
 
 #include <QDialog>
 #include <QFont>
@@ -53,7 +54,7 @@ class DialogLayout : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EnsureGuiApp();
+        EnsureApp();
         m_ini = m_scratch.Write("Localize.ini", Utf8ToShiftJis(kFixture).value());
     }
     ScratchFolder m_scratch;

@@ -1,6 +1,6 @@
-#include "Platform/DialogLayoutTarget.h"
+#include "Dialogs/WidgetDialogLayout.h"
 
-#include "Platform/WidgetMeasures.h"
+#include "Dialogs/WidgetMeasures.h"
 
 #include <QFont>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "Platform/FolderChooser.h"
+#include "Dialogs/QtFolderChooser.h"
 
 #include <QFileDialog>
 

@@ -1,4 +1,0 @@
-// One QApplication for the tests that need widgets.
-#pragma once
-
-void EnsureApp();
