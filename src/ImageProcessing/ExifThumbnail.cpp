@@ -5,10 +5,10 @@
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/JpegFile.h"
 #include "ImageProcessing/JpegFileLoops.h"
-#include "ImageProcessing/JpegSegments.h"
 #include "ImageProcessing/PictureOrientation.h"
 #include "ImageProcessing/PixelConversion.h"
-#include "ImageProcessing/TiffIfdReader.h"
+#include "Jpeg/JpegSegments.h"
+#include "Jpeg/TiffIfdReader.h"
 
 #include <cstring>
 #include <span>
