@@ -17,29 +17,19 @@ struct Walk
 
 Walk WalkFor(const StoredPixels& s, int orientation)
 {
+    const OrientationTurn turn = TurnOf(orientation);
     const std::ptrdiff_t px = 4;
     const std::ptrdiff_t row = s.rowStep;
     const std::ptrdiff_t lastX = static_cast<std::ptrdiff_t>(s.width) - 1;
     const std::ptrdiff_t lastY = static_cast<std::ptrdiff_t>(s.height) - 1;
-    auto at = [&](std::ptrdiff_t x, std::ptrdiff_t y) { return y * row + x * px; };
-    switch (orientation) {
-    case 2: // mirrored left to right
-        return {at(lastX, 0), -px, row};
-    case 3: // upside down
-        return {at(lastX, lastY), -px, -row};
-    case 4: // mirrored top to bottom
-        return {at(0, lastY), px, -row};
-    case 5: // stored rows are the upright columns, first row on the left
-        return {at(0, 0), row, px};
-    case 6: // first stored row on the right: a quarter turn clockwise shows it
-        return {at(0, lastY), -row, px};
-    case 7:
-        return {at(lastX, lastY), -row, -px};
-    case 8: // first stored row on the left, read upwards
-        return {at(lastX, 0), row, -px};
-    default:
-        return {0, px, row};
-    }
+    // The stored steps along which the upright x and y run, and the last
+    // stored position along each, where a reversed one starts.
+    const std::ptrdiff_t alongX = turn.transpose ? row : px, alongY = turn.transpose ? px : row;
+    const std::ptrdiff_t lastAlongX = turn.transpose ? lastY : lastX,
+                         lastAlongY = turn.transpose ? lastX : lastY;
+    const std::ptrdiff_t origin =
+        (turn.flipColumns ? lastAlongX * alongX : 0) + (turn.flipRows ? lastAlongY * alongY : 0);
+    return {origin, turn.flipColumns ? -alongX : alongX, turn.flipRows ? -alongY : alongY};
 }
 
 } // namespace

@@ -16,14 +16,7 @@ namespace {
 using JpegMarker::kApp0;
 using JpegMarker::kApp1;
 using JpegMarker::kApp2;
-constexpr std::uint16_t kTagOrientation = 0x0112;
-constexpr std::uint16_t kTagThumbnailOffset = 0x0201;
-constexpr std::uint16_t kTagThumbnailLength = 0x0202;
-constexpr std::uint16_t kTypeShort = 3;
-constexpr std::uint16_t kTypeLong = 4;
-constexpr std::size_t kEntrySize = 12;
 
-constexpr std::string_view kExifTag{"Exif\0\0", 6};
 constexpr std::string_view kXmpTag{"http://ns.adobe.com/xap/1.0/\0", 29};
 constexpr std::string_view kJfifExtensionTag{"JFXX\0", 5};
 constexpr std::string_view kMultiPictureTag{"MPF\0", 4};
@@ -42,9 +35,9 @@ std::uint32_t ThumbnailNumber(const CTiffIfdReader& reader, std::uint16_t tag, s
     const std::uint8_t* value = nullptr;
     if (!reader.FindInIfd(&type, &count, &value, tag, directory, 0) || count < 1)
         return 0;
-    if (type == kTypeShort)
+    if (type == CTiffIfdReader::kTypeShort)
         return reader.Read16(value);
-    return type == kTypeLong ? reader.Read32(value) : 0;
+    return type == CTiffIfdReader::kTypeLong ? reader.Read32(value) : 0;
 }
 
 // The Exif payload ("Exif", two NULs, the block) recording orientation 1 where
@@ -52,36 +45,30 @@ std::uint32_t ThumbnailNumber(const CTiffIfdReader& reader, std::uint16_t tag, s
 // the block, cut off.
 void RecordExifUpright(std::vector<std::uint8_t>& payload)
 {
-    const std::span<std::uint8_t> block = std::span<std::uint8_t>(payload).subspan(kExifTag.size());
+    const std::span<std::uint8_t> block = std::span<std::uint8_t>(payload).subspan(kExifIdentifierSize);
     const CTiffIfdReader reader(block);
     if (!reader.IsValid())
         return;
-    const bool big = reader.IsBigEndian();
-    std::uint16_t type = 0;
-    std::uint32_t count = 0;
-    const std::uint8_t* value = nullptr;
-    if (reader.FindInIfd(&type, &count, &value, kTagOrientation, reader.FirstDirectory(), 0) &&
-        type == kTypeShort && count >= 1)
-        Write16(block.data() + (value - block.data()), kUprightOrientation, big);
+    if (const std::uint8_t* value = ExifOrientationValue(reader))
+        Write16(block.data() + (value - block.data()), kUprightOrientation, reader.IsBigEndian());
 
-    const std::uint32_t first = reader.FirstDirectory();
-    if (first == 0 || std::uint64_t{first} + 2 > block.size())
-        return;
-    const std::uint64_t link = std::uint64_t{first} + 2 + kEntrySize * reader.Read16(&block[first]);
-    if (link + 4 > block.size())
+    const std::uint64_t link = reader.NextDirectoryField(reader.FirstDirectory());
+    if (link == 0)
         return;
     const std::uint32_t thumbnailDirectory = reader.Read32(&block[link]);
     std::uint64_t cut = block.size();
     if (thumbnailDirectory != 0) {
-        const std::uint64_t offset = ThumbnailNumber(reader, kTagThumbnailOffset, thumbnailDirectory);
-        const std::uint64_t length = ThumbnailNumber(reader, kTagThumbnailLength, thumbnailDirectory);
+        const std::uint64_t offset =
+            ThumbnailNumber(reader, CTiffIfdReader::kThumbnailOffsetTag, thumbnailDirectory);
+        const std::uint64_t length =
+            ThumbnailNumber(reader, CTiffIfdReader::kThumbnailLengthTag, thumbnailDirectory);
         // Only bytes nothing else can lie behind: the thumbnail's own, ending
         // the block, after the directories that lead to it.
         if (length > 0 && offset > link + 4 && offset > thumbnailDirectory && offset + length == block.size())
             cut = offset;
     }
     std::memset(&block[link], 0, 4);
-    payload.resize(kExifTag.size() + cut);
+    payload.resize(kExifIdentifierSize + cut);
 }
 
 bool IsNameChar(char c)
@@ -199,7 +186,7 @@ enum class SegmentFate { Keep, Drop };
 
 SegmentFate RecordSegmentUpright(std::uint8_t marker, std::vector<std::uint8_t>& payload)
 {
-    if (marker == kApp1 && Begins(payload, kExifTag)) {
+    if (marker == kApp1 && IsExifPayload(payload)) {
         RecordExifUpright(payload);
         return SegmentFate::Keep;
     }
@@ -219,7 +206,7 @@ SegmentFate RecordSegmentUpright(std::uint8_t marker, std::vector<std::uint8_t>&
 
 bool RecordsOrientation(std::uint8_t marker, std::span<const std::uint8_t> payload)
 {
-    if (marker == kApp1 && Begins(payload, kExifTag))
+    if (marker == kApp1 && IsExifPayload(payload))
         return ExifSegmentOrientation(payload) != kUprightOrientation;
     if (marker == kApp1 && Begins(payload, kXmpTag)) {
         const std::string_view xml(reinterpret_cast<const char*>(payload.data()) + kXmpTag.size(),

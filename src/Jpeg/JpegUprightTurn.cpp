@@ -1,5 +1,6 @@
 #include "Jpeg/JpegUprightTurn.h"
 
+#include "Jpeg/ExifOrientation.h"
 #include "Jpeg/JpegBitWriter.h"
 #include "Jpeg/JpegBlockTurn.h"
 #include "Jpeg/JpegSegments.h"
@@ -19,27 +20,13 @@ namespace {
 // frame's largest picture (4095 x 4095, three full components) needs 100 MB.
 constexpr std::size_t kTurnMemoryLimit = std::size_t{1} << 30;
 
-// How the upright picture walks the stored blocks for each orientation.
+// How the upright picture walks the stored blocks; nothing where it is the stored one.
 std::optional<ZavJpegTurn> TurnFor(int orientation)
 {
-    switch (orientation) {
-    case 2: // mirrored left to right
-        return ZavJpegTurn{0, 1, 0};
-    case 3: // upside down
-        return ZavJpegTurn{0, 1, 1};
-    case 4: // mirrored top to bottom
-        return ZavJpegTurn{0, 0, 1};
-    case 5: // the stored rows are the upright columns
-        return ZavJpegTurn{1, 0, 0};
-    case 6: // a quarter turn clockwise shows it
-        return ZavJpegTurn{1, 1, 0};
-    case 7:
-        return ZavJpegTurn{1, 1, 1};
-    case 8: // a quarter turn anticlockwise shows it
-        return ZavJpegTurn{1, 0, 1};
-    default:
+    if (KnownOrientation(orientation) == kUprightOrientation)
         return std::nullopt;
-    }
+    const OrientationTurn turn = TurnOf(orientation);
+    return ZavJpegTurn{turn.transpose, turn.flipColumns, turn.flipRows};
 }
 
 // Turned blocks are coded one band of MCU rows to a task, each band into its

@@ -44,10 +44,10 @@ std::uint32_t CTiffIfdReader::Read32(const std::uint8_t* p) const
 int CTiffIfdReader::TiffTypeSize(std::uint16_t type)
 {
     switch (type) {
-    case 3:
+    case kTypeShort:
     case 8:
         return 2;
-    case 4:
+    case kTypeLong:
     case 9:
     case 11:
         return 4;
@@ -63,6 +63,15 @@ int CTiffIfdReader::TiffTypeSize(std::uint16_t type)
 std::uint32_t CTiffIfdReader::FirstDirectory() const
 {
     return m_base ? Read32(m_base + 4) : 0;
+}
+
+std::uint64_t CTiffIfdReader::NextDirectoryField(std::uint32_t directory) const
+{
+    if (!m_base || directory == 0 || std::uint64_t{directory} + 2 > m_size)
+        return 0;
+    const std::uint64_t field =
+        std::uint64_t{directory} + 2 + std::uint64_t{Read16(m_base + directory)} * kEntrySize;
+    return field + 4 <= m_size ? field : 0;
 }
 
 int CTiffIfdReader::FindTag(std::uint16_t* type, std::uint32_t* count, const std::uint8_t** value,
@@ -137,9 +146,9 @@ int CTiffIfdReader::FindInIfd(std::uint16_t* type, std::uint32_t* count, const s
             continue;
         }
         // The directory is done: go on along its chain, or back to the parent.
-        const std::uint64_t nextField = std::uint64_t{frame.directory} + 2 + std::uint64_t{n} * kEntrySize;
+        const std::uint64_t nextField = NextDirectoryField(frame.directory);
         std::uint32_t next = 0;
-        if (frame.follow && nextField + 4 <= m_size)
+        if (frame.follow && nextField != 0)
             next = Read32(m_base + nextField);
         if (next == 0) {
             stack.pop_back();

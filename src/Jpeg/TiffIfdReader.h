@@ -29,6 +29,10 @@ public:
 
     // The offset of the first directory; 0 (none) for a block that is not a TIFF header.
     std::uint32_t FirstDirectory() const;
+    // Where the directory at `directory` names the one after it (4 bytes, an
+    // offset into the block); 0 where the directory or that field would lie
+    // outside the block.
+    std::uint64_t NextDirectoryField(std::uint32_t directory) const;
 
     // Unsigned values in the block's byte order.
     std::uint16_t Read16(const std::uint8_t* p) const;
@@ -39,7 +43,14 @@ public:
 
     static int TiffTypeSize(std::uint16_t type);
 
+    static constexpr std::uint16_t kTypeShort = 3;
+    static constexpr std::uint16_t kTypeLong = 4;
+
     static constexpr std::uint16_t kExifIfdTag = 34665;
+    static constexpr std::uint16_t kOrientationTag = 0x0112;
+    // Where a JPEG thumbnail lies, in the directory after the main picture's.
+    static constexpr std::uint16_t kThumbnailOffsetTag = 0x0201;
+    static constexpr std::uint16_t kThumbnailLengthTag = 0x0202;
     // The block is one JPEG segment, so no offset beyond this is meaningful.
     static constexpr std::uint32_t kMaxOffset = 65535;
 

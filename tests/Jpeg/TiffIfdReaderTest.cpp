@@ -221,6 +221,27 @@ TEST(TiffIfdReader, DirectoryWhoseEntriesRunPastTheBlockIsRefused)
     EXPECT_EQ(Find(reader, 0x0100).result, 1);
 }
 
+// Where a directory names the next one: right after its entries, and only
+// while those four bytes lie inside the block.
+TEST(TiffIfdReader, NextDirectoryFieldFollowsTheEntriesInsideTheBlock)
+{
+    for (const bool big : {false, true}) {
+        SCOPED_TRACE(big);
+        TiffBlock b = ExifLikeBlock(big);
+        CTiffIfdReader reader(b.Bytes());
+        EXPECT_EQ(reader.NextDirectoryField(8), 8u + 2 + 3 * 12);
+        EXPECT_EQ(reader.NextDirectoryField(400), 400u + 2 + 2 * 12);
+        b.Put16(480, 2); // entries to 506, the field to 510: inside
+        EXPECT_EQ(CTiffIfdReader(b.Bytes()).NextDirectoryField(480), 506u);
+        b.Put16(480, 3); // the field from 518: outside
+        EXPECT_EQ(CTiffIfdReader(b.Bytes()).NextDirectoryField(480), 0u);
+        EXPECT_EQ(reader.NextDirectoryField(511), 0u); // no room for the count
+        EXPECT_EQ(reader.NextDirectoryField(0), 0u);   // no directory
+    }
+    std::vector<std::uint8_t> notTiff(64, 0);
+    EXPECT_EQ(CTiffIfdReader(notTiff).NextDirectoryField(8), 0u);
+}
+
 TEST(TiffIfdReader, TypeSizes)
 {
     const int expected[13] = {1, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
