@@ -276,10 +276,14 @@ JPEG_AVX2 inline __m256i LoadEightPixels(const uint8_t* p)
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
 }
 
-} // namespace
+// The red, green and blue of eight pixels as LoadEightPixels holds them, a
+// 32-bit lane each.
+struct Channels
+{
+    __m256i red, green, blue;
+};
 
-JPEG_AVX2 uint32_t ChromaPairs(const uint8_t* rowA, const uint8_t* rowB, uint32_t width, int16_t* cb,
-                               int16_t* cr)
+JPEG_AVX2 inline Channels PickChannels(__m256i p)
 {
     const __m256i pickRed = _mm256_setr_epi8(0, -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1, 0,
                                              -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1);
@@ -287,6 +291,28 @@ JPEG_AVX2 uint32_t ChromaPairs(const uint8_t* rowA, const uint8_t* rowB, uint32_
                                                -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1);
     const __m256i pickBlue = _mm256_setr_epi8(2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1, 2,
                                               -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1);
+    return {_mm256_shuffle_epi8(p, pickRed), _mm256_shuffle_epi8(p, pickGreen),
+            _mm256_shuffle_epi8(p, pickBlue)};
+}
+
+// The weighted sums of the chroma components, before their rounding shift.
+JPEG_AVX2 inline __m256i CbWeighted(const Channels& c)
+{
+    using namespace JpegTables;
+    return Add(Add(Mul(c.red, kCbR), Mul(c.green, kCbG)), Mul(c.blue, kCbB));
+}
+
+JPEG_AVX2 inline __m256i CrWeighted(const Channels& c)
+{
+    using namespace JpegTables;
+    return Add(Add(Mul(c.red, kCrR), Mul(c.green, kCrG)), Mul(c.blue, kCrB));
+}
+
+} // namespace
+
+JPEG_AVX2 uint32_t ChromaPairs(const uint8_t* rowA, const uint8_t* rowB, uint32_t width, int16_t* cb,
+                               int16_t* cr)
+{
     const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
     const __m256i bias = _mm256_set1_epi32((1 << 17) - 1);
     const __m256i low = _mm256_set1_epi32(-128), high = _mm256_set1_epi32(127);
@@ -296,12 +322,10 @@ JPEG_AVX2 uint32_t ChromaPairs(const uint8_t* rowA, const uint8_t* rowB, uint32_
         // The row below is read here first, straight from memory: the hardware
         // prefetcher alone leaves most of these loads waiting.
         _mm_prefetch(reinterpret_cast<const char*>(rowB + 3 * size_t(x) + 2048), _MM_HINT_T0);
-        const __m256i a = LoadEightPixels(rowA + 3 * size_t(x)), b = LoadEightPixels(rowB + 3 * size_t(x));
-        const __m256i red = Add(_mm256_shuffle_epi8(a, pickRed), _mm256_shuffle_epi8(b, pickRed));
-        const __m256i green = Add(_mm256_shuffle_epi8(a, pickGreen), _mm256_shuffle_epi8(b, pickGreen));
-        const __m256i blue = Add(_mm256_shuffle_epi8(a, pickBlue), _mm256_shuffle_epi8(b, pickBlue));
-        const __m256i cbw = Add(Add(Mul(red, -11059), Mul(green, -21709)), Mul(blue, 32768));
-        const __m256i crw = Add(Add(Mul(red, 32768), Mul(green, -27439)), Mul(blue, -5329));
+        const Channels a = PickChannels(LoadEightPixels(rowA + 3 * size_t(x)));
+        const Channels b = PickChannels(LoadEightPixels(rowB + 3 * size_t(x)));
+        const Channels sums{Add(a.red, b.red), Add(a.green, b.green), Add(a.blue, b.blue)};
+        const __m256i cbw = CbWeighted(sums), crw = CrWeighted(sums);
         __m256i v = _mm256_srai_epi32(Add(_mm256_hadd_epi32(cbw, crw), bias), 18);
         v = _mm256_min_epi32(_mm256_max_epi32(v, low), high);
         v = _mm256_permutevar8x32_epi32(v, order); // cb of four groups, then cr
@@ -314,21 +338,12 @@ JPEG_AVX2 uint32_t ChromaPairs(const uint8_t* rowA, const uint8_t* rowB, uint32_
 
 JPEG_AVX2 uint32_t ChromaRow(const uint8_t* row, uint32_t width, int16_t* cb, int16_t* cr)
 {
-    const __m256i pickRed = _mm256_setr_epi8(0, -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1, 0,
-                                             -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1);
-    const __m256i pickGreen = _mm256_setr_epi8(1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1, 1,
-                                               -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1);
-    const __m256i pickBlue = _mm256_setr_epi8(2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1, 2,
-                                              -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1);
     const __m256i bias = _mm256_set1_epi32((1 << 15) - 1);
     const __m256i low = _mm256_set1_epi16(-128), high = _mm256_set1_epi16(127);
     uint32_t x = 0;
     for (; size_t(x) * 3 + 28 <= size_t(width) * 3; x += 8) {
-        const __m256i p = LoadEightPixels(row + 3 * size_t(x));
-        const __m256i red = _mm256_shuffle_epi8(p, pickRed), green = _mm256_shuffle_epi8(p, pickGreen),
-                      blue = _mm256_shuffle_epi8(p, pickBlue);
-        const __m256i cbw = Add(Add(Mul(red, -11059), Mul(green, -21709)), Mul(blue, 32768));
-        const __m256i crw = Add(Add(Mul(red, 32768), Mul(green, -27439)), Mul(blue, -5329));
+        const Channels p = PickChannels(LoadEightPixels(row + 3 * size_t(x)));
+        const __m256i cbw = CbWeighted(p), crw = CrWeighted(p);
         // cb 0-3, cr 0-3 | cb 4-7, cr 4-7, then cb in the low half and cr in the high.
         __m256i v =
             _mm256_packs_epi32(_mm256_srai_epi32(Add(cbw, bias), 16), _mm256_srai_epi32(Add(crw, bias), 16));
@@ -380,21 +395,14 @@ JPEG_AVX2 uint32_t EveryFourthByte(const uint8_t* bytes, uint32_t count, uint8_t
 
 JPEG_AVX2 uint32_t LumaRow(const uint8_t* row, uint32_t width, int16_t* luma)
 {
-    const __m256i pickRed = _mm256_setr_epi8(0, -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1, 0,
-                                             -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1);
-    const __m256i pickGreen = _mm256_setr_epi8(1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1, 1,
-                                               -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1);
-    const __m256i pickBlue = _mm256_setr_epi8(2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1, 2,
-                                              -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1);
     const __m256i round = _mm256_set1_epi32(32768 - (128 << 16)); // rounding and the level shift at once
     uint32_t x = 0;
     for (; size_t(x) * 3 + 28 <= size_t(width) * 3; x += 8) {
         // Every other row is read here first, straight from memory (see ChromaPairs).
         _mm_prefetch(reinterpret_cast<const char*>(row + 3 * size_t(x) + 2048), _MM_HINT_T0);
-        const __m256i p = LoadEightPixels(row + 3 * size_t(x));
-        const __m256i weighted = Add(
-            Add(Mul(_mm256_shuffle_epi8(p, pickRed), 19595), Mul(_mm256_shuffle_epi8(p, pickGreen), 38470)),
-            Mul(_mm256_shuffle_epi8(p, pickBlue), 7471));
+        const Channels p = PickChannels(LoadEightPixels(row + 3 * size_t(x)));
+        const __m256i weighted = Add(Add(Mul(p.red, JpegTables::kYr), Mul(p.green, JpegTables::kYg)),
+                                     Mul(p.blue, JpegTables::kYb));
         const __m256i y = _mm256_srai_epi32(Add(weighted, round), 16);
         const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(y, y), 0x08);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(luma + x), _mm256_castsi256_si128(packed));
@@ -418,10 +426,11 @@ JPEG_AVX2 uint32_t RgbFromYccHalf(const uint8_t* y, const uint8_t* cb, const uin
     // The tables' products, floor-shifted, come out of 16-bit high-half
     // multiplies with the shift folded into the multiplicand: (359 c) >> 8 is
     // the high half of (c << 8) * 359, (7258 c) >> 12 that of (c << 4) * 7258.
+    using namespace JpegTables;
     const __m128i centre = _mm_set1_epi16(128);
-    const __m128i redFactor = _mm_set1_epi16(359), blueFactor = _mm_set1_epi16(7258);
+    const __m128i redFactor = _mm_set1_epi16(kRedFromCr), blueFactor = _mm_set1_epi16(kBlueFromCb);
     const __m128i greenFactors =
-        _mm_set1_epi32(int32_t(uint32_t(uint16_t(-2819)) | (uint32_t(uint16_t(-5850)) << 16)));
+        _mm_set1_epi32(int32_t(uint32_t(uint16_t(kGreenFromCb)) | (uint32_t(uint16_t(kGreenFromCr)) << 16)));
     // Per half: eight pixels from R0-7 G0-7 (rg) and B0-7 (bb); 16 bytes, then 8.
     const __m256i firstRg = _mm256_setr_epi8(0, 8, -1, 1, 9, -1, 2, 10, -1, 3, 11, -1, 4, 12, -1, 5, 0, 8, -1,
                                              1, 9, -1, 2, 10, -1, 3, 11, -1, 4, 12, -1, 5);
@@ -437,11 +446,11 @@ JPEG_AVX2 uint32_t RgbFromYccHalf(const uint8_t* y, const uint8_t* cb, const uin
             _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + x / 2))), centre);
         const __m128i r = _mm_sub_epi16(
             _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr + x / 2))), centre);
-        const __m128i red = _mm_mulhi_epi16(_mm_slli_epi16(r, 8), redFactor);
-        const __m128i blue = _mm_mulhi_epi16(_mm_slli_epi16(b, 4), blueFactor);
-        const __m128i green =
-            _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(b, r), greenFactors), 13),
-                            _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(b, r), greenFactors), 13));
+        const __m128i red = _mm_mulhi_epi16(_mm_slli_epi16(r, 16 - kRedShift), redFactor);
+        const __m128i blue = _mm_mulhi_epi16(_mm_slli_epi16(b, 16 - kBlueShift), blueFactor);
+        const __m128i green = _mm_packs_epi32(
+            _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(b, r), greenFactors), kGreenShift),
+            _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(b, r), greenFactors), kGreenShift));
         const __m256i luma = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x)));
         // The unsigned saturation of the packs is the clamp to 0..255.
         const __m256i rg =

@@ -1,6 +1,7 @@
 #include "Jpeg/JpegColourOutput.h"
 
 #include "Jpeg/JpegMarkers.h"
+#include "Jpeg/JpegTables.h"
 
 namespace {
 
@@ -17,10 +18,10 @@ constexpr ColourTables MakeColourTables()
     ColourTables t{};
     for (int i = 0; i < 256; ++i) {
         const int c = i - 128;
-        t.crRed[i] = (359 * c) >> 8;
-        t.cbBlue[i] = (7258 * c) >> 12;
-        t.cbGreen[i] = -2819 * c;
-        t.crGreen[i] = -5850 * c;
+        t.crRed[i] = (JpegTables::kRedFromCr * c) >> JpegTables::kRedShift;
+        t.cbBlue[i] = (JpegTables::kBlueFromCb * c) >> JpegTables::kBlueShift;
+        t.cbGreen[i] = JpegTables::kGreenFromCb * c;
+        t.crGreen[i] = JpegTables::kGreenFromCr * c;
     }
     return t;
 }
@@ -35,7 +36,7 @@ inline std::uint8_t Clamp255(int v)
 inline void PutRgb(std::uint8_t* o, int y, int cb, int cr)
 {
     o[0] = Clamp255(y + kColour.crRed[cr]);
-    o[1] = Clamp255(y + ((kColour.cbGreen[cb] + kColour.crGreen[cr]) >> 13));
+    o[1] = Clamp255(y + ((kColour.cbGreen[cb] + kColour.crGreen[cr]) >> JpegTables::kGreenShift));
     o[2] = Clamp255(y + kColour.cbBlue[cb]);
 }
 
@@ -48,7 +49,8 @@ void ConvertRow(std::uint8_t* o, const std::uint8_t* y, const std::uint8_t* cb, 
     if constexpr (ChromaStep == 2) {
         for (; x + 1 < width; x += 2) {
             const int b = cb[x >> 1], r = cr[x >> 1];
-            const int red = kColour.crRed[r], green = (kColour.cbGreen[b] + kColour.crGreen[r]) >> 13,
+            const int red = kColour.crRed[r],
+                      green = (kColour.cbGreen[b] + kColour.crGreen[r]) >> JpegTables::kGreenShift,
                       blue = kColour.cbBlue[b];
             std::uint8_t* p = o + x * N;
             p[0] = Clamp255(y[x] + red);

@@ -208,9 +208,15 @@ void CJpegEncoder::Initialise(const JpegEncodeParams& params)
 // true and fine coloured detail does not alias.
 namespace {
 
-constexpr int32_t kYr = 19595, kYg = 38470, kYb = 7471;
-constexpr int32_t kCbR = -11059, kCbG = -21709, kCbB = 32768;
-constexpr int32_t kCrR = 32768, kCrG = -27439, kCrB = -5329;
+using JpegTables::kCbB;
+using JpegTables::kCbG;
+using JpegTables::kCbR;
+using JpegTables::kCrB;
+using JpegTables::kCrG;
+using JpegTables::kCrR;
+using JpegTables::kYb;
+using JpegTables::kYg;
+using JpegTables::kYr;
 
 inline int16_t Chroma(int32_t weighted, int shift)
 {

@@ -1,5 +1,7 @@
 // Constant tables of baseline JPEG shared by the encoder and the decoder:
-// zigzag order, the typical quantisation and Huffman tables, quality scaling.
+// zigzag order, the typical quantisation and Huffman tables, quality scaling,
+// and the fixed-point factors of the colour conversion both ways, which the
+// portable and the vector code take alike.
 #pragma once
 
 #include <array>
@@ -58,5 +60,19 @@ extern const HuffmanDefinition kAcChrominance;
 // Scales a base table to a quality (clamped to 1..100) the way the common
 // libraries do, so that files from elsewhere and ours compare at equal quality.
 std::array<uint8_t, 64> ScaleQuantTable(const std::array<uint8_t, 64>& base, int quality);
+
+// R, G, B to Y, Cb, Cr (BT.601, full range), in 16-bit fixed point.
+inline constexpr int32_t kYr = 19595, kYg = 38470, kYb = 7471;
+inline constexpr int32_t kCbR = -11059, kCbG = -21709, kCbB = 32768;
+inline constexpr int32_t kCrR = 32768, kCrG = -27439, kCrB = -5329;
+
+// Y, Cb, Cr back to R, G, B: Y plus each chroma product shifted down (the
+// floor), chroma centred on 0.
+inline constexpr int32_t kRedFromCr = 359;
+inline constexpr int kRedShift = 8;
+inline constexpr int32_t kBlueFromCb = 7258;
+inline constexpr int kBlueShift = 12;
+inline constexpr int32_t kGreenFromCb = -2819, kGreenFromCr = -5850;
+inline constexpr int kGreenShift = 13;
 
 } // namespace JpegTables
