@@ -3,6 +3,7 @@
 // the symbols of one block of quantised coefficients.
 #pragma once
 
+#include "Jpeg/JpegHuffmanTable.h"
 #include "Jpeg/JpegTables.h"
 
 #include <array>
@@ -25,16 +26,12 @@ inline JpegHuffmanCodes MakeJpegHuffmanCodes(const uint8_t counts[16], const uin
     JpegHuffmanCodes codes;
     for (int symbol = 0; symbol < 256; ++symbol) // a symbol without a code: its extra bits alone
         codes.length[symbol] = static_cast<uint8_t>(symbol & 15);
-    uint32_t code = 0;
-    int k = 0;
-    for (int length = 1; length <= 16; ++length) {
-        for (int i = 0; i < counts[length - 1]; ++i, ++k) {
-            const int symbol = symbols[k];
-            codes.code[symbol] = code++ << (symbol & 15);
-            codes.length[symbol] = static_cast<uint8_t>(length + (symbol & 15));
-        }
-        code <<= 1;
-    }
+    // The tables coded with are the standard ones and those made for a picture: prefix codes.
+    ForEachJpegHuffmanCode(counts, [&](int length, uint32_t code, int k) {
+        const int symbol = symbols[k];
+        codes.code[symbol] = code << (symbol & 15);
+        codes.length[symbol] = static_cast<uint8_t>(length + (symbol & 15));
+    });
     return codes;
 }
 

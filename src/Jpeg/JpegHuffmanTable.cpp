@@ -15,29 +15,23 @@ bool JpegHuffmanTable::Build(const uint8_t counts[16], const uint8_t* symbols, i
     values.fill(0);
     std::memcpy(values.data(), symbols, total);
     lookahead.fill(0);
-    int32_t code = 0;
-    int k = 0;
-    for (int length = 1; length <= 16; ++length) {
-        const int count = counts[length - 1];
-        if (count == 0) {
-            maxCode[length] = -1;
-        } else {
+    maxCode.fill(-1); // lengths without codes
+    const bool prefix = ForEachJpegHuffmanCode(counts, [&](int length, std::uint32_t unsignedCode, int k) {
+        const int32_t code = static_cast<int32_t>(unsignedCode);
+        if (maxCode[length] < 0) {
             valuePointer[length] = k;
             minCode[length] = code;
-            for (int i = 0; i < count; ++i, ++k, ++code) {
-                if (code >= (1 << length))
-                    return false; // more codes than this length can hold
-                if (length <= kLookaheadBits) {
-                    const int shift = kLookaheadBits - length;
-                    const int first = code << shift;
-                    for (int j = 0; j < (1 << shift); ++j)
-                        lookahead[first + j] = static_cast<uint16_t>((length << 8) | values[k]);
-                }
-            }
-            maxCode[length] = code - 1;
         }
-        code <<= 1;
-    }
+        maxCode[length] = code;
+        if (length <= kLookaheadBits) {
+            const int shift = kLookaheadBits - length;
+            const int first = code << shift;
+            for (int j = 0; j < (1 << shift); ++j)
+                lookahead[first + j] = static_cast<uint16_t>((length << 8) | values[k]);
+        }
+    });
+    if (!prefix)
+        return false;
     maxCode[17] = 0x7FFFFFFF;
     for (int i = 0; i < (1 << kLookaheadBits); ++i) {
         const int length = lookahead[i] >> 8, symbol = lookahead[i] & 0xFF;

@@ -1,10 +1,31 @@
-// A Huffman decoding table of a baseline stream: canonical codes from the
-// BITS/HUFFVAL of a DHT segment, with an 11-bit lookahead for the common codes,
-// and for AC codes one that also holds the coefficient they announce.
+// The canonical Huffman codes of a baseline stream's tables, which the
+// encoder and the lossless turn code with and the decoder reads, and the
+// decoder's table of them: the codes of a DHT segment's BITS/HUFFVAL with an
+// 11-bit lookahead for the common codes, and for AC codes one that also holds
+// the coefficient they announce.
 #pragma once
 
 #include <array>
 #include <cstdint>
+
+// The codes `counts[i]` gives the lengths i + 1: visit(length, code, k) for
+// the k-th symbol, each length's codes counting on from the shorter ones'
+// shifted left. False, having stopped, where a length holds more codes than
+// it can.
+template <class Visit> bool ForEachJpegHuffmanCode(const std::uint8_t counts[16], Visit&& visit)
+{
+    std::uint32_t code = 0;
+    int k = 0;
+    for (int length = 1; length <= 16; ++length) {
+        for (int i = 0; i < counts[length - 1]; ++i, ++k, ++code) {
+            if (code >= (std::uint32_t(1) << length))
+                return false;
+            visit(length, code, k);
+        }
+        code <<= 1;
+    }
+    return true;
+}
 
 struct JpegHuffmanTable
 {
