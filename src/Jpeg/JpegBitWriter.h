@@ -110,6 +110,18 @@ template <typename Sink> [[gnu::always_inline]] inline void PutBits(Sink& s, uin
     s.free += 64;
 }
 
+// Before a marker: the pending bits (fewer than eight, as EmitWholeBytes
+// leaves them) made a byte with one bits after them.
+template <typename Sink> inline void PadWithOnes(Sink& s)
+{
+    const int pending = 64 - s.free;
+    if (pending == 0)
+        return;
+    const int pad = 8 - pending;
+    EmitStuffed(s, static_cast<uint8_t>((s.buffer << pad) | ((1u << pad) - 1)));
+    s.free = 64;
+}
+
 // Emits the whole bytes among the pending bits, as after every MCU.
 template <typename Sink> [[gnu::always_inline]] inline void EmitWholeBytes(Sink& s)
 {

@@ -440,14 +440,10 @@ int CJpegEncoder::EncodeBand(const uint8_t* rows, const uint8_t* plane, uint8_t*
 
     uint8_t* start = m_staging.data();
     sink.out = start;
-    const int pending = 64 - sink.free;
-    if (pending > 0) {
-        const int pad = 8 - pending;
-        EmitStuffed(sink, static_cast<uint8_t>((sink.buffer << pad) | ((1u << pad) - 1)));
-    }
+    PadWithOnes(sink);
     const bool last = m_bandCounter >= m_mcuRows;
     *sink.out++ = 0xFF;
-    *sink.out++ = static_cast<uint8_t>(last ? 0xD9 : 0xD0 + m_restartCounter);
+    *sink.out++ = last ? JpegMarker::kEndOfImage : JpegRestartMarker(m_restartCounter);
     const auto length = static_cast<size_t>(sink.out - start);
     const int64_t space = int64_t(outSize) - written;
     if (last ? space < int64_t(length) : space <= int64_t(length))
@@ -459,7 +455,7 @@ int CJpegEncoder::EncodeBand(const uint8_t* rows, const uint8_t* plane, uint8_t*
         m_headerWritten = false;
         return JpegEncodeDone;
     }
-    m_restartCounter = (m_restartCounter + 1) & 7;
+    ++m_restartCounter;
     ++m_bandCounter;
     return JpegEncodeMore;
 }

@@ -29,6 +29,13 @@ constexpr bool IsJpegRestartMarker(std::uint8_t code)
     return code >= 0xD0 && code <= 0xD7;
 }
 
+// The restart marker that ends interval `n` (counted from 0): the eight
+// codes in turn.
+constexpr std::uint8_t JpegRestartMarker(unsigned n)
+{
+    return static_cast<std::uint8_t>(0xD0 + (n & 7));
+}
+
 // One marker as read: `begin` is where its fill bytes start, `payload` what
 // its segment holds after the length (empty for a marker without a length).
 struct JpegMarkerSegment

@@ -9,6 +9,7 @@
 #include "Platform/PageAllocator.h"
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <limits>
 #include <memory>
@@ -432,34 +433,37 @@ void EncodeBand(const CTurnedScan& scan, const JpegHuffmanCodes codes[4], std::s
 // joined, the last one padded with ones, then the end of the picture.
 void JoinBands(const std::vector<Band>& bands, std::vector<std::uint8_t>& out)
 {
+    // Each band's bytes, its first one perhaps stuffed; the last bits, stuffed,
+    // and the end of the picture.
     std::size_t total = out.size() + 8;
     for (const Band& band : bands)
         total += band.length + 2;
-    out.reserve(total);
-    const auto put = [&](std::uint8_t b) {
-        out.push_back(b);
-        if (b == 0xFF)
-            out.push_back(0x00);
-    };
+    const std::size_t start = out.size();
+    out.resize(total);
+    JpegBitSink sink;
+    sink.out = out.data() + start;
     std::uint8_t carry = 0;
     int carryBits = 0;
     for (const Band& band : bands) {
         if (band.length == 0) {
             carry |= band.tail;
-        } else if (band.lead == 0) {
-            out.insert(out.end(), band.bytes.get(), band.bytes.get() + band.length);
         } else {
-            // Its first byte, begun by the band before, was never stuffed.
-            put(static_cast<std::uint8_t>(band.bytes[0] | carry));
-            out.insert(out.end(), band.bytes.get() + 1, band.bytes.get() + band.length);
+            std::size_t from = 0;
+            if (band.lead != 0) // its first byte, begun by the band before, was never stuffed
+                EmitStuffed(sink, static_cast<std::uint8_t>(band.bytes[from++] | carry));
+            std::memcpy(sink.out, band.bytes.get() + from, band.length - from);
+            sink.out += band.length - from;
         }
         if (band.length != 0)
             carry = band.tail;
         carryBits = band.tailBits;
     }
-    if (carryBits > 0)
-        put(static_cast<std::uint8_t>(carry | ((1u << (8 - carryBits)) - 1)));
-    out.insert(out.end(), {0xFF, 0xD9});
+    sink.buffer = std::uint64_t(carry) >> (8 - carryBits);
+    sink.free = 64 - carryBits;
+    PadWithOnes(sink);
+    *sink.out++ = 0xFF;
+    *sink.out++ = JpegMarker::kEndOfImage;
+    out.resize(static_cast<std::size_t>(sink.out - out.data()));
 }
 
 struct PageRelease
