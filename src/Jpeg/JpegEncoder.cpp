@@ -3,6 +3,7 @@
 #include "Jpeg/JpegAvx2.h"
 #include "Jpeg/JpegBitWriter.h"
 #include "Jpeg/JpegDct.h"
+#include "Jpeg/JpegMarkers.h"
 #include "Jpeg/JpegSegments.h"
 #include "Jpeg/JpegTables.h"
 
@@ -55,11 +56,28 @@ int McuHeight(uint32_t mode)
     return mode == 2 ? 16 : 8;
 }
 
-void PutHuffmanTable(CJpegSegmentWriter& w, uint8_t classAndId, const JpegTables::HuffmanDefinition& table)
+void PutHuffmanTable(CJpegSegmentWriter& w, int tableClass, int slot,
+                     const JpegTables::HuffmanDefinition& table)
 {
-    w.Byte(classAndId);
-    w.Bytes(table.bits);
-    w.Bytes({table.values, std::size_t(table.valueCount)});
+    PutJpegHuffmanTable(w, tableClass, slot, table.bits, {table.values, std::size_t(table.valueCount)});
+}
+
+// The components as the header names them, identifiers counting from 0: Y,
+// Cb, Cr and for EFF the plane, sampled as Y is and quantised by a table of
+// its own; the chroma components take the second tables.
+std::array<JpegComponentCoding, 4> ComponentCodings(uint32_t samplingMode)
+{
+    static constexpr int kLumaAcross[3] = {1, 2, 2}, kLumaDown[3] = {1, 1, 2};
+    std::array<JpegComponentCoding, 4> codings;
+    for (int c = 0; c < 4; ++c) {
+        const bool chroma = c == 1 || c == 2;
+        codings[c].id = c;
+        codings[c].h = chroma ? 1 : kLumaAcross[samplingMode];
+        codings[c].v = chroma ? 1 : kLumaDown[samplingMode];
+        codings[c].quantTable = c == 0 ? 0 : c == 3 ? 2 : 1;
+        codings[c].dcTable = codings[c].acTable = chroma ? 1 : 0;
+    }
+    return codings;
 }
 
 inline int16_t ClampChroma(int v)
@@ -110,46 +128,25 @@ int CJpegEncoder::EncodeHeader(const JpegEncodeParams& params, uint8_t* out, uin
     }
     w.Begin(JpegMarker::kQuantTables);
     for (int t = 0; t < (eff ? 3 : 2); ++t) {
-        w.Byte(static_cast<uint8_t>(t));
+        std::array<std::uint16_t, 64> natural;
         for (int i = 0; i < 64; ++i)
-            w.Byte(t == 0   ? luminance[JpegTables::kZigzag[i]]
-                   : t == 1 ? chrominance[JpegTables::kZigzag[i]]
-                            : 1);
+            natural[i] = t == 0 ? luminance[i] : t == 1 ? chrominance[i] : 1;
+        PutJpegQuantTable(w, t, natural);
     }
     w.End();
     w.Begin(JpegMarker::kHuffmanTables);
-    PutHuffmanTable(w, 0x00, JpegTables::kDcLuminance);
-    PutHuffmanTable(w, 0x10, JpegTables::kAcLuminance);
-    PutHuffmanTable(w, 0x01, JpegTables::kDcChrominance);
-    PutHuffmanTable(w, 0x11, JpegTables::kAcChrominance);
+    PutHuffmanTable(w, 0, 0, JpegTables::kDcLuminance);
+    PutHuffmanTable(w, 1, 0, JpegTables::kAcLuminance);
+    PutHuffmanTable(w, 0, 1, JpegTables::kDcChrominance);
+    PutHuffmanTable(w, 1, 1, JpegTables::kAcChrominance);
     w.End();
-    // Identifiers count from 0.
-    static const uint8_t kLumaSampling[3] = {0x11, 0x21, 0x22};
-    w.Begin(JpegMarker::kStartOfFrame);
-    w.Byte(8);
-    w.Word(params.height);
-    w.Word(params.width);
-    w.Byte(static_cast<uint8_t>(n));
-    for (int c = 0; c < n; ++c) {
-        w.Byte(static_cast<uint8_t>(c));
-        w.Byte(c == 0 || c == 3 ? kLumaSampling[params.samplingMode] : 0x11);
-        w.Byte(static_cast<uint8_t>(c == 0 ? 0 : c == 3 ? 2 : 1));
-    }
-    w.End();
+    const std::array<JpegComponentCoding, 4> components = ComponentCodings(params.samplingMode);
+    WriteJpegFrame(w, JpegMarker::kStartOfFrame, params.width, params.height,
+                   {components.data(), std::size_t(n)});
     // One restart interval per MCU row, also when there is only one row, so
     // that the interval always matches the markers the scan holds.
-    const uint32_t mcusPerRow = (params.width + mcuWidth - 1) / mcuWidth;
-    w.Begin(JpegMarker::kRestartInterval);
-    w.Word(mcusPerRow);
-    w.End();
-    w.Begin(JpegMarker::kStartOfScan);
-    w.Byte(static_cast<uint8_t>(n));
-    for (int c = 0; c < n; ++c) {
-        w.Byte(static_cast<uint8_t>(c));
-        w.Byte(c == 1 || c == 2 ? 0x11 : 0x00);
-    }
-    w.Bytes(std::array<uint8_t, 3>{0, 63, 0}); // the whole band, no approximation
-    w.End();
+    WriteJpegRestartInterval(w, (params.width + mcuWidth - 1) / mcuWidth);
+    WriteJpegScanHeader(w, {components.data(), std::size_t(n)});
 
     if (h.size() > outSize) {
         PrintMessage("Destination buffer is smaller than required size.");

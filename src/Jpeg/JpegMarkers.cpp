@@ -1,15 +1,30 @@
 #include "Jpeg/JpegMarkers.h"
 
+#include "Core/ByteOrder.h"
 #include "Jpeg/JpegTables.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
+// A segment keeps its numbers big-endian.
 std::uint32_t Read16(const std::uint8_t* p)
 {
-    return (std::uint32_t(p[0]) << 8) | p[1];
+    return ::Read16(p, 1);
+}
+
+constexpr std::string_view kJfifTag{"JFIF\0", 5};
+constexpr std::string_view kAdobeTag{"Adobe", 5};
+// Adobe: its identifier, version, two flag words, then the colour transform.
+constexpr std::size_t kAdobeTransformAt = 11;
+
+// A table of a quantisation or Huffman segment starts with its kind (high
+// half) and its slot (low half).
+std::uint8_t TableByte(int kind, int slot)
+{
+    return static_cast<std::uint8_t>(kind << 4 | slot);
 }
 
 bool ReadFrameHeader(JpegFrame& f, const std::uint8_t* body, std::size_t length)
@@ -148,7 +163,7 @@ bool ReadSegment(JpegFrame& f, std::uint8_t marker, const std::uint8_t* body, st
         return true;
     case JpegMarker::kApp0:
         if (f.app0Count++ == 0 && length >= 5) {
-            if (std::memcmp(body, "JFIF", 5) == 0) {
+            if (std::memcmp(body, kJfifTag.data(), kJfifTag.size()) == 0) {
                 f.app0Kind = 1;
                 f.jfif = true;
             } else if (std::memcmp(body, "VLMO", 5) == 0)
@@ -156,9 +171,8 @@ bool ReadSegment(JpegFrame& f, std::uint8_t marker, const std::uint8_t* body, st
         }
         return true;
     case JpegMarker::kApp14:
-        // Adobe: identifier, version, two flag words, then the colour transform.
-        if (length >= 12 && std::memcmp(body, "Adobe", 5) == 0)
-            f.adobeTransform = body[11];
+        if (length > kAdobeTransformAt && std::memcmp(body, kAdobeTag.data(), kAdobeTag.size()) == 0)
+            f.adobeTransform = body[kAdobeTransformAt];
         return true;
     case 0xC1:
     case 0xC2:
@@ -188,17 +202,22 @@ bool JpegFrame::ComponentsAreRgb() const
     return app0Kind == 2 || (componentCount == 3 && !jfif && AdobeKeepsComponentsPlain(adobeTransform));
 }
 
+namespace {
+
+// Where no segment could be read: wait for more data, or refuse the stream.
+JpegMarkerStep StepWithout(JpegSegmentRead read)
+{
+    return read == JpegSegmentRead::NeedMore ? JpegMarkerStep::NeedMore : JpegMarkerStep::Error;
+}
+
+} // namespace
+
 JpegMarkerStep ReadJpegStart(const std::uint8_t* data, std::size_t size, std::size_t& pos)
 {
     JpegMarkerSegment segment;
-    switch (ReadJpegSegment({data, size}, pos, segment)) {
-    case JpegSegmentRead::NeedMore:
-        return JpegMarkerStep::NeedMore;
-    case JpegSegmentRead::Error:
-        return JpegMarkerStep::Error;
-    case JpegSegmentRead::Marker:
-        break;
-    }
+    if (const JpegSegmentRead read = ReadJpegSegment({data, size}, pos, segment);
+        read != JpegSegmentRead::Marker)
+        return StepWithout(read);
     return segment.marker == JpegMarker::kStartOfImage ? JpegMarkerStep::Scan : JpegMarkerStep::Error;
 }
 
@@ -206,14 +225,9 @@ JpegMarkerStep ReadJpegMarkers(JpegFrame& frame, const std::uint8_t* data, std::
 {
     for (;;) {
         JpegMarkerSegment segment;
-        switch (ReadJpegSegment({data, size}, pos, segment)) {
-        case JpegSegmentRead::NeedMore:
-            return JpegMarkerStep::NeedMore;
-        case JpegSegmentRead::Error:
-            return JpegMarkerStep::Error;
-        case JpegSegmentRead::Marker:
-            break;
-        }
+        if (const JpegSegmentRead read = ReadJpegSegment({data, size}, pos, segment);
+            read != JpegSegmentRead::Marker)
+            return StepWithout(read);
         if (!segment.hasLength) {
             if (segment.marker == JpegMarker::kStartOfImage || segment.marker == JpegMarker::kEndOfImage)
                 return JpegMarkerStep::Error; // a second start, or the end before any scan
@@ -224,4 +238,85 @@ JpegMarkerStep ReadJpegMarkers(JpegFrame& frame, const std::uint8_t* data, std::
         if (segment.marker == JpegMarker::kStartOfScan)
             return JpegMarkerStep::Scan;
     }
+}
+
+void WriteJpegJfif(CJpegSegmentWriter& w, int major, int minor, int densityUnit, unsigned xDensity,
+                   unsigned yDensity)
+{
+    w.Begin(JpegMarker::kApp0);
+    w.Bytes({reinterpret_cast<const std::uint8_t*>(kJfifTag.data()), kJfifTag.size()});
+    w.Byte(static_cast<std::uint8_t>(major));
+    w.Byte(static_cast<std::uint8_t>(minor));
+    w.Byte(static_cast<std::uint8_t>(densityUnit));
+    w.Word(xDensity);
+    w.Word(yDensity);
+    w.Bytes(std::array<std::uint8_t, 2>{0, 0}); // no thumbnail
+    w.End();
+}
+
+void WriteJpegAdobe(CJpegSegmentWriter& w, int transform)
+{
+    w.Begin(JpegMarker::kApp14);
+    w.Bytes({reinterpret_cast<const std::uint8_t*>(kAdobeTag.data()), kAdobeTag.size()});
+    w.Word(100); // the version
+    w.Word(0);   // the flags
+    w.Word(0);
+    w.Byte(static_cast<std::uint8_t>(transform));
+    w.End();
+}
+
+bool PutJpegQuantTable(CJpegSegmentWriter& w, int slot, const std::array<std::uint16_t, 64>& natural)
+{
+    const bool wide = std::any_of(natural.begin(), natural.end(), [](std::uint16_t v) { return v > 255; });
+    w.Byte(TableByte(wide ? 1 : 0, slot));
+    for (const std::uint8_t at : JpegTables::kZigzag) {
+        if (wide)
+            w.Word(natural[at]);
+        else
+            w.Byte(static_cast<std::uint8_t>(natural[at]));
+    }
+    return wide;
+}
+
+void PutJpegHuffmanTable(CJpegSegmentWriter& w, int tableClass, int slot,
+                         std::span<const std::uint8_t, 16> bits, std::span<const std::uint8_t> values)
+{
+    w.Byte(TableByte(tableClass, slot));
+    w.Bytes(bits);
+    w.Bytes(values);
+}
+
+void WriteJpegFrame(CJpegSegmentWriter& w, std::uint8_t marker, std::uint32_t width, std::uint32_t height,
+                    std::span<const JpegComponentCoding> components)
+{
+    w.Begin(marker);
+    w.Byte(8);
+    w.Word(height);
+    w.Word(width);
+    w.Byte(static_cast<std::uint8_t>(components.size()));
+    for (const JpegComponentCoding& c : components) {
+        w.Byte(static_cast<std::uint8_t>(c.id));
+        w.Byte(static_cast<std::uint8_t>(c.h << 4 | c.v));
+        w.Byte(static_cast<std::uint8_t>(c.quantTable));
+    }
+    w.End();
+}
+
+void WriteJpegRestartInterval(CJpegSegmentWriter& w, std::uint32_t mcus)
+{
+    w.Begin(JpegMarker::kRestartInterval);
+    w.Word(mcus);
+    w.End();
+}
+
+void WriteJpegScanHeader(CJpegSegmentWriter& w, std::span<const JpegComponentCoding> components)
+{
+    w.Begin(JpegMarker::kStartOfScan);
+    w.Byte(static_cast<std::uint8_t>(components.size()));
+    for (const JpegComponentCoding& c : components) {
+        w.Byte(static_cast<std::uint8_t>(c.id));
+        w.Byte(TableByte(c.dcTable, c.acTable));
+    }
+    w.Bytes(std::array<std::uint8_t, 3>{0, 63, 0}); // the whole band, no approximation
+    w.End();
 }

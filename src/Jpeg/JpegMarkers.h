@@ -1,5 +1,6 @@
-// The marker stage of the own decoder: the segments before a scan read into
-// the frame description the later stages decode from.
+// The segments before a scan: read into the frame description the own
+// decoder's later stages decode from, and written, in the same layouts, by
+// the encoder and the lossless turn.
 #pragma once
 
 #include "Jpeg/JpegHuffmanTable.h"
@@ -8,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 struct JpegFrameComponent
 {
@@ -61,3 +63,31 @@ JpegMarkerStep ReadJpegStart(const std::uint8_t* data, std::size_t size, std::si
 // segment cut by the end of the data is left for more (NeedMore).
 JpegMarkerStep ReadJpegMarkers(JpegFrame& frame, const std::uint8_t* data, std::size_t size,
                                std::size_t& pos);
+
+// A component as the frame and the scan headers a writer writes name it.
+struct JpegComponentCoding
+{
+    int id = 0;
+    int h = 1, v = 1;
+    int quantTable = 0;
+    int dcTable = 0, acTable = 0;
+};
+
+// A JFIF segment of the given version and density, without a thumbnail.
+void WriteJpegJfif(CJpegSegmentWriter& w, int major, int minor, int densityUnit, unsigned xDensity,
+                   unsigned yDensity);
+// An Adobe segment with the given colour transform.
+void WriteJpegAdobe(CJpegSegmentWriter& w, int transform);
+// One table into a quantisation segment already begun, in 16-bit entries
+// where one needs them; true then.
+bool PutJpegQuantTable(CJpegSegmentWriter& w, int slot, const std::array<std::uint16_t, 64>& natural);
+// One table into a Huffman segment already begun: class 0 DC, 1 AC.
+void PutJpegHuffmanTable(CJpegSegmentWriter& w, int tableClass, int slot,
+                         std::span<const std::uint8_t, 16> bits, std::span<const std::uint8_t> values);
+// The frame header of 8-bit samples; `marker` baseline, or extended where a
+// table takes 16 bits.
+void WriteJpegFrame(CJpegSegmentWriter& w, std::uint8_t marker, std::uint32_t width, std::uint32_t height,
+                    std::span<const JpegComponentCoding> components);
+void WriteJpegRestartInterval(CJpegSegmentWriter& w, std::uint32_t mcus);
+// The header of one sequential scan of the components, in their order.
+void WriteJpegScanHeader(CJpegSegmentWriter& w, std::span<const JpegComponentCoding> components);

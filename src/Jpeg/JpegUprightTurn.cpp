@@ -3,6 +3,7 @@
 #include "Jpeg/ExifOrientation.h"
 #include "Jpeg/JpegBitWriter.h"
 #include "Jpeg/JpegBlockTurn.h"
+#include "Jpeg/JpegMarkers.h"
 #include "Jpeg/JpegSegments.h"
 #include "Jpeg/JpegTurnBlock.h"
 #include "Jpeg/JpegUprightMarkers.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -212,22 +214,10 @@ std::vector<std::uint8_t> TurnedHeader(const ZavJpegTurnPlan& plan, const Huffma
     std::vector<std::uint8_t> out;
     CJpegSegmentWriter w(out);
     w.Marker(JpegMarker::kStartOfImage);
-    if (plan.writeJfif) {
-        w.Begin(JpegMarker::kApp0);
-        w.Bytes(std::array<std::uint8_t, 8>{'J', 'F', 'I', 'F', 0, static_cast<std::uint8_t>(plan.jfifMajor),
-                                            static_cast<std::uint8_t>(plan.jfifMinor),
-                                            static_cast<std::uint8_t>(plan.densityUnit)});
-        w.Word(plan.xDensity);
-        w.Word(plan.yDensity);
-        w.Bytes(std::array<std::uint8_t, 2>{0, 0}); // no thumbnail
-        w.End();
-    }
-    if (plan.writeAdobe) {
-        w.Begin(JpegMarker::kApp14);
-        w.Bytes(std::array<std::uint8_t, 12>{'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0,
-                                             static_cast<std::uint8_t>(plan.adobeTransform)});
-        w.End();
-    }
+    if (plan.writeJfif)
+        WriteJpegJfif(w, plan.jfifMajor, plan.jfifMinor, plan.densityUnit, plan.xDensity, plan.yDensity);
+    if (plan.writeAdobe)
+        WriteJpegAdobe(w, plan.adobeTransform);
     for (unsigned m = 0; m < plan.markerCount; ++m) {
         const ZavJpegTurnMarker& marker = plan.markers[m];
         w.Begin(static_cast<std::uint8_t>(marker.marker));
@@ -241,32 +231,20 @@ std::vector<std::uint8_t> TurnedHeader(const ZavJpegTurnPlan& plan, const Huffma
         if (quantWritten[std::size_t(t)])
             continue;
         quantWritten[std::size_t(t)] = true;
-        const unsigned short* q = plan.quant[t];
-        const bool wide = std::any_of(q, q + 64, [](unsigned short v) { return v > 255; });
-        extended = extended || wide;
+        std::array<std::uint16_t, 64> natural;
+        std::copy(plan.quant[t], plan.quant[t] + 64, natural.begin());
         w.Begin(JpegMarker::kQuantTables);
-        w.Byte(static_cast<std::uint8_t>(t | (wide ? 0x10 : 0)));
-        for (int i = 0; i < 64; ++i) {
-            const unsigned v = q[JpegTables::kZigzag[std::size_t(i)]];
-            if (wide)
-                w.Word(v);
-            else
-                w.Byte(static_cast<std::uint8_t>(v));
-        }
+        extended = PutJpegQuantTable(w, t, natural) || extended;
         w.End();
     }
-    w.Begin(extended ? JpegMarker::kExtendedFrame : JpegMarker::kStartOfFrame);
-    w.Byte(8);
-    w.Word(plan.height);
-    w.Word(plan.width);
-    w.Byte(static_cast<std::uint8_t>(plan.components));
+    std::array<JpegComponentCoding, 4> components;
     for (int ci = 0; ci < plan.components; ++ci) {
         const ZavJpegTurnComponent& c = plan.component[ci];
-        w.Byte(static_cast<std::uint8_t>(c.id));
-        w.Byte(static_cast<std::uint8_t>(c.hSamp << 4 | c.vSamp));
-        w.Byte(static_cast<std::uint8_t>(c.quantTable));
+        components[std::size_t(ci)] = {c.id, c.hSamp, c.vSamp, c.quantTable, c.dcTable, c.acTable};
     }
-    w.End();
+    const std::span<const JpegComponentCoding> coded(components.data(), std::size_t(plan.components));
+    WriteJpegFrame(w, extended ? JpegMarker::kExtendedFrame : JpegMarker::kStartOfFrame, plan.width,
+                   plan.height, coded);
     std::array<bool, 4> huffmanWritten{};
     for (int ci = 0; ci < plan.components; ++ci)
         for (const int slot : {DcSlot(plan.component[ci]), AcSlot(plan.component[ci])}) {
@@ -275,20 +253,10 @@ std::vector<std::uint8_t> TurnedHeader(const ZavJpegTurnPlan& plan, const Huffma
             huffmanWritten[std::size_t(slot)] = true;
             const HuffmanTable& table = tables[slot];
             w.Begin(JpegMarker::kHuffmanTables);
-            w.Byte(static_cast<std::uint8_t>(slot < 2 ? slot : 0x10 | (slot - 2)));
-            w.Bytes(table.bits);
-            w.Bytes(table.values);
+            PutJpegHuffmanTable(w, slot < 2 ? 0 : 1, slot < 2 ? slot : slot - 2, table.bits, table.values);
             w.End();
         }
-    w.Begin(JpegMarker::kStartOfScan);
-    w.Byte(static_cast<std::uint8_t>(plan.components));
-    for (int ci = 0; ci < plan.components; ++ci) {
-        const ZavJpegTurnComponent& c = plan.component[ci];
-        w.Byte(static_cast<std::uint8_t>(c.id));
-        w.Byte(static_cast<std::uint8_t>(c.dcTable << 4 | c.acTable));
-    }
-    w.Bytes(std::array<std::uint8_t, 3>{0, 63, 0}); // the whole band, no approximation
-    w.End();
+    WriteJpegScanHeader(w, coded);
     return out;
 }
 
