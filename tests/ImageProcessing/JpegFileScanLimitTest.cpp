@@ -16,25 +16,16 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-constexpr std::uint32_t kSide = 32;
-// Every scan of the grey stream visits all of its blocks.
+// The grey picture's every scan visits all of its blocks: the budget allows
+// this many scans.
 constexpr int kMostScans = ZAV_JPEG_VISITS_PER_BLOCK;
-
-std::vector<std::uint8_t> WithScans(int scans)
-{
-    std::vector<std::uint8_t> stream = RepeatedScanJpeg(kSide, kSide, scans);
-    EXPECT_FALSE(stream.empty());
-    return stream;
-}
-
-} // namespace
 
 TEST(JpegFileScanLimit, FileReadRefusesMoreScansThanTheLimitAndReadsAsManyAsIt)
 {
+    constexpr int kSide = 32;
     FixtureFolder folder;
-    const std::vector<std::uint8_t> two = WithScans(2);
+    const std::vector<std::uint8_t> two = RepeatedScanJpeg(kSide, kSide, 2);
+    ASSERT_FALSE(two.empty());
     WriteFixtureFile(folder.Path("two.jpg"), two);
     CImage expected;
     ASSERT_EQ(CJpegFile().Read(folder.Path("two.jpg"), &expected), 0);
@@ -47,7 +38,9 @@ TEST(JpegFileScanLimit, FileReadRefusesMoreScansThanTheLimitAndReadsAsManyAsIt)
     for (const Case c : {Case{kMostScans, 0}, Case{kMostScans + 1, 8}, Case{20000, 8}}) {
         SCOPED_TRACE(c.scans);
         const std::string path = folder.Path(std::to_string(c.scans) + ".jpg");
-        WriteFixtureFile(path, WithScans(c.scans));
+        const std::vector<std::uint8_t> stream = RepeatedScanJpeg(kSide, kSide, c.scans);
+        ASSERT_FALSE(stream.empty());
+        WriteFixtureFile(path, stream);
         CImage image;
         ASSERT_EQ(CJpegFile().Read(path, &image), c.result);
         if (c.result != 0) {
