@@ -6,8 +6,8 @@
 #include "ImageProcessing/JpegFileLoops.h"
 #include "ImageProcessing/PicturePool.h"
 #include "ImageProcessing/PixelConversion.h"
-#include "support/JpegReference.h"
-#include "support/JpegTestSupport.h"
+#include "Jpeg/support/JpegReference.h"
+#include "Jpeg/support/JpegTestSupport.h"
 
 #include <benchmark/benchmark.h>
 

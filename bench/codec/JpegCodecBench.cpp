@@ -1,10 +1,9 @@
 // Our codec against libjpeg-turbo on a 4000 x 3000 photographic picture:
 // encoding at quality 90 with 2x2 luminance sampling, and decoding a stream
 // that libjpeg-turbo wrote in 4:2:0 with a restart interval.
-#include "ImageProcessing/JpegEncoder.h"
-#include "ImageProcessing/PicturePool.h"
-#include "support/JpegReference.h"
-#include "support/JpegTestSupport.h"
+#include "Jpeg/JpegEncoder.h"
+#include "Jpeg/support/JpegReference.h"
+#include "Jpeg/support/JpegTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -85,18 +84,18 @@ void EncodeReference(benchmark::State& state)
     }
 }
 
-// One thread, as the reference runs: the picture pool stays out of it.
+// One thread, as the reference runs: no workers join in.
 void DecodeOurs(benchmark::State& state)
 {
     const auto& stream = ReferenceStream();
-    SetPicturePoolWorkers(0);
+    SetJpegTestWorkers(0);
     for (auto _ : state) {
         const auto result = JpegDecodeOurs(stream, 5000, 307200);
         if (result.status != 4)
             state.SkipWithError("decoding failed");
         benchmark::DoNotOptimize(result.pixels.data());
     }
-    ResetPicturePool();
+    ResetJpegTestWorkers();
 }
 
 void DecodeReference(benchmark::State& state)

@@ -6,7 +6,7 @@
 // the repeats should cost about one photo, read or refused.
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/JpegFile.h"
-#include "support/PhotoJpeg.h"
+#include "Jpeg/support/PhotoJpeg.h"
 
 #include "BenchSupport.h"
 

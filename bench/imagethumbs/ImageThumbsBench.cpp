@@ -7,8 +7,8 @@
 // read. The same bytes under 200 names (hard links), read once before timing.
 #include "BenchSupport.h"
 #include "Dialogs/ImageListCtrl.h"
+#include "Jpeg/support/JpegTestSupport.h"
 #include "support/JpegFileFixture.h"
-#include "support/JpegTestSupport.h"
 
 #include <QApplication>
 #include <QImage>

@@ -5,8 +5,8 @@
 #include "ImageProcessing/EFFFile.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/ImageFile.h"
-#include "support/JpegTestSupport.h"
-#include "support/LibJpegJump.h"
+#include "Jpeg/support/JpegTestSupport.h"
+#include "Jpeg/support/LibJpegJump.h"
 
 #include <benchmark/benchmark.h>
 

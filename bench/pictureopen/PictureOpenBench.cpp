@@ -14,11 +14,11 @@
 #include "App/support/DocumentFakes.h"
 #include "ImageProcessing/EFFFile.h"
 #include "ImageProcessing/PicturePool.h"
+#include "Jpeg/support/JpegReference.h"
+#include "Jpeg/support/JpegTestSupport.h"
 #include "Layout/BackgroundImageFrameItem.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/LayoutManager.h"
-#include "support/JpegReference.h"
-#include "support/JpegTestSupport.h"
 
 #include "BenchSupport.h"
 #include "DocumentBenchSupport.h"

@@ -4,8 +4,8 @@
 #include "../FileFuzzInput.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/JpegFile.h"
-#include "ImageProcessing/JpegUprightMarkers.h"
-#include "ImageProcessing/JpegUprightTurn.h"
+#include "ImageProcessing/JpegUprightFile.h"
+#include "Jpeg/JpegUprightMarkers.h"
 
 #include <cstdlib>
 #include <vector>

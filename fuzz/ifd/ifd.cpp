@@ -1,6 +1,6 @@
 // Feeds arbitrary blocks to the TIFF directory reader and looks up the tags the
 // Exif thumbnail reader asks for, reading every value it hands back.
-#include "ImageProcessing/TiffIfdReader.h"
+#include "Jpeg/TiffIfdReader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // Writes the seed streams of the decoder's fuzz corpus: our own streams in every
 // sampling mode (plain and EFF), libjpeg's in 4:4:4, 4:2:2 and 4:2:0 with every
 // kind of restart interval, four-component and RGB-coded streams.
-#include "ImageProcessing/JpegEncoder.h"
-#include "support/JpegReference.h"
-#include "support/JpegStreamBytes.h"
-#include "support/JpegTestSupport.h"
+#include "Jpeg/JpegEncoder.h"
+#include "Jpeg/support/JpegReference.h"
+#include "Jpeg/support/JpegStreamBytes.h"
+#include "Jpeg/support/JpegTestSupport.h"
 
 #include <cstdio>
 #include <fstream>

@@ -4,7 +4,7 @@
 // for the frame first and sizes its block by it. A reduced decode (its reduction
 // chosen from the input too) must finish whenever the full one does, at the
 // reduced size.
-#include "ImageProcessing/JpegDecoder.h"
+#include "Jpeg/JpegDecoder.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +12,15 @@
 #include <vector>
 
 namespace {
+
+// The decoder spreads wide pictures and restart intervals over workers, as
+// the program's picture pool does.
+IJpegWorkers& Workers()
+{
+    static CTaskPool pool(ProcessorCount());
+    static CJpegPoolWorkers workers(pool);
+    return workers;
+}
 
 struct Outcome
 {
@@ -26,7 +35,7 @@ struct Outcome
 Outcome Run(const uint8_t* data, size_t size, uint32_t seed, bool varying, uint32_t blockSize,
             int reduction = 1)
 {
-    CJpegDecoder decoder;
+    CJpegDecoder decoder(Workers());
     decoder.SetReduction(reduction);
     JpegDecodeReset(decoder);
     // A block of 0 bytes asks for the frame first; the block is then sized for it.

@@ -4,8 +4,8 @@
 #include "App/CtfFile.h"
 
 #include "Core/ErrorCheck.h"
-#include "ImageProcessing/JpegEncoder.h"
 #include "ImageProcessing/JpegFileLoops.h"
+#include "Jpeg/JpegEncoder.h"
 
 #include <array>
 #include <cstring>

@@ -1,5 +1,6 @@
 #include "ImageProcessing/BMPFile.h"
 
+#include "Core/ByteOrder.h"
 #include "Core/ErrorCheck.h"
 #include "Core/Path.h"
 #include "ImageProcessing/Image.h"

@@ -9,7 +9,7 @@
 #include "ImageProcessing/GdiTypes.h"
 #include "ImageProcessing/ImageFile.h"
 #include "ImageProcessing/JpegFileLoops.h"
-#include "ImageProcessing/PictureReduction.h"
+#include "Jpeg/PictureReduction.h"
 
 #include <cstdint>
 #include <cstdio>

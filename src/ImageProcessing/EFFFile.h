@@ -4,8 +4,8 @@
 // its mask or from a buffer and a plane, and reads the header and thumbnails.
 #pragma once
 
-#include "ImageProcessing/EffFormat.h"
 #include "ImageProcessing/ImageFile.h"
+#include "Jpeg/EffFormat.h"
 
 #include <cstdint>
 #include <span>

@@ -5,10 +5,10 @@
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/JpegFile.h"
 #include "ImageProcessing/JpegFileLoops.h"
-#include "ImageProcessing/JpegSegments.h"
 #include "ImageProcessing/PictureOrientation.h"
 #include "ImageProcessing/PixelConversion.h"
-#include "ImageProcessing/TiffIfdReader.h"
+#include "Jpeg/JpegSegments.h"
+#include "Jpeg/TiffIfdReader.h"
 
 #include <cstring>
 #include <span>
@@ -22,9 +22,6 @@ constexpr std::uint16_t kTagImageWidth = 0x0100;
 constexpr std::uint16_t kTagRowsPerStrip = 0x0116;
 constexpr std::uint16_t kTagStripByteCounts = 0x0117;
 constexpr std::uint16_t kTagStripOffsets = 0x0111;
-constexpr std::uint16_t kTagJpegOffset = 0x0201;
-constexpr std::uint16_t kTagJpegLength = 0x0202;
-constexpr std::uint16_t kTypeShort = 3;
 
 // The Exif block: the TIFF-structured body of the segment.
 class CExifBlock
@@ -40,9 +37,9 @@ public:
         std::uint32_t count = 0;
         const std::uint8_t* value = nullptr;
         BoolCheck(m_reader.FindTag(&type, &count, &value, tag), 0);
-        const std::size_t size = type == kTypeShort ? 2 : 4;
+        const std::size_t size = type == CTiffIfdReader::kTypeShort ? 2 : 4;
         BoolCheck(count >= 1 && Inside(value, size), 0);
-        return type == kTypeShort ? m_reader.Read16(value) : m_reader.Read32(value);
+        return type == CTiffIfdReader::kTypeShort ? m_reader.Read16(value) : m_reader.Read32(value);
     }
 
     // The main picture's orientation, which its thumbnail shares: cameras store
@@ -156,8 +153,9 @@ int CJpegFile::ReadExifThumbnail(std::string path, CImage* target)
             ReadUncompressed(block, target);
             break;
         case 6: {
-            const std::uint32_t length = block.Value(kTagJpegLength);
-            const std::uint8_t* stream = block.Range(block.Value(kTagJpegOffset), length);
+            const std::uint32_t length = block.Value(CTiffIfdReader::kThumbnailLengthTag);
+            const std::uint8_t* stream =
+                block.Range(block.Value(CTiffIfdReader::kThumbnailOffsetTag), length);
             BoolCheck(length > 0 && length <= 0x7FFFFFFF, 0);
             BoolCheck(DecodeMemory(stream, static_cast<int>(length), target), 0);
             break;

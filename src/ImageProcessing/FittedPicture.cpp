@@ -6,9 +6,9 @@
 #include "ImageProcessing/DecodedPicture.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/ImageFile.h"
-#include "ImageProcessing/PictureReduction.h"
 #include "ImageProcessing/PixelConversion.h"
 #include "ImageProcessing/StretchEngine.h"
+#include "Jpeg/PictureReduction.h"
 
 #include <algorithm>
 #include <cstring>

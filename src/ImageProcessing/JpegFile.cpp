@@ -4,10 +4,10 @@
 #include "ImageProcessing/DecodedPicture.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/JpegFileLoops.h"
-#include "ImageProcessing/JpegLibReader.h"
-#include "ImageProcessing/JpegMarkers.h"
 #include "ImageProcessing/PictureOrientation.h"
 #include "ImageProcessing/PixelConversion.h"
+#include "Jpeg/JpegLibReader.h"
+#include "Jpeg/JpegMarkers.h"
 
 #include <jpeglib.h>
 

@@ -3,8 +3,9 @@
 #include "Core/ErrorCheck.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/ImageFile.h"
-#include "ImageProcessing/JpegDecoder.h"
+#include "ImageProcessing/PicturePool.h"
 #include "ImageProcessing/PixelConversion.h"
+#include "Jpeg/JpegDecoder.h"
 #include "Platform/PageAllocator.h"
 #include "Platform/RegularFile.h"
 
@@ -144,14 +145,14 @@ void DecodeWith(CJpegDecoder& decoder, IJpegChunkSource& source, IJpegRowSink& s
 
 void DecodeInChunks(IJpegChunkSource& source, IJpegRowSink& sink)
 {
-    CJpegDecoder decoder;
+    CJpegDecoder decoder(PictureWorkers());
     DecodeWith(decoder, source, sink);
 }
 
 void DecodeInChunks(IJpegChunkSource& source, IJpegRowSink& sink,
                     const std::function<int(std::uint32_t width, std::uint32_t height)>& chooseReduction)
 {
-    CJpegDecoder decoder;
+    CJpegDecoder decoder(PictureWorkers());
     decoder.SetReduction(chooseReduction);
     DecodeWith(decoder, source, sink);
 }

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "ImageProcessing/ImageFile.h"
-#include "ImageProcessing/JpegEncoder.h"
-#include "ImageProcessing/JpegKernels.h"
-#include "ImageProcessing/PictureReduction.h"
+#include "Jpeg/JpegEncoder.h"
+#include "Jpeg/JpegKernels.h"
+#include "Jpeg/PictureReduction.h"
 
 #include <cstddef>
 #include <cstdint>

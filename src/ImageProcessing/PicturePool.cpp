@@ -38,6 +38,21 @@ void ForEachOnPicturePool(std::size_t count, const std::function<void(std::size_
     });
 }
 
+IJpegWorkers& PictureWorkers()
+{
+    class CPictureWorkers : public IJpegWorkers
+    {
+    public:
+        unsigned WorkerCount() const override { return PicturePool().WorkerCount(); }
+        void ForEach(std::size_t count, const std::function<void(std::size_t)>& body) override
+        {
+            ForEachOnPicturePool(count, body);
+        }
+    };
+    static CPictureWorkers workers;
+    return workers;
+}
+
 void ResetPicturePool()
 {
     SetPicturePoolWorkers(ProcessorCount());

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ImageProcessing/PixelConversion.h"
+#include "Jpeg/JpegWorkers.h"
 #include "Platform/TaskPool.h"
 
 #include <cstddef>
@@ -31,3 +32,7 @@ template <class Task> auto SubmitPictureTask(Task task) -> std::future<decltype(
 
 // body(0) .. body(count - 1) on the pool and the calling thread; see CTaskPool::ForEach.
 void ForEachOnPicturePool(std::size_t count, const std::function<void(std::size_t)>& body);
+
+// The picture pool as the codec's workers: ForEachOnPicturePool, on whatever
+// pool is in place when the codec asks.
+IJpegWorkers& PictureWorkers();

@@ -508,15 +508,3 @@ bool CropBuffer(std::uint8_t** outPixels, std::uint8_t** outPlane, int left, int
         return false;
     }
 }
-
-std::uint16_t Read16(const std::uint8_t* bytes, int bigEndian)
-{
-    return bigEndian ? static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1])
-                     : static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
-std::uint32_t Read32(const std::uint8_t* bytes, int bigEndian)
-{
-    const std::uint32_t b0 = bytes[0], b1 = bytes[1], b2 = bytes[2], b3 = bytes[3];
-    return bigEndian ? (b0 << 24) | (b1 << 16) | (b2 << 8) | b3 : b0 | (b1 << 8) | (b2 << 16) | (b3 << 24);
-}

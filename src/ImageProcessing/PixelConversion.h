@@ -120,7 +120,3 @@ bool FlipRowsVertical(std::uint8_t* pixels, int rowLength, int rows);
 // bottom-up buffers. False when the rectangle is empty or not inside.
 bool CropBuffer(std::uint8_t** outPixels, std::uint8_t** outPlane, int left, int top, int right, int bottom,
                 std::uint8_t* pixels, std::uint8_t* plane, int width, int height, int freeSource);
-
-// --- Byte order -------------------------------------------------------------------------
-std::uint16_t Read16(const std::uint8_t* bytes, int bigEndian);
-std::uint32_t Read32(const std::uint8_t* bytes, int bigEndian);

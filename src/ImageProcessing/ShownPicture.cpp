@@ -1,7 +1,7 @@
 #include "ImageProcessing/ShownPicture.h"
 
 #include "ImageProcessing/FittedPicture.h"
-#include "ImageProcessing/PictureReduction.h"
+#include "Jpeg/PictureReduction.h"
 
 #include <algorithm>
 

@@ -1,5 +1,6 @@
 #include "ImageProcessing/TargaFile.h"
 
+#include "Core/ByteOrder.h"
 #include "Core/ErrorCheck.h"
 #include "ImageProcessing/PixelConversion.h"
 

@@ -9,7 +9,7 @@
 #include "ImageProcessing/FittedPicture.h"
 #include "ImageProcessing/ImageFile.h"
 #include "ImageProcessing/JpegFile.h"
-#include "ImageProcessing/JpegUprightTurn.h"
+#include "ImageProcessing/JpegUprightFile.h"
 #include "ImageProcessing/PictureOrientation.h"
 #include "ImageProcessing/PicturePool.h"
 #include "Layout/ImageFrameItem.h"

@@ -12,7 +12,7 @@
 #include "Core/Path.h"
 #include "Core/ProgramLog.h"
 #include "Core/TempFolders.h"
-#include "ImageProcessing/EffFormat.h"
+#include "Jpeg/EffFormat.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/StringItem.h"
 #include "Save/SaveFolders.h"

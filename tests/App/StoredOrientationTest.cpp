@@ -5,8 +5,8 @@
 // none, pixel for pixel, and it is saved again byte for byte.
 #include "App/support/FileKindsFakes.h"
 
-#include "ImageProcessing/EffFormat.h"
 #include "ImageProcessing/support/OrientedPictures.h"
+#include "Jpeg/EffFormat.h"
 #include "Layout/BackgroundImageFrameItem.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/LayoutManager.h"

@@ -22,7 +22,7 @@
 #include "EndToEnd/support/RefusingDisk.h"
 #include "EndToEnd/support/SavedFiles.h"
 #include "EndToEnd/support/Scenario.h"
-#include "ImageProcessing/support/PhotoJpeg.h"
+#include "Jpeg/support/PhotoJpeg.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/LineItem.h"
 #include "Platform/SystemRefusal.h"

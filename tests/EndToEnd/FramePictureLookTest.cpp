@@ -6,7 +6,7 @@
 #include "EndToEnd/support/SavedFiles.h"
 #include "EndToEnd/support/Scenario.h"
 #include "ImageProcessing/Image.h"
-#include "ImageProcessing/support/PhotoJpeg.h"
+#include "Jpeg/support/PhotoJpeg.h"
 #include "Layout/BackgroundImageFrameItem.h"
 
 #include <QDir>

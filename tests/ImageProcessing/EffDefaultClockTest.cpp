@@ -2,7 +2,7 @@
 // and in every test program a fixed one, so that files written a second
 // apart are the same bytes.
 #include "ImageProcessing/EFFFile.h"
-#include "ImageProcessing/EffFormat.h"
+#include "Jpeg/EffFormat.h"
 #include "support/FixtureFiles.h"
 #include "support/JpegFileFixture.h"
 

@@ -1,9 +1,9 @@
 #include "ImageProcessing/EFFFile.h"
 #include "ImageProcessing/Image.h"
 #include "ImageTestSupport.h"
+#include "Jpeg/support/JpegTestSupport.h"
 #include "support/FixtureFiles.h"
 #include "support/JpegFileFixture.h"
-#include "support/JpegTestSupport.h"
 
 #include <gtest/gtest.h>
 

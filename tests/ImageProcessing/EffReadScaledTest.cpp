@@ -9,9 +9,9 @@
 #include "ImageProcessing/EFFFile.h"
 #include "ImageProcessing/Image.h"
 #include "ImageTestSupport.h"
+#include "Jpeg/support/JpegTestSupport.h"
 #include "Platform/PageAllocator.h"
 #include "support/FixtureFiles.h"
-#include "support/JpegTestSupport.h"
 
 #include <gtest/gtest.h>
 

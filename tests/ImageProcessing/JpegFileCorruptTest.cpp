@@ -2,9 +2,9 @@
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/JpegFile.h"
 #include "ImageTestSupport.h"
+#include "Jpeg/support/JpegTestSupport.h"
 #include "support/FixtureFiles.h"
 #include "support/JpegFileFixture.h"
-#include "support/JpegTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // the full decode averaged over the same boxes, mask included; every vector
 // path gives what the scalar path gives.
 #include "Filters/SimdPathSupport.h"
-#include "ImageProcessing/JpegDct.h"
-#include "ImageProcessing/JpegDecoder.h"
 #include "ImageProcessing/JpegFileLoops.h"
 #include "ImageProcessing/PixelConversion.h"
-#include "support/JpegReference.h"
-#include "support/JpegTestSupport.h"
+#include "Jpeg/JpegDct.h"
+#include "Jpeg/JpegDecoder.h"
+#include "Jpeg/support/JpegReference.h"
+#include "Jpeg/support/JpegTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -275,7 +275,7 @@ TEST(JpegReducedDecode, ChunkingAndTheOutputBlockDoNotChangeAReducedPicture)
         for (const size_t chunk : {size_t(1), size_t(640), stream.size()})
             // The small block holds exactly one reduced row of MCUs.
             for (const uint32_t block : {uint32_t(307200), whole.width * 4 * (16 / uint32_t(reduction))}) {
-                CJpegDecoder decoder;
+                CJpegDecoder decoder(JpegTestWorkers());
                 decoder.SetReduction(reduction);
                 std::vector<uint8_t> out(block), pixels;
                 size_t offset = 0;

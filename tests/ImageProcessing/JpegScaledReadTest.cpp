@@ -7,8 +7,8 @@
 #include "ImageProcessing/ImageFile.h"
 #include "ImageProcessing/JpegFile.h"
 #include "ImageProcessing/support/FixtureFiles.h"
-#include "ImageProcessing/support/LibJpegJump.h"
 #include "ImageProcessing/support/OrientedPictures.h"
+#include "Jpeg/support/LibJpegJump.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // packet otherwise kept; what describes pictures the stream no longer
 // carries is dropped; everything else stays byte for byte, and nothing is
 // read outside a segment.
-#include "ImageProcessing/JpegUprightMarkers.h"
+#include "Jpeg/JpegUprightMarkers.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/ImageFile.h"
 #include "ImageProcessing/JpegFile.h"

@@ -5,10 +5,10 @@
 // one baseline scan with its own Huffman tables, about the original's size,
 // and records no orientation; and pictures read as stored keep their stored
 // pixels whatever orientation they record.
-#include "ImageProcessing/JpegUprightTurn.h"
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/ImageFile.h"
 #include "ImageProcessing/JpegFile.h"
+#include "ImageProcessing/JpegUprightFile.h"
 #include "ImageProcessing/PicturePool.h"
 #include "ImageProcessing/TiffFile.h"
 #include "ImageProcessing/support/FixtureFiles.h"
@@ -16,7 +16,7 @@
 #include "ImageProcessing/support/FixtureTiff.h"
 #include "ImageProcessing/support/JpegFileFixture.h"
 #include "ImageProcessing/support/OrientedPictures.h"
-#include "ImageProcessing/support/PhotoJpeg.h"
+#include "Jpeg/support/PhotoJpeg.h"
 
 #include <gtest/gtest.h>
 

@@ -178,15 +178,6 @@ TEST(PixelConversion, FlipRowsAndCrop)
     PageFree(outPlane);
 }
 
-TEST(PixelConversion, ByteOrderReads)
-{
-    const std::uint8_t bytes[4] = {0x12, 0x34, 0x56, 0x78};
-    EXPECT_EQ(Read16(bytes, 0), 0x3412);
-    EXPECT_EQ(Read16(bytes, 1), 0x1234);
-    EXPECT_EQ(Read32(bytes, 0), 0x78563412u);
-    EXPECT_EQ(Read32(bytes, 1), 0x12345678u);
-}
-
 TEST(PixelConversion, PaletteRowsReadTheirBmpStrides)
 {
     const auto palette = CountingPalette(16);

@@ -13,7 +13,7 @@
 #include "ImageProcessing/PicturePool.h"
 #include "ImageProcessing/PixelConversion.h"
 #include "ImageProcessing/support/FixtureFiles.h"
-#include "ImageProcessing/support/JpegTestSupport.h"
+#include "Jpeg/support/JpegTestSupport.h"
 
 #include <gtest/gtest.h>
 

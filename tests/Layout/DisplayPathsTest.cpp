@@ -10,7 +10,7 @@
 #include "ImageProcessing/EFFFile.h"
 #include "ImageProcessing/FittedPicture.h"
 #include "ImageProcessing/support/OrientedPictures.h"
-#include "ImageProcessing/support/PhotoJpeg.h"
+#include "Jpeg/support/PhotoJpeg.h"
 #include "Layout/BackgroundImageFrameItem.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/support/LayoutTestSupport.h"

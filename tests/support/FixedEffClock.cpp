@@ -1,7 +1,7 @@
 // Every test program that can write an EFF file stamps it with one fixed
 // time, so that two writes of the same picture are the same bytes however
 // the seconds fall; a test of the clock itself hands the writer its own.
-#include "ImageProcessing/EffFormat.h"
+#include "Jpeg/EffFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "App/support/FileKindsFakes.h"
 
-#include "ImageProcessing/EffFormat.h"
+#include "Jpeg/EffFormat.h"
 
 #include <string>
 

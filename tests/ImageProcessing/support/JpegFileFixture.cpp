@@ -1,6 +1,6 @@
 #include "JpegFileFixture.h"
 
-#include "LibJpegJump.h"
+#include "Jpeg/support/LibJpegJump.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "ImageProcessing/support/OrientedPictures.h"
 
 #include "ImageProcessing/JpegFile.h"
-#include "ImageProcessing/support/PhotoJpeg.h"
+#include "Jpeg/support/PhotoJpeg.h"
 
 #include <gtest/gtest.h>
 #include <turbojpeg.h>

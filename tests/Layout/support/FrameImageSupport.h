@@ -2,8 +2,8 @@
 // bounds and the comparison of a decoded frame image with the drawn canvas.
 #pragma once
 
-#include "ImageProcessing/EffFormat.h"
 #include "ImageProcessing/GdiTypes.h"
+#include "Jpeg/EffFormat.h"
 
 #include <string>
 
