@@ -3,6 +3,8 @@
 #include "Core/Path.h"
 #include "Save/SaveJournal.h"
 
+#include <exception>
+
 namespace {
 
 std::string JournalFolderOf(const std::string& savedPath)
@@ -17,13 +19,20 @@ SaveSession::SaveSession(ISaveFileSystem& files, const std::string& savedPath)
 {
 }
 
+SaveSession::~SaveSession() noexcept(false)
+{
+    if (m_release && std::uncaught_exceptions() == m_exceptions)
+        m_place.UnlockSave();
+}
+
 bool SaveSession::BeginSave(std::chrono::milliseconds wait, const Recovery& recover)
 {
     if (m_savedPath.empty())
         return true;
     if (!TakeSaveLock(m_place, m_savedPath, wait))
         return false;
-    m_release.emplace(m_place);
+    m_release = true;
+    m_exceptions = std::uncaught_exceptions();
     recover(m_place, m_savedPath);
     return true;
 }
@@ -33,6 +42,7 @@ void SaveSession::RecoverBeforeOpen(std::chrono::milliseconds wait, const Recove
     if (m_savedPath.empty())
         return;
     LockSave(m_place, m_savedPath, wait);
-    m_release.emplace(m_place);
+    m_release = true;
+    m_exceptions = std::uncaught_exceptions();
     recover(m_place, m_savedPath);
 }

@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <functional>
-#include <optional>
 #include <string>
 
 class SaveSession
@@ -22,6 +21,9 @@ public:
     // The folders of the saves of `savedPath` (its journal's); none for an
     // empty path, whose session takes no lock.
     SaveSession(ISaveFileSystem& files, const std::string& savedPath);
+    // Gives the lock back as SaveLockRelease does; a step of it that throws
+    // (a crash stop there) goes on to the caller.
+    ~SaveSession() noexcept(false);
     SaveSession(const SaveSession&) = delete;
     SaveSession& operator=(const SaveSession&) = delete;
 
@@ -37,5 +39,8 @@ public:
 private:
     std::string m_savedPath;
     SavePlace m_place;
-    std::optional<SaveLockRelease> m_release;
+    // Whether the session's save is to give the lock back, and the
+    // exceptions already on their way when it began.
+    bool m_release = false;
+    int m_exceptions = 0;
 };
