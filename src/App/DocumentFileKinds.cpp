@@ -16,6 +16,7 @@
 #include "Save/SaveIdentity.h"
 #include "Save/SaveJournal.h"
 #include "Save/SavePlace.h"
+#include "Save/SaveSession.h"
 #include "Save/StagedSave.h"
 #include "Script/UDLScript.h"
 #include "Script/ZAVScript.h"
@@ -317,28 +318,9 @@ SaveRecovery RecoverSave(SavePlace& files, const std::string& path, std::vector<
     return FinishInterruptedSave(files, path, targets, kept);
 }
 
-} // namespace
-
-DocumentFileKinds::DocumentFileKinds() : DocumentFileKinds(MakeFramePackageKit, SystemSaveFileSystem())
-{
-}
-
-DocumentFileKinds::DocumentFileKinds(PackageKitFactory kits, ISaveFileSystem& files)
-    : m_kits(std::move(kits)), m_files(files), m_lockWait(kSaveLockWait)
-{
-}
-
-void DocumentFileKinds::RecoverInterruptedSave(const std::string& path)
-{
-    SavePlace place(m_files, GetFolderFromPath(SaveJournalPath(path)));
-    // Waits a moment for another editor's save; if it is still going on,
-    // the recovery leaves it alone.
-    place.LockSave(path, m_lockWait);
-    const SaveLockRelease release(place);
-    RecoverInterruptedSave(place, path);
-}
-
-void DocumentFileKinds::RecoverInterruptedSave(SavePlace& place, const std::string& path)
+// Before an open or a save: a cut-off save of the layout is completed or
+// undone in the session's folders.
+void RecoverCutOffSave(SavePlace& place, const std::string& path)
 {
     std::vector<std::string> kept;
     const SaveRecovery outcome = RecoverSave(place, path, &kept);
@@ -353,17 +335,37 @@ void DocumentFileKinds::RecoverInterruptedSave(SavePlace& place, const std::stri
     ReportOperationEnd("open", path, kSaveCutOffText, named, MB_ICONWARNING);
 }
 
+} // namespace
+
+DocumentFileKinds::DocumentFileKinds() : DocumentFileKinds(MakeFramePackageKit, SystemSaveFileSystem())
+{
+}
+
+DocumentFileKinds::DocumentFileKinds(PackageKitFactory kits, ISaveFileSystem& files)
+    : m_kits(std::move(kits)), m_files(files), m_lockWait(kSaveLockWait)
+{
+}
+
+void DocumentFileKinds::RecoverInterruptedSave(const std::string& path)
+{
+    SaveSession session(m_files, path);
+    session.RecoverBeforeOpen(m_lockWait, RecoverCutOffSave);
+}
+
+void DocumentFileKinds::RecoverInterruptedSave(SavePlace& place, const std::string& path)
+{
+    RecoverCutOffSave(place, path);
+}
+
 int DocumentFileKinds::SaveZvdDocument(CZAVEditorDoc& document, const std::string& path)
 {
     // The recovery and the save act in the folders opened now, under the
     // lock of the layout's saves.
-    SavePlace place(m_files, GetFolderFromPath(SaveJournalPath(path)));
-    if (!TakeSaveLock(place, path, m_lockWait))
+    SaveSession session(m_files, path);
+    if (!session.BeginSave(m_lockWait, RecoverCutOffSave))
         return 1;
-    const SaveLockRelease release(place);
-    RecoverInterruptedSave(place, path);
     return SaveWithCompanion<CZAVScript>(
-        document, place, path,
+        document, session.Place(), path,
         [&](const std::string& companion, std::vector<std::string>& images, const std::string& work) {
             return document.ExportZvdFrameImages(companion, &images, work);
         },
@@ -377,13 +379,11 @@ int DocumentFileKinds::SaveUsdLayout(CZAVEditorDoc& document, const std::string&
 {
     // The recovery and the save act in the folders opened now, under the
     // lock of the layout's saves.
-    SavePlace place(m_files, GetFolderFromPath(SaveJournalPath(path)));
-    if (!TakeSaveLock(place, path, m_lockWait))
+    SaveSession session(m_files, path);
+    if (!session.BeginSave(m_lockWait, RecoverCutOffSave))
         return 1;
-    const SaveLockRelease release(place);
-    RecoverInterruptedSave(place, path);
     return SaveWithCompanion<CUDLScript>(
-        document, place, path,
+        document, session.Place(), path,
         [&](const std::string& companion, std::vector<std::string>& images, const std::string& work) {
             return document.ExportUsdFrameImages(companion, &images, printHandOver, work);
         },
@@ -443,11 +443,9 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
     if (!layout)
         return 1;
     // The lock of the package's saves, held to the end of this one.
-    SavePlace locked(m_files, GetFolderFromPath(SaveJournalPath(path)));
-    if (!TakeSaveLock(locked, path, m_lockWait))
+    SaveSession session(m_files, path);
+    if (!session.BeginSave(m_lockWait, RecoverCutOffSave))
         return 1;
-    const SaveLockRelease release(locked);
-    RecoverInterruptedSave(locked, path);
     const std::vector<KeptImageName> kept = NamedImageFrames(*layout);
     // The program's own work folder, made afresh: each of its steps is one
     // of the save's.
@@ -602,12 +600,9 @@ int DocumentFileKinds::SaveUsmLayout(CZAVEditorDoc& document, const std::string&
 {
     const std::string index = CameraSetIndexPath(path);
     // The lock of the set's saves, held to the end of this one.
-    SavePlace locked(m_files, index.empty() ? std::string() : GetFolderFromPath(SaveJournalPath(index)));
-    if (!index.empty() && !TakeSaveLock(locked, index, m_lockWait))
+    SaveSession session(m_files, index);
+    if (!session.BeginSave(m_lockWait, RecoverCutOffSave))
         return 1;
-    const SaveLockRelease release(locked);
-    if (!index.empty())
-        RecoverInterruptedSave(locked, index);
     try {
         CDSCUSMFile set;
         set.SetFileSystem(m_files);

@@ -1,12 +1,13 @@
 #include "Save/SaveFolders.h"
 
+#include "Core/Files.h"
 #include "Core/Path.h"
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
 #include "Platform/SystemRefusal.h"
 #include "Save/SaveIdentity.h"
+#include "Save/SaveNotes.h"
 #include "Save/SavePlace.h"
-#include "Save/StagedSave.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -83,7 +84,8 @@ bool IsSavesOwnFolder(SavePlace& files, const std::string& path, const std::stri
 {
     const auto trust = files.EntryTrust(path);
     return !token.empty() && trust && trust->saveMayOwn &&
-           (trust->volumeKeepsPermissions || IsOwnMarkTokenFor(token, OwnNameOfMaking(GetFileNameFromPath(path, true))));
+           (trust->volumeKeepsPermissions ||
+            IsOwnMarkTokenFor(token, OwnNameOfMaking(GetFileNameFromPath(path, true))));
 }
 
 std::string MarkSaveFolder(ISaveFileSystem& files, const std::string& folder)
@@ -323,4 +325,11 @@ bool WriteDurably(SavePlace& files, const std::string& path, std::string_view by
     if (placedOut)
         *placedOut = placed == 0;
     return placed == 0 && files.SyncFolder(SaveStep::SyncFolder, folder);
+}
+
+bool MakeParentFolders(ISaveFileSystem& files, SaveStep step, const std::string& path)
+{
+    return CreateFolderPath(path, [&](int folder, const std::string& name, const std::string& at) {
+        return files.MakePlainFolderAt(step, SaveEntry{folder, name, at});
+    });
 }

@@ -11,6 +11,11 @@
 
 class ISaveFileSystem;
 class SavePlace;
+enum class SaveStep;
+
+// Makes every missing folder of the path, a level at a time relative to the
+// folder made above it (CreateFolderPath), each a step `step` of the seam.
+bool MakeParentFolders(ISaveFileSystem& files, SaveStep step, const std::string& path);
 
 // A folder a save made, or took back as its own after a crash, known by the
 // handle it was checked through: it is emptied only through that handle and

@@ -9,9 +9,10 @@
 #include "Save/SaveFileSystem.h"
 #include "Save/SaveFolders.h"
 #include "Save/SaveIdentity.h"
+#include "Save/SaveLock.h"
+#include "Save/SaveNotes.h"
 #include "Save/SavePlace.h"
 #include "Save/SaveSweep.h"
-#include "Save/StagedSave.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -769,11 +770,14 @@ SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPat
     // A journal and leftovers of a save that is alive are its own (invariant 10).
     // Without the lock, for whatever reason, nothing is acted on.
     const bool locking = !files.LocksSave();
-    if (const int error = locking ? files.LockSave(savedPath, {}) : 0; error != 0) {
-        if (error == ENOENT)
+    if (const SaveLockResult lock =
+            locking ? LockSave(files, savedPath, {}) : SaveLockResult{SaveLockOutcome::Held, 0, {}};
+        !lock.IsHeld()) {
+        if (lock.outcome == SaveLockOutcome::Refused && lock.error == ENOENT)
             return SaveRecovery::Nothing;
-        Report(journalPath, error == EAGAIN ? "left alone: another save of the layout holds its lock"
-                                            : "left alone: the lock of the layout's saves could not be had");
+        Report(journalPath, lock.outcome == SaveLockOutcome::HeldByAnotherSave
+                                ? "left alone: another save of the layout holds its lock"
+                                : "left alone: the lock of the layout's saves could not be had");
         return SaveRecovery::Foreign;
     }
     const SaveLockRelease release(files, locking);

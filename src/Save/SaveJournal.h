@@ -66,7 +66,7 @@
 //    folder is put back; a folder of the save's that still holds one of
 //    them stays, and so does the journal (Carry steps, to free names only).
 // 10. One save of a layout at a time: a save holds the lock of its saved path
-//     (SavePlace::LockSave) from before its first change, its recovery
+//     (LockSave, Save/SaveLock.h) from before its first change, its recovery
 //     included, to after its last, and recovery and the sweep act only under
 //     that lock; a journal whose lock another holds belongs to a save that
 //     is alive and is left alone.

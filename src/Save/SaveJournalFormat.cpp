@@ -2,7 +2,6 @@
 
 #include "Core/Path.h"
 #include "Platform/SaveNames.h"
-#include "Save/SaveFileSystem.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -91,84 +90,6 @@ void SavePlace::RemoveMadeFolders(const std::string& outermost, const std::strin
         const auto made = Entry(folder);
         if (!made || !RemoveEmptyFolderAt(made->entry.folder, made->entry.name, calls) || folder == outermost)
             break;
-    }
-}
-
-int SavePlace::LockAtPath(const std::string& path)
-{
-    const auto entry = Entry(path);
-    if (!entry)
-        return ENOENT;
-    const int error = m_files.LockAt(SaveStep::Lock, entry->entry, m_lock);
-    if (error == 0)
-        m_lockPath = path;
-    return error;
-}
-
-int SavePlace::TryLockSave(const std::string& savedPath)
-{
-    const std::string folder = GetFolderFromPath(savedPath);
-    const std::string fixed = SaveLockName(savedPath);
-    int error = LockAtPath(CombinePath(folder, fixed));
-    if (error != EEXIST)
-        return error != 0 ? error : OtherLockBeside(savedPath);
-    // An entry of the user's there that is no lock is named; another's is
-    // left alone, and a lock of the user's own taken beside it, one a
-    // cut-off save of the user's left first.
-    if (SaveMayOwn(CombinePath(folder, fixed)))
-        return error;
-    const auto names = List(folder);
-    if (!names)
-        return error;
-    for (const FolderEntry& entry : *names) {
-        const std::string path = CombinePath(folder, entry.name);
-        if (IsOwnNameBeside(entry.name, fixed) && SaveMayOwn(path) && LockAtPath(path) == 0)
-            return OtherLockBeside(savedPath);
-    }
-    for (int attempt = 0; attempt < 8 && error == EEXIST; ++attempt)
-        error = LockAtPath(CombinePath(folder, OwnNameBeside(fixed)));
-    return error != 0 ? error : OtherLockBeside(savedPath);
-}
-
-int SavePlace::OtherLockBeside(const std::string& savedPath)
-{
-    const std::string folder = GetFolderFromPath(savedPath);
-    const std::string held = GetFileNameFromPath(m_lockPath, true);
-    const std::string fixed = SaveLockName(savedPath);
-    HeldFolder* at = HeldAt(folder);
-    const auto names = at ? NamesIn(at->handle.Get()) : std::nullopt;
-    if (!names)
-        return 0;
-    for (const std::string& name : *names) {
-        if (name == held || (name != fixed && !IsOwnNameBeside(name, fixed)))
-            continue;
-        const auto entry = Entry(CombinePath(folder, name));
-        if (entry && m_files.LockedByAnotherAt(SaveStep::Lock, entry->entry)) {
-            UnlockSave();
-            return EAGAIN;
-        }
-    }
-    return 0;
-}
-
-int SavePlace::LockSave(const std::string& savedPath, std::chrono::milliseconds wait)
-{
-    if (m_lock.IsOpen())
-        return 0;
-    HoldOpen(GetFolderFromPath(savedPath));
-    const auto until = std::chrono::steady_clock::now() + wait;
-    for (int stale = 0;;) {
-        const int error = TryLockSave(savedPath);
-        if (error == 0)
-            return 0;
-        // Its holder removed the file it locked: the next one at the name counts.
-        if (error == ESTALE && ++stale < 8)
-            continue;
-        if (error != EAGAIN && error != ESTALE)
-            return error;
-        if (std::chrono::steady_clock::now() >= until)
-            return EAGAIN;
-        std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(wait, std::chrono::milliseconds(10)));
     }
 }
 

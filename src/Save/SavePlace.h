@@ -7,12 +7,11 @@
 #include "Platform/Trust.h"
 #include "Save/SaveFileSystem.h"
 
-#include <chrono>
-#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 // An entry found for a save: `entry.folder` is `opened` when the folder was
@@ -56,13 +55,14 @@ public:
     SavePlace(const SavePlace&) = delete;
     SavePlace& operator=(const SavePlace&) = delete;
 
-    // Takes the lock every save of `savedPath` holds from its first change
-    // to its last (SaveLockName beside it; where another user's entry stands
-    // there, a lock file of the user's own, OwnNameBeside), waiting up to
-    // `wait` while another save holds it or any lock beside it; kept until
-    // the place goes. 0, EAGAIN when another save still holds it, or the
-    // system's error (ENOENT: the folder is not there yet).
-    int LockSave(const std::string& savedPath, std::chrono::milliseconds wait);
+    // The lock of the layout's saves (Save/SaveLock.h), once taken: kept
+    // until the place goes or gives it up.
+    void HoldLock(UniqueFd lock, std::string path)
+    {
+        m_lock = std::move(lock);
+        m_lockPath = std::move(path);
+    }
+    const std::string& LockPath() const { return m_lockPath; }
     bool LocksSave() const { return m_lock.IsOpen(); }
     // The folders from `outermost` down to `deepest`, made for the lock,
     // go when it is given up, deepest first, each only while it is empty.
@@ -154,6 +154,13 @@ public:
     }
     // Whether someone but the user may change the open folder.
     bool OthersMayChangeAt(int folder);
+    // The handle of the folder the place holds open at the path itself;
+    // -1 for any other.
+    int HeldFolderAt(const std::string& path)
+    {
+        HeldFolder* held = HeldAt(path);
+        return held ? held->handle.Get() : -1;
+    }
 
 private:
     struct HeldFolder
@@ -163,11 +170,6 @@ private:
     };
     // The held folder holding the normal path, opened when first needed.
     HeldFolder* HeldFor(const std::string& path);
-    // One try of LockSave, and its parts: the lock at the path; no other
-    // editor's lock beside the one taken (else it is given up, EAGAIN).
-    int TryLockSave(const std::string& savedPath);
-    int LockAtPath(const std::string& path);
-    int OtherLockBeside(const std::string& savedPath);
     // The held folder at the path itself, open; null for any other.
     HeldFolder* HeldAt(const std::string& path);
     ISaveFileSystem& m_files;
@@ -176,31 +178,6 @@ private:
     std::string m_lockPath;
     std::string m_madeOutermost;
     std::string m_madeDeepest;
-};
-
-// Gives the save's lock back (UnlockSave) when the save it guards ends,
-// whichever way it returns; an exception on its way out, as the tests' crash
-// is, leaves the lock's file to the next save, as a crash would. `taken`:
-// whether this guard's save took the lock, rather than one around it.
-class SaveLockRelease
-{
-public:
-    explicit SaveLockRelease(SavePlace& place, bool taken = true)
-        : m_place(place), m_taken(taken), m_exceptions(std::uncaught_exceptions())
-    {
-    }
-    ~SaveLockRelease() noexcept(false)
-    {
-        if (m_taken && std::uncaught_exceptions() == m_exceptions)
-            m_place.UnlockSave();
-    }
-    SaveLockRelease(const SaveLockRelease&) = delete;
-    SaveLockRelease& operator=(const SaveLockRelease&) = delete;
-
-private:
-    SavePlace& m_place;
-    bool m_taken;
-    int m_exceptions;
 };
 
 // The calls of FolderHandles' walks through the place's seam: its looks,

@@ -21,9 +21,6 @@
 
 namespace {
 
-thread_local std::string t_entryInTheWay;
-thread_local std::string t_saveInProgress;
-
 std::string SiblingPrefix(const std::string& target, SaveFolderKind kind)
 {
     return CombinePath(GetFolderFromPath(target), SaveFolderPrefix(target, kind));
@@ -165,13 +162,6 @@ bool FolderTreeMayBeRemoved(const std::string& folder)
 {
     SavePlace place(SystemSaveFileSystem(), {});
     return TreeMayBeRemoved(place, folder, {});
-}
-
-bool MakeParentFolders(ISaveFileSystem& files, SaveStep step, const std::string& path)
-{
-    return CreateFolderPath(path, [&](int folder, const std::string& name, const std::string& at) {
-        return files.MakePlainFolderAt(step, SaveEntry{folder, name, at});
-    });
 }
 
 bool UsersEntriesToCarry(SavePlace& files, int previous, const std::string& target, const std::string& staged,
@@ -491,72 +481,6 @@ bool StandsAt(SavePlace& files, int handle, const std::string& path)
 {
     constexpr SaveStep step = SaveStep::CheckPlaced;
     return IsHeldEntryAt(files, handle, path, {}, step) || NotThere(files, path, step);
-}
-
-void NoteEntryInTheWay(const std::string& path)
-{
-    t_entryInTheWay = path;
-}
-
-std::string TakeEntryInTheWay()
-{
-    return std::exchange(t_entryInTheWay, std::string());
-}
-
-bool TakeSaveLock(SavePlace& place, const std::string& path, std::chrono::milliseconds wait)
-{
-    int error = place.LockSave(path, wait);
-    if (error == ENOENT) {
-        // A save into a folder it makes is locked from the folder's making
-        // on: made now, and taken away with the lock while nothing is in it.
-        // Where it may not or cannot be made, the staging's making says why.
-        const std::string folder = GetFolderFromPath(path);
-        std::string missing = folder;
-        for (std::string up = GetFolderFromPath(missing); up != missing && !IsDirectory(up);
-             up = GetFolderFromPath(missing))
-            missing = up;
-        if (IsDirectory(folder) || !MayMakeMissingFolders(folder))
-            return true;
-        if (!MakeParentFolders(place.Seam(), SaveStep::MakeParent, folder)) {
-            // The reason the making gave ends the save; what it made goes.
-            const SystemRefusal why = TakeSystemRefusal();
-            place.RemoveMadeFolders(missing, folder);
-            TakeSystemRefusal();
-            NoteSystemRefusal(why.path.empty() ? folder : why.path, why.error != 0 ? why.error : EIO);
-            return false;
-        }
-        error = place.LockSave(path, wait);
-        if (error == 0) {
-            place.RemoveWithLock(missing, folder);
-        } else if (error != EAGAIN) {
-            // Not lockable there after all (another user's entry on the way,
-            // say): the folders go again, and the staging's making, which
-            // makes them once more, says why.
-            TakeSystemRefusal();
-            TakeEntryInTheWay();
-            place.RemoveMadeFolders(missing, folder);
-            return true;
-        }
-    }
-    if (error == 0)
-        return true;
-    if (error == EAGAIN)
-        NoteSaveInProgress(path);
-    else if (error == EEXIST)
-        NoteEntryInTheWay(CombinePath(GetFolderFromPath(path), SaveLockName(path)));
-    else
-        NoteSystemRefusal(GetFolderFromPath(path), error);
-    return false;
-}
-
-void NoteSaveInProgress(const std::string& path)
-{
-    t_saveInProgress = path;
-}
-
-std::string TakeSaveInProgress()
-{
-    return std::exchange(t_saveInProgress, std::string());
 }
 
 std::string FollowChosenPath(const std::string& path)

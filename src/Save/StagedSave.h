@@ -7,8 +7,9 @@
 #include "Save/SaveFileSystem.h"
 #include "Save/SaveFolders.h"
 #include "Save/SaveJournal.h"
+#include "Save/SaveLock.h"
+#include "Save/SaveNotes.h"
 
-#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -23,9 +24,6 @@
 // anything in the folder's place, since a set-aside copy that cannot be
 // removed would stay behind.
 bool FolderTreeMayBeRemoved(const std::string& folder);
-// Makes every missing folder of the path, a level at a time relative to the
-// folder made above it (CreateFolderPath), each a step `step` of the seam.
-bool MakeParentFolders(ISaveFileSystem& files, SaveStep step, const std::string& path);
 
 // The entries of the layout's own folder at `target` (open as `previous`),
 // a save's marks aside: those the layout names (`isOwn` for the name and the
@@ -141,24 +139,6 @@ private:
 // when not, what stands there instead is noted as in the way, or the name as
 // missing.
 bool StandsAt(SavePlace& files, int handle, const std::string& path);
-
-// The entry that stopped the calling thread's last save by taking a name the
-// save had to make (a journal, a staged file, a link not to be followed), so
-// that the message can name it; taking it clears it.
-void NoteEntryInTheWay(const std::string& path);
-std::string TakeEntryInTheWay();
-
-// Takes the lock of the saves of `path` into `place` (LockSave), waiting up
-// to `wait` while another editor's save holds it; false, with the reason
-// noted (NoteSaveInProgress, NoteEntryInTheWay or NoteSystemRefusal), when
-// the save must not go on. A folder not made yet holds no save to wait for.
-bool TakeSaveLock(SavePlace& place, const std::string& path, std::chrono::milliseconds wait);
-// The layout whose save another editor held on to while the calling
-// thread's last save waited for it; taking it clears it.
-void NoteSaveInProgress(const std::string& path);
-std::string TakeSaveInProgress();
-// How long a save waits for another editor's save of the same layout.
-inline constexpr std::chrono::milliseconds kSaveLockWait{3000};
 
 // Where a save through the path the user chose lands (FollowSymbolicLinks);
 // empty when it cannot be followed, and a link refused is noted as in the way.

@@ -1,0 +1,46 @@
+// The one entry of a save of a layout, and of the recovery before its open:
+// the folders the save acts in, opened once; the lock of the layout's saves;
+// the recovery of a save a crash cut off, run under that lock; and the lock
+// given back when the session ends, whichever way it returns (an exception
+// on its way out leaves the lock's file to the next save, as a crash would).
+#pragma once
+
+#include "Save/SaveLock.h"
+#include "Save/SavePlace.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+class SaveSession
+{
+public:
+    // Completes or undoes a cut-off save of the layout, in the place's folders.
+    using Recovery = std::function<void(SavePlace& place, const std::string& savedPath)>;
+
+    // The folders of the saves of `savedPath` (its journal's); none for an
+    // empty path, whose session takes no lock.
+    SaveSession(ISaveFileSystem& files, const std::string& savedPath);
+    // Gives the lock back as SaveLockRelease does; a step of it that throws
+    // (a crash stop there) goes on to the caller.
+    ~SaveSession() noexcept(false);
+    SaveSession(const SaveSession&) = delete;
+    SaveSession& operator=(const SaveSession&) = delete;
+
+    // Before a save: takes the lock (TakeSaveLock), then recovers. False,
+    // with the reason noted, when the save must not go on.
+    [[nodiscard]] bool BeginSave(std::chrono::milliseconds wait, const Recovery& recover);
+    // Before an open: waits up to `wait` for another editor's save, then
+    // recovers; a save still going on is left alone by the recovery.
+    void RecoverBeforeOpen(std::chrono::milliseconds wait, const Recovery& recover);
+
+    SavePlace& Place() { return m_place; }
+
+private:
+    std::string m_savedPath;
+    SavePlace m_place;
+    // Whether the session's save is to give the lock back, and the
+    // exceptions already on their way when it began.
+    bool m_release = false;
+    int m_exceptions = 0;
+};
