@@ -5,6 +5,7 @@
 #include "Dialogs/RangePictureView.h"
 #include "Dialogs/support/PictureRangeSupport.h"
 #include "Dialogs/support/SettingsDialogsSupport.h"
+#include "ImageProcessing/support/FixtureBmp.h"
 #include "Layout/InsertImageFrameItem.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +232,58 @@ TEST_F(PictureRangeViewTest, RenderingAfterAScrollMatchesAFullRendering)
             for (int x = 0; x < a.GetWidth(); ++x)
                 differing += PixelAt(a, x, y) != PixelAt(b, x, y);
         EXPECT_EQ(differing, 0) << "at " << zoom << " %";
+    }
+}
+
+// Scrolled by a pixel or two either way along either axis, at zooms where
+// the view moves what it has drawn and draws only the strip uncovered: it
+// shows what a fresh view there shows. Each row and column of the picture
+// differs from its neighbours, so that a strip left as it was shows.
+TEST_F(PictureRangeViewTest, ScrollsOfAPixelOrTwoDrawTheUncoveredStrip)
+{
+    FixtureBmpOptions pattern;
+    pattern.width = 800;
+    pattern.height = 600;
+    const std::string path = app.TempFolder().toStdString() + "/pattern.bmp";
+    WriteFixtureFile(path, FixtureBmp(pattern));
+    auto frame = MakePictureFrame(path, {0, 0, 1000, 1000}, 0, 0);
+    struct Step
+    {
+        bool vertical;
+        int by;
+    };
+    const Step steps[] = {{false, 1}, {false, -1}, {false, 2}, {false, -2},
+                          {true, 1},  {true, -1},  {true, 2},  {true, -2}};
+    for (int zoom : {100, 200}) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::to_string(zoom) + " %, " + (step.vertical ? "down " : "right ") +
+                         std::to_string(step.by));
+            Open(*frame, zoom);
+            view.HorizontalBar()->setValue(40);
+            view.VerticalBar()->setValue(40);
+            (step.vertical ? view.VerticalBar() : view.HorizontalBar())->setValue(40 + step.by);
+            const POINT origin = view.Geometry().Origin();
+            ASSERT_EQ(origin, step.vertical ? (POINT{40, 40 + step.by}) : (POINT{40 + step.by, 40}));
+
+            CRangePictureView fresh;
+            fresh.resize(400, 300);
+            fresh.show();
+            fresh.SetItem(frame.get());
+            const SIZE client = view.Geometry().GetClientSize();
+            const int fitsX = (client.cx * 100 + zoom - 1) / zoom,
+                      fitsY = (client.cy * 100 + zoom - 1) / zoom;
+            fresh.SetZoom(zoom, origin.x + fitsX / 2, origin.y + fitsY / 2);
+            ASSERT_EQ(fresh.Geometry().Origin(), origin);
+            const CImage& a = view.Offscreen();
+            const CImage& b = fresh.Offscreen();
+            ASSERT_EQ(a.GetWidth(), b.GetWidth());
+            ASSERT_EQ(a.GetHeight(), b.GetHeight());
+            int differing = 0;
+            for (int y = 0; y < a.GetHeight(); ++y)
+                for (int x = 0; x < a.GetWidth(); ++x)
+                    differing += PixelAt(a, x, y) != PixelAt(b, x, y);
+            EXPECT_EQ(differing, 0);
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <random>
@@ -213,6 +215,66 @@ TEST(FrameParser, MissingFileAndFifo)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ZAVParser pipe(fifo.c_str());
     EXPECT_EQ(pipe.Parse(nullptr), ZAV_ERR_FILE_IO);
+}
+
+// A parser read again keeps nothing of its last reading, however the new one
+// ends: a name index left from it would point into sections that are gone.
+TEST(FrameParser, ReadingAgainKeepsNothingOfTheLastReading)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<int(ZAVParser&, const std::string&)> readAgain;
+        int rc;
+        int sections;
+    } cases[] = {
+        {"the file removed",
+         [](ZAVParser& p, const std::string& path) {
+             ::unlink(path.c_str());
+             return p.Parse(nullptr);
+         },
+         ZAV_ERR_NOT_FOUND, 0},
+        {"a pipe in its place",
+         [](ZAVParser& p, const std::string& path) {
+             ::unlink(path.c_str());
+             if (::mkfifo(path.c_str(), 0600) != 0)
+                 return -1;
+             return p.Parse(nullptr);
+         },
+         ZAV_ERR_FILE_IO, 0},
+        {"grown one byte past the limit",
+         [](ZAVParser& p, const std::string& path) {
+             if (::truncate(path.c_str(), static_cast<off_t>(kZavMaxTextFile + 1)) != 0)
+                 return -1;
+             return p.Parse(nullptr);
+         },
+         ZAV_ERR_FILE_IO, 0},
+        {"no bytes given",
+         [](ZAVParser& p, const std::string&) { return p.ParseMemory(nullptr, 1, nullptr); },
+         ZAV_ERR_ARGUMENT, 0},
+        {"rewritten with other sections",
+         [](ZAVParser& p, const std::string& path) {
+             std::ofstream(path, std::ios::binary | std::ios::trunc) << "[OTHER]\nk=v\n";
+             return p.Parse(nullptr);
+         },
+         ZAV_OK, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder scratch;
+        const std::string path =
+            scratch.Write("layout.usd", "[HEADER]\nHdTitle=old\n[PAGE]\nDrawLine(1,2,3,4,5)\n");
+        ZAVParser parser(path.c_str());
+        ASSERT_EQ(parser.Parse(nullptr), ZAV_OK);
+        ASSERT_NE(parser.FindSection("PAGE"), nullptr);
+        EXPECT_EQ(c.readAgain(parser, path), c.rc);
+        EXPECT_EQ(parser.SectionCount(), c.sections);
+        EXPECT_EQ(parser.FindSection("HEADER"), nullptr);
+        EXPECT_EQ(parser.FindSection("PAGE"), nullptr);
+        char title[16];
+        EXPECT_FALSE(parser.GetValue("HEADER", "HdTitle", title, sizeof title, -1, true));
+        EXPECT_EQ(parser.FindSection("OTHER") != nullptr, c.sections == 1);
+    }
 }
 
 } // namespace

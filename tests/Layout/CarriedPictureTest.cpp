@@ -8,6 +8,7 @@
 #include "ImageProcessing/EFFFile.h"
 #include "ImageProcessing/ImageFile.h"
 #include "Layout/BackgroundImageFrameItem.h"
+#include "Layout/support/FileSizeLimit.h"
 #include "Layout/support/FrameImageSupport.h"
 #include "Layout/support/LayoutTestSupport.h"
 
@@ -201,6 +202,29 @@ TEST_F(CarriedPictureTest, ARefusedPictureKeepsWhatWasCarried)
     const auto carried = item.TakeCarriedPicture();
     ASSERT_TRUE(carried.has_value());
     EXPECT_EQ(*carried, Bytes(other));
+}
+
+// A stored picture whose file cannot be copied whole for its working copy
+// (a volume with room for its bitmap but not for the longer file) is
+// streamed into a bitmap instead, and the next save still carries the file.
+TEST_F(CarriedPictureTest, AStoredPictureStreamedWhenItsFileCannotBeCopiedIsStillCarried)
+{
+    const std::string eff = WriteEff(scratch / "Image001.eff");
+    const std::size_t bitmap = 54 + std::size_t{kWidth} * kHeight * 4;
+    // Bytes past the picture's end, which its reader never looks at.
+    std::ofstream(eff, std::ios::binary | std::ios::app) << std::string(bitmap, '\0');
+    const std::vector<char> stored = Bytes(eff);
+    CBackgroundImageFrameItem item;
+    {
+        const FileSizeLimit limit(bitmap);
+        ASSERT_TRUE(limit.Lowered());
+        ASSERT_EQ(item.LoadImage(eff), ImageLoadOk);
+    }
+    // The working copy is the bitmap, not a copy of the file.
+    EXPECT_EQ(std::filesystem::file_size(item.GetImageFileName2()), bitmap);
+    const auto carried = item.TakeCarriedPicture();
+    ASSERT_TRUE(carried.has_value());
+    EXPECT_EQ(*carried, stored);
 }
 
 // A save that replaces the folder the source lay in points the carry at the

@@ -6,19 +6,18 @@
 #include "Layout/LayoutManager.h"
 #include "Layout/MacroStringItem.h"
 #include "Layout/UndoInfo.h"
+#include "Layout/support/FileSizeLimit.h"
 #include "Layout/support/LayoutTestSupport.h"
 #include "Layout/support/ManagerTestSupport.h"
 #include "Platform/Archive.h"
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -547,32 +546,6 @@ protected:
 
 private:
     std::optional<ScopedTmpDir> m_tmpDir;
-};
-
-// Lowers the largest file this process may write while it lives (a full disk
-// that root cannot write past either).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_saved{};
-    void (*m_savedHandler)(int) = nullptr;
 };
 
 TEST_F(ClipboardPictureTest, CopiedPictureArrivesWithThePaste)

@@ -425,11 +425,13 @@ TEST_F(PreparedPictureTest, ABatchHandsEachFrameItsOwnPictureInStoredOrder)
 {
     const std::string a = Write("a.eff", 300, 200);
     const std::string b = Write("b.jpg", 200, 300);
+    // Queued as an opening layout queues them: read as stored, as the frames
+    // ask for them (a recipe that asks otherwise finds nothing queued).
     CPictureBatch batch;
-    batch.Add(CBackgroundImageFrameItem::Recipe(), a);
-    batch.Add(CInsertImageFrameItem::Recipe(), b);
-    batch.Add(CBackgroundImageFrameItem::Recipe(), b);
-    batch.Add(CBackgroundImageFrameItem::Recipe(), a);
+    batch.Add(AsStored(CBackgroundImageFrameItem::Recipe()), a);
+    batch.Add(AsStored(CInsertImageFrameItem::Recipe()), b);
+    batch.Add(AsStored(CBackgroundImageFrameItem::Recipe()), b);
+    batch.Add(AsStored(CBackgroundImageFrameItem::Recipe()), a);
     const CPictureBatchScope scope(batch);
     // The first queued picture of `a` was not loaded after all: the frame
     // takes the next one of its kind, and the one before it is dropped.
