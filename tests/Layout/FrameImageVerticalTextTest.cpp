@@ -9,6 +9,7 @@
 #include "Layout/LayoutManager.h"
 #include "Layout/VerticalText.h"
 #include "Layout/support/FrameImageSupport.h"
+#include "Layout/support/InkArea.h"
 #include "Layout/support/LayoutTestSupport.h"
 #include "Layout/support/ManagerTestSupport.h"
 
@@ -26,6 +27,9 @@ using frameimagetest::FixedClock;
 using layouttest::MaskAt;
 using layouttest::Px;
 using layouttest::RgbAt;
+using layouttest::Differing;
+using layouttest::Ink;
+using layouttest::InkOf;
 
 constexpr COLORREF kRed = 0x0000FF;
 constexpr COLORREF kBlue = 0xFF0000;
@@ -59,46 +63,6 @@ LOGFONT VerticalFont(int height)
     font.lfWeight = 400;
     font.lfCharSet = 128;
     return font;
-}
-
-// Where an area of an image differs from white.
-struct Ink
-{
-    int width = 0;
-    int height = 0;
-    std::vector<bool> on;
-
-    bool At(int x, int y) const { return on[static_cast<std::size_t>(y) * width + x]; }
-    RECT Box() const
-    {
-        RECT box{width, height, 0, 0};
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                if (At(x, y))
-                    box = RECT{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
-                               std::max(box.bottom, y + 1)};
-        return box.right > box.left ? box : RECT{};
-    }
-    int Count() const { return static_cast<int>(std::count(on.begin(), on.end(), true)); }
-};
-
-Ink InkOf(const CImage& image, const RECT& area)
-{
-    Ink ink{area.right - area.left, area.bottom - area.top, {}};
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
-            ink.on.push_back(x >= 0 && y >= 0 && x < image.GetWidth() && y < image.GetHeight() &&
-                             RgbAt(image, x, y) != kWhite);
-    return ink;
-}
-
-// The pixels where two inks of the same size disagree.
-int Differing(const Ink& a, const Ink& b)
-{
-    int differ = 0;
-    for (std::size_t i = 0; i < a.on.size(); ++i)
-        differ += a.on[i] != b.on[i];
-    return differ;
 }
 
 std::string Text(const RECT& r)

@@ -3,6 +3,7 @@
 // with the same character drawn alone, upright, across.
 #include "Layout/VerticalText.h"
 #include "Layout/StringItem.h"
+#include "Layout/support/InkArea.h"
 #include "Layout/support/LayoutTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,35 +19,6 @@ namespace {
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 // The working font of a text of 8 font units at the working factor 1.
 constexpr int kPixels = 30;
-
-// Where the pixels of an area differ from white, row by row.
-struct Ink
-{
-    int width = 0;
-    int height = 0;
-    std::vector<bool> on;
-
-    bool At(int x, int y) const { return on[static_cast<std::size_t>(y) * width + x]; }
-    RECT Box() const
-    {
-        RECT box{width, height, 0, 0};
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                if (At(x, y))
-                    box = RECT{std::min<int>(box.left, x), std::min<int>(box.top, y),
-                               std::max<int>(box.right, x + 1), std::max<int>(box.bottom, y + 1)};
-        return box.right > box.left ? box : RECT{};
-    }
-};
-
-Ink InkOf(const CImage& image, const RECT& area)
-{
-    Ink ink{area.right - area.left, area.bottom - area.top, {}};
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
-            ink.on.push_back(RgbAt(image, x, y) != kWhite);
-    return ink;
-}
 
 LOGFONT Font(const std::string& face)
 {
