@@ -1,7 +1,8 @@
 // A sync the system refuses (of a folder's moves, or of what was staged), at
 // each sync of a save of every kind, a first save and one replacing the
-// previous: the save fails, the message says so with the file and the
-// reason, and the previous save (or nothing) stays. Only the clear-up's syncs,
+// previous (with a file of the user's in its folder, where the kind has one):
+// the save fails, the message says so with the file and the reason, and the
+// previous save (or nothing) stays. Only the clear-up's syncs,
 // once the swap into place is durable, may be refused without a message.
 #include "App/support/FileKindsFakes.h"
 #include "App/support/InterruptedSave.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,11 +30,18 @@ namespace fs = std::filesystem;
 constexpr int kSaveFailedText = 23;
 
 // Whether the steps taken reach the clear-up after the swap: what the save
-// set aside or staged going, marks taken off, the journal removed. The swap
-// was made durable before the clear-up began.
+// set aside or staged going, marks taken off, the journal removed, after the
+// last move into place. The swap was made durable before the clear-up began.
+// The journal's own scratch folder loses its mark long before the moves:
+// that is no clear-up.
 bool ClearingUp(const std::vector<TakenStep>& steps)
 {
-    return std::any_of(steps.begin(), steps.end(), [](const TakenStep& step) {
+    const auto lastMoveIn = std::find_if(steps.rbegin(), steps.rend(), [](const TakenStep& step) {
+        return step.kind == SaveStep::SwapIn;
+    });
+    if (lastMoveIn == steps.rend())
+        return false;
+    return std::any_of(steps.rbegin(), lastMoveIn, [](const TakenStep& step) {
         return step.kind == SaveStep::RemoveAfterSwap || step.kind == SaveStep::RemoveJournal ||
                step.kind == SaveStep::Unmark || step.kind == SaveStep::UnmarkPrevious;
     });
@@ -42,7 +51,9 @@ bool ClearingUp(const std::vector<TakenStep>& steps)
 // the page changed since.
 struct Arranged
 {
-    Arranged(const DocumentSaveKind& kind, bool replacing)
+    // `usersFile`: the user put a file into the previous save's own folder,
+    // which the save carries into the folder that takes its place.
+    Arranged(const DocumentSaveKind& kind, bool replacing, bool usersFile)
     {
         path = f.Work() + kind.file;
         folder = path.substr(0, path.rfind('/'));
@@ -52,6 +63,11 @@ struct Arranged
             f.MakePhotoPage();
         if (replacing) {
             EXPECT_TRUE(f.Doc().OnSaveDocument(path)) << MessagesText(f.base.recorder.messages);
+            if (usersFile) {
+                const fs::path own = fs::path(path).replace_extension();
+                EXPECT_TRUE(fs::is_directory(own)) << own;
+                std::ofstream(own / "mine.txt") << "the user's";
+            }
             if (kind.camera)
                 EXPECT_TRUE(f.Doc().NewDSCLayout(1));
             else
@@ -88,9 +104,20 @@ class RefusedFolderSyncTest : public ::testing::TestWithParam<int>
 TEST_P(RefusedFolderSyncTest, ASaveWhoseFolderSyncIsRefusedFailsWithItsReasonAndLeavesThePreviousSave)
 {
     const DocumentSaveKind& kind = kDocumentSaveKinds[GetParam()];
-    for (const bool replacing : {false, true}) {
-        SCOPED_TRACE(replacing ? "replacing a save" : "a first save");
-        auto arranged = std::make_unique<Arranged>(kind, replacing);
+    struct Start
+    {
+        const char* what;
+        bool replacing;
+        bool usersFile;
+    };
+    const bool ownFolder = !kind.camera && fs::path(kind.file).extension() != ".fdp";
+    for (const Start& start : {Start{"a first save", false, false}, Start{"replacing a save", true, false},
+                               Start{"replacing a save whose folder holds a file of the user's", true, true}}) {
+        if (start.usersFile && !ownFolder)
+            continue;
+        SCOPED_TRACE(start.what);
+        const bool replacing = start.replacing;
+        auto arranged = std::make_unique<Arranged>(kind, replacing, start.usersFile);
         int silent = 0;
         int refusedSyncs = 0;
         for (int n = 1;; ++n) {
@@ -119,7 +146,7 @@ TEST_P(RefusedFolderSyncTest, ASaveWhoseFolderSyncIsRefusedFailsWithItsReasonAnd
                 // What the save put in place is the next round's previous
                 // save: start again from the arranged state.
                 arranged.reset();
-                arranged = std::make_unique<Arranged>(kind, replacing);
+                arranged = std::make_unique<Arranged>(kind, replacing, start.usersFile);
                 continue;
             }
             ASSERT_EQ(a.f.base.MessageIds(), std::vector<int>{kSaveFailedText})
