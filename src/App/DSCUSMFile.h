@@ -10,6 +10,7 @@
 #include "Script/USMFile.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 
 class CZAVEditorDoc;
 class ISaveFileSystem;
+struct LayoutSaveStart;
 
 // The most bytes a camera reads of one set.
 constexpr std::int32_t kCameraSetSizeLimit = 245760;
@@ -31,15 +33,14 @@ public:
     int Init(CZAVEditorDoc* document, const std::string& sourceScriptPath,
              const std::string& destinationPath);
     // 1 written; -1 the text image cannot be made small enough; 0 any other
-    // failure, which leaves the set at the destination as it was.
+    // failure, which leaves the set at the destination as it was. One save
+    // of the save layer (SaveLayout) under the lock of the set's saves:
+    // `first` runs under it before the set is written, and may throw an int
+    // to stop the save. Save() runs nothing first and recovers nothing.
+    int Save(const LayoutSaveStart& start, const std::function<void()>& first);
     int Save() override;
-    // Takes the set's own entries at its destination, the only ones its save
-    // replaces: as the document opened or last saved the set there, else as
-    // they stand now. Taken as the save starts, before any of its steps (by
-    // Save itself where nobody took them before). 1 taken, 0 failed.
-    int TakeEntriesToReplace();
-    // What the last save put in their place, by the same paths; nothing
-    // unless it placed them all.
+    // What the last save put in place of the set's own entries, by the path
+    // each resolves to; nothing unless it placed them all.
     const std::optional<std::map<std::string, KnownEntry>>& PlacedEntries() const { return m_placed; }
     int TakeTitleAndComment() override;
     // Writes the set's byte total into the temporary index.
@@ -57,9 +58,6 @@ public:
     int GetBackgroundFrameSizes(RecordSize& frameSize, RecordSize& pictureSize) const;
     int WriteCtf(const std::string& path, int quality);
     int WriteThumbIndex();
-    // Copies the set from the temporary folders to the destination: staged
-    // beside it first, then moved into place with the index last.
-    int CopyPackageFiles();
     // 1 when every file of the written set is at the destination.
     int MakeCameraFileNames();
     // The six characters every file of the set is named by.
@@ -88,6 +86,8 @@ private:
     // Renders the text image with the quality variable; the size is measured
     // over the whole set when the index path is given.
     void RenderTextImage(const std::string& indexPath, int& quality);
+    // Writes the whole set into the temporary folders, within the size limit.
+    void WriteSet();
 
     DocumentTexts m_texts;
     CZAVEditorDoc* m_editorDocument = nullptr;
@@ -97,8 +97,6 @@ private:
     ISaveFileSystem* m_files = nullptr;
     // The path the set is saved to, which the document knows it by.
     std::string m_destinationPath;
-    // By the path each resolves to (a symbolic link's target).
-    std::optional<std::map<std::string, KnownEntry>> m_toReplace;
     std::optional<std::map<std::string, KnownEntry>> m_placed;
 };
 

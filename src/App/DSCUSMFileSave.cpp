@@ -1,7 +1,7 @@
 // Writing a camera layout set: the text image and the camera thumbnail in the
 // set's temporary folder, the members and the index beside it, the byte total,
-// and the staged copy to the destination that keeps the previous set whole
-// until the new one is complete.
+// and the copy to the destination, which the save layer stages so that the
+// previous set stays whole until the new one is complete.
 #include "App/CarriedFrameImage.h"
 #include "App/CtfFile.h"
 #include "App/DSCUSMFile.h"
@@ -18,21 +18,14 @@
 #include "Platform/ProfileReader.h"
 #include "Platform/ProfileWriter.h"
 #include "Platform/RegularFile.h"
+#include "Save/LayoutSave.h"
 #include "Save/SaveFileSystem.h"
-#include "Save/SaveFolders.h"
-#include "Save/SaveIdentity.h"
-#include "Save/SaveJournal.h"
-#include "Save/SavePlace.h"
-#include "Save/StagedSave.h"
 
 #include <algorithm>
 #include <climits>
 #include <filesystem>
-#include <iterator>
-#include <map>
-#include <memory>
+#include <functional>
 #include <new>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -89,30 +82,70 @@ std::vector<std::string> FileNamesIn(const std::string& folder, bool (*wanted)(c
     return names;
 }
 
-// The set's entry at the path as the save took it when it started, which is
-// of the kind given or was not there yet: anything else (the user's folder at
-// a member's name, say) is never the set's, and stops the save, as does a
-// path the save did not start with (a link changed since).
-KnownEntry KnownOfKind(const std::map<std::string, KnownEntry>& taken, const std::string& path,
-                       EntryIdentity::Kind kind)
-{
-    const auto known = taken.find(path);
-    if (known == taken.end() || (known->second.kind != EntryIdentity::None && known->second.kind != kind)) {
-        NoteEntryInTheWay(path);
-        throw 0;
-    }
-    return known->second;
-}
-
 } // namespace
 
 int CDSCUSMFile::Save()
 {
-    int result = 1;
+    return Save(LayoutSaveStart{}, nullptr);
+}
+
+int CDSCUSMFile::Save(const LayoutSaveStart& start, const std::function<void()>& first)
+{
+    if (!m_editorDocument)
+        return 0;
+    ISaveFileSystem& files = m_files ? *m_files : SystemSaveFileSystem();
+    LayoutSave save;
+    save.kind = LayoutSaveKind::CameraSet;
+    save.savedPath = GetIndexPath();
+    save.start = start;
+    save.known = m_editorDocument->KnownLayoutEntries(m_destinationPath);
+    save.prepare = [&] {
+        if (first)
+            first();
+        WriteSet();
+    };
+    // The image folder, the members, then the index: only what this set
+    // wrote goes to the card.
+    for (const std::string& path : CameraSetEntryPaths(GetIndexPath())) {
+        LayoutSaveEntry entry;
+        entry.path = path;
+        entry.isFolder = save.entries.empty();
+        entry.write = [this, name = GetFileNameFromPath(path, true)](const StagedWrite& staged) {
+            return CopyWholeFile(InFolder(GetFolderFromPath(m_tempIndexPath), name), staged.path);
+        };
+        save.entries.push_back(std::move(entry));
+    }
+    if (!save.entries.empty()) {
+        LayoutSaveEntry& images = save.entries.front();
+        images.write = [this](const StagedWrite& staged) {
+            std::string temp;
+            Require(GetTempFolder(temp));
+            for (const std::string& name : FileNamesIn(temp, IsSetImageFile))
+                if (!CopyWholeFile(CombinePath(temp, name), CombinePath(staged.path, name)))
+                    return false;
+            return true;
+        };
+        // Files and folders of the user's in the set's image folder stay:
+        // the set's own image files alone go with it.
+        images.isOwn = [](const std::string& path, const KnownEntry&) { return IsSetImageFile(path); };
+    }
+    save.end = [this] {
+        const std::string exportFolder = GetFolderFromPath(m_tempIndexPath);
+        if (!m_tempIndexPath.empty() && IsDirectory(exportFolder))
+            DeleteFolderTree(exportFolder);
+    };
+
+    const LayoutSaveResult result = SaveLayout(files, save);
+    if (!result.placed.empty())
+        m_placed = result.placed;
+    if (result.saved)
+        return 1;
+    return result.code == kTextImageTooLarge ? -1 : 0;
+}
+
+void CDSCUSMFile::WriteSet()
+{
     try {
-        NullCheck(m_editorDocument, 0);
-        if (!m_toReplace)
-            Require(TakeEntriesToReplace());
         std::string temp;
         Require(GetTempFolder(temp));
         if (!IsDirectory(temp))
@@ -141,41 +174,13 @@ int CDSCUSMFile::Save()
             }
             Require(FinishIndex());
         }
-        Require(CopyPackageFiles());
-    } catch (int code) {
-        result = code == kTextImageTooLarge ? -1 : 0;
+        Require(GetTempFolder(temp));
+        BoolCheck(IsDirectory(temp), 0);
     } catch (enumErrorID) {
-        result = 0;
+        throw 0;
     } catch (const std::bad_alloc&) {
-        result = 0;
+        throw 0;
     }
-    const std::string exportFolder = GetFolderFromPath(m_tempIndexPath);
-    if (!m_tempIndexPath.empty() && IsDirectory(exportFolder))
-        DeleteFolderTree(exportFolder);
-    return result;
-}
-
-int CDSCUSMFile::TakeEntriesToReplace()
-{
-    try {
-        NullCheck(m_editorDocument, 0);
-        ISaveFileSystem& files = m_files ? *m_files : SystemSaveFileSystem();
-        SavePlace place(files, GetFolderFromPath(SaveJournalPath(GetIndexPath())));
-        const std::vector<std::string> paths = CameraSetEntryPaths(GetIndexPath());
-        BoolCheck(!paths.empty(), 0);
-        std::map<std::string, KnownEntry> taken;
-        // An entry reached through a symbolic link is replaced where the
-        // link leads.
-        for (const std::string& path : paths) {
-            const std::string target = FollowChosenPath(path);
-            BoolCheck(!target.empty(), 0);
-            taken[target] = m_editorDocument->EntryToReplace(m_destinationPath, place, target);
-        }
-        m_toReplace = std::move(taken);
-    } catch (int code) {
-        return code;
-    }
-    return 1;
 }
 
 void CDSCUSMFile::RenderTextImage(const std::string& indexPath, int& quality)
@@ -250,144 +255,6 @@ int CDSCUSMFile::WriteThumbIndex()
                    ImageFileOk
                ? 1
                : 0;
-}
-
-int CDSCUSMFile::CopyPackageFiles()
-{
-    ISaveFileSystem& files = m_files ? *m_files : SystemSaveFileSystem();
-    try {
-        std::string temp;
-        Require(GetTempFolder(temp));
-        BoolCheck(IsDirectory(temp), 0);
-        std::string imageFolder;
-        BoolCheck(GetMemberFolder(imageFolder), 0);
-        const std::string destination = GetFolderFromPath(m_indexPath);
-
-        // Every step from here on acts in the folders opened now.
-        SavePlace place(files, GetFolderFromPath(SaveJournalPath(m_indexPath)));
-        // The set's own entries as the save took them: the swap sets aside
-        // only these, and stops where anything else has taken one of their
-        // names since.
-        BoolCheck(m_toReplace.has_value(), 0);
-        const std::string imageTarget = FollowChosenPath(imageFolder);
-        BoolCheck(!imageTarget.empty(), 0);
-        const KnownEntry knownImages = KnownOfKind(*m_toReplace, imageTarget, EntryIdentity::Folder);
-        // The members, then the index: only what this set wrote goes to the card.
-        struct SetFile
-        {
-            std::string name;
-            std::string real;
-            KnownEntry known;
-        };
-        std::vector<SetFile> setFiles;
-        std::vector<std::string> names;
-        for (const std::string& member : m_header.fileNames)
-            names.push_back(GetFileNameFromPath(member, true));
-        names.push_back(GetFileNameFromPath(m_tempIndexPath, true));
-        for (const std::string& name : names) {
-            const std::string real = FollowChosenPath(InFolder(destination, name));
-            BoolCheck(!real.empty(), 0);
-            setFiles.push_back(SetFile{name, real, KnownOfKind(*m_toReplace, real, EntryIdentity::File)});
-        }
-
-        // Everything is copied under staging names first: a card that fills
-        // up or is pulled out meanwhile costs only the staging. An image
-        // folder reached through a link is staged beside its target, on its
-        // own file system.
-        StagingFolder staging(place);
-        BoolCheck(staging.Make(m_indexPath), 0);
-        std::optional<StagingFolder> imageStaging;
-        StagingFolder* imageBeside = &staging;
-        if (GetFolderFromPath(imageTarget) != GetFolderFromPath(imageFolder)) {
-            imageStaging.emplace(place);
-            BoolCheck(imageStaging->Make(imageTarget), 0);
-            imageBeside = &*imageStaging;
-        }
-        // Named by its path in the journal, and written through the staging
-        // folder's handle: a name another user exchanged meanwhile never
-        // leads the copies into another folder.
-        const std::string imagesName = GetFileNameFromPath(imageFolder, true);
-        const std::string stagedImages = CombinePath(imageBeside->Path(), imagesName);
-        const std::string imagesWritten = CombinePath(imageBeside->WritePath(), imagesName);
-        BoolCheck(CreateFolderPath(imagesWritten), 0);
-        // Marked as the save's own, so that on a card mounted again the new
-        // image folder is told from the previous one.
-        BoolCheck(!MarkSaveFolder(files, imagesWritten).empty(), 0);
-        for (const std::string& name : FileNamesIn(temp, IsSetImageFile))
-            BoolCheck(CopyWholeFile(CombinePath(temp, name), CombinePath(imagesWritten, name)), 0);
-        const std::string exportFolder = GetFolderFromPath(m_tempIndexPath);
-        for (const SetFile& file : setFiles)
-            BoolCheck(
-                CopyWholeFile(InFolder(exportFolder, file.name), CombinePath(staging.WritePath(), file.name)),
-                0);
-
-        // Into place: the image folder first and the index last, so that no
-        // index names files that are not there yet; all recorded beside the
-        // index first, so that a card pulled or a crash mid-way is completed
-        // or undone when the set is next opened or registered. A member
-        // reached through a symbolic link is replaced from a copy staged
-        // beside its target, on its own file system.
-        std::vector<std::unique_ptr<StagingFolder>> besideLinks;
-        SaveSwap swap(place, SaveJournalPath(m_indexPath));
-        // Each staged entry by its target, for what the save placed.
-        std::map<std::string, std::string> stagedFor{{imageTarget, stagedImages}};
-        // Files and folders of the user's in the set's image folder stay: the
-        // set's own image files alone go with it.
-        FolderEntries previousImages;
-        if (knownImages.kind == EntryIdentity::Folder)
-            if (const UniqueFd previous = OpenKnownEntry(place, imageTarget, knownImages); previous.IsOpen())
-                BoolCheck(UsersEntriesToCarry(
-                              place, previous.Get(), imageTarget, stagedImages,
-                              [](const std::string& name, const KnownEntry&) { return IsSetImageFile(name); },
-                              previousImages),
-                          0);
-        BoolCheck(swap.Add(stagedImages, imageTarget, knownImages, std::move(previousImages)), 0);
-        for (const auto& [name, real, known] : setFiles) {
-            std::string staged = CombinePath(staging.Path(), name);
-            if (real != InFolder(destination, name)) {
-                auto& beside = besideLinks.emplace_back(std::make_unique<StagingFolder>(place));
-                BoolCheck(beside->Make(real), 0);
-                const std::string copy = CombinePath(beside->Path(), GetFileNameFromPath(real, true));
-                BoolCheck(CopyWholeFile(CombinePath(staging.WritePath(), name),
-                                        CombinePath(beside->WritePath(), GetFileNameFromPath(real, true))),
-                          0);
-                swap.RemoveWhenDone(beside->Path());
-                staged = copy;
-            }
-            BoolCheck(swap.Add(staged, real, known), 0);
-            stagedFor[real] = staged;
-        }
-        swap.RemoveWhenDone(staging.Path());
-        if (imageStaging)
-            swap.RemoveWhenDone(imageStaging->Path());
-        // The swap moves or removes every staging from here on.
-        swap.Hold(staging.HandOver());
-        if (imageStaging)
-            swap.Hold(imageStaging->HandOver());
-        for (const auto& beside : besideLinks)
-            swap.Hold(beside->HandOver());
-        BoolCheck(swap.Swap(), 0);
-        const bool asideRemoved = swap.Finish();
-        std::map<std::string, KnownEntry> placed;
-        for (const auto& [target, staged] : stagedFor)
-            if (const auto entry = swap.Placed(staged))
-                placed[target] = *entry;
-        if (placed.size() == stagedFor.size())
-            m_placed = std::move(placed);
-        staging.SwapDone();
-        if (imageStaging)
-            imageStaging->SwapDone();
-        for (const auto& beside : besideLinks)
-            beside->SwapDone();
-        // The set is in place, but a copy of the previous one that stays
-        // beside it must not pass for a clean save.
-        BoolCheck(asideRemoved, 0);
-    } catch (int code) {
-        return code;
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    return 1;
 }
 
 int CDSCUSMFile::MakeCameraFileNames()

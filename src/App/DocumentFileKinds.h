@@ -8,9 +8,10 @@
 #include "App/PackageKit.h"
 
 #include <chrono>
+#include <optional>
 
 class ISaveFileSystem;
-class SavePlace;
+struct LayoutSaveStart;
 
 class DocumentFileKinds : public ILayoutFileKinds
 {
@@ -29,14 +30,15 @@ public:
     int SaveUsmLayout(CZAVEditorDoc& document, const std::string& path) override;
     void RecoverInterruptedSave(const std::string& path) override;
     // How long a save or an open waits while another editor saves the same
-    // layout (kSaveLockWait).
+    // layout (by default, the save layer's own wait).
     void SetSaveLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
 
 private:
-    // In the folders `place` opened, which the save that follows acts in.
-    void RecoverInterruptedSave(SavePlace& place, const std::string& path);
+    // How a save of, or an open of, the layout saved at `savedPath` begins.
+    LayoutSaveStart StartOf(const std::string& savedPath) const;
 
     PackageKitFactory m_kits;
     ISaveFileSystem& m_files;
-    std::chrono::milliseconds m_lockWait;
+    // Nothing: the save layer's own wait.
+    std::optional<std::chrono::milliseconds> m_lockWait;
 };

@@ -12,7 +12,7 @@
 #include "Layout/LayoutManager.h"
 #include "Platform/FileSystem.h"
 #include "Platform/ProfileReader.h"
-#include "Save/StagedSave.h"
+#include "Save/LayoutSave.h"
 #include "Script/DSCPaperVariant.h"
 
 #include <QDir>

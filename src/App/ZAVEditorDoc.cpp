@@ -19,10 +19,8 @@
 #include "Platform/FileSystem.h"
 #include "Platform/ShiftJis.h"
 #include "Platform/SystemRefusal.h"
-#include "Save/SaveFileSystem.h"
-#include "Save/SaveIdentity.h"
-#include "Save/SavePlace.h"
-#include "Save/StagedSave.h"
+#include "Save/LayoutSave.h"
+#include "Save/SaveNotes.h"
 #include "Script/HeaderSection.h"
 
 #include <QApplication>
@@ -235,15 +233,6 @@ const CZAVEditorDoc::LayoutEntries* CZAVEditorDoc::KnownLayoutEntries(const std:
 {
     const auto found = m_layoutEntries.find(path);
     return found == m_layoutEntries.end() ? nullptr : &found->second;
-}
-
-KnownEntry CZAVEditorDoc::EntryToReplace(const std::string& path, SavePlace& place,
-                                         const std::string& target) const
-{
-    if (const LayoutEntries* known = KnownLayoutEntries(path))
-        if (const auto entry = known->find(target); entry != known->end())
-            return entry->second;
-    return KnownEntryIn(place, target);
 }
 
 void CZAVEditorDoc::ResetLayout()

@@ -27,7 +27,6 @@ struct BuildMessages;
 class CUDLScript;
 struct UDLDrawRecord;
 class CZAVScript;
-class SavePlace;
 struct ZAVDrawRecord;
 class IDocumentHost;
 class IDocumentUi;
@@ -151,13 +150,9 @@ public:
     // work folders never is).
     void NoteLayoutEntries(const std::string& path, LayoutEntries entries);
     // Null when the user neither opened nor saved the path in this document
-    // since its page was last reset.
+    // since its page was last reset. A save of the path sets aside only these
+    // where it finds them (SaveLayout).
     const LayoutEntries* KnownLayoutEntries(const std::string& path) const;
-    // The entry at `target` a save of `path` may replace: the layout's own as
-    // this document opened or last saved it there, else the one at the name
-    // now, as the save starts, which is when the user asked for it; no other
-    // entry that stands there later.
-    KnownEntry EntryToReplace(const std::string& path, SavePlace& place, const std::string& target) const;
     // The page as the small picture a saved layout carries: 1 written, 0 failed.
     int WriteLayoutThumbnail(const std::string& path);
     // Who made a thumbnail: a layout's (drawn at full quality) and a camera
