@@ -67,7 +67,8 @@ public:
         // default access list of the parent) decides the mode the folder
         // takes when it is swapped in, as for any new folder. The sticky bit
         // marks it as just made until the save has it open: another user
-        // may rename it before that, and then nothing else tells it.
+        // may rename it before that, and then nothing else tells it
+        // (invariant 7).
         return Outcome(::mkdirat(entry.folder, entry.name.c_str(), 01777) == 0);
     }
     int MakePlainFolderAt(SaveStep, const SaveEntry& entry) override
@@ -84,6 +85,8 @@ public:
     }
     bool MarkAt(SaveStep, const SaveEntry& mark) override
     {
+        // Never over anything, and the user's: its owner is what makes it
+        // count (invariants 5, 8).
         const int fd = ::openat(mark.folder, mark.name.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         return fd >= 0 && ::close(fd) == 0;
@@ -94,6 +97,8 @@ public:
     }
     bool WriteNewAt(SaveStep, const SaveEntry& entry, std::string_view bytes) override
     {
+        // Whole and flushed before anything names it (invariant 3), never
+        // over an entry already there (invariant 5).
         const int fd = ::openat(entry.folder, entry.name.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (fd < 0)
@@ -130,7 +135,7 @@ public:
             !TrustOf(opened, folder, KeepsPermissionsAt(lock.folder)).saveMayOwn)
             return IsLockedByAnother(lock) ? EAGAIN : EEXIST;
         // Readable by all whatever the umask, so that another user's editor
-        // can tell a save is running; only its maker writes it.
+        // can tell a save is running; only its maker writes it (invariant 10).
         if (OwnerOf(opened) == EntryOwner::User && (opened.st_mode & 07777) != 0644)
             ::fchmod(fd.Get(), 0644);
         const struct flock whole = WholeFileWriteLock();
@@ -147,6 +152,7 @@ public:
     bool LockedByAnotherAt(SaveStep, const SaveEntry& lock) override { return IsLockedByAnother(lock); }
     bool UnlockAt(SaveStep, const SaveEntry& lock, int held) override
     {
+        // Only the file this save locked (invariant 10).
         struct stat locked = {};
         struct stat at = {};
         return ::fstat(held, &locked) == 0 &&
@@ -156,6 +162,7 @@ public:
     }
     int RenameNoReplaceAt(SaveStep, const SaveEntry& from, const SaveEntry& to) override
     {
+        // The save's own names are taken only this way (invariant 5).
         return ::renameat2(from.folder, from.name.c_str(), to.folder, to.name.c_str(), RENAME_NOREPLACE) == 0
                    ? 0
                    : errno;
@@ -171,7 +178,8 @@ public:
     bool SyncFolderAt(SaveStep, const SaveEntry& folder) override
     {
         // A folder the user may write but not read (mode 0333) cannot be
-        // opened to be synced: the save that needs it ends naming it.
+        // opened to be synced: the save that needs it ends naming it, since
+        // the journal must not name moves that are not durable (invariant 3).
         const UniqueFd fd(folder.name.empty()
                               ? ::openat(folder.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                               : ::openat(folder.folder, folder.name.c_str(),
@@ -180,6 +188,8 @@ public:
     }
     bool DeleteTreeAt(SaveStep, const SaveEntry& folder) override
     {
+        // By its name, whole: only where no other user may write the folder
+        // holding it, as the callers check (invariant 6).
         struct stat st;
         return RemoveEntryAt(folder.folder, folder.name, ReadOnlyFiles::Go) ||
                (::fstatat(folder.folder, folder.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&

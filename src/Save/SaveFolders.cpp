@@ -36,7 +36,8 @@ std::string MarkTokenAt(SavePlace& files, int folder, const std::string& own)
     return found;
 }
 
-// Empties the open folder through its handle, every step through the seam.
+// Empties the open folder through its handle, every step through the seam
+// (invariant 6).
 // `closed`: no other user could reach a name in it since the save made or
 // took it, so a folder found there is the save's to descend into; otherwise
 // it goes only when empty, unless it is the entry `known` (where given). A marked folder below (a previous
@@ -71,6 +72,7 @@ bool EmptyThrough(SavePlace& files, int folder, const std::string& where, bool c
 
 } // namespace
 
+// A mark counts only with its folder's owner (invariant 8).
 bool HasSaveMarkAt(SavePlace& files, int folder, const std::string& token)
 {
     struct stat st;
@@ -80,6 +82,7 @@ bool HasSaveMarkAt(SavePlace& files, int folder, const std::string& token)
            mark.st_uid == st.st_uid;
 }
 
+// The owner check with the mark, never the mark alone (invariant 8).
 bool IsSavesOwnFolder(SavePlace& files, const std::string& path, const std::string& token)
 {
     const auto trust = files.EntryTrust(path);
@@ -140,7 +143,7 @@ bool MakeSaveFolder(SavePlace& files, const std::string& prefix, SaveFolder& mad
         struct stat st;
         // Not the empty folder of the user's just made: another user
         // exchanged the name with something, which is left as it is, not
-        // even its mode changed; the message names it.
+        // even its mode changed; the message names it (invariant 1).
         const auto names = folder.IsOpen() ? files.NamesIn(folder.handle.Get()) : std::nullopt;
         const auto parent = folder.IsOpen() ? files.Entry(making) : std::nullopt;
         const bool fresh = names && names->empty() && files.StatusAt(folder.handle.Get(), "", st) &&
@@ -171,6 +174,7 @@ bool MakeSaveFolder(SavePlace& files, const std::string& prefix, SaveFolder& mad
             errno = cause;
             return false;
         }
+        // Its own name only where that name is free (invariant 5).
         const int placed = MoveToFreeName(files, SaveStep::NameFolder, making, path, false);
         if (placed == EEXIST) {
             RemoveSaveFolder(files, folder, making);
@@ -196,6 +200,7 @@ bool RemoveCutOffFolder(SavePlace& files, const std::string& path)
     folder.handle = files.OpenFolder(path, true);
     if (!folder.IsOpen())
         return false;
+    // Only what the sweep may take without a journal (invariant 7).
     // Marked for the name it was to have; or holding nothing but marks,
     // none at all when a save was cut off before it marked it, one for
     // another name when another user exchanged it with another folder of
@@ -227,6 +232,8 @@ SaveFolder TakeSaveFolder(SavePlace& files, const std::string& path, const std::
     if (!folder.IsOpen() || !files.StatusAt(folder.handle.Get(), "", st))
         return {};
     folder.token = token.empty() ? MarkTokenAt(files, folder.handle.Get(), path) : token;
+    // Opened as the save may own it, and marked: the handle it is emptied
+    // through from now on (invariants 6, 8).
     if (!HasSaveMarkAt(files, folder.handle.Get(), folder.token))
         return {};
     folder.path = path;
@@ -253,9 +260,10 @@ bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& p
     std::vector<std::string> marks;
     if (!EmptyThrough(files, handle.Get(), path, closed, marks, known))
         return false;
-    // Its name is acted on only while it is this folder. Back under its
-    // making name before it loses its mark, so that a cut from here on
-    // leaves a folder the next save knows (RemoveCutOffFolder).
+    // Its name is acted on only while it is this folder, and goes only as an
+    // empty folder (invariant 6). Back under its making name before it loses
+    // its mark, so that a cut from here on leaves a folder the next save
+    // knows (RemoveCutOffFolder, invariant 7).
     std::string name = path;
     if (!IsMakingName(name)) {
         if (!IsHeldEntryAt(files, handle.Get(), name, token))
@@ -277,7 +285,7 @@ bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& p
     // Gone only when no name leads to it any more: another user may have
     // moved it on since it lost its marks, and then the name removed nothing
     // or something else. Moved on, it takes its marks back, so that the next
-    // save's sweep still knows it wherever it stands.
+    // save's sweep still knows it wherever it stands (invariant 7).
     if (files.StatusAt(handle.Get(), "", st) && st.st_nlink != 0) {
         if (!IsHeldEntryAt(files, handle.Get(), name, {}))
             for (const std::string& mark : marks)
@@ -304,13 +312,15 @@ bool WriteDurably(SavePlace& files, const std::string& path, std::string_view by
     // Written through the folder's handle: its name may be another's by now.
     const SaveEntry written{scratch.handle.Get(), "new", CombinePath(scratch.path, "new")};
     ISaveFileSystem& seam = files.Seam();
-    // The scratch name goes with its folder where a link was made.
+    // The scratch name goes with its folder where a link was made; the name
+    // itself is taken only while free (invariant 5).
     const bool wrote = seam.WriteNewAt(SaveStep::WriteJournal, written, bytes);
     NoReplacePlacing placing =
         wrote ? PlaceWithoutReplacing(seam, SaveStep::PlaceJournal, written, target->entry, true)
               : NoReplacePlacing{errno != 0 ? errno : EIO, false, false};
     // Neither a move that refuses to replace nor a link: made exclusively
-    // at the name itself; a cut leaves a file its reader refuses.
+    // at the name itself; a cut leaves a file its reader refuses, as one not
+    // whole (invariant 3).
     if (placing.neitherHere)
         placing.error = seam.WriteNewAt(SaveStep::WriteJournal, target->entry, bytes) ? 0
                         : errno != 0                                                  ? errno

@@ -74,8 +74,9 @@ bool MatchesTargets(const SaveJournal& journal, const TargetNames& names)
     });
 }
 
-// The entry at `path` is the one recorded. A folder is looked at for the
-// mark of `token` (the staged entry's, for a target that may hold it).
+// The entry at `path` is the one recorded (invariant 2). A folder is looked
+// at for the mark of `token` (the staged entry's, for a target that may
+// hold it).
 bool Holds(SavePlace& files, const std::string& path, const EntryIdentity& expected, const std::string& token)
 {
     return expected.kind != EntryIdentity::None &&
@@ -194,7 +195,8 @@ bool HoldsCarried(SavePlace& files, const std::string& path, const EntryIdentity
            (now.kind == recorded.kind && IsSameInode(recorded.device, recorded.inode, now.device, now.inode));
 }
 
-// Moves the entry at `at` to the free name `to`, noting it when it stays.
+// Moves the entry at `at` to the free name `to`, noting it when it stays
+// (invariant 5).
 bool CarryEntry(SavePlace& files, const std::string& at, const std::string& to)
 {
     if (IsFolderIn(files, GetFolderFromPath(to)) &&
@@ -207,7 +209,7 @@ bool CarryEntry(SavePlace& files, const std::string& at, const std::string& to)
 // Moves every entry of the previous folder, set aside, into the new one at
 // the target, but the layout's own ones recorded and the save's marks: the
 // user's recorded and whatever the user put there since. False when one
-// stays, and then the previous folder stays too.
+// stays, and then the previous folder stays too (invariant 9).
 bool CarryOn(SavePlace& files, const SaveSwapEntry& swap)
 {
     const auto names = files.List(swap.aside);
@@ -228,7 +230,7 @@ bool CarryOn(SavePlace& files, const SaveSwapEntry& swap)
 
 // Moves the user's entries recorded back from the new folder at the target
 // into the previous one, each while it is the entry recorded; false when one
-// of them stays.
+// of them stays (invariant 9).
 bool CarryBack(SavePlace& files, const SaveSwapEntry& swap)
 {
     bool carried = true;
@@ -338,8 +340,8 @@ std::vector<std::string> NamedOnDisk(SavePlace& files, const std::string& journa
     return named;
 }
 
-// Moves the journal to a name of its own beside it, never over anything:
-// the new path, or empty when it could not be moved.
+// Moves the journal to a name of its own beside it, never over anything
+// (invariant 5): the new path, or empty when it could not be moved.
 std::string SetJournalAside(SavePlace& files, const std::string& journalPath)
 {
     for (int attempt = 0; attempt < 20; ++attempt) {
@@ -425,7 +427,7 @@ bool PutBack(SavePlace& files, const SaveJournal& journal, SaveFolders* held)
         }
         if (Holds(files, swap.target, swap.stagedIdentity, token)) {
             // The user's entries go back into the previous folder first: the
-            // new one is cleared away.
+            // new one is cleared away (invariant 9).
             if (KeepsUsersEntries(swap) &&
                 (!Holds(files, swap.aside, swap.previousIdentity, token) || !CarryBack(files, swap))) {
                 back = false;
@@ -448,47 +450,66 @@ bool PutBack(SavePlace& files, const SaveJournal& journal, SaveFolders* held)
     return SyncFolders(files, journal) && back;
 }
 
-bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& journalPath,
-               const EntryIdentity& journalIdentity, SwapEnd end, SaveFolders* held)
+namespace {
+
+// A previous folder put back, or never set aside, loses the mark it carried
+// while the journal still names it (invariant 4).
+bool UnmarkPreviousFolders(SavePlace& files, const SaveJournal& journal)
 {
     bool cleared = true;
-    // A previous folder put back, or never set aside, loses the mark it
-    // carried while the journal still names it (invariant 4).
     for (const SaveSwapEntry& swap : journal.swaps) {
         const std::string& token = swap.previousIdentity.token;
         if (!token.empty() && HasSaveMark(files, swap.target, token))
             cleared = files.RemoveFile(SaveStep::UnmarkPrevious, SaveMarkPath(swap.target, token)) && cleared;
     }
-    // Only what is still the save's own goes: a set-aside folder with its
-    // mark, a staged entry put back under its name, the staging as it was
-    // made (invariants 1, 6).
-    for (const SaveSwapEntry& swap : journal.swaps) {
-        const std::string aside = swap.aside.empty() ? std::string() : GetFolderFromPath(swap.aside);
-        if (aside.empty() || !HasSaveMark(files, aside, swap.asideToken))
-            continue;
-        // Anything but the previous entry recorded stays set aside, and so
-        // does the journal (invariant 2).
-        if (!NothingOrEmptyFolderAt(files, swap.aside) &&
-            !Holds(files, swap.aside, swap.previousIdentity, {})) {
-            cleared = false;
-            continue;
-        }
-        // The user's entries go on in the new folder; the previous one goes
-        // only without them.
-        if (KeepsUsersEntries(swap) && end == SwapEnd::InPlace &&
-            Holds(files, swap.aside, swap.previousIdentity, {}) && !CarryOn(files, swap)) {
-            cleared = false;
-            continue;
-        }
-        if (!RemoveEntry(files, SaveStep::RemoveAfterSwap, aside, swap.asideToken, held,
-                         &swap.previousIdentity)) {
-            // The previous entry stays set aside: the message names it by its
-            // own name, with the reason the emptying gave.
-            const SystemRefusal why = TakeSystemRefusal();
-            NoteSystemRefusal(why.error != 0 ? swap.target : why.path, why.error);
-            cleared = false;
-        }
-    }
+    return cleared;
+}
+
+// The user's entries in the previous folder go on in the new one, whose
+// place it took, before the previous one goes; false when one stays, and
+// then the previous folder stays too (invariant 9).
+bool CarryUsersEntriesOn(SavePlace& files, const SaveSwapEntry& swap, SwapEnd end)
+{
+    return !KeepsUsersEntries(swap) || end != SwapEnd::InPlace ||
+           !Holds(files, swap.aside, swap.previousIdentity, {}) || CarryOn(files, swap);
+}
+
+// One set-aside folder, only while it carries its mark and holds nothing
+// but the previous entry recorded (invariants 1, 6).
+bool ClearSetAside(SavePlace& files, const SaveSwapEntry& swap, SwapEnd end, SaveFolders* held)
+{
+    const std::string aside = swap.aside.empty() ? std::string() : GetFolderFromPath(swap.aside);
+    if (aside.empty() || !HasSaveMark(files, aside, swap.asideToken))
+        return true;
+    // Anything else stays set aside, and so does the journal (invariant 2).
+    if (!NothingOrEmptyFolderAt(files, swap.aside) && !Holds(files, swap.aside, swap.previousIdentity, {}))
+        return false;
+    if (!CarryUsersEntriesOn(files, swap, end))
+        return false;
+    if (RemoveEntry(files, SaveStep::RemoveAfterSwap, aside, swap.asideToken, held, &swap.previousIdentity))
+        return true;
+    // The previous entry stays set aside: the message names it by its own
+    // name, with the reason the emptying gave.
+    const SystemRefusal why = TakeSystemRefusal();
+    NoteSystemRefusal(why.error != 0 ? swap.target : why.path, why.error);
+    return false;
+}
+
+bool ClearSetAsideFolders(SavePlace& files, const SaveJournal& journal, SwapEnd end, SaveFolders* held)
+{
+    bool cleared = true;
+    for (const SaveSwapEntry& swap : journal.swaps)
+        cleared = ClearSetAside(files, swap, end, held) && cleared;
+    return cleared;
+}
+
+// The staged entries put back under their names and the staging, each while
+// it is still as the save made it (invariants 1, 6); a new folder that still
+// holds the user's entries stays (invariant 9).
+bool ClearStaging(SavePlace& files, const SaveJournal& journal, SwapEnd end, SaveFolders* held)
+{
+    bool cleared = true;
+    // Once in place, no staged name is acted on again (invariant 6).
     const auto moved = [&](const std::string& path) {
         return end == SwapEnd::InPlace &&
                std::any_of(journal.swaps.begin(), journal.swaps.end(),
@@ -497,7 +518,6 @@ bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& 
     for (const SaveSwapEntry& swap : journal.swaps)
         if (!moved(swap.staged) &&
             Holds(files, swap.staged, swap.stagedIdentity, swap.stagedIdentity.token)) {
-            // A new folder that still holds the user's entries stays.
             if (HoldsAnyCarried(files, swap, swap.staged)) {
                 cleared = false;
                 continue;
@@ -517,26 +537,46 @@ bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& 
             cleared =
                 RemoveEntry(files, SaveStep::RemoveAfterSwap, staging.path, staging.identity.token, held) &&
                 cleared;
-    if (!cleared)
-        return false;
-    // The new folders in place lose their staging marks once nothing else of
-    // the save is left (invariant 4).
+    return cleared;
+}
+
+// The new folders in place lose their staging marks once nothing else of
+// the save is left (invariant 4).
+bool UnmarkPlacedFolders(SavePlace& files, const SaveJournal& journal)
+{
+    bool cleared = true;
     for (const SaveSwapEntry& swap : journal.swaps) {
         const std::string& token = swap.stagedIdentity.token;
         if (!token.empty() && HasSaveMark(files, swap.target, token))
             cleared = files.RemoveFile(SaveStep::Unmark, SaveMarkPath(swap.target, token)) && cleared;
     }
-    if (!cleared)
-        return false;
+    return cleared;
+}
+
+// The journal goes last, only while it is the one the save wrote, once the
+// removals it named are durable (invariant 3).
+bool RemoveSwapJournal(SavePlace& files, const SaveJournal& journal, const std::string& journalPath,
+                       const EntryIdentity& journalIdentity)
+{
     if (journalPath.empty() || !Holds(files, journalPath, journalIdentity, {}))
         return true;
-    // The removals are durable before the record that named them goes
-    // (invariant 3).
     SyncFolders(files, journal);
     if (!files.RemoveFile(SaveStep::RemoveJournal, journalPath))
         return false;
     files.SyncFolder(SaveStep::SyncFolder, GetFolderFromPath(journalPath));
     return true;
+}
+
+} // namespace
+
+bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& journalPath,
+               const EntryIdentity& journalIdentity, SwapEnd end, SaveFolders* held)
+{
+    bool cleared = UnmarkPreviousFolders(files, journal);
+    cleared = ClearSetAsideFolders(files, journal, end, held) && cleared;
+    cleared = ClearStaging(files, journal, end, held) && cleared;
+    return cleared && UnmarkPlacedFolders(files, journal) &&
+           RemoveSwapJournal(files, journal, journalPath, journalIdentity);
 }
 
 RecoveryStep DecideRecovery(const RecoveryFindings& found)
@@ -670,7 +710,8 @@ SaveRecovery RecoverJournal(SavePlace& files, const std::string& journalPath, co
         break;
     case RecoveryStep::LeaveAlone:
         // A link or a pipe planted at the name, or another user's file, is
-        // no record of this user's save: neither followed nor read.
+        // no record of this user's save: neither followed nor read
+        // (invariant 1).
         Report(journalPath, seen.found.journal == RecoveryFindings::Journal::NotAFile
                                 ? "left alone: not a file a save writes"
                                 : "left alone: another user's in a shared folder");

@@ -71,39 +71,7 @@
 //     that lock; a journal whose lock another holds belongs to a save that
 //     is alive and is left alone.
 //
-// The states of one save (SaveSwap), by what is on the disk in each; what a
-// crash there leaves and who clears it (recovery by DecideRecovery, or the
-// sweep); and the calls that move it on. No other move is allowed.
-//
-//   Unstarted  Only the staging, each part known by the handle it was made
-//              with; no target touched. Crash: no journal; the sweep removes
-//              the marked staging (invariant 7).
-//              Swap -> Preparing.
-//   Preparing  The staging synced, the set-aside folders made and marked, the
-//              previous folder marked (invariant 4), the journal being
-//              written; no target moved yet. Crash: without a journal the
-//              sweep removes the save's folders and the previous folder's
-//              mark; a journal written in place and cut off goes first
-//              (invariant 3); a whole one is rolled forward.
-//              Swap -> Moving once the journal is whole and synced;
-//              the swap's end after a failed step -> Undone.
-//   Moving     The journal whole and synced; the previous entries going into
-//              their set-aside folders and the new ones into place. Crash:
-//              recovery rolls forward, or back where a staged part is gone;
-//              a disk in no state a save leaves sets the journal aside
-//              (invariant 2).
-//              Finish -> Clearing; the swap's end after a failed step -> Undone.
-//   Clearing   Every new entry in place: the set-aside folders, the staging and
-//              the marks going, the user's entries carried on (invariant 9),
-//              the journal last. Never put back in process. Crash, or a step
-//              that failed: the journal stays and recovery rolls forward what
-//              is left (with only the journal left, it just goes).
-//              Final.
-//   Undone     The previous entries back, the new ones under their staged
-//              names, cleared with the staging and then the journal. Crash, or
-//              a step refused: what stays keeps its journal, and recovery
-//              rolls back or forward.
-//              Final.
+// The states of one save, with what is on the disk in each: SaveSwap::State (Save/StagedSave.h).
 #pragma once
 
 #include "Core/SameEntry.h"

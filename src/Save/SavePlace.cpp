@@ -26,6 +26,7 @@ bool NoLinksHere(int error)
 
 } // namespace
 
+// The one way a save takes a name of its own (invariant 5).
 NoReplacePlacing PlaceWithoutReplacing(ISaveFileSystem& files, SaveStep step, const SaveEntry& from,
                                        const SaveEntry& to, bool byLink)
 {
@@ -51,6 +52,7 @@ int MoveToFreeName(SavePlace& files, SaveStep step, const std::string& from, con
         return files.RemoveFile(step, from) ? 0 : EIO;
     if (!placing.neitherHere)
         return placing.error;
+    // Only to a name found free a moment before (invariant 5).
     struct stat taken;
     return files.Status(to, taken) ? EEXIST : files.Rename(step, from, to) ? 0 : EIO;
 }
@@ -68,7 +70,8 @@ bool SavePlace::UnlockSave()
     if (!m_lock.IsOpen())
         return true;
     // Removed while still held, so that a save waiting on it never takes a
-    // lock on a file no longer at the name (LockAt checks that too).
+    // lock on a file no longer at the name (LockAt checks that too;
+    // invariant 10).
     const auto entry = Entry(m_lockPath);
     const bool removed = entry && m_files.UnlockAt(SaveStep::Unlock, entry->entry, m_lock.Get());
     m_lock = UniqueFd();
@@ -134,7 +137,8 @@ std::optional<PlacedEntry> SavePlace::Entry(const std::string& path)
     placed.entry.name = normal.substr(slash + 1);
     placed.entry.path = path;
     // Outside every folder the save opened, or past a link of the user's on
-    // the way: found by a walk of its own, which follows such a link.
+    // the way: found by a walk of its own, which follows such a link. Either
+    // way relative to a folder checked when opened (invariant 1).
     auto walk = [&]() -> std::optional<PlacedEntry> {
         auto walked = OpenFolderOfEntry(normal);
         if (!walked)
@@ -277,6 +281,8 @@ bool SavePlace::SyncFolder(SaveStep step, const std::string& folder)
     return m_files.SyncFolderAt(step, entry->entry) || NoteStepRefusal(folder, errno);
 }
 
+// Only for what no handle reaches, in a folder no other user may write
+// (invariant 6): the callers check that.
 bool SavePlace::DeleteTree(SaveStep step, const std::string& folder)
 {
     const auto entry = Entry(folder);
@@ -295,6 +301,7 @@ bool SavePlace::RemoveFile(SaveStep step, const std::string& path)
         errno = EISDIR;
         return false;
     }
+    // Another user's entry is never the save's to remove (invariant 1).
     const auto trust = EntryTrustOf(entry->entry.folder, st);
     if (!trust || !trust->remove) {
         errno = EPERM;

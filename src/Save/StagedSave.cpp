@@ -2,6 +2,7 @@
 
 #include "Core/Files.h"
 #include "Core/Path.h"
+#include "Core/ProgramLog.h"
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
 #include "Platform/SystemRefusal.h"
@@ -11,9 +12,10 @@
 #include "Save/SaveIdentity.h"
 #include "Save/SavePlace.h"
 
-#include <cassert>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <iterator>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,8 +31,9 @@ std::string SiblingPrefix(const std::string& target, SaveFolderKind kind)
 // The previous folder at the target carries a mark of the set-aside folder's
 // token (PreviousMarkToken) from before the journal names it until it is
 // removed with that folder or put back: a volume without inode numbers tells
-// one folder from another by nothing else. Marked through the handle the
-// target was checked through, so that no other folder at its name is.
+// one folder from another by nothing else (invariant 4). Marked through the
+// handle the target was checked through, so that no other folder at its
+// name is.
 void MarkPreviousFolder(SavePlace& files, SaveSwapEntry& swap, int previous)
 {
     const std::string token = PreviousMarkToken(swap.target, swap.asideToken);
@@ -172,6 +175,7 @@ bool UsersEntriesToCarry(SavePlace& files, int previous, const std::string& targ
     const auto names = files.NamesIn(previous);
     if (!files.StatusAt(previous, "", folder) || !names)
         return Refused(target, errno != 0 ? errno : EIO);
+    // Only the layout's own go with the previous folder (invariant 9).
     for (const std::string& name : *names) {
         if (IsSaveMarkName(name))
             continue;
@@ -244,6 +248,8 @@ bool SaveSwap::Add(const std::string& staged, const std::string& target)
 bool SaveSwap::AddEntry(const std::string& staged, const std::string& target,
                         const std::optional<KnownEntry>& known, FolderEntries entries)
 {
+    // The user's entries stay with the folder at the target, whatever
+    // blocks their removal (invariant 9).
     std::set<std::string> kept;
     for (const SaveCarriedEntry& entry : entries.carried)
         kept.insert(entry.name);
@@ -254,7 +260,7 @@ bool SaveSwap::AddEntry(const std::string& staged, const std::string& target,
     m_previous.emplace_back();
     m_placedFiles.emplace_back();
     // Known from now on by what it is, so that an undo removes it only while
-    // it is still what the save staged.
+    // it is still what the save staged (invariant 1).
     m_journal.swaps.push_back(SaveSwapEntry{staged,
                                             target,
                                             {},
@@ -279,97 +285,210 @@ void SaveSwap::Hold(SaveFolder folder)
     }
 }
 
-void SaveSwap::Enter(State next)
+namespace {
+
+const char* StateName(SaveSwap::State state)
 {
-    [[maybe_unused]] const bool allowed =
-        (m_state == State::Unstarted && next == State::Preparing) ||
-        (m_state == State::Preparing && (next == State::Moving || next == State::Undone)) ||
-        (m_state == State::Moving && (next == State::Clearing || next == State::Undone));
-    assert(allowed);
+    switch (state) {
+    case SaveSwap::State::Unstarted:
+        return "unstarted";
+    case SaveSwap::State::Preparing:
+        return "preparing";
+    case SaveSwap::State::Moving:
+        return "moving";
+    case SaveSwap::State::Clearing:
+        return "clearing";
+    case SaveSwap::State::Done:
+        return "done";
+    case SaveSwap::State::Undone:
+        return "undone";
+    case SaveSwap::State::Failed:
+        return "failed";
+    }
+    return "?";
+}
+
+} // namespace
+
+bool SaveSwap::Allowed(State from, State to)
+{
+    return std::any_of(std::begin(kMoves), std::end(kMoves),
+                       [&](const Move& move) { return move.from == from && move.to == to; });
+}
+
+std::string SaveSwap::CheckState(State next) const
+{
+    if (!Allowed(m_state, next))
+        return std::string("no move from ") + StateName(m_state) + " to " + StateName(next);
+    switch (next) {
+    case State::Moving:
+        // Nothing moves before the journal names it (invariant 3).
+        if (!m_journalPath.empty() && m_journalIdentity.kind == EntryIdentity::None)
+            return "the journal " + m_journalPath + " is not known as written before the first move";
+        break;
+    case State::Clearing:
+        if (!m_inPlace)
+            return "not every entry was moved into place before the clear-up";
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+bool SaveSwap::Enter(State next)
+{
+    if (std::string why = CheckState(next); !why.empty())
+        return Fail(std::move(why));
+    if (next == State::Failed)
+        m_failedIn = m_state;
     m_state = next;
+    return true;
+}
+
+void SaveSwap::KeepReason(std::string reason)
+{
+    GetProgramLog().Write("save swap" +
+                          (m_journalPath.empty() ? std::string() : " with journal " + m_journalPath) + ": " +
+                          reason);
+    if (m_reason.empty())
+        m_reason = std::move(reason);
+}
+
+bool SaveSwap::Fail(std::string reason)
+{
+    KeepReason(std::move(reason));
+    if (m_state == State::Preparing || m_state == State::Moving)
+        Undo();
+    else if (Allowed(m_state, State::Failed))
+        Enter(State::Failed);
+    return false;
 }
 
 bool SaveSwap::Swap()
 {
-    Enter(State::Preparing);
+    return Enter(State::Preparing) && Prepare() && Enter(State::Moving) && MoveIn();
+}
+
+bool SaveSwap::Prepare()
+{
     std::set<std::string> folders;
-    for (std::size_t i = 0; i < m_journal.swaps.size(); ++i) {
-        SaveSwapEntry& swap = m_journal.swaps[i];
-        if (const auto held = m_folders.find(swap.staged); held != m_folders.end()) {
-            // What the save recorded at the staged name is the folder it
-            // made, by the mark only that folder carries: another user may
-            // have exchanged the name with a folder of the user's meanwhile.
-            if (swap.stagedIdentity.token != held->second.token)
-                return Refused(swap.staged, EEXIST);
-            // A folder the save made takes the mode its making gave it.
-            if (const int error = m_files.ChangeModeAt(SaveStep::OpenStaged, held->second.handle.Get(),
-                                                       held->second.madeMode))
-                return Refused(swap.staged, error);
-        }
-        if (!m_files.SyncTree(SaveStep::StageTree, swap.staged))
+    for (std::size_t i = 0; i < m_journal.swaps.size(); ++i)
+        if (!SyncStaged(m_journal.swaps[i], folders) || !KnowPrevious(i) || !MakeSetAsideFolder(i))
             return false;
-        folders.insert(GetFolderFromPath(swap.staged));
-        folders.insert(GetFolderFromPath(swap.target));
-        if (m_known[i]) {
-            // Only the layout's own entry is set aside: another user may have
-            // put any entry of the user's (or one of theirs) at its name.
-            const KnownEntry& known = *m_known[i];
-            m_previous[i] = OpenKnownEntry(m_files, swap.target, known);
-            const bool free = known.kind == EntryIdentity::None && !Exists(m_files, swap.target);
-            if (!free && !m_previous[i].IsOpen()) {
-                NoteEntryInTheWay(swap.target);
-                return false;
-            }
-            swap.previousIdentity =
-                free ? EntryIdentity{} : IdentityThrough(m_files, m_previous[i].Get(), swap.target, {});
-        } else {
-            swap.previousIdentity = IdentityOf(m_files, swap.target, {});
-        }
-        if (swap.previousIdentity.kind == EntryIdentity::None)
-            continue;
-        SaveFolder aside;
-        if (!MakeSaveFolder(m_files, SiblingPrefix(swap.target, SaveFolderKind::Aside), aside))
-            return false;
-        swap.asideToken = aside.token;
-        swap.aside = CombinePath(aside.path, GetFileNameFromPath(swap.target, true));
-        if (swap.previousIdentity.kind == EntryIdentity::Folder) {
-            UniqueFd looked;
-            if (!m_previous[i].IsOpen())
-                looked = m_files.OpenFolder(swap.target);
-            const int previous = m_previous[i].IsOpen() ? m_previous[i].Get() : looked.Get();
-            if (previous >= 0)
-                MarkPreviousFolder(m_files, swap, previous);
-        }
-        Hold(std::move(aside));
+    return SyncFolders(folders) && WriteJournal();
+}
+
+bool SaveSwap::SyncStaged(SaveSwapEntry& swap, std::set<std::string>& folders)
+{
+    if (const auto held = m_folders.find(swap.staged); held != m_folders.end()) {
+        // What the save recorded at the staged name is the folder it made,
+        // by the mark only that folder carries: another user may have
+        // exchanged the name with a folder of the user's meanwhile
+        // (invariants 1, 8).
+        if (swap.stagedIdentity.token != held->second.token)
+            return Refused(swap.staged, EEXIST);
+        // A folder the save made takes the mode its making gave it.
+        if (const int error =
+                m_files.ChangeModeAt(SaveStep::OpenStaged, held->second.handle.Get(), held->second.madeMode))
+            return Refused(swap.staged, error);
     }
+    // On the disk before the journal names it (invariant 3).
+    if (!m_files.SyncTree(SaveStep::StageTree, swap.staged))
+        return false;
+    folders.insert(GetFolderFromPath(swap.staged));
+    folders.insert(GetFolderFromPath(swap.target));
+    return true;
+}
+
+bool SaveSwap::KnowPrevious(std::size_t index)
+{
+    SaveSwapEntry& swap = m_journal.swaps[index];
+    if (!m_known[index]) {
+        swap.previousIdentity = IdentityOf(m_files, swap.target, {});
+        return true;
+    }
+    // Only the layout's own entry is set aside: another user may have put
+    // any entry of the user's (or one of theirs) at its name (invariant 1).
+    const KnownEntry& known = *m_known[index];
+    m_previous[index] = OpenKnownEntry(m_files, swap.target, known);
+    const bool free = known.kind == EntryIdentity::None && !Exists(m_files, swap.target);
+    if (!free && !m_previous[index].IsOpen()) {
+        NoteEntryInTheWay(swap.target);
+        return false;
+    }
+    swap.previousIdentity =
+        free ? EntryIdentity{} : IdentityThrough(m_files, m_previous[index].Get(), swap.target, {});
+    return true;
+}
+
+bool SaveSwap::MakeSetAsideFolder(std::size_t index)
+{
+    SaveSwapEntry& swap = m_journal.swaps[index];
+    if (swap.previousIdentity.kind == EntryIdentity::None)
+        return true;
+    // A fresh folder of the save's, the only place anything goes aside
+    // (invariant 5).
+    SaveFolder aside;
+    if (!MakeSaveFolder(m_files, SiblingPrefix(swap.target, SaveFolderKind::Aside), aside))
+        return false;
+    swap.asideToken = aside.token;
+    swap.aside = CombinePath(aside.path, GetFileNameFromPath(swap.target, true));
+    if (swap.previousIdentity.kind == EntryIdentity::Folder) {
+        UniqueFd looked;
+        if (!m_previous[index].IsOpen())
+            looked = m_files.OpenFolder(swap.target);
+        const int previous = m_previous[index].IsOpen() ? m_previous[index].Get() : looked.Get();
+        if (previous >= 0)
+            MarkPreviousFolder(m_files, swap, previous);
+    }
+    Hold(std::move(aside));
+    return true;
+}
+
+bool SaveSwap::SyncFolders(const std::set<std::string>& folders)
+{
     // The staged entries and the set-aside folders are on the disk before
-    // the journal names them.
+    // the journal names them (invariant 3).
     for (const std::string& folder : folders)
         if (!m_files.SyncFolder(SaveStep::SyncFolder, folder))
             return false;
-    if (!m_journalPath.empty()) {
-        const std::string fixed = m_journalPath;
-        m_journalPath = JournalPathToWrite(m_files, fixed);
-        if (m_journalPath.empty()) {
-            m_journalPath = fixed;
-            NoteEntryInTheWay(fixed);
-            return false;
-        }
-        bool placed = false;
-        // Its scratch folder is named for the fixed name, where the sweep looks.
-        if (!WriteDurably(m_files, m_journalPath,
-                          FormatSaveJournal(m_journal, GetFolderFromPath(m_journalPath)), &placed, fixed)) {
-            // Placed but not synced, the journal is the save's own: the undo
-            // takes it away, and the refused sync is the reason.
-            if (placed)
-                m_journalIdentity = IdentityOf(m_files, m_journalPath, {});
-            else if (struct stat st; m_files.Status(m_journalPath, st))
-                NoteEntryInTheWay(m_journalPath);
-            return false;
-        }
-        m_journalIdentity = IdentityOf(m_files, m_journalPath, {});
+    return true;
+}
+
+bool SaveSwap::WriteJournal()
+{
+    if (m_journalPath.empty())
+        return true;
+    const std::string fixed = m_journalPath;
+    // Another user's entry at the fixed name is never written through
+    // (invariant 1).
+    m_journalPath = JournalPathToWrite(m_files, fixed);
+    if (m_journalPath.empty()) {
+        m_journalPath = fixed;
+        NoteEntryInTheWay(fixed);
+        return false;
     }
-    Enter(State::Moving);
+    bool placed = false;
+    // Placed whole and synced before the first move (invariant 3). Its
+    // scratch folder is named for the fixed name, where the sweep looks.
+    if (!WriteDurably(m_files, m_journalPath, FormatSaveJournal(m_journal, GetFolderFromPath(m_journalPath)),
+                      &placed, fixed)) {
+        // Placed but not synced, the journal is the save's own: the undo
+        // takes it away, and the refused sync is the reason.
+        if (placed)
+            m_journalIdentity = IdentityOf(m_files, m_journalPath, {});
+        else if (struct stat st; m_files.Status(m_journalPath, st))
+            NoteEntryInTheWay(m_journalPath);
+        return false;
+    }
+    // The only journal the save may remove (invariant 3).
+    m_journalIdentity = IdentityOf(m_files, m_journalPath, {});
+    return true;
+}
+
+bool SaveSwap::MoveIn()
+{
     if (!MoveIntoPlace(m_files, m_journal, &m_folders))
         return false;
     for (std::size_t i = 0; i < m_journal.swaps.size(); ++i) {
@@ -379,19 +498,32 @@ bool SaveSwap::Swap()
             m_placedFiles[i] = KnownEntryIn(m_files, swap.target);
     }
     // What went aside is the entry checked, not one exchanged with it in
-    // between: else the undo puts back only what is the save's.
+    // between: else the undo puts back only what is the save's (invariant 1).
     for (std::size_t i = 0; i < m_journal.swaps.size(); ++i)
         if (m_previous[i].IsOpen() && !IsHeldEntryAt(m_files, m_previous[i].Get(), m_journal.swaps[i].aside,
                                                      m_journal.swaps[i].previousIdentity.token)) {
             NoteEntryInTheWay(m_journal.swaps[i].target);
             return false;
         }
+    m_inPlace = true;
     return true;
 }
 
 bool SaveSwap::Finish()
 {
-    Enter(State::Clearing);
+    if (!Enter(State::Clearing))
+        return false;
+    if (!LookAtPlaced())
+        return Fail("a new entry no longer stood at its target before the clear-up");
+    if (!ClearSwap(m_files, m_journal, m_journalPath, m_journalIdentity, SwapEnd::InPlace, &m_folders))
+        return Fail("part of the save stays beside its targets, with its journal");
+    if (!StillInPlace())
+        return Fail("a new entry no longer stands at its target after the clear-up");
+    return Enter(State::Done);
+}
+
+bool SaveSwap::LookAtPlaced()
+{
     m_placed.resize(m_journal.swaps.size());
     // Each new entry is still at its target: once moved, another user may
     // have moved it on (back to its staged name, say), and then the save is
@@ -405,7 +537,7 @@ bool SaveSwap::Finish()
         if (!isHeld && swap.stagedIdentity.kind == EntryIdentity::Folder && swap.stagedIdentity.token.empty())
             continue;
         // Known by a handle from here on: a folder's mark goes before the
-        // last look.
+        // last look (invariant 4).
         if (!isHeld)
             m_placed[i] = OpenStagedEntry(m_files, swap.target, swap.stagedIdentity);
         const bool there =
@@ -414,8 +546,7 @@ bool SaveSwap::Finish()
         if (!there)
             return NotThere(m_files, swap.target, SaveStep::Look);
     }
-    return ClearSwap(m_files, m_journal, m_journalPath, m_journalIdentity, SwapEnd::InPlace, &m_folders) &&
-           StillInPlace();
+    return true;
 }
 
 bool SaveSwap::StillInPlace()
@@ -431,6 +562,7 @@ bool SaveSwap::StillInPlace()
             continue;
         all = false;
         m_movedOn[i] = true;
+        // Marked again, the sweep knows it wherever it was moved (invariant 7).
         if (isHeld && !held->second.token.empty())
             m_files.MarkFolder(SaveStep::MarkFolder, handle,
                                GetFileNameFromPath(SaveMarkPath(swap.staged, held->second.token), true));
@@ -440,6 +572,9 @@ bool SaveSwap::StillInPlace()
 
 std::optional<KnownEntry> SaveSwap::Placed(const std::string& staged)
 {
+    // From the first move on, unless it was put back.
+    const bool moved = m_state == State::Moving || m_state == State::Clearing || m_state == State::Done ||
+                       (m_state == State::Failed && m_failedIn == State::Clearing);
     for (std::size_t i = 0; i < m_journal.swaps.size(); ++i) {
         const SaveSwapEntry& swap = m_journal.swaps[i];
         if (swap.staged != staged)
@@ -447,8 +582,7 @@ std::optional<KnownEntry> SaveSwap::Placed(const std::string& staged)
         if (i < m_movedOn.size() && m_movedOn[i])
             return KnownEntry{};
         const auto held = m_folders.find(staged);
-        if (held != m_folders.end() && held->second.IsOpen() &&
-            (m_state == State::Moving || m_state == State::Clearing))
+        if (held != m_folders.end() && held->second.IsOpen() && moved)
             return KnownEntryThrough(m_files, held->second.handle.Get(), swap.target);
         return m_placedFiles[i];
     }
@@ -457,24 +591,29 @@ std::optional<KnownEntry> SaveSwap::Placed(const std::string& staged)
 
 void SaveSwap::Undo()
 {
-    const bool moving = m_state == State::Moving;
-    Enter(State::Undone);
     // Before the first move only the staging and the set-aside folders are
     // there; what could not be put back stays with its journal for the next
     // open. A journal at the name that this save did not write stays anyway.
-    if (!moving || PutBack(m_files, m_journal, &m_folders)) {
-        if (!ClearSwap(m_files, m_journal, m_journalPath, m_journalIdentity, SwapEnd::PutBack, &m_folders))
-            return;
-        // The previous folder loses its mark wherever another user moved it:
-        // its handle knows it.
-        for (std::size_t i = 0; i < m_journal.swaps.size(); ++i) {
-            const std::string& token = m_journal.swaps[i].previousIdentity.token;
-            if (m_previous[i].IsOpen() && !token.empty())
-                m_files.RemoveAt(SaveStep::UnmarkPrevious, m_previous[i].Get(),
-                                 GetFileNameFromPath(SaveMarkPath(m_journal.swaps[i].target, token), true),
-                                 false);
-        }
+    if (m_state == State::Moving && !PutBack(m_files, m_journal, &m_folders)) {
+        KeepReason("the undo could not put every previous entry back; the journal stays");
+        Enter(State::Failed);
+        return;
     }
+    if (!ClearSwap(m_files, m_journal, m_journalPath, m_journalIdentity, SwapEnd::PutBack, &m_folders)) {
+        KeepReason("part of the undone save stays beside its targets, with its journal");
+        Enter(State::Failed);
+        return;
+    }
+    // The previous folder loses its mark wherever another user moved it:
+    // its handle knows it (invariant 4).
+    for (std::size_t i = 0; i < m_journal.swaps.size(); ++i) {
+        const std::string& token = m_journal.swaps[i].previousIdentity.token;
+        if (m_previous[i].IsOpen() && !token.empty())
+            m_files.RemoveAt(SaveStep::UnmarkPrevious, m_previous[i].Get(),
+                             GetFileNameFromPath(SaveMarkPath(m_journal.swaps[i].target, token), true),
+                             false);
+    }
+    Enter(State::Undone);
 }
 
 bool StandsAt(SavePlace& files, int handle, const std::string& path)
@@ -545,7 +684,7 @@ std::string StagingFolder::SiblingFile(const std::string& extension)
 {
     const std::string path = StagedFileName(m_folder.path, extension);
     // Made new here, never reached through a link or a pipe someone else put
-    // at the name.
+    // at the name (invariant 5).
     const auto entry = m_files.Entry(path);
     const int fd = entry ? ::openat(entry->entry.folder, entry->entry.name.c_str(),
                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666)

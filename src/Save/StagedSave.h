@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,54 @@ bool UsersEntriesToCarry(SavePlace& files, int previous, const std::string& targ
 class SaveSwap
 {
 public:
+    // What the swap has done to the disk so far. Each state: what is on the
+    // disk; the facts of it checked in memory on entry, in every build
+    // (CheckState); what a crash there leaves and who clears it (recovery by
+    // DecideRecovery, or the sweep); the calls that move it on. No other move
+    // is allowed (kMoves): a call out of order fails the save with its
+    // reason, and what the swap changed is put back first.
+    //
+    //   Unstarted  Only the staging, each part known by the handle it was
+    //              made with; no target touched. Crash: no journal; the sweep
+    //              removes the marked staging (invariant 7).
+    //              Swap -> Preparing; a call out of order -> Failed.
+    //   Preparing  The staging synced, the set-aside folders made and marked,
+    //              the previous folder marked (invariant 4), the journal being
+    //              written; no target moved yet. Crash: without a journal the
+    //              sweep removes the save's folders and the previous folder's
+    //              mark; a journal written in place and cut off goes first
+    //              (invariant 3); a whole one is rolled forward.
+    //              Swap -> Moving; the undo (the swap's end after a failed
+    //              step, or a failed check) -> Undone, or Failed where it
+    //              left something.
+    //   Moving     Checked: the journal written, where the swap keeps one.
+    //              The journal whole and synced; the previous entries going
+    //              into their set-aside folders and the new ones into place.
+    //              Crash: recovery rolls forward, or back where a staged part
+    //              is gone; a disk in no state a save leaves sets the journal
+    //              aside (invariant 2).
+    //              Finish -> Clearing; the undo -> Undone, or Failed.
+    //   Clearing   Checked: every entry moved into place by Swap.
+    //              Every new entry in place: the set-aside folders, the
+    //              staging and the marks going, the user's entries carried on
+    //              (invariant 9), the journal last. Never put back in process.
+    //              Crash: the journal stays and recovery rolls forward what is
+    //              left (with only the journal left, it just goes).
+    //              Finish -> Done; -> Failed where a part stays or a new entry
+    //              no longer stands at its target.
+    //   Done       Every new entry at its target at the last look, nothing
+    //              else of the save left, the journal gone. Crash: nothing is
+    //              left to clear. Final.
+    //   Undone     The previous entries back, the new ones under their staged
+    //              names, cleared with the staging and then the journal.
+    //              Crash during the undo: what stays keeps its journal, and
+    //              recovery rolls back or forward. Final.
+    //   Failed     A clear-up or an undo that left part of the save (it keeps
+    //              its journal, for recovery as after a crash), or a call out
+    //              of order before anything changed; the reason is kept
+    //              (Reason). Final.
+    enum class State { Unstarted, Preparing, Moving, Clearing, Done, Undone, Failed };
+
     // Without a journal path the swap is undone in process only: for the
     // program's own work folders, which every open builds anew. Every step
     // acts in the folders `place` opened.
@@ -82,11 +131,13 @@ public:
     // before it is swapped in.
     void Hold(SaveFolder folder);
     // Everything into place; false when a step failed, and the previous
-    // entries are put back when the swap ends.
+    // entries are put back when the swap ends; false too when a check
+    // failed (Reason), and then they are put back at once.
     bool Swap();
     // Removes what was set aside, the staging and the journal; false when a
     // part stays, or when a new entry no longer stands at its target once
-    // all that is done, and then the save must not count as done.
+    // all that is done, and then the save must not count as done. False too
+    // before Swap put everything in place, or once the swap ended.
     [[nodiscard]] bool Finish();
     // The entry the swap moved from `staged` to its target, known as a
     // document records it (a folder as it is now, wherever another user may
@@ -96,7 +147,48 @@ public:
     // nothing will put it back.
     std::optional<KnownEntry> Placed(const std::string& staged);
 
+    State CurrentState() const { return m_state; }
+    // Why a check failed or the swap ended Failed; empty while none did.
+    const std::string& Reason() const { return m_reason; }
+
 private:
+    struct Move
+    {
+        State from;
+        State to;
+    };
+    static constexpr Move kMoves[] = {
+        {State::Unstarted, State::Preparing}, {State::Unstarted, State::Failed},
+        {State::Preparing, State::Moving},    {State::Preparing, State::Undone},
+        {State::Preparing, State::Failed},    {State::Moving, State::Clearing},
+        {State::Moving, State::Undone},       {State::Moving, State::Failed},
+        {State::Clearing, State::Done},       {State::Clearing, State::Failed},
+    };
+    static bool Allowed(State from, State to);
+    // Why `next` may not follow now: a move kMoves lacks, or a fact of
+    // `next` that does not hold; empty when it may.
+    std::string CheckState(State next) const;
+    // The one place the state changes; a refused move fails the swap.
+    bool Enter(State next);
+    // Logs the reason and keeps the first one.
+    void KeepReason(std::string reason);
+    // Keeps the first reason; puts back what the swap changed (Undone or
+    // Failed), else ends Failed unless the state is final. Always false.
+    bool Fail(std::string reason);
+
+    // Preparing: each entry's staging synced and its previous entry known,
+    // its set-aside folder made, then the journal written.
+    bool Prepare();
+    bool SyncStaged(SaveSwapEntry& swap, std::set<std::string>& folders);
+    bool KnowPrevious(std::size_t index);
+    bool MakeSetAsideFolder(std::size_t index);
+    bool SyncFolders(const std::set<std::string>& folders);
+    bool WriteJournal();
+    // Moving: the previous entries aside and the new ones in place.
+    bool MoveIn();
+    // Clearing: each new entry still at its target before anything goes.
+    bool LookAtPlaced();
+
     bool AddEntry(const std::string& staged, const std::string& target,
                   const std::optional<KnownEntry>& known, FolderEntries entries);
     void Undo();
@@ -124,14 +216,14 @@ private:
     // moved on.
     std::vector<UniqueFd> m_placed;
     std::vector<bool> m_movedOn;
+    // Every entry moved into place and what went aside checked.
+    bool m_inPlace = false;
 
-    // What the swap has done to the disk so far; the states and the calls
-    // that move between them are listed with the invariants (SaveJournal.h).
-    enum class State { Unstarted, Preparing, Moving, Clearing, Undone };
-    // The one place the state changes: a move the list does not have is a
-    // fault of the caller's order of calls.
-    void Enter(State next);
     State m_state = State::Unstarted;
+    // The state a Failed swap failed in: from Clearing on, the new entries
+    // stay in place.
+    State m_failedIn = State::Unstarted;
+    std::string m_reason;
 };
 
 // Whether the entry open as `handle` (a folder, or a file's path handle)

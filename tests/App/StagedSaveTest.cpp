@@ -1,19 +1,26 @@
 // What a staged save leaves on disk beyond the bytes: the modes of what it
-// made, an old version it could not clear away, and symbolic links it saves
-// through.
+// made, an old version it could not clear away, symbolic links it saves
+// through, and the states one swap ends in.
 #include "App/support/FileKindsFakes.h"
 #include "App/support/SaveKinds.h"
+#include "App/support/SteppingFileSystem.h"
 
 #include "Core/Files.h"
+#include "Core/ProgramLog.h"
 #include "Layout/InsertImageFrameItem.h"
+#include "Save/SaveIdentity.h"
+#include "Save/SaveJournal.h"
+#include "Save/SavePlace.h"
 #include "Save/StagedSave.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -310,6 +317,206 @@ TEST(StagedSaveTest, APackageSavedThroughASymbolicLinkKeepsTheLink)
         RealKindsFixture reopened;
         EXPECT_EQ(reopened.Doc().LoadFdpLayout(path), 1);
     }
+}
+
+// One folder staged to take the place of "lay/page", recorded in the
+// journal of "lay/page.usd", every step through the stepping seam; the
+// program's log kept in the work folder.
+struct PageSwap
+{
+    PageSwap()
+    {
+        GetProgramLog().SetFolder(Work());
+        fs::create_directories(Page());
+        std::ofstream(Page() + "/a.txt") << "previous";
+        place.emplace(files, Folder());
+        staging.emplace(*place);
+        EXPECT_TRUE(staging->Make(Page()));
+        std::ofstream(staging->WritePath() + "/a.txt") << "new";
+        staged = staging->Path();
+        swap.emplace(*place, Journal());
+        EXPECT_TRUE(swap->Add(staged, Page(), KnownEntryIn(*place, Page())));
+        swap->Hold(staging->HandOver());
+    }
+    ~PageSwap()
+    {
+        swap.reset();
+        GetProgramLog().SetFolder(std::string());
+    }
+
+    std::string Work() const { return work.path().toStdString(); }
+    std::string Folder() const { return Work() + "/lay"; }
+    std::string Page() const { return Folder() + "/page"; }
+    std::string Journal() const { return SaveJournalPath(Folder() + "/page.usd"); }
+    std::string Log() const { return ReadFileBytes(Work() + "/" + ProgramLog::kFileName); }
+    // What is at the page now: its file, or nothing.
+    std::string Content() const
+    {
+        return fs::exists(Page() + "/a.txt") ? ReadFileBytes(Page() + "/a.txt") : std::string();
+    }
+    // Refuses every step of the kind while `refusing` is set.
+    void RefuseWhileSet(SaveStep kind)
+    {
+        files.Refuse([this, kind](const TakenStep& step) { return refusing && step.kind == kind; });
+    }
+
+    QTemporaryDir work;
+    SteppingFileSystem files;
+    std::optional<SavePlace> place;
+    std::optional<StagingFolder> staging;
+    std::optional<SaveSwap> swap;
+    std::string staged;
+    bool refusing = true;
+};
+
+TEST(StagedSaveTest, ASwapThatWentWellEndsDoneWithOnlyTheNewFolderLeft)
+{
+    PageSwap s;
+    EXPECT_EQ(s.swap->CurrentState(), SaveSwap::State::Unstarted);
+    ASSERT_TRUE(s.swap->Swap());
+    EXPECT_EQ(s.swap->CurrentState(), SaveSwap::State::Moving);
+    EXPECT_TRUE(fs::exists(s.Journal()));
+    ASSERT_TRUE(s.swap->Finish());
+    EXPECT_EQ(s.swap->CurrentState(), SaveSwap::State::Done);
+    EXPECT_EQ(s.swap->Reason(), "");
+    // No staging, set-aside folder, mark or journal stays.
+    EXPECT_EQ(NamesIn(s.Folder()), std::vector<std::string>{"page"});
+    EXPECT_EQ(ReadTree(s.Page()), (std::map<std::string, std::string>{{"a.txt", "new"}}));
+    const auto placed = s.swap->Placed(s.staged);
+    ASSERT_TRUE(placed.has_value());
+    EXPECT_EQ(placed->kind, EntryIdentity::Folder);
+}
+
+// Calls out of order: the last call fails with a reason in every build,
+// never an abort; whatever the swap changed is put back, and a swap that
+// changed nothing ends Failed.
+TEST(StagedSaveTest, ACallOutOfOrderIsAFailedSaveWithItsReason)
+{
+    struct Case
+    {
+        const char* what;
+        // The calls; the last one's answer.
+        std::function<bool(PageSwap&)> calls;
+        SaveSwap::State ends;
+        const char* content;
+        // The staging the swap never acted on stays for the next save's sweep.
+        bool stagingStays;
+    } cases[] = {
+        {"finish before the swap", [](PageSwap& s) { return s.swap->Finish(); }, SaveSwap::State::Failed,
+         "previous", true},
+        {"the swap twice",
+         [](PageSwap& s) {
+             EXPECT_TRUE(s.swap->Swap());
+             return s.swap->Swap();
+         },
+         SaveSwap::State::Undone, "previous", false},
+        {"finish after a failed swap",
+         [](PageSwap& s) {
+             s.RefuseWhileSet(SaveStep::SwapIn);
+             EXPECT_FALSE(s.swap->Swap());
+             EXPECT_EQ(s.swap->Reason(), "") << "a refused step is no failed check";
+             return s.swap->Finish();
+         },
+         SaveSwap::State::Undone, "previous", false},
+        {"finish twice",
+         [](PageSwap& s) {
+             EXPECT_TRUE(s.swap->Swap());
+             EXPECT_TRUE(s.swap->Finish());
+             return s.swap->Finish();
+         },
+         SaveSwap::State::Done, "new", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageSwap s;
+        EXPECT_FALSE(c.calls(s));
+        EXPECT_EQ(s.swap->CurrentState(), c.ends);
+        const std::string reason = s.swap->Reason();
+        EXPECT_NE(reason, "");
+        EXPECT_NE(s.Log().find(reason), std::string::npos) << s.Log();
+        // A later call is refused as well.
+        EXPECT_FALSE(s.swap->Finish());
+        EXPECT_EQ(s.swap->CurrentState(), c.ends);
+        EXPECT_EQ(s.Content(), c.content);
+        EXPECT_FALSE(fs::exists(s.Journal()));
+        EXPECT_EQ(NamesIn(s.Folder()).size(), c.stagingStays ? 2u : 1u);
+    }
+}
+
+// A clear-up, or an undo, that leaves part of the save behind: the swap
+// ends Failed, its journal stays, and the next open completes the save.
+TEST(StagedSaveTest, AClearUpOrUndoThatLeftSomethingEndsFailedAndKeepsItsJournal)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<bool(PageSwap&)> calls;
+        const char* content;
+        // Whether Placed still knows the new folder at its target.
+        bool placed;
+    } cases[] = {
+        {"the set-aside folder could not be emptied",
+         [](PageSwap& s) {
+             EXPECT_TRUE(s.swap->Swap());
+             s.RefuseWhileSet(SaveStep::EmptyFolder);
+             return s.swap->Finish();
+         },
+         "new", true},
+        {"the previous folder could not be put back",
+         [](PageSwap& s) {
+             s.RefuseWhileSet(SaveStep::SwapIn);
+             s.RefuseWhileSet(SaveStep::PutBack);
+             EXPECT_FALSE(s.swap->Swap());
+             return s.swap->Finish();
+         },
+         "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageSwap s;
+        EXPECT_FALSE(c.calls(s));
+        EXPECT_EQ(s.swap->CurrentState(), SaveSwap::State::Failed);
+        EXPECT_NE(s.swap->Reason(), "");
+        EXPECT_EQ(s.swap->Placed(s.staged).has_value(), c.placed);
+        // Failed is final: the swap's end puts nothing back.
+        s.swap.reset();
+        EXPECT_EQ(s.Content(), c.content);
+        EXPECT_TRUE(fs::exists(s.Journal()));
+
+        s.refusing = false;
+        EXPECT_EQ(
+            FinishInterruptedSave(*s.place, s.Folder() + "/page.usd", {s.Page(), s.Folder() + "/page.usd"}),
+            SaveRecovery::RolledForward);
+        EXPECT_EQ(s.Content(), "new");
+        EXPECT_EQ(NamesIn(s.Folder()), std::vector<std::string>{"page"});
+    }
+}
+
+// The journal written but not known afterwards (the look at it refused):
+// nothing may move, since the save could neither name the moves nor remove
+// that journal at its end.
+TEST(StagedSaveTest, AJournalTheSwapCannotKnowOnceWrittenStopsItBeforeTheFirstMove)
+{
+    PageSwap s;
+    bool placed = false;
+    s.files.After(SteppingFileSystem::Of(SaveStep::PlaceJournal, 1),
+                  [&](const TakenStep&) { placed = true; });
+    s.files.Refuse([&](const TakenStep& step) {
+        return s.refusing && placed && step.kind == SaveStep::Look && step.path == s.Journal();
+    });
+    EXPECT_FALSE(s.swap->Swap());
+    EXPECT_EQ(s.swap->CurrentState(), SaveSwap::State::Undone);
+    EXPECT_NE(s.swap->Reason().find(s.Journal()), std::string::npos) << s.swap->Reason();
+    EXPECT_TRUE(s.files.PathsOf(SaveStep::SetAside).empty());
+    EXPECT_TRUE(s.files.PathsOf(SaveStep::SwapIn).empty());
+    EXPECT_EQ(s.Content(), "previous");
+    // The journal it could not know stays, for the next open.
+    EXPECT_TRUE(fs::exists(s.Journal()));
+    s.swap.reset();
+    s.refusing = false;
+    FinishInterruptedSave(*s.place, s.Folder() + "/page.usd", {s.Page(), s.Folder() + "/page.usd"});
+    EXPECT_EQ(s.Content(), "previous");
+    EXPECT_EQ(NamesIn(s.Folder()), std::vector<std::string>{"page"});
 }
 
 } // namespace
