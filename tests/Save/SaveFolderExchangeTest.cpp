@@ -4,8 +4,8 @@
 // through the save seam, so that no luck is needed. Whatever the save and the
 // sweep then remove, every file of the user's folder stays.
 #include "App/support/ActiveDocumentShell.h"
-#include "App/support/AnotherUid.h"
 #include "App/support/FileKindsFakes.h"
+#include "Save/support/AnotherUid.h"
 
 #include "Core/Path.h"
 #include "Layout/LayoutServices.h"
