@@ -28,15 +28,18 @@ endfunction()
 # run under the sanitizers on a busy machine, so that a hang fails fast instead
 # of after CTest's 1,500 s. A program that runs long is cut into GoogleTest
 # shards (ZAV_TEST_SHARDS_<name>), entries named <name>_<i>_of_<n> that CTest
-# runs side by side, and its timeout is per shard. One run of all 71 entries
-# with ctest -j 8 on an 8-core machine busy with other builds (load 15) took
-# 185 s: app_tests shards 14 to 103 s (that one 33 s alone; its every-step
-# crash tests are cut into parts of their stops, each under 30 s),
-# end_to_end_tests 11 to 49 s, imageprocessing_tests 16 to 21 s,
-# dialogs_tests 13 to 17 s, layout_tests 10 to 13 s, the rest under 10 s.
+# runs side by side, and its timeout is per shard. One run of all 158
+# entries with ctest -j 4 on an 8-core machine busy with other builds (load
+# 9 to 10) took 612 s: app_tests shards 3 to 49 s, save_tests shards 17 to
+# 45 s (its every-step crash tests are cut into parts of their stops),
+# save_adversary_tests 7 to 37 s, end_to_end_tests 21 to 52 s,
+# layout_tests 23 to 33 s, imageprocessing_tests 15 to 19 s (37 s at each
+# processor cap), dialogs_tests 7 to 17 s, the rest under 10 s.
 set(ZAV_TEST_TIMEOUT 60)
 set(ZAV_TEST_SHARDS_app_tests 30)
 set(ZAV_TEST_TIMEOUT_app_tests 180)
+set(ZAV_TEST_SHARDS_save_tests 20)
+set(ZAV_TEST_TIMEOUT_save_tests 180)
 set(ZAV_TEST_SHARDS_dialogs_tests 4)
 set(ZAV_TEST_TIMEOUT_dialogs_tests 120)
 set(ZAV_TEST_SHARDS_end_to_end_tests 6)

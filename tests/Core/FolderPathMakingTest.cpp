@@ -4,9 +4,9 @@
 // into a folder of theirs.
 #include "Core/Files.h"
 
-#include "App/support/SteppingFileSystem.h"
 #include "Core/support/ScratchFolder.h"
 #include "Platform/SystemRefusal.h"
+#include "Save/support/SteppingFileSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,4 @@
 #include "App/ZAVEditorDoc.h"
-#include "App/support/SteppingFileSystem.h"
 #include "Core/ErrorCheck.h"
 #include "Core/LocalizeScript.h"
 #include "Dialogs/TransparencyPictureView.h"
@@ -8,6 +7,7 @@
 #include "ImageProcessing/BitmapInfo.h"
 #include "ImageProcessing/ImageIcon.h"
 #include "Layout/BackgroundImageFrameItem.h"
+#include "Save/support/SteppingFileSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 // the new layout, without a message and without anything of the save left.
 #include "App/DocumentFileKinds.h"
 #include "App/ZAVEditorDoc.h"
-#include "App/support/SteppingFileSystem.h"
 #include "EndToEnd/support/Scenario.h"
 #include "Save/SaveFileSystem.h"
+#include "Save/support/SteppingFileSystem.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

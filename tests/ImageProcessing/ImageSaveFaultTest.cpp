@@ -3,9 +3,9 @@
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/JpegFile.h"
 
-#include "App/support/SteppingFileSystem.h"
 #include "ImageProcessing/support/FixtureFiles.h"
 #include "Platform/support/FolderNames.h"
+#include "Save/support/SteppingFileSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,3 @@
-#include "App/support/SteppingFileSystem.h"
 #include "Core/TempFolders.h"
 #include "Core/support/ScopedTmpDir.h"
 #include "Core/support/ScratchFolder.h"
@@ -10,6 +9,7 @@
 #include "Layout/support/LayoutTestSupport.h"
 #include "Layout/support/ManagerTestSupport.h"
 #include "Platform/Archive.h"
+#include "Save/support/SteppingFileSystem.h"
 
 #include <algorithm>
 #include <filesystem>

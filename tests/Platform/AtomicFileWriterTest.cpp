@@ -1,8 +1,8 @@
 #include "Platform/AtomicFileWriter.h"
 
-#include "App/support/SteppingFileSystem.h"
 #include "Platform/SystemRefusal.h"
 #include "Platform/support/FolderNames.h"
+#include "Save/support/SteppingFileSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Platform/ProfileWriter.h"
 
-#include "App/support/SteppingFileSystem.h"
 #include "Platform/ProfileReader.h"
 #include "Platform/support/FolderNames.h"
+#include "Save/support/SteppingFileSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Script/UDLScript.h"
 #include "Script/ZAVScript.h"
 
-#include "App/support/SteppingFileSystem.h"
 #include "Platform/support/FolderNames.h"
+#include "Save/support/SteppingFileSystem.h"
 #include "Script/support/ScriptFiles.h"
 
 #include <gtest/gtest.h>

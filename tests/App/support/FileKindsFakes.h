@@ -9,8 +9,8 @@
 #include "App/PackageKit.h"
 #include "App/support/BuildFakes.h"
 #include "App/support/DocumentFakes.h"
-#include "App/support/SteppingFileSystem.h"
 #include "Save/SaveFileSystem.h"
+#include "Save/support/SteppingFileSystem.h"
 
 #include <functional>
 #include <map>

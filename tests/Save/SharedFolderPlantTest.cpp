@@ -5,9 +5,9 @@
 // at the save's hidden names, and empty files at the names of the lock and
 // the journal. The user's next open and next save leave the user's entries
 // their names, identities and content, leave every plant alone, and save.
-#include "App/support/AnotherUid.h"
 #include "App/support/FileKindsFakes.h"
 #include "App/support/InterruptedSave.h"
+#include "Save/support/AnotherUid.h"
 
 #include "Core/Path.h"
 #include "Platform/SaveNames.h"

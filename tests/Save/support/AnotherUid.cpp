@@ -1,4 +1,4 @@
-#include "App/support/AnotherUid.h"
+#include "Save/support/AnotherUid.h"
 
 #include <cerrno>
 #include <cstdio>

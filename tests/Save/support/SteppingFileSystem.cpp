@@ -1,4 +1,4 @@
-#include "App/support/SteppingFileSystem.h"
+#include "Save/support/SteppingFileSystem.h"
 
 #include "Core/Path.h"
 #include "Save/SaveFolders.h"

@@ -14,10 +14,10 @@
 // A table too long for a build's test time runs a share of its runs, spread
 // over it, and the whole with ZAV_ADVERSARY_EVERY_RUN=1.
 #include "App/support/ActiveDocumentShell.h"
-#include "App/support/AnotherUid.h"
 #include "App/support/FileKindsFakes.h"
 #include "App/support/InterruptedSave.h"
 #include "App/support/SaveKinds.h"
+#include "Save/support/AnotherUid.h"
 
 #include "App/DSCUSMFile.h"
 #include "Core/Path.h"

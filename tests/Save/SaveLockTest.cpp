@@ -1,7 +1,7 @@
 // The lock of a layout's saves, by what stands at its name: each case gives
 // one outcome, leaves what it should on the disk, and notes the reason the
 // save's message names.
-#include "App/support/SteppingFileSystem.h"
+#include "Save/support/SteppingFileSystem.h"
 
 #include "Core/Path.h"
 #include "Platform/SaveNames.h"

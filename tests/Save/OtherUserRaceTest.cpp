@@ -3,8 +3,8 @@
 // the save makes or frees holds a subfolder it keeps swapping with a link to
 // a folder of the user's. Whatever the save or the sweep removes, it must
 // never reach through that link.
-#include "App/support/AnotherUid.h"
 #include "App/support/FileKindsFakes.h"
+#include "Save/support/AnotherUid.h"
 
 #include "Core/Path.h"
 #include "Save/SaveFileSystem.h"
