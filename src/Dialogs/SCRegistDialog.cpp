@@ -14,7 +14,7 @@
 #include "Dialogs/DialogSupport.h"
 #include "Dialogs/SaveNameSupport.h"
 #include "Platform/FileSystem.h"
-#include "Save/StagedSave.h"
+#include "Save/SaveTargets.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -7,6 +7,7 @@
 
 #include "Core/SameEntry.h"
 #include "Save/SaveFileSystem.h"
+#include "Save/SaveTargets.h"
 
 #include <chrono>
 #include <functional>
@@ -162,8 +163,3 @@ std::vector<KnownEntry> KnownEntriesIn(ISaveFileSystem& files, const std::string
 std::optional<LayoutEntryMap> OpenedLayoutEntries(ISaveFileSystem& files, const std::string& folder,
                                                   const std::vector<std::string>& paths);
 
-// The document's checks before it asks for a save (their home is the staged
-// save): whether the folder tree can be cleared away by this user, and
-// where a save through the path the user chose lands.
-bool FolderTreeMayBeRemoved(const std::string& folder);
-std::string FollowChosenPath(const std::string& path);

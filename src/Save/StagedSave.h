@@ -9,6 +9,7 @@
 #include "Save/SaveJournal.h"
 #include "Save/SaveLock.h"
 #include "Save/SaveNotes.h"
+#include "Save/SaveTargets.h"
 
 #include <functional>
 #include <map>
@@ -18,13 +19,6 @@
 #include <utility>
 #include <vector>
 
-// Whether the folder and everything in it can be removed by this user: no
-// read-only file or folder in it (the read-only attribute counts even where
-// the system would let the user delete), every folder readable and writable,
-// every entry deletable from its folder. A save checks it before it puts
-// anything in the folder's place, since a set-aside copy that cannot be
-// removed would stay behind.
-bool FolderTreeMayBeRemoved(const std::string& folder);
 
 // The entries of the layout's own folder at `target` (open as `previous`),
 // a save's marks aside: those the layout names (`isOwn` for the name and the
@@ -232,9 +226,6 @@ private:
 // missing.
 bool StandsAt(SavePlace& files, int handle, const std::string& path);
 
-// Where a save through the path the user chose lands (FollowSymbolicLinks);
-// empty when it cannot be followed, and a link refused is noted as in the way.
-std::string FollowChosenPath(const std::string& path);
 
 // A fresh folder beside a target path, named after it, emptied through the
 // handle it was made with and removed when it goes out of scope unless it

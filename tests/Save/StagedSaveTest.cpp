@@ -3,7 +3,7 @@
 // through, and the states one swap ends in.
 #include "App/support/FileKindsFakes.h"
 #include "App/support/SaveKinds.h"
-#include "App/support/SteppingFileSystem.h"
+#include "Save/support/SteppingFileSystem.h"
 
 #include "Core/Files.h"
 #include "Core/ProgramLog.h"

@@ -2,7 +2,7 @@
 // (one file and a work folder of the program's): what the save reports for
 // each way it ends, what it leaves on the disk, and that the document's end
 // of it runs once the save holds the lock and before it gives the lock back.
-#include "App/support/SteppingFileSystem.h"
+#include "Save/support/SteppingFileSystem.h"
 
 #include "Core/Path.h"
 #include "Platform/SaveNames.h"
