@@ -162,4 +162,3 @@ std::vector<KnownEntry> KnownEntriesIn(ISaveFileSystem& files, const std::string
 // each resolves to; nothing when one cannot be followed.
 std::optional<LayoutEntryMap> OpenedLayoutEntries(ISaveFileSystem& files, const std::string& folder,
                                                   const std::vector<std::string>& paths);
-

@@ -452,15 +452,19 @@ bool PutBack(SavePlace& files, const SaveJournal& journal, SaveFolders* held)
 
 namespace {
 
-// A previous folder put back, or never set aside, loses the mark it carried
-// while the journal still names it (invariant 4).
-bool UnmarkPreviousFolders(SavePlace& files, const SaveJournal& journal)
+// The folders at the targets lose the marks of `identity` the journal
+// records (invariant 4): a previous folder put back, or never set aside,
+// the one it carried while the journal named it (UnmarkPrevious); a new
+// folder in place its staging mark once nothing else of the save is left
+// (Unmark).
+bool UnmarkFoldersAtTargets(SavePlace& files, const SaveJournal& journal,
+                            EntryIdentity SaveSwapEntry::*identity, SaveStep step)
 {
     bool cleared = true;
     for (const SaveSwapEntry& swap : journal.swaps) {
-        const std::string& token = swap.previousIdentity.token;
+        const std::string& token = (swap.*identity).token;
         if (!token.empty() && HasSaveMark(files, swap.target, token))
-            cleared = files.RemoveFile(SaveStep::UnmarkPrevious, SaveMarkPath(swap.target, token)) && cleared;
+            cleared = files.RemoveFile(step, SaveMarkPath(swap.target, token)) && cleared;
     }
     return cleared;
 }
@@ -540,19 +544,6 @@ bool ClearStaging(SavePlace& files, const SaveJournal& journal, SwapEnd end, Sav
     return cleared;
 }
 
-// The new folders in place lose their staging marks once nothing else of
-// the save is left (invariant 4).
-bool UnmarkPlacedFolders(SavePlace& files, const SaveJournal& journal)
-{
-    bool cleared = true;
-    for (const SaveSwapEntry& swap : journal.swaps) {
-        const std::string& token = swap.stagedIdentity.token;
-        if (!token.empty() && HasSaveMark(files, swap.target, token))
-            cleared = files.RemoveFile(SaveStep::Unmark, SaveMarkPath(swap.target, token)) && cleared;
-    }
-    return cleared;
-}
-
 // The journal goes last, only while it is the one the save wrote, once the
 // removals it named are durable (invariant 3).
 bool RemoveSwapJournal(SavePlace& files, const SaveJournal& journal, const std::string& journalPath,
@@ -572,10 +563,12 @@ bool RemoveSwapJournal(SavePlace& files, const SaveJournal& journal, const std::
 bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& journalPath,
                const EntryIdentity& journalIdentity, SwapEnd end, SaveFolders* held)
 {
-    bool cleared = UnmarkPreviousFolders(files, journal);
+    bool cleared =
+        UnmarkFoldersAtTargets(files, journal, &SaveSwapEntry::previousIdentity, SaveStep::UnmarkPrevious);
     cleared = ClearSetAsideFolders(files, journal, end, held) && cleared;
     cleared = ClearStaging(files, journal, end, held) && cleared;
-    return cleared && UnmarkPlacedFolders(files, journal) &&
+    return cleared &&
+           UnmarkFoldersAtTargets(files, journal, &SaveSwapEntry::stagedIdentity, SaveStep::Unmark) &&
            RemoveSwapJournal(files, journal, journalPath, journalIdentity);
 }
 

@@ -19,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-
 // The entries of the layout's own folder at `target` (open as `previous`),
 // a save's marks aside: those the layout names (`isOwn` for the name and the
 // entry now there) go to `replaced`, the others, the user's, which the save
@@ -225,7 +224,6 @@ private:
 // when not, what stands there instead is noted as in the way, or the name as
 // missing.
 bool StandsAt(SavePlace& files, int handle, const std::string& path);
-
 
 // A fresh folder beside a target path, named after it, emptied through the
 // handle it was made with and removed when it goes out of scope unless it

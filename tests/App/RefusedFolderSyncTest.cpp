@@ -36,9 +36,8 @@ constexpr int kSaveFailedText = 23;
 // that is no clear-up.
 bool ClearingUp(const std::vector<TakenStep>& steps)
 {
-    const auto lastMoveIn = std::find_if(steps.rbegin(), steps.rend(), [](const TakenStep& step) {
-        return step.kind == SaveStep::SwapIn;
-    });
+    const auto lastMoveIn = std::find_if(steps.rbegin(), steps.rend(),
+                                         [](const TakenStep& step) { return step.kind == SaveStep::SwapIn; });
     if (lastMoveIn == steps.rend())
         return false;
     return std::any_of(steps.rbegin(), lastMoveIn, [](const TakenStep& step) {
@@ -111,8 +110,9 @@ TEST_P(RefusedFolderSyncTest, ASaveWhoseFolderSyncIsRefusedFailsWithItsReasonAnd
         bool usersFile;
     };
     const bool ownFolder = !kind.camera && fs::path(kind.file).extension() != ".fdp";
-    for (const Start& start : {Start{"a first save", false, false}, Start{"replacing a save", true, false},
-                               Start{"replacing a save whose folder holds a file of the user's", true, true}}) {
+    for (const Start& start :
+         {Start{"a first save", false, false}, Start{"replacing a save", true, false},
+          Start{"replacing a save whose folder holds a file of the user's", true, true}}) {
         if (start.usersFile && !ownFolder)
             continue;
         SCOPED_TRACE(start.what);

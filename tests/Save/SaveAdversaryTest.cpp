@@ -481,7 +481,8 @@ public:
         // where a save cut off keeps it until the next one.
         const UsersEntry* inside = putInside ? UsersEntryOf(run.move) : nullptr;
         if (inside) {
-            EXPECT_TRUE(FoundBelow(m_shared, *inside)) << "the user's entry put inside the layout's folder lost";
+            EXPECT_TRUE(FoundBelow(m_shared, *inside))
+                << "the user's entry put inside the layout's folder lost";
         }
         // The layout as it reopens, which the next save then saves.
         bool open = false;
@@ -684,7 +685,8 @@ private:
         std::error_code error;
         switch (entry.move) {
         case Move::UsersFile:
-            return fs::is_regular_file(fs::symlink_status(path, error)) && ReadFileBytes(path) == entry.content;
+            return fs::is_regular_file(fs::symlink_status(path, error)) &&
+                   ReadFileBytes(path) == entry.content;
         case Move::UsersFolder:
             return fs::is_directory(fs::symlink_status(path, error)) &&
                    ReadFileBytes(path + "/inner.txt") == entry.content;
