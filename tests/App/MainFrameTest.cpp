@@ -206,12 +206,7 @@ TEST_F(MainFrameTest, ABoxAskedForWhileABarIsActiveIsOwnedByTheMainWindow)
 TEST_F(MainFrameTest, HelpAboutAsksForTheAboutBoxOverTheMainWindow)
 {
     Start();
-    QAction* about = nullptr;
-    for (QAction* menu : frame->menuBar()->actions())
-        if (menu->menu())
-            for (QAction* entry : menu->menu()->actions())
-                if (entry->data().toInt() == ID_APP_ABOUT)
-                    about = entry;
+    QAction* about = MenuEntryWithId(*frame, ID_APP_ABOUT);
     ASSERT_NE(about, nullptr);
     ASSERT_TRUE(about->isEnabled());
     about->trigger();

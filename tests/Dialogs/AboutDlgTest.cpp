@@ -46,12 +46,7 @@ TEST_F(AboutDlgTest, HelpAboutOpensTheAboutBoxOverTheMainWindow)
 {
     CMainFrame* frame = app->GetMainFrame();
     ASSERT_NE(frame, nullptr);
-    QAction* about = nullptr;
-    for (QAction* menu : frame->menuBar()->actions())
-        if (menu->menu())
-            for (QAction* entry : menu->menu()->actions())
-                if (entry->data().toInt() == ID_APP_ABOUT)
-                    about = entry;
+    QAction* about = MenuEntryWithId(*frame, ID_APP_ABOUT);
     ASSERT_NE(about, nullptr);
     ASSERT_TRUE(about->isEnabled());
     QString seenTitle;

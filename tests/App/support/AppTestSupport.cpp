@@ -1,11 +1,15 @@
 #include "App/support/AppTestSupport.h"
 
 #include "App/LayoutFolders.h"
+#include "App/MainFrame.h"
 #include "Core/LocalizeScript.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 
 void EnsureApp()
@@ -150,4 +154,14 @@ std::optional<std::string> FakeDocumentUi::RunSaveFileDialog(QWidget*, const std
     std::string path = chosenPaths.front();
     chosenPaths.pop_front();
     return path;
+}
+
+QAction* MenuEntryWithId(CMainFrame& frame, int id)
+{
+    for (QAction* menu : frame.menuBar()->actions())
+        if (menu->menu())
+            for (QAction* entry : menu->menu()->actions())
+                if (entry->data().toInt() == id)
+                    return entry;
+    return nullptr;
 }

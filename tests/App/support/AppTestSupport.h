@@ -184,3 +184,9 @@ private:
 
 // The text of a localisation entry of the shipped file, as the boxes show it.
 QString ShippedCaption(int textId);
+
+class CMainFrame;
+class QAction;
+// The entry of the main window's menus that sends `id`, as a user finds it;
+// null when no menu has it.
+QAction* MenuEntryWithId(CMainFrame& frame, int id);
