@@ -87,6 +87,14 @@ function(zav_links_to out wanted)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# A test program's own sources compile at -Og: under both sanitizers -O1
+# doubles their compile time, the larger part of a fresh build, and -Og runs
+# their loops over pixels about as fast (-O0 takes twice as long there). The
+# code they test, in the libraries, keeps its flags.
+function(zav_test_sources_lightly_optimised target)
+  target_compile_options(${target} PRIVATE -Og)
+endfunction()
+
 # zav_add_test(NAME [TIMEOUT SECONDS] [SHARDS N] SOURCES ... DEPS ...): one
 # GoogleTest executable, one CTest entry or N shards of it. A program that can
 # write EFF files gets the fixed clock of tests/support/FixedEffClock.cpp.
@@ -107,11 +115,13 @@ function(zav_add_test name)
     list(APPEND ARG_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/FixedEffClock.cpp)
   endif()
   add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/ShardOfThisProcess.cpp
-                 ${CMAKE_SOURCE_DIR}/tests/support/NoRuntimeFolder.cpp)
+                 ${CMAKE_SOURCE_DIR}/tests/support/NoRuntimeFolder.cpp
+                 ${CMAKE_SOURCE_DIR}/tests/support/NoDiskFlush.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   # Every test source takes the framework's header, parsed once per program.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  zav_test_sources_lightly_optimised(${name})
   target_compile_definitions(${name} PRIVATE ZAV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # Each entry has a temporary folder of its own: the program keeps its
   # working folders in one folder a user, which entries run side by side
