@@ -27,7 +27,7 @@ EntryIdentity IdentityOf(SavePlace& files, const std::string& path, const std::s
 EntryIdentity IdentityThrough(SavePlace& files, int handle, const std::string& path, const std::string& token)
 {
     struct stat st;
-    if (!files.Seam().StatusAt(SaveStep::Look, SaveEntry{handle, {}, path}, st))
+    if (files.Seam().StatusAt(SaveStep::Look, SaveEntry{handle, {}, path}, st) != 0)
         return {};
     EntryIdentity id = RecordEntry(st, files.KeepsInodeNumbers(path)).identity;
     if (id.kind == EntryIdentity::Folder && !token.empty() && HasSaveMarkAt(files, handle, token))
@@ -47,8 +47,8 @@ bool IsHeldEntryAt(SavePlace& files, int handle, const std::string& path, const 
     const auto entry = files.Entry(path);
     struct stat named;
     struct stat held;
-    if (!entry || !files.Seam().StatusAt(step, entry->entry, named) ||
-        !files.Seam().StatusAt(step, SaveEntry{handle, {}, path}, held) || !IsEntryLookedAt(named, held))
+    if (!entry || files.Seam().StatusAt(step, entry->entry, named) != 0 ||
+        files.Seam().StatusAt(step, SaveEntry{handle, {}, path}, held) != 0 || !IsEntryLookedAt(named, held))
         return false;
     if (named.st_ino != 0 || token.empty())
         return true;
@@ -66,7 +66,7 @@ KnownEntry KnownEntryIn(SavePlace& files, const std::string& path, SaveStep step
 KnownEntry KnownEntryThrough(SavePlace& files, int handle, const std::string& path, SaveStep step)
 {
     struct stat st;
-    if (!files.Seam().StatusAt(step, SaveEntry{handle, {}, path}, st))
+    if (files.Seam().StatusAt(step, SaveEntry{handle, {}, path}, st) != 0)
         return {};
     return RecordEntry(st, files.KeepsInodeNumbers(path)).known;
 }
@@ -79,6 +79,7 @@ UniqueFd OpenKnownEntry(SavePlace& files, const std::string& path, const KnownEn
     const char* name = entry->entry.name.c_str();
     UniqueFd opened;
     if (known.kind == EntryIdentity::Folder) {
+        errno = 0;
         opened = files.OpenFolderAt(entry->entry.folder, entry->entry.name);
         if (!opened.IsOpen() && errno == EACCES)
             opened =

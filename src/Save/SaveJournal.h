@@ -77,6 +77,7 @@
 #include "Core/SameEntry.h"
 #include "Platform/SaveNames.h"
 #include "Save/SaveJournalFormat.h"
+#include "Save/SaveStop.h"
 
 #include <cstdint>
 #include <map>
@@ -103,11 +104,11 @@ bool UsersJournalAt(SavePlace& files, const std::string& journalPath);
 // own beside it (OwnNameBeside), which recovery finds again among the user's
 // entries. Empty where the user's own journal stands there.
 std::string JournalPathToWrite(SavePlace& files, const std::string& journalPath);
-// Moves every entry not yet in place into place (roll forward); false at the
-// first step that fails or when an entry is in no state a save leaves.
+// Moves every entry not yet in place into place (roll forward); stopped at
+// the first step that fails or when an entry is in no state a save leaves.
 // A previous entry goes into its set-aside folder through the handle `held`
 // has for that folder, where it has one (invariant 5).
-bool MoveIntoPlace(SavePlace& files, const SaveJournal& journal, SaveFolders* held = nullptr);
+SaveStop MoveIntoPlace(SavePlace& files, const SaveJournal& journal, SaveFolders* held = nullptr);
 // Puts every previous entry back and the new ones under their staged names
 // (roll back); false when any could not be.
 bool PutBack(SavePlace& files, const SaveJournal& journal, SaveFolders* held = nullptr);
@@ -116,12 +117,12 @@ enum class SwapEnd { InPlace, PutBack };
 // Removes what was set aside and staged (a staged entry put back included),
 // takes the marks off the new folders in place, syncs, then removes the
 // journal at `journalPath` while it is still the one of `journalIdentity`
-// (none when the path is empty); false when something of the save stays, and
-// then the journal stays too. Every name is acted on once (invariant 6); a
-// folder is emptied through the handle `held` has for it, else through one
+// (none when the path is empty); a stop when something of the save stays,
+// and then the journal stays too. Every name is acted on once (invariant 6);
+// a folder is emptied through the handle `held` has for it, else through one
 // checked to carry the mark the journal names.
-bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& journalPath,
-               const EntryIdentity& journalIdentity, SwapEnd end, SaveFolders* held = nullptr);
+SaveStop ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& journalPath,
+                   const EntryIdentity& journalIdentity, SwapEnd end, SaveFolders* held = nullptr);
 
 enum class SaveRecovery {
     Nothing,       // no journal: at most marked leftovers were removed

@@ -4,10 +4,8 @@
 #include "Core/Path.h"
 #include "Platform/FileSystem.h"
 #include "Platform/SaveNames.h"
-#include "Platform/SystemRefusal.h"
 #include "Save/MountFolders.h"
 #include "Save/SaveFolders.h"
-#include "Save/SaveNotes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -144,24 +142,22 @@ SaveLockResult LockSave(SavePlace& place, const std::string& savedPath, std::chr
     }
 }
 
-void NoteLockNotHeld(const SaveLockResult& result, const std::string& savedPath)
+SaveStop LockStop(const SaveLockResult& result, const std::string& savedPath)
 {
     switch (result.outcome) {
     case SaveLockOutcome::Held:
         break;
     case SaveLockOutcome::HeldByAnotherSave:
-        NoteSaveInProgress(savedPath);
-        break;
+        return SaveStop::InProgress(savedPath);
     case SaveLockOutcome::NameTaken:
-        NoteEntryInTheWay(result.path);
-        break;
+        return SaveStop::InTheWay(result.path);
     case SaveLockOutcome::Refused:
-        NoteSystemRefusal(result.path, result.error);
-        break;
+        return SaveStop::Refused(result.path, result.error);
     }
+    return {};
 }
 
-bool TakeSaveLock(SavePlace& place, const std::string& path, std::chrono::milliseconds wait)
+SaveStop TakeSaveLock(SavePlace& place, const std::string& path, std::chrono::milliseconds wait)
 {
     SaveLockResult result = LockSave(place, path, wait);
     if (result.outcome == SaveLockOutcome::Refused && result.error == ENOENT) {
@@ -174,14 +170,12 @@ bool TakeSaveLock(SavePlace& place, const std::string& path, std::chrono::millis
              up = GetFolderFromPath(missing))
             missing = up;
         if (IsDirectory(folder) || !MayMakeMissingFolders(folder))
-            return true;
-        if (!MakeParentFolders(place.Seam(), SaveStep::MakeParent, folder)) {
+            return {};
+        if (SaveStop refused = MakeParentFolders(place.Seam(), SaveStep::MakeParent, folder);
+            refused.Stopped()) {
             // The reason the making gave ends the save; what it made goes.
-            const SystemRefusal why = TakeSystemRefusal();
             place.RemoveMadeFolders(missing, folder);
-            TakeSystemRefusal();
-            NoteSystemRefusal(why.path.empty() ? folder : why.path, why.error != 0 ? why.error : EIO);
-            return false;
+            return refused;
         }
         result = LockSave(place, path, wait);
         if (result.IsHeld()) {
@@ -190,12 +184,9 @@ bool TakeSaveLock(SavePlace& place, const std::string& path, std::chrono::millis
             // Not lockable there after all (another user's entry on the way,
             // say): the folders go again, and the staging's making, which
             // makes them once more, says why.
-            TakeSystemRefusal();
-            TakeEntryInTheWay();
             place.RemoveMadeFolders(missing, folder);
-            return true;
+            return {};
         }
     }
-    NoteLockNotHeld(result, path);
-    return result.IsHeld();
+    return LockStop(result, path);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Save/SavePlace.h"
+#include "Save/SaveStop.h"
 
 #include <chrono>
 #include <exception>
@@ -41,16 +42,17 @@ inline constexpr std::chrono::milliseconds kSaveLockWait{3000};
 // Already held by the place: Held at once.
 SaveLockResult LockSave(SavePlace& place, const std::string& savedPath, std::chrono::milliseconds wait);
 
-// Notes why the lock was not had, for the message the save ends with
-// (NoteSaveInProgress, NoteEntryInTheWay or NoteSystemRefusal).
-void NoteLockNotHeld(const SaveLockResult& result, const std::string& savedPath);
+// Why the lock was not had, as the save's message names it: another
+// editor's save of `savedPath` in progress, the entry in the way, or the
+// folder's refusal; no stop once it is held.
+SaveStop LockStop(const SaveLockResult& result, const std::string& savedPath);
 
 // Takes the lock of the saves of `path` for a save (LockSave), making the
-// folder first when the save makes it; false, with the reason noted, when
-// the save must not go on. A folder not made yet holds no save to wait for:
-// where it may not or cannot be made, the save goes on without the lock and
-// its staging says why.
-bool TakeSaveLock(SavePlace& place, const std::string& path, std::chrono::milliseconds wait);
+// folder first when the save makes it; what stops the save when it must not
+// go on. A folder not made yet holds no save to wait for: where it may not
+// or cannot be made, the save goes on without the lock and its staging says
+// why.
+SaveStop TakeSaveLock(SavePlace& place, const std::string& path, std::chrono::milliseconds wait);
 
 // Gives the save's lock back (UnlockSave) when the save it guards ends,
 // whichever way it returns; an exception on its way out, as the tests' crash

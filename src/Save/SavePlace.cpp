@@ -2,7 +2,6 @@
 
 #include "Core/Path.h"
 #include "Platform/FolderHandles.h"
-#include "Platform/SystemRefusal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -49,12 +48,12 @@ int MoveToFreeName(SavePlace& files, SaveStep step, const std::string& from, con
 {
     const NoReplacePlacing placing = files.PlaceWithoutReplacing(step, from, to, byLink);
     if (placing.linked)
-        return files.RemoveFile(step, from) ? 0 : EIO;
+        return files.RemoveFile(step, from).error;
     if (!placing.neitherHere)
         return placing.error;
     // Only to a name found free a moment before (invariant 5).
     struct stat taken;
-    return files.Status(to, taken) ? EEXIST : files.Rename(step, from, to) ? 0 : EIO;
+    return files.Status(to, taken) ? EEXIST : files.Rename(step, from, to).error;
 }
 
 SavePlace::SavePlace(ISaveFileSystem& files, const std::string& folder) : m_files(files)
@@ -73,7 +72,7 @@ bool SavePlace::UnlockSave()
     // lock on a file no longer at the name (LockAt checks that too;
     // invariant 10).
     const auto entry = Entry(m_lockPath);
-    const bool removed = entry && m_files.UnlockAt(SaveStep::Unlock, entry->entry, m_lock.Get());
+    const bool removed = entry && m_files.UnlockAt(SaveStep::Unlock, entry->entry, m_lock.Get()) == 0;
     m_lock = UniqueFd();
     m_lockPath.clear();
     if (removed && !m_madeOutermost.empty())
@@ -126,12 +125,24 @@ SavePlace::HeldFolder* SavePlace::HeldAt(const std::string& path)
     return held && held->path == normal ? held : nullptr;
 }
 
-std::optional<PlacedEntry> SavePlace::Entry(const std::string& path)
+std::optional<PlacedEntry> SavePlace::Entry(const std::string& path, int* error)
+{
+    // Whatever stops the walk says so now, never an earlier call's errno.
+    errno = 0;
+    auto found = FindEntry(path);
+    if (!found && error)
+        *error = errno != 0 ? errno : ENOENT;
+    return found;
+}
+
+std::optional<PlacedEntry> SavePlace::FindEntry(const std::string& path)
 {
     const std::string normal = NormalPath(path);
     const std::size_t slash = normal.rfind('/');
-    if (slash == std::string::npos || normal == "/")
+    if (slash == std::string::npos || normal == "/") {
+        errno = EINVAL;
         return std::nullopt;
+    }
     const std::string folder = slash == 0 ? std::string("/") : normal.substr(0, slash);
     PlacedEntry placed;
     placed.entry.name = normal.substr(slash + 1);
@@ -208,120 +219,96 @@ std::optional<std::vector<FolderEntry>> SavePlace::List(const std::string& folde
         *names, [&](const std::string& name, struct stat& st) { return StatusAt(handle.Get(), name, st); });
 }
 
-namespace {
-
-int Cause()
+SaveStop SavePlace::MakeFolder(SaveStep step, const std::string& path)
 {
-    return errno != 0 ? errno : ENOENT;
+    int error = 0;
+    const auto entry = Entry(path, &error);
+    if (entry)
+        error = m_files.MakeFolderAt(step, entry->entry);
+    // The folder refused the making; a name taken (EEXIST) is the caller's to tell apart.
+    return error == 0 ? SaveStop{} : SaveStop::Refused(GetFolderFromPath(path), error);
 }
 
-} // namespace
-
-bool NoteStepRefusal(const std::string& path, int error)
+SaveStop SavePlace::SyncTree(SaveStep step, const std::string& path)
 {
-    NoteSystemRefusal(path, error != 0 ? error : EIO);
-    errno = error != 0 ? error : EIO;
-    return false;
-}
-
-int SavePlace::MakeFolder(SaveStep step, const std::string& path)
-{
-    errno = 0;
-    const auto entry = Entry(path);
-    const int made = entry ? m_files.MakeFolderAt(step, entry->entry) : Cause();
-    // A name taken is the caller's to handle; anything else is the folder's refusal.
-    if (entry && made != 0 && made != EEXIST)
-        NoteStepRefusal(GetFolderFromPath(path), made);
-    return made;
-}
-
-bool SavePlace::SyncTree(SaveStep step, const std::string& path)
-{
-    const auto entry = Entry(path);
-    return entry && (m_files.SyncTreeAt(step, entry->entry) || NoteStepRefusal(path, errno));
-}
-
-bool SavePlace::WriteNew(SaveStep step, const std::string& path, std::string_view bytes)
-{
-    const auto entry = Entry(path);
-    return entry && (m_files.WriteNewAt(step, entry->entry, bytes) || NoteStepRefusal(path, errno));
+    int error = 0;
+    if (const auto entry = Entry(path, &error))
+        error = m_files.SyncTreeAt(step, entry->entry);
+    return error == 0 ? SaveStop{} : SaveStop::Refused(path, error);
 }
 
 NoReplacePlacing SavePlace::PlaceWithoutReplacing(SaveStep step, const std::string& from,
                                                   const std::string& to, bool byLink)
 {
-    errno = 0;
-    const auto source = Entry(from);
-    const auto target = source ? Entry(to) : std::nullopt;
+    int error = 0;
+    const auto source = Entry(from, &error);
+    const auto target = source ? Entry(to, &error) : std::nullopt;
     if (!target)
-        return NoReplacePlacing{Cause(), false, false};
-    const NoReplacePlacing placing =
-        ::PlaceWithoutReplacing(m_files, step, source->entry, target->entry, byLink);
-    // A name taken, or a volume that offers neither way, is the caller's to handle.
-    if (placing.error != 0 && placing.error != EEXIST && !placing.neitherHere)
-        NoteStepRefusal(to, placing.error);
-    return placing;
+        return NoReplacePlacing{error, false, false};
+    return ::PlaceWithoutReplacing(m_files, step, source->entry, target->entry, byLink);
 }
 
-bool SavePlace::Rename(SaveStep step, const std::string& from, const std::string& to)
+SaveStop SavePlace::Rename(SaveStep step, const std::string& from, const std::string& to)
 {
-    const auto source = Entry(from);
-    const auto target = source ? Entry(to) : std::nullopt;
-    return target && (m_files.RenameAt(step, source->entry, target->entry) || NoteStepRefusal(to, errno));
+    int error = 0;
+    const auto source = Entry(from, &error);
+    const auto target = source ? Entry(to, &error) : std::nullopt;
+    if (target)
+        error = m_files.RenameAt(step, source->entry, target->entry);
+    return error == 0 ? SaveStop{} : SaveStop::Refused(to, error);
 }
 
-bool SavePlace::SyncFolder(SaveStep step, const std::string& folder)
+SaveStop SavePlace::SyncFolder(SaveStep step, const std::string& folder)
 {
+    int error = 0;
     if (HeldFolder* held = HeldAt(folder))
-        return m_files.SyncFolderAt(step, SaveEntry{held->handle.Get(), {}, folder}) ||
-               NoteStepRefusal(folder, errno);
-    const auto entry = Entry(folder);
-    if (!entry)
-        return NoteStepRefusal(folder, Cause());
-    return m_files.SyncFolderAt(step, entry->entry) || NoteStepRefusal(folder, errno);
+        error = m_files.SyncFolderAt(step, SaveEntry{held->handle.Get(), {}, folder});
+    else if (const auto entry = Entry(folder, &error))
+        error = m_files.SyncFolderAt(step, entry->entry);
+    return error == 0 ? SaveStop{} : SaveStop::Refused(folder, error);
 }
 
 // Only for what no handle reaches, in a folder no other user may write
 // (invariant 6): the callers check that.
-bool SavePlace::DeleteTree(SaveStep step, const std::string& folder)
+SaveStop SavePlace::DeleteTree(SaveStep step, const std::string& folder)
 {
-    const auto entry = Entry(folder);
-    return entry ? m_files.DeleteTreeAt(step, entry->entry) : errno == ENOENT;
+    int error = 0;
+    if (const auto entry = Entry(folder, &error))
+        error = m_files.DeleteTreeAt(step, entry->entry);
+    return error == 0 || error == ENOENT ? SaveStop{} : SaveStop::Refused(folder, error);
 }
 
-bool SavePlace::RemoveFile(SaveStep step, const std::string& path)
+SaveStop SavePlace::RemoveFile(SaveStep step, const std::string& path)
 {
-    const auto entry = Entry(path);
-    if (!entry)
-        return errno == ENOENT;
+    int error = 0;
+    const auto entry = Entry(path, &error);
     struct stat st;
-    if (!m_files.StatusAt(SaveStep::Look, entry->entry, st))
-        return errno == ENOENT;
-    if (S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        return false;
-    }
+    if (entry)
+        error = m_files.StatusAt(SaveStep::Look, entry->entry, st);
+    if (error != 0)
+        return error == ENOENT ? SaveStop{} : SaveStop::Refused(path, error);
+    if (S_ISDIR(st.st_mode))
+        return SaveStop::Refused(path, EISDIR);
     // Another user's entry is never the save's to remove (invariant 1).
     const auto trust = EntryTrustOf(entry->entry.folder, st);
-    if (!trust || !trust->remove) {
-        errno = EPERM;
-        return false;
-    }
-    return m_files.RemoveAt(step, entry->entry, false);
+    if (!trust || !trust->remove)
+        return SaveStop::Refused(path, EPERM);
+    error = m_files.RemoveAt(step, entry->entry, false);
+    return error == 0 ? SaveStop{} : SaveStop::Refused(path, error);
 }
 
 bool SavePlace::Status(const std::string& path, struct stat& status, SaveStep step)
 {
     if (HeldFolder* held = HeldAt(path))
-        return m_files.StatusAt(step, SaveEntry{held->handle.Get(), {}, path}, status);
+        return m_files.StatusAt(step, SaveEntry{held->handle.Get(), {}, path}, status) == 0;
     const auto entry = Entry(path);
-    return entry && m_files.StatusAt(step, entry->entry, status);
+    return entry && m_files.StatusAt(step, entry->entry, status) == 0;
 }
 
 std::optional<Trust> SavePlace::EntryTrustOf(int folder, const struct stat& entry)
 {
     struct stat st;
-    if (!m_files.StatusAt(SaveStep::Look, SaveEntry{folder, {}, {}}, st))
+    if (!StatusAt(folder, "", st))
         return std::nullopt;
     return TrustOf(entry, st, m_files.KeepsPermissionsAt(folder));
 }

@@ -6,7 +6,9 @@
 #include "Platform/FolderHandles.h"
 #include "Platform/Trust.h"
 #include "Save/SaveFileSystem.h"
+#include "Save/SaveStop.h"
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,8 +86,9 @@ public:
     // folder held open holds it.
     void HoldOpen(const std::string& folder);
     // The entry at the path; nothing when a folder on the way is missing or
-    // refused (then noted, NoteSystemRefusal, where the system said why).
-    std::optional<PlacedEntry> Entry(const std::string& path);
+    // refused, and then `error`, where given, is the system's reason (ENOENT
+    // where it gave none).
+    std::optional<PlacedEntry> Entry(const std::string& path, int* error = nullptr);
     // The folder at the path opened for reading without following it; with
     // `own`, only when the save may own it there (EntryTrust).
     UniqueFd OpenFolder(const std::string& path, bool own = false);
@@ -96,29 +99,33 @@ public:
     // The entries of the folder, sorted by name; nothing when it cannot be read.
     std::optional<std::vector<FolderEntry>> List(const std::string& folder);
 
-    // The seam's steps on entries named by paths. A step the system refuses
-    // is noted with its entry and reason (NoteStepRefusal) for the message
-    // the save ends with; the seam itself notes nothing.
-    int MakeFolder(SaveStep step, const std::string& path);
-    bool SyncTree(SaveStep step, const std::string& path);
-    bool WriteNew(SaveStep step, const std::string& path, std::string_view bytes);
-    // PlaceWithoutReplacing (below) on entries named by paths.
+    // The seam's steps on entries named by paths. Each answers what stopped
+    // it: the system's refusal at its entry (a folder's making at the folder,
+    // a move at its target), or at a folder on the way that could not be
+    // reached; nothing when it went on.
+    // A name taken (EEXIST) is the caller's to tell apart.
+    SaveStop MakeFolder(SaveStep step, const std::string& path);
+    SaveStop SyncTree(SaveStep step, const std::string& path);
+    // PlaceWithoutReplacing (below) on entries named by paths; its error is
+    // the caller's to tell.
     NoReplacePlacing PlaceWithoutReplacing(SaveStep step, const std::string& from, const std::string& to,
                                            bool byLink);
-    bool Rename(SaveStep step, const std::string& from, const std::string& to);
-    bool SyncFolder(SaveStep step, const std::string& folder);
-    bool DeleteTree(SaveStep step, const std::string& folder);
+    SaveStop Rename(SaveStep step, const std::string& from, const std::string& to);
+    SaveStop SyncFolder(SaveStep step, const std::string& folder);
+    // Nothing stops it once nothing is left at the path.
+    SaveStop DeleteTree(SaveStep step, const std::string& folder);
     // Removes the file or link at the path, unless the trust classification
-    // keeps it from this user (EntryTrust); true when it is gone.
-    bool RemoveFile(SaveStep step, const std::string& path);
+    // keeps it from this user (EntryTrust); nothing stops it once it is gone.
+    SaveStop RemoveFile(SaveStep step, const std::string& path);
     // A look, which changes nothing.
     bool Status(const std::string& path, struct stat& status, SaveStep step = SaveStep::Look);
-    // The seam's steps on open folders, as they are.
-    bool MarkFolder(SaveStep step, int folder, const std::string& name)
+    // The seam's steps on open folders, as they are: 0, or the system's
+    // error, for the caller to name the entry by.
+    int MarkFolder(SaveStep step, int folder, const std::string& name)
     {
         return m_files.MarkAt(step, SaveEntry{folder, name, {}});
     }
-    bool RemoveAt(SaveStep step, int folder, const std::string& name, bool isFolder)
+    int RemoveAt(SaveStep step, int folder, const std::string& name, bool isFolder)
     {
         return m_files.RemoveAt(step, SaveEntry{folder, name, {}}, isFolder);
     }
@@ -126,9 +133,10 @@ public:
     {
         return m_files.ChangeModeAt(step, SaveEntry{folder, {}, {}}, mode);
     }
+    // A look, which changes nothing.
     bool StatusAt(int folder, const std::string& name, struct stat& status)
     {
-        return m_files.StatusAt(SaveStep::Look, SaveEntry{folder, name, {}}, status);
+        return m_files.StatusAt(SaveStep::Look, SaveEntry{folder, name, {}}, status) == 0;
     }
     UniqueFd OpenFolderAt(int folder, const std::string& name)
     {
@@ -172,6 +180,8 @@ private:
     HeldFolder* HeldFor(const std::string& path);
     // The held folder at the path itself, open; null for any other.
     HeldFolder* HeldAt(const std::string& path);
+    // Entry's walk; errno says why it found nothing.
+    std::optional<PlacedEntry> FindEntry(const std::string& path);
     ISaveFileSystem& m_files;
     std::vector<HeldFolder> m_held;
     UniqueFd m_lock;
@@ -192,9 +202,13 @@ public:
     {
         return m_files.StatusAt(folder, name, status);
     }
+    // The walks read a refusal's reason from errno.
     bool Remove(int folder, const std::string& name, bool isFolder) override
     {
-        return m_files.RemoveAt(m_changes, folder, name, isFolder);
+        const int error = m_files.RemoveAt(m_changes, folder, name, isFolder);
+        if (error != 0)
+            errno = error;
+        return error == 0;
     }
     int ChangeMode(int folder, mode_t mode) override { return m_files.ChangeModeAt(m_changes, folder, mode); }
     UniqueFd OpenFolder(int folder, const std::string& name) override
@@ -206,10 +220,6 @@ private:
     SavePlace& m_files;
     SaveStep m_changes;
 };
-
-// Notes the system's refusal of a save's step at the path (NoteSystemRefusal;
-// EIO for no error number), sets errno to it and answers false.
-bool NoteStepRefusal(const std::string& path, int error);
 
 // The one "refuse to replace, else link": gives `from` the name `to` only
 // when nothing is at `to`, by a move that refuses to replace; where the

@@ -25,16 +25,16 @@ SaveSession::~SaveSession() noexcept(false)
         m_place.UnlockSave();
 }
 
-bool SaveSession::BeginSave(std::chrono::milliseconds wait, const Recovery& recover)
+SaveStop SaveSession::BeginSave(std::chrono::milliseconds wait, const Recovery& recover)
 {
     if (m_savedPath.empty())
-        return true;
-    if (!TakeSaveLock(m_place, m_savedPath, wait))
-        return false;
+        return {};
+    if (SaveStop stop = TakeSaveLock(m_place, m_savedPath, wait); stop.Stopped())
+        return stop;
     m_release = true;
     m_exceptions = std::uncaught_exceptions();
     recover(m_place, m_savedPath);
-    return true;
+    return {};
 }
 
 void SaveSession::RecoverBeforeOpen(std::chrono::milliseconds wait, const Recovery& recover)

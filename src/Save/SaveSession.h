@@ -27,9 +27,9 @@ public:
     SaveSession(const SaveSession&) = delete;
     SaveSession& operator=(const SaveSession&) = delete;
 
-    // Before a save: takes the lock (TakeSaveLock), then recovers. False,
-    // with the reason noted, when the save must not go on.
-    [[nodiscard]] bool BeginSave(std::chrono::milliseconds wait, const Recovery& recover);
+    // Before a save: takes the lock (TakeSaveLock), then recovers. What
+    // stops the save when it must not go on.
+    [[nodiscard]] SaveStop BeginSave(std::chrono::milliseconds wait, const Recovery& recover);
     // Before an open: waits up to `wait` for another editor's save, then
     // recovers; a save still going on is left alone by the recovery.
     void RecoverBeforeOpen(std::chrono::milliseconds wait, const Recovery& recover);

@@ -2,6 +2,8 @@
 // and what the staged save asks again when it acts.
 #pragma once
 
+#include "Save/SaveStop.h"
+
 #include <string>
 
 // Whether the folder and everything in it can be removed by this user: no
@@ -9,9 +11,11 @@
 // the system would let the user delete), every folder readable and writable,
 // every entry deletable from its folder. A save checks it before it puts
 // anything in the folder's place, since a set-aside copy that cannot be
-// removed would stay behind.
-bool FolderTreeMayBeRemoved(const std::string& folder);
+// removed would stay behind. Where not, `why` (when given) names the entry
+// and the system's reason.
+bool FolderTreeMayBeRemoved(const std::string& folder, SaveStop* why = nullptr);
 
 // Where a save through the path the user chose lands (FollowSymbolicLinks);
-// empty when it cannot be followed, and a link refused is noted as in the way.
-std::string FollowChosenPath(const std::string& path);
+// empty when it cannot be followed, and then `why` (when given) has a link
+// refused as in the way, or the link that could not be followed.
+std::string FollowChosenPath(const std::string& path, SaveStop* why = nullptr);

@@ -169,7 +169,7 @@ TEST(MissingFoldersOfASave, AreNotMadeWhereACardWasMounted)
     {
         SavePlace place(SystemSaveFileSystem(), {});
         StagingFolder staging(place);
-        made = staging.Make(target);
+        made = !staging.Make(target).Stopped();
     }
     const bool left = fs::exists(gone);
     std::error_code ignored;

@@ -163,10 +163,10 @@ TEST(FreeNamePlacingTest, AJournalIsPlacedByAMoveALinkOrWrittenAtItsNameAndNever
         AnsweringFileSystem& files = volume.files;
         SavePlace place(files, folder);
         bool placed = false;
-        errno = 0;
-        EXPECT_EQ(WriteDurably(place, journal, "recorded", &placed), c.result == 0);
+        const SaveStop stop = WriteDurably(place, journal, "recorded", &placed);
+        EXPECT_EQ(!stop.Stopped(), c.result == 0);
         if (c.result != 0) {
-            EXPECT_EQ(errno, c.result);
+            EXPECT_EQ(stop.error, c.result);
         }
         EXPECT_EQ(placed, c.result == 0);
         EXPECT_EQ(files.links > 0, c.linkTried);

@@ -8,7 +8,6 @@
 #include "Platform/SaveNames.h"
 #include "Save/LayoutSave.h"
 #include "Save/SaveLock.h"
-#include "Save/SaveNotes.h"
 #include "Save/SavePlace.h"
 
 #include <gtest/gtest.h>
@@ -136,8 +135,9 @@ TEST(SaveEntryTest, TheResultTheDiskAndTheDocumentsEndByHowTheSaveStops)
         };
 
         const LayoutSaveResult result = SaveLayout(files, save);
-        // Noted for the message, which names the layout another editor saves.
-        EXPECT_EQ(TakeSaveInProgress(), c.stop == Stop::LockHeld ? layout : std::string());
+        // For the message, which names the layout another editor saves.
+        EXPECT_EQ(result.stop.kind == SaveStop::Kind::SaveInProgress ? result.stop.path : std::string(),
+                  c.stop == Stop::LockHeld ? layout : std::string());
         EXPECT_EQ(result.saved, c.saved);
         EXPECT_EQ(result.code, c.code);
         EXPECT_EQ(result.placedIn, c.saved);

@@ -5,9 +5,7 @@
 
 #include "Core/Path.h"
 #include "Platform/SaveNames.h"
-#include "Platform/SystemRefusal.h"
 #include "Save/SaveLock.h"
-#include "Save/SaveNotes.h"
 
 #include <gtest/gtest.h>
 
@@ -132,9 +130,6 @@ TEST(SaveLockTest, OutcomeByWhatStandsAtTheLocksName)
             std::cout << "[  SKIPPED ] case \"" << c.name << "\": " << why << "\n";
             continue;
         }
-        TakeSystemRefusal();
-        TakeEntryInTheWay();
-        TakeSaveInProgress();
         {
             SavePlace place(files, folder.path);
             const SaveLockResult result = LockSave(place, layout, std::chrono::milliseconds(30));
@@ -161,15 +156,18 @@ TEST(SaveLockTest, OutcomeByWhatStandsAtTheLocksName)
             }
 
             // The reason the save's message names.
-            NoteLockNotHeld(result, layout);
-            const std::string inProgress = TakeSaveInProgress();
-            const std::string inTheWay = TakeEntryInTheWay();
-            const SystemRefusal refusal = TakeSystemRefusal();
-            EXPECT_EQ(inProgress, c.outcome == SaveLockOutcome::HeldByAnotherSave ? layout : std::string());
-            EXPECT_EQ(inTheWay, c.outcome == SaveLockOutcome::NameTaken ? FixedLock(layout) : std::string());
+            const SaveStop stop = LockStop(result, layout);
+            const auto pathOf = [&](SaveStop::Kind kind) {
+                return stop.kind == kind ? stop.path : std::string();
+            };
+            EXPECT_EQ(pathOf(SaveStop::Kind::SaveInProgress),
+                      c.outcome == SaveLockOutcome::HeldByAnotherSave ? layout : std::string());
+            EXPECT_EQ(pathOf(SaveStop::Kind::EntryInTheWay),
+                      c.outcome == SaveLockOutcome::NameTaken ? FixedLock(layout) : std::string());
+            EXPECT_EQ(stop.Stopped(), !result.IsHeld());
             if (c.outcome == SaveLockOutcome::Refused) {
-                EXPECT_EQ(refusal.path, folder.path);
-                EXPECT_EQ(refusal.error, c.error);
+                EXPECT_EQ(pathOf(SaveStop::Kind::Refused), folder.path);
+                EXPECT_EQ(stop.error, c.error);
             }
         }
         // Another user's entry is left as it was.

@@ -31,13 +31,13 @@ namespace fs = std::filesystem;
 class ZeroInodeFiles : public FailingSaveFileSystem
 {
 public:
-    bool StatusAt(SaveStep step, const SaveEntry& entry, struct stat& status) override
+    int StatusAt(SaveStep step, const SaveEntry& entry, struct stat& status) override
     {
-        if (!FailingSaveFileSystem::StatusAt(step, entry, status))
-            return false;
+        if (const int error = FailingSaveFileSystem::StatusAt(step, entry, status); error != 0)
+            return error;
         status.st_ino = 0;
         status.st_ctim.tv_nsec = 0;
-        return true;
+        return 0;
     }
 };
 
