@@ -136,8 +136,7 @@ LayoutSaveResult SaveWithCompanion(SavePlace& place, const LayoutSave& save)
         // be applied) is in the way before anything is staged; another's
         // entry there is not (the save writes its journal beside it).
         const std::string journal = SaveJournalPath(save.savedPath);
-        const bool usersJournal = UsersJournalAt(place, journal);
-        if (UsersJournalAt(place, journal) || usersJournal)
+        if (UsersJournalAt(place, journal))
             throw SaveStop::InTheWay(journal);
         if (save.check)
             save.check();
