@@ -7,11 +7,11 @@
 #include "Platform/RegularFile.h"
 #include "Platform/SaveNames.h"
 #include "Platform/SystemRefusal.h"
+#include "Save/HeldFolders.h"
 #include "Save/SaveFolders.h"
 #include "Save/SaveIdentity.h"
 #include "Save/SaveJournal.h"
 #include "Save/SaveLock.h"
-#include "Save/SavePlace.h"
 #include "Save/SaveSession.h"
 #include "Save/StagedSave.h"
 
@@ -57,7 +57,7 @@ std::string Followed(const std::string& chosen)
 // opened or last saved it there, else the one at the name now, as the save
 // starts, which is when the user asked for it; no other entry that stands
 // there later.
-KnownEntry EntryToReplace(const LayoutEntryMap* known, SavePlace& place, const std::string& target)
+KnownEntry EntryToReplace(const LayoutEntryMap* known, HeldFolders& place, const std::string& target)
 {
     if (known)
         if (const auto entry = known->find(target); entry != known->end())
@@ -67,11 +67,11 @@ KnownEntry EntryToReplace(const LayoutEntryMap* known, SavePlace& place, const s
 
 SaveSession::Recovery RecoveryOf(const CutOffSave& cutOff)
 {
-    return [&cutOff](SavePlace& place, const std::string& path) {
+    return [&cutOff](HeldFolders& folders, SaveLock& lock, const std::string& path) {
         if (cutOff.targets.empty())
             return;
         std::vector<std::string> kept;
-        const SaveRecovery outcome = FinishInterruptedSave(place, path, cutOff.targets, &kept);
+        const SaveRecovery outcome = FinishInterruptedSave(folders, lock, path, cutOff.targets, &kept);
         // A record that does not fit the disk is set aside and the next save
         // goes on: the user learns what stays, once.
         if ((outcome == SaveRecovery::Ignored || outcome == SaveRecovery::Unfinished) && cutOff.tell)
@@ -103,7 +103,7 @@ private:
 
 // The user's entries of the previous folder at `target` (`known`, the
 // layout's own), which the save carries into its new folder `staged`.
-SaveStop UsersEntriesOf(SavePlace& place, const std::string& target, const KnownEntry& known,
+SaveStop UsersEntriesOf(HeldFolders& place, const std::string& target, const KnownEntry& known,
                         const std::string& staged, const OwnRule& isOwn, FolderEntries& entries)
 {
     if (known.kind != EntryIdentity::Folder)
@@ -125,7 +125,7 @@ SaveStop UsersEntriesOf(SavePlace& place, const std::string& target, const Known
 // The layout file and its companion folder: the folder's content, then the
 // file, made under fresh names beside their targets and swapped in
 // together, so a failure at any step leaves the previous save as it was.
-LayoutSaveResult SaveWithCompanion(SavePlace& place, const LayoutSave& save)
+LayoutSaveResult SaveWithCompanion(HeldFolders& place, const LayoutSave& save)
 {
     LayoutSaveResult result;
     try {
@@ -257,12 +257,12 @@ LayoutSaveResult SavePackage(ISaveFileSystem& files, const LayoutSave& save)
     const LayoutSaveEntry& package = save.entries[0];
     // Made afresh: each of its steps is one of the save's.
     const std::string& work = save.workFolder;
-    SavePlace workPlace(files, GetFolderFromPath(work));
+    HeldFolders workPlace(files, GetFolderFromPath(work));
     workPlace.DeleteTree(SaveStep::RemoveWork, work);
     try {
         Require(MakeParentFolders(files, SaveStep::MakeWork, work));
         const std::string target = Followed(package.path);
-        SavePlace place(files, GetFolderFromPath(SaveJournalPath(save.savedPath)));
+        HeldFolders place(files, GetFolderFromPath(SaveJournalPath(save.savedPath)));
         const KnownEntry previous = EntryToReplace(save.known, place, target);
         if (save.prepare)
             save.prepare();
@@ -335,7 +335,7 @@ std::string InFolder(const std::string& folder, const std::string& name)
 // never taken for the set's.
 LayoutEntryMap TakeEntriesToReplace(ISaveFileSystem& files, const LayoutSave& save)
 {
-    SavePlace place(files, GetFolderFromPath(SaveJournalPath(save.savedPath)));
+    HeldFolders place(files, GetFolderFromPath(SaveJournalPath(save.savedPath)));
     BoolCheck(!save.entries.empty(), 0);
     LayoutEntryMap taken;
     for (const LayoutSaveEntry& entry : save.entries) {
@@ -359,7 +359,7 @@ LayoutSaveResult SaveCameraSet(ISaveFileSystem& files, const LayoutSave& save)
 
         const std::string destination = GetFolderFromPath(save.savedPath);
         // Every step from here on acts in the folders opened now.
-        SavePlace place(files, GetFolderFromPath(SaveJournalPath(save.savedPath)));
+        HeldFolders place(files, GetFolderFromPath(SaveJournalPath(save.savedPath)));
         // The set's own entries as the save took them: the swap sets aside
         // only these, and stops where anything else has taken one of their
         // names since.
@@ -499,7 +499,7 @@ LayoutSaveResult SaveLayout(ISaveFileSystem& files, const LayoutSave& save)
     const EndOfSave end(save.end);
     switch (save.kind) {
     case LayoutSaveKind::WithCompanion:
-        return SaveWithCompanion(session.Place(), save);
+        return SaveWithCompanion(session.Folders(), save);
     case LayoutSaveKind::Package:
         return SavePackage(files, save);
     case LayoutSaveKind::CameraSet:
@@ -516,14 +516,14 @@ void RecoverLayoutBeforeOpen(ISaveFileSystem& files, const std::string& path, co
 
 bool RemoveWorkFolder(ISaveFileSystem& files, const std::string& folder)
 {
-    SavePlace place(files, GetFolderFromPath(NormalPath(folder)));
+    HeldFolders place(files, GetFolderFromPath(NormalPath(folder)));
     return !place.DeleteTree(SaveStep::RemoveWork, folder).Stopped();
 }
 
 std::vector<KnownEntry> KnownEntriesIn(ISaveFileSystem& files, const std::string& folder,
                                        const std::vector<std::string>& paths)
 {
-    SavePlace place(files, folder);
+    HeldFolders place(files, folder);
     std::vector<KnownEntry> known;
     for (const std::string& path : paths)
         known.push_back(KnownEntryIn(place, path));
@@ -533,7 +533,7 @@ std::vector<KnownEntry> KnownEntriesIn(ISaveFileSystem& files, const std::string
 std::optional<LayoutEntryMap> OpenedLayoutEntries(ISaveFileSystem& files, const std::string& folder,
                                                   const std::vector<std::string>& paths)
 {
-    SavePlace place(files, folder);
+    HeldFolders place(files, folder);
     LayoutEntryMap known;
     for (const std::string& path : paths) {
         const std::string real = FollowSymbolicLinks(path);

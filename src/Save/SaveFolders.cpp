@@ -5,8 +5,8 @@
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
 #include "Platform/SystemRefusal.h"
+#include "Save/HeldFolders.h"
 #include "Save/SaveIdentity.h"
-#include "Save/SavePlace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,7 +18,7 @@ namespace {
 
 // The one mark made for the folder named `own` (a path), in the open
 // folder; empty when there is none, or more than one.
-std::string MarkTokenAt(SavePlace& files, int folder, const std::string& own)
+std::string MarkTokenAt(HeldFolders& files, int folder, const std::string& own)
 {
     const auto names = files.NamesIn(folder);
     if (!names)
@@ -43,7 +43,7 @@ std::string MarkTokenAt(SavePlace& files, int folder, const std::string& own)
 // folder set aside) loses its marks only after everything else in it went: cut off meanwhile, or left with
 // what could not go, it is still known. The marks of the folder itself stay, in `marks`, for its caller to
 // remove last. What stays stops it, at the entry that stays where the walk names it.
-SaveStop EmptyThrough(SavePlace& files, int folder, const std::string& where, bool closed,
+SaveStop EmptyThrough(HeldFolders& files, int folder, const std::string& where, bool closed,
                       std::vector<std::string>& marks, const EntryIdentity* known)
 {
     SaveFolderCalls calls(files, SaveStep::EmptyFolder);
@@ -77,7 +77,7 @@ SaveStop EmptyThrough(SavePlace& files, int folder, const std::string& where, bo
 } // namespace
 
 // A mark counts only with its folder's owner (invariant 8).
-bool HasSaveMarkAt(SavePlace& files, int folder, const std::string& token)
+bool HasSaveMarkAt(HeldFolders& files, int folder, const std::string& token)
 {
     struct stat st;
     struct stat mark;
@@ -87,7 +87,7 @@ bool HasSaveMarkAt(SavePlace& files, int folder, const std::string& token)
 }
 
 // The owner check with the mark, never the mark alone (invariant 8).
-bool IsSavesOwnFolder(SavePlace& files, const std::string& path, const std::string& token)
+bool IsSavesOwnFolder(HeldFolders& files, const std::string& path, const std::string& token)
 {
     const auto trust = files.EntryTrust(path);
     return !token.empty() && trust && trust->saveMayOwn &&
@@ -98,7 +98,7 @@ bool IsSavesOwnFolder(SavePlace& files, const std::string& path, const std::stri
 std::string MarkSaveFolder(ISaveFileSystem& files, const std::string& folder)
 {
     const std::string token = NewMarkToken(folder);
-    SavePlace place(files, GetFolderFromPath(folder));
+    HeldFolders place(files, GetFolderFromPath(folder));
     const UniqueFd handle = place.OpenFolder(folder);
     if (token.empty() || !handle.IsOpen())
         return {};
@@ -111,13 +111,13 @@ std::string SaveMarkPath(const std::string& folder, const std::string& token)
     return CombinePath(folder, SaveMarkName(token));
 }
 
-bool HasSaveMark(SavePlace& files, const std::string& folder, const std::string& token)
+bool HasSaveMark(HeldFolders& files, const std::string& folder, const std::string& token)
 {
     const UniqueFd handle = files.OpenFolder(folder);
     return handle.IsOpen() && HasSaveMarkAt(files, handle.Get(), token);
 }
 
-std::string SaveMarkToken(SavePlace& files, const std::string& folder)
+std::string SaveMarkToken(HeldFolders& files, const std::string& folder)
 {
     const UniqueFd handle = files.OpenFolder(folder);
     if (!handle.IsOpen())
@@ -126,7 +126,7 @@ std::string SaveMarkToken(SavePlace& files, const std::string& folder)
     return !found.empty() && HasSaveMarkAt(files, handle.Get(), found) ? found : std::string();
 }
 
-SaveStop MakeSaveFolder(SavePlace& files, const std::string& prefix, SaveFolder& made)
+SaveStop MakeSaveFolder(HeldFolders& files, const std::string& prefix, SaveFolder& made)
 {
     if (GetFileNameFromPath(prefix, true).empty())
         return SaveStop::Refused(prefix, EINVAL);
@@ -190,7 +190,7 @@ SaveStop MakeSaveFolder(SavePlace& files, const std::string& prefix, SaveFolder&
     return SaveStop::Refused(GetFolderFromPath(prefix), EEXIST);
 }
 
-bool RemoveCutOffFolder(SavePlace& files, const std::string& path)
+bool RemoveCutOffFolder(HeldFolders& files, const std::string& path)
 {
     SaveFolder folder;
     folder.handle = files.OpenFolder(path, true);
@@ -220,7 +220,7 @@ bool RemoveCutOffFolder(SavePlace& files, const std::string& path)
     return !RemoveSaveFolder(files, folder, path).Stopped();
 }
 
-SaveFolder TakeSaveFolder(SavePlace& files, const std::string& path, const std::string& token)
+SaveFolder TakeSaveFolder(HeldFolders& files, const std::string& path, const std::string& token)
 {
     SaveFolder folder;
     folder.handle = files.OpenFolder(path, true);
@@ -237,7 +237,7 @@ SaveFolder TakeSaveFolder(SavePlace& files, const std::string& path, const std::
     return folder;
 }
 
-SaveStop RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& path,
+SaveStop RemoveSaveFolder(HeldFolders& files, SaveFolder& folder, const std::string& path,
                           const EntryIdentity* known)
 {
     if (!folder.IsOpen())
@@ -293,7 +293,7 @@ SaveStop RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::strin
     return removed == 0 ? SaveStop{} : SaveStop::Refused(name, removed);
 }
 
-SaveStop WriteDurably(SavePlace& files, const std::string& path, std::string_view bytes, bool* placedOut,
+SaveStop WriteDurably(HeldFolders& files, const std::string& path, std::string_view bytes, bool* placedOut,
                       const std::string& scratchFor)
 {
     if (placedOut)
@@ -346,4 +346,17 @@ SaveStop MakeParentFolders(ISaveFileSystem& files, SaveStep step, const std::str
         },
         refused);
     return made ? SaveStop{} : SaveStop::Refused(refused.path.empty() ? path : refused.path, refused.error);
+}
+
+void RemoveMadeFolders(HeldFolders& files, const std::string& outermost, const std::string& deepest)
+{
+    SaveFolderCalls calls(files, SaveStep::RemoveParent);
+    for (std::string folder = deepest; folder.size() >= outermost.size();
+         folder = GetFolderFromPath(folder)) {
+        if (struct stat st; !files.Status(folder, st) && folder != outermost)
+            continue;
+        const auto made = files.Entry(folder);
+        if (!made || !RemoveEmptyFolderAt(made->entry.folder, made->entry.name, calls) || folder == outermost)
+            break;
+    }
 }

@@ -2,14 +2,14 @@
 
 #include "Core/Path.h"
 #include "Platform/SameInode.h"
+#include "Save/HeldFolders.h"
 #include "Save/SaveFolders.h"
-#include "Save/SavePlace.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 
-EntryIdentity IdentityOf(SavePlace& files, const std::string& path, const std::string& token)
+EntryIdentity IdentityOf(HeldFolders& files, const std::string& path, const std::string& token)
 {
     struct stat st;
     if (!files.Status(path, st))
@@ -24,7 +24,8 @@ EntryIdentity IdentityOf(SavePlace& files, const std::string& path, const std::s
     return id;
 }
 
-EntryIdentity IdentityThrough(SavePlace& files, int handle, const std::string& path, const std::string& token)
+EntryIdentity IdentityThrough(HeldFolders& files, int handle, const std::string& path,
+                              const std::string& token)
 {
     struct stat st;
     if (files.Seam().StatusAt(SaveStep::Look, SaveEntry{handle, {}, path}, st) != 0)
@@ -37,11 +38,11 @@ EntryIdentity IdentityThrough(SavePlace& files, int handle, const std::string& p
 
 EntryIdentity IdentityOf(ISaveFileSystem& files, const std::string& path, const std::string& token)
 {
-    SavePlace place(files, GetFolderFromPath(path));
+    HeldFolders place(files, GetFolderFromPath(path));
     return IdentityOf(place, path, token);
 }
 
-bool IsHeldEntryAt(SavePlace& files, int handle, const std::string& path, const std::string& token,
+bool IsHeldEntryAt(HeldFolders& files, int handle, const std::string& path, const std::string& token,
                    SaveStep step)
 {
     const auto entry = files.Entry(path);
@@ -55,7 +56,7 @@ bool IsHeldEntryAt(SavePlace& files, int handle, const std::string& path, const 
     return S_ISDIR(named.st_mode) && HasSaveMarkAt(files, handle, token) && HasSaveMark(files, path, token);
 }
 
-KnownEntry KnownEntryIn(SavePlace& files, const std::string& path, SaveStep step)
+KnownEntry KnownEntryIn(HeldFolders& files, const std::string& path, SaveStep step)
 {
     struct stat st;
     if (!files.Status(path, st, step))
@@ -63,7 +64,7 @@ KnownEntry KnownEntryIn(SavePlace& files, const std::string& path, SaveStep step
     return RecordEntry(st, files.KeepsInodeNumbers(path)).known;
 }
 
-KnownEntry KnownEntryThrough(SavePlace& files, int handle, const std::string& path, SaveStep step)
+KnownEntry KnownEntryThrough(HeldFolders& files, int handle, const std::string& path, SaveStep step)
 {
     struct stat st;
     if (files.Seam().StatusAt(step, SaveEntry{handle, {}, path}, st) != 0)
@@ -71,7 +72,7 @@ KnownEntry KnownEntryThrough(SavePlace& files, int handle, const std::string& pa
     return RecordEntry(st, files.KeepsInodeNumbers(path)).known;
 }
 
-UniqueFd OpenKnownEntry(SavePlace& files, const std::string& path, const KnownEntry& known)
+UniqueFd OpenKnownEntry(HeldFolders& files, const std::string& path, const KnownEntry& known)
 {
     const auto entry = files.Entry(path);
     if (!entry || known.kind == EntryIdentity::None)

@@ -5,11 +5,11 @@
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
 #include "Platform/SameInode.h"
+#include "Save/HeldFolders.h"
 #include "Save/SaveFileSystem.h"
 #include "Save/SaveFolders.h"
 #include "Save/SaveIdentity.h"
 #include "Save/SaveLock.h"
-#include "Save/SavePlace.h"
 #include "Save/SaveSweep.h"
 
 #include <algorithm>
@@ -75,19 +75,20 @@ bool MatchesTargets(const SaveJournal& journal, const TargetNames& names)
 // The entry at `path` is the one recorded (invariant 2). A folder is looked
 // at for the mark of `token` (the staged entry's, for a target that may
 // hold it).
-bool Holds(SavePlace& files, const std::string& path, const EntryIdentity& expected, const std::string& token)
+bool Holds(HeldFolders& files, const std::string& path, const EntryIdentity& expected,
+           const std::string& token)
 {
     return expected.kind != EntryIdentity::None &&
            IsSameEntry(expected, IdentityOf(files, path, expected.token.empty() ? token : expected.token));
 }
 
-bool IsFolderIn(SavePlace& files, const std::string& path)
+bool IsFolderIn(HeldFolders& files, const std::string& path)
 {
     struct stat st;
     return files.Status(path, st) && S_ISDIR(st.st_mode);
 }
 
-bool NothingAt(SavePlace& files, const std::string& path)
+bool NothingAt(HeldFolders& files, const std::string& path)
 {
     struct stat st;
     return path.empty() || !files.Status(path, st);
@@ -95,7 +96,7 @@ bool NothingAt(SavePlace& files, const std::string& path)
 
 // Nothing at the path, or an empty folder: what is left of a previous folder
 // whose set-aside folder was being emptied once its mark went.
-bool NothingOrEmptyFolderAt(SavePlace& files, const std::string& path)
+bool NothingOrEmptyFolderAt(HeldFolders& files, const std::string& path)
 {
     struct stat st;
     if (path.empty() || !files.Status(path, st))
@@ -108,7 +109,7 @@ enum class EntryState { Pending, Moved, Other };
 
 // What the disk shows of one entry: the staged entry and the previous one
 // each where the save leaves them, or not the save's at all.
-EntryState StateOf(SavePlace& files, const SaveSwapEntry& swap)
+EntryState StateOf(HeldFolders& files, const SaveSwapEntry& swap)
 {
     const std::string& token = swap.stagedIdentity.token;
     const bool previous = swap.previousIdentity.kind != EntryIdentity::None;
@@ -133,7 +134,7 @@ EntryState StateOf(SavePlace& files, const SaveSwapEntry& swap)
 // entry and no staging left, every target there. On a card mounted again a
 // new folder that already lost its mark is known by nothing else
 // (invariant 4), and nothing is left to move.
-bool OnlyTheJournalLeft(SavePlace& files, const SaveJournal& journal)
+bool OnlyTheJournalLeft(HeldFolders& files, const SaveJournal& journal)
 {
     for (const SaveSwapEntry& swap : journal.swaps)
         if (!NothingAt(files, swap.staged) ||
@@ -146,7 +147,7 @@ bool OnlyTheJournalLeft(SavePlace& files, const SaveJournal& journal)
 
 // Whether the previous entry can still be put back, with nothing at its
 // names but what the save made.
-bool CanPutPreviousBack(SavePlace& files, const SaveSwapEntry& swap)
+bool CanPutPreviousBack(HeldFolders& files, const SaveSwapEntry& swap)
 {
     const std::string& token = swap.stagedIdentity.token;
     const bool targetEmpty = NothingAt(files, swap.target);
@@ -163,7 +164,7 @@ bool CanPutPreviousBack(SavePlace& files, const SaveSwapEntry& swap)
 // it with (`held`) or one checked to carry the mark of `token`; a folder
 // that is neither stays, unless it lies in a folder no other user may write
 // (invariant 6). The entry `known` in it is descended into (RemoveSaveFolder).
-SaveStop RemoveEntry(SavePlace& files, SaveStep step, const std::string& path, const std::string& token,
+SaveStop RemoveEntry(HeldFolders& files, SaveStep step, const std::string& path, const std::string& token,
                      SaveFolders* held, const EntryIdentity* known = nullptr)
 {
     struct stat st;
@@ -191,7 +192,7 @@ SaveStop RemoveEntry(SavePlace& files, SaveStep step, const std::string& path, c
 
 // The user's entry the journal carries, at `path` inside a folder of the
 // save's: the one recorded, or the same inode where its content changed since.
-bool HoldsCarried(SavePlace& files, const std::string& path, const EntryIdentity& recorded)
+bool HoldsCarried(HeldFolders& files, const std::string& path, const EntryIdentity& recorded)
 {
     const EntryIdentity now = IdentityOf(files, path, {});
     return IsSameEntry(recorded, now) ||
@@ -200,7 +201,7 @@ bool HoldsCarried(SavePlace& files, const std::string& path, const EntryIdentity
 
 // Moves the entry at `at` to the free name `to`; where it stays, what
 // stands at that name is in the way (invariant 5).
-SaveStop CarryEntry(SavePlace& files, const std::string& at, const std::string& to)
+SaveStop CarryEntry(HeldFolders& files, const std::string& at, const std::string& to)
 {
     if (IsFolderIn(files, GetFolderFromPath(to)) &&
         MoveToFreeName(files, SaveStep::Carry, at, to, false) == 0)
@@ -212,7 +213,7 @@ SaveStop CarryEntry(SavePlace& files, const std::string& at, const std::string& 
 // the target, but the layout's own ones recorded and the save's marks: the
 // user's recorded and whatever the user put there since. A stop when one
 // stays, and then the previous folder stays too (invariant 9).
-SaveStop CarryOn(SavePlace& files, const SaveSwapEntry& swap)
+SaveStop CarryOn(HeldFolders& files, const SaveSwapEntry& swap)
 {
     const auto names = files.List(swap.aside);
     if (!names)
@@ -233,7 +234,7 @@ SaveStop CarryOn(SavePlace& files, const SaveSwapEntry& swap)
 // Moves the user's entries recorded back from the new folder at the target
 // into the previous one, each while it is the entry recorded; false when one
 // of them stays (invariant 9).
-bool CarryBack(SavePlace& files, const SaveSwapEntry& swap)
+bool CarryBack(HeldFolders& files, const SaveSwapEntry& swap)
 {
     bool carried = true;
     for (const SaveCarriedEntry& entry : swap.carried) {
@@ -245,7 +246,7 @@ bool CarryBack(SavePlace& files, const SaveSwapEntry& swap)
 }
 
 // Whether an entry the journal carries is still in the folder at `folder`.
-bool HoldsAnyCarried(SavePlace& files, const SaveSwapEntry& swap, const std::string& folder)
+bool HoldsAnyCarried(HeldFolders& files, const SaveSwapEntry& swap, const std::string& folder)
 {
     return std::any_of(swap.carried.begin(), swap.carried.end(), [&](const SaveCarriedEntry& entry) {
         return HoldsCarried(files, CombinePath(folder, entry.name), entry.identity);
@@ -255,7 +256,7 @@ bool HoldsAnyCarried(SavePlace& files, const SaveSwapEntry& swap, const std::str
 // Moves the previous entry into its set-aside folder: through the handle the
 // save made that folder with; by its path after a crash, right after the
 // journal's checks (invariants 2, 5).
-SaveStop SetAside(SavePlace& files, const SaveSwapEntry& swap, SaveFolders* held)
+SaveStop SetAside(HeldFolders& files, const SaveSwapEntry& swap, SaveFolders* held)
 {
     const auto made = held ? held->find(GetFolderFromPath(swap.aside)) : SaveFolders::iterator();
     if (!held || made == held->end() || !made->second.IsOpen())
@@ -268,7 +269,7 @@ SaveStop SetAside(SavePlace& files, const SaveSwapEntry& swap, SaveFolders* held
     return error == 0 ? SaveStop{} : SaveStop::Refused(swap.aside, error);
 }
 
-SaveStop SyncFolders(SavePlace& files, const SaveJournal& journal)
+SaveStop SyncFolders(HeldFolders& files, const SaveJournal& journal)
 {
     std::set<std::string> folders;
     for (const SaveSwapEntry& swap : journal.swaps) {
@@ -302,7 +303,7 @@ struct JournalFile
 // The journal's bytes, read without following a link or waiting on a pipe;
 // nothing for anything but a regular file of a journal's size, or for one
 // that changed while it was read.
-std::optional<JournalFile> ReadJournalFile(SavePlace& files, const std::string& path)
+std::optional<JournalFile> ReadJournalFile(HeldFolders& files, const std::string& path)
 {
     JournalFile file;
     file.identity = IdentityOf(files, path, {});
@@ -320,7 +321,7 @@ std::optional<JournalFile> ReadJournalFile(SavePlace& files, const std::string& 
 }
 
 // The journal and what it names that is on the disk: what the user is told stays.
-std::vector<std::string> NamedOnDisk(SavePlace& files, const std::string& journalPath,
+std::vector<std::string> NamedOnDisk(HeldFolders& files, const std::string& journalPath,
                                      const std::optional<SaveJournal>& journal)
 {
     std::vector<std::string> named{journalPath};
@@ -345,7 +346,7 @@ std::vector<std::string> NamedOnDisk(SavePlace& files, const std::string& journa
 
 // Moves the journal to a name of its own beside it, never over anything
 // (invariant 5): the new path, or empty when it could not be moved.
-std::string SetJournalAside(SavePlace& files, const std::string& journalPath)
+std::string SetJournalAside(HeldFolders& files, const std::string& journalPath)
 {
     for (int attempt = 0; attempt < 20; ++attempt) {
         const std::string aside = SetAsideJournalName(journalPath);
@@ -362,7 +363,7 @@ std::string SetJournalAside(SavePlace& files, const std::string& journalPath)
 
 // The marks of the folders a journal that cannot be applied names: gone, so
 // that no sweep takes them (invariant 2).
-void Unmark(SavePlace& files, const SaveJournal& journal)
+void Unmark(HeldFolders& files, const SaveJournal& journal)
 {
     const auto unmark = [&](const std::string& folder, const std::string& token) {
         if (!folder.empty() && !token.empty() && HasSaveMark(files, folder, token))
@@ -389,7 +390,7 @@ std::string SaveJournalPath(const std::string& savedPath)
     return CombinePath(GetFolderFromPath(savedPath), SaveJournalName(savedPath));
 }
 
-SaveStop MoveIntoPlace(SavePlace& files, const SaveJournal& journal, SaveFolders* held)
+SaveStop MoveIntoPlace(HeldFolders& files, const SaveJournal& journal, SaveFolders* held)
 {
     for (const SaveSwapEntry& swap : journal.swaps) {
         const EntryState state = StateOf(files, swap);
@@ -415,7 +416,7 @@ SaveStop MoveIntoPlace(SavePlace& files, const SaveJournal& journal, SaveFolders
     return SyncFolders(files, journal);
 }
 
-bool PutBack(SavePlace& files, const SaveJournal& journal, SaveFolders* held)
+bool PutBack(HeldFolders& files, const SaveJournal& journal, SaveFolders* held)
 {
     bool back = true;
     for (auto it = journal.swaps.rbegin(); it != journal.swaps.rend(); ++it) {
@@ -461,7 +462,7 @@ namespace {
 // the one it carried while the journal named it (UnmarkPrevious); a new
 // folder in place its staging mark once nothing else of the save is left
 // (Unmark).
-SaveStop UnmarkFoldersAtTargets(SavePlace& files, const SaveJournal& journal,
+SaveStop UnmarkFoldersAtTargets(HeldFolders& files, const SaveJournal& journal,
                                 EntryIdentity SaveSwapEntry::*identity, SaveStep step)
 {
     SaveStop stop;
@@ -476,7 +477,7 @@ SaveStop UnmarkFoldersAtTargets(SavePlace& files, const SaveJournal& journal,
 // The user's entries in the previous folder go on in the new one, whose
 // place it took, before the previous one goes; a stop when one stays, and
 // then the previous folder stays too (invariant 9).
-SaveStop CarryUsersEntriesOn(SavePlace& files, const SaveSwapEntry& swap, SwapEnd end)
+SaveStop CarryUsersEntriesOn(HeldFolders& files, const SaveSwapEntry& swap, SwapEnd end)
 {
     if (!KeepsUsersEntries(swap) || end != SwapEnd::InPlace ||
         !Holds(files, swap.aside, swap.previousIdentity, {}))
@@ -486,7 +487,7 @@ SaveStop CarryUsersEntriesOn(SavePlace& files, const SaveSwapEntry& swap, SwapEn
 
 // One set-aside folder, only while it carries its mark and holds nothing
 // but the previous entry recorded (invariants 1, 6).
-SaveStop ClearSetAside(SavePlace& files, const SaveSwapEntry& swap, SwapEnd end, SaveFolders* held)
+SaveStop ClearSetAside(HeldFolders& files, const SaveSwapEntry& swap, SwapEnd end, SaveFolders* held)
 {
     const std::string aside = swap.aside.empty() ? std::string() : GetFolderFromPath(swap.aside);
     if (aside.empty() || !HasSaveMark(files, aside, swap.asideToken))
@@ -503,7 +504,7 @@ SaveStop ClearSetAside(SavePlace& files, const SaveSwapEntry& swap, SwapEnd end,
     return stays.Stopped() ? SaveStop::Refused(swap.target, stays.error) : SaveStop{};
 }
 
-SaveStop ClearSetAsideFolders(SavePlace& files, const SaveJournal& journal, SwapEnd end, SaveFolders* held)
+SaveStop ClearSetAsideFolders(HeldFolders& files, const SaveJournal& journal, SwapEnd end, SaveFolders* held)
 {
     SaveStop stop;
     for (const SaveSwapEntry& swap : journal.swaps)
@@ -514,7 +515,7 @@ SaveStop ClearSetAsideFolders(SavePlace& files, const SaveJournal& journal, Swap
 // The staged entries put back under their names and the staging, each while
 // it is still as the save made it (invariants 1, 6); a new folder that still
 // holds the user's entries stays (invariant 9).
-SaveStop ClearStaging(SavePlace& files, const SaveJournal& journal, SwapEnd end, SaveFolders* held)
+SaveStop ClearStaging(HeldFolders& files, const SaveJournal& journal, SwapEnd end, SaveFolders* held)
 {
     SaveStop stop;
     // Once in place, no staged name is acted on again (invariant 6).
@@ -548,7 +549,7 @@ SaveStop ClearStaging(SavePlace& files, const SaveJournal& journal, SwapEnd end,
 
 // The journal goes last, only while it is the one the save wrote, once the
 // removals it named are durable (invariant 3).
-SaveStop RemoveSwapJournal(SavePlace& files, const SaveJournal& journal, const std::string& journalPath,
+SaveStop RemoveSwapJournal(HeldFolders& files, const SaveJournal& journal, const std::string& journalPath,
                            const EntryIdentity& journalIdentity)
 {
     if (journalPath.empty() || !Holds(files, journalPath, journalIdentity, {}))
@@ -562,7 +563,7 @@ SaveStop RemoveSwapJournal(SavePlace& files, const SaveJournal& journal, const s
 
 } // namespace
 
-SaveStop ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& journalPath,
+SaveStop ClearSwap(HeldFolders& files, const SaveJournal& journal, const std::string& journalPath,
                    const EntryIdentity& journalIdentity, SwapEnd end, SaveFolders* held)
 {
     SaveStop stop =
@@ -614,7 +615,7 @@ struct JournalSeen
     std::optional<SaveJournal> journal;
 };
 
-JournalSeen LookAtJournal(SavePlace& files, const std::string& journalPath, const TargetNames& names)
+JournalSeen LookAtJournal(HeldFolders& files, const std::string& journalPath, const TargetNames& names)
 {
     JournalSeen seen;
     RecoveryFindings& found = seen.found;
@@ -655,7 +656,7 @@ JournalSeen LookAtJournal(SavePlace& files, const std::string& journalPath, cons
 
 // Sets a journal that cannot be applied aside with what it names, so that
 // the user is told once and the next save can go on (invariant 2).
-SaveRecovery SetAsideUnapplied(SavePlace& files, const std::string& journalPath,
+SaveRecovery SetAsideUnapplied(HeldFolders& files, const std::string& journalPath,
                                const std::optional<SaveJournal>& journal, const TargetNames& names,
                                const TargetNames& swept, std::vector<std::string>* namedOnDisk)
 {
@@ -697,7 +698,7 @@ namespace {
 
 // The recovery of one journal. `done`: nothing more is to be done this time
 // (the journal set aside with the leftovers swept, or a step that failed).
-SaveRecovery RecoverJournal(SavePlace& files, const std::string& journalPath, const TargetNames& names,
+SaveRecovery RecoverJournal(HeldFolders& files, const std::string& journalPath, const TargetNames& names,
                             const TargetNames& swept, std::vector<std::string>* namedOnDisk, bool& done)
 {
     const JournalSeen seen = LookAtJournal(files, journalPath, names);
@@ -760,7 +761,7 @@ SaveRecovery RecoverJournal(SavePlace& files, const std::string& journalPath, co
 // The journals a save of `savedPath` may have left: at the fixed name, and
 // at names of the user's own beside it that are the user's (where another
 // user's entry stood at the fixed one).
-std::vector<std::string> JournalsOf(SavePlace& files, const std::string& savedPath)
+std::vector<std::string> JournalsOf(HeldFolders& files, const std::string& savedPath)
 {
     const std::string fixed = SaveJournalPath(savedPath);
     std::vector<std::string> journals{fixed};
@@ -779,13 +780,13 @@ std::vector<std::string> JournalsOf(SavePlace& files, const std::string& savedPa
 
 } // namespace
 
-bool UsersJournalAt(SavePlace& files, const std::string& journalPath)
+bool UsersJournalAt(HeldFolders& files, const std::string& journalPath)
 {
     struct stat st;
     return files.Status(journalPath, st) && S_ISREG(st.st_mode) && files.SaveMayOwn(journalPath);
 }
 
-std::string JournalPathToWrite(SavePlace& files, const std::string& journalPath)
+std::string JournalPathToWrite(HeldFolders& files, const std::string& journalPath)
 {
     struct stat st;
     if (!files.Status(journalPath, st))
@@ -801,7 +802,7 @@ std::string JournalPathToWrite(SavePlace& files, const std::string& journalPath)
     return {};
 }
 
-SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPath,
+SaveRecovery FinishInterruptedSave(HeldFolders& files, SaveLock& lock, const std::string& savedPath,
                                    const std::vector<std::string>& targets,
                                    std::vector<std::string>* namedOnDisk)
 {
@@ -809,18 +810,18 @@ SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPat
     files.HoldOpen(GetFolderFromPath(journalPath));
     // A journal and leftovers of a save that is alive are its own (invariant 10).
     // Without the lock, for whatever reason, nothing is acted on.
-    const bool locking = !files.LocksSave();
-    if (const SaveLockResult lock =
-            locking ? LockSave(files, savedPath, {}) : SaveLockResult{SaveLockOutcome::Held, 0, {}};
-        !lock.IsHeld()) {
-        if (lock.outcome == SaveLockOutcome::Refused && lock.error == ENOENT)
+    const bool locking = !lock.IsHeld();
+    if (const SaveLockResult taken =
+            locking ? LockSave(lock, savedPath, {}) : SaveLockResult{SaveLockOutcome::Held, 0, {}};
+        !taken.IsHeld()) {
+        if (taken.outcome == SaveLockOutcome::Refused && taken.error == ENOENT)
             return SaveRecovery::Nothing;
-        Report(journalPath, lock.outcome == SaveLockOutcome::HeldByAnotherSave
+        Report(journalPath, taken.outcome == SaveLockOutcome::HeldByAnotherSave
                                 ? "left alone: another save of the layout holds its lock"
                                 : "left alone: the lock of the layout's saves could not be had");
         return SaveRecovery::Foreign;
     }
-    const SaveLockRelease release(files, locking);
+    const SaveLockRelease release(lock, locking);
     for (const std::string& target : targets)
         files.HoldOpen(GetFolderFromPath(target));
     const TargetNames names = NamesByFolder(targets);
@@ -846,6 +847,7 @@ SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& sa
                                    const std::vector<std::string>& targets,
                                    std::vector<std::string>* namedOnDisk)
 {
-    SavePlace place(files, GetFolderFromPath(SaveJournalPath(savedPath)));
-    return FinishInterruptedSave(place, savedPath, targets, namedOnDisk);
+    HeldFolders folders(files, GetFolderFromPath(SaveJournalPath(savedPath)));
+    SaveLock lock(folders);
+    return FinishInterruptedSave(folders, lock, savedPath, targets, namedOnDisk);
 }

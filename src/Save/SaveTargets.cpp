@@ -3,8 +3,8 @@
 #include "Core/Path.h"
 #include "Platform/FolderHandles.h"
 #include "Platform/Trust.h"
+#include "Save/HeldFolders.h"
 #include "Save/SaveFileSystem.h"
-#include "Save/SavePlace.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -80,7 +80,7 @@ SaveStop TreeMayBeRemovedAt(ISaveFileSystem& files, const SaveEntry& entry, cons
 
 } // namespace
 
-SaveStop TreeMayBeRemoved(SavePlace& place, const std::string& folder, const std::set<std::string>& keep)
+SaveStop TreeMayBeRemoved(HeldFolders& place, const std::string& folder, const std::set<std::string>& keep)
 {
     int error = 0;
     const auto entry = place.Entry(folder, &error);
@@ -91,7 +91,7 @@ SaveStop TreeMayBeRemoved(SavePlace& place, const std::string& folder, const std
 
 bool FolderTreeMayBeRemoved(const std::string& folder, SaveStop* why)
 {
-    SavePlace place(SystemSaveFileSystem(), {});
+    HeldFolders place(SystemSaveFileSystem(), {});
     SaveStop kept = TreeMayBeRemoved(place, folder, {});
     const bool may = !kept.Stopped();
     if (why)

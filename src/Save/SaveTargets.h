@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-class SavePlace;
+class HeldFolders;
 
 // Whether the folder and everything in it can be removed by this user: no
 // read-only file or folder in it (the read-only attribute counts even where
@@ -20,7 +20,7 @@ bool FolderTreeMayBeRemoved(const std::string& folder, SaveStop* why = nullptr);
 // The same in the folders a save opened, as the staged save asks it of a
 // folder it sets aside: `keep` names entries at the top that stay (the
 // user's, carried on). No stop when it may be removed.
-SaveStop TreeMayBeRemoved(SavePlace& place, const std::string& folder, const std::set<std::string>& keep);
+SaveStop TreeMayBeRemoved(HeldFolders& place, const std::string& folder, const std::set<std::string>& keep);
 
 // Where a save through the path the user chose lands (FollowSymbolicLinks);
 // empty when it cannot be followed, and then `why` (when given) has a link

@@ -6,10 +6,10 @@
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
 #include "Platform/Trust.h"
+#include "Save/HeldFolders.h"
 #include "Save/MountFolders.h"
 #include "Save/SaveFolders.h"
 #include "Save/SaveIdentity.h"
-#include "Save/SavePlace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -33,7 +33,7 @@ std::string SiblingPrefix(const std::string& target, SaveFolderKind kind)
 // one folder from another by nothing else (invariant 4). Marked through the
 // handle the target was checked through, so that no other folder at its
 // name is.
-void MarkPreviousFolder(SavePlace& files, SaveSwapEntry& swap, int previous)
+void MarkPreviousFolder(HeldFolders& files, SaveSwapEntry& swap, int previous)
 {
     const std::string token = PreviousMarkToken(swap.target, swap.asideToken);
     const std::string mark = GetFileNameFromPath(SaveMarkPath(swap.target, token), true);
@@ -46,7 +46,7 @@ void MarkPreviousFolder(SavePlace& files, SaveSwapEntry& swap, int previous)
         files.RemoveAt(SaveStep::UnmarkPrevious, previous, mark, false);
 }
 
-bool Exists(SavePlace& files, const std::string& path)
+bool Exists(HeldFolders& files, const std::string& path)
 {
     struct stat st;
     return files.Status(path, st);
@@ -54,7 +54,7 @@ bool Exists(SavePlace& files, const std::string& path)
 
 // The new entry at the path opened without following a link, only while it
 // is the one `staged` records (a folder by its mark).
-UniqueFd OpenStagedEntry(SavePlace& files, const std::string& path, const EntryIdentity& staged)
+UniqueFd OpenStagedEntry(HeldFolders& files, const std::string& path, const EntryIdentity& staged)
 {
     UniqueFd opened = OpenKnownEntry(files, path, KnownEntryIn(files, path));
     if (!opened.IsOpen() || !IsSameEntry(staged, IdentityThrough(files, opened.Get(), path, staged.token)))
@@ -63,24 +63,15 @@ UniqueFd OpenStagedEntry(SavePlace& files, const std::string& path, const EntryI
 }
 
 // The entry that should stand at the path does not: what does is in the way.
-SaveStop NotThere(SavePlace& files, const std::string& path, SaveStep step)
+SaveStop NotThere(HeldFolders& files, const std::string& path, SaveStep step)
 {
     struct stat st;
     return files.Status(path, st, step) ? SaveStop::InTheWay(path) : SaveStop::Refused(path, ENOENT);
 }
 
-// A folder made for the save on the way to its target, removed through the
-// save's folders only while it is an empty folder this user may act on.
-bool RemoveEmptyFolderIn(SavePlace& files, const std::string& path)
-{
-    const auto entry = files.Entry(path);
-    SaveFolderCalls calls(files, SaveStep::RemoveParent);
-    return entry && RemoveEmptyFolderAt(entry->entry.folder, entry->entry.name, calls);
-}
-
 } // namespace
 
-SaveStop UsersEntriesToCarry(SavePlace& files, int previous, const std::string& target,
+SaveStop UsersEntriesToCarry(HeldFolders& files, int previous, const std::string& target,
                              const std::string& staged,
                              const std::function<bool(const std::string& name, const KnownEntry& now)>& isOwn,
                              FolderEntries& entries)
@@ -132,7 +123,7 @@ SaveStop UsersEntriesToCarry(SavePlace& files, int previous, const std::string& 
     return {};
 }
 
-SaveSwap::SaveSwap(SavePlace& place, std::string journalPath)
+SaveSwap::SaveSwap(HeldFolders& place, std::string journalPath)
     : m_files(place), m_journalPath(std::move(journalPath))
 {
     if (!m_journalPath.empty())
@@ -557,7 +548,7 @@ void SaveSwap::Undo()
     Enter(State::Undone);
 }
 
-SaveStop StandsAt(SavePlace& files, int handle, const std::string& path)
+SaveStop StandsAt(HeldFolders& files, int handle, const std::string& path)
 {
     constexpr SaveStep step = SaveStep::CheckPlaced;
     return IsHeldEntryAt(files, handle, path, {}, step) ? SaveStop{} : NotThere(files, path, step);
@@ -572,17 +563,9 @@ StagingFolder::~StagingFolder()
             const std::string path = m_folder.path;
             RemoveSaveFolder(m_files, m_folder, path);
         }
-        // The parents made for the save, deepest first, each only while
-        // it is an empty folder; those a failed making left missing are
-        // passed over.
+        // The parents made for the save.
         if (!m_createdRoot.empty())
-            for (std::string parent = m_createdParent; parent.size() >= m_createdRoot.size();
-                 parent = GetFolderFromPath(parent)) {
-                if (struct stat st; !m_files.Status(parent, st) && parent != m_createdRoot)
-                    continue;
-                if (!RemoveEmptyFolderIn(m_files, parent) || parent == m_createdRoot)
-                    break;
-            }
+            RemoveMadeFolders(m_files, m_createdRoot, m_createdParent);
     } catch (...) {
         // Stopped as a crash would stop it: what stays is removed by the next
         // open or save of the target.

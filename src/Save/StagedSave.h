@@ -30,7 +30,7 @@ struct FolderEntries
     std::vector<SaveCarriedEntry> carried;
     std::vector<SaveCarriedEntry> replaced;
 };
-SaveStop UsersEntriesToCarry(SavePlace& files, int previous, const std::string& target,
+SaveStop UsersEntriesToCarry(HeldFolders& files, int previous, const std::string& target,
                              const std::string& staged,
                              const std::function<bool(const std::string& name, const KnownEntry& now)>& isOwn,
                              FolderEntries& entries);
@@ -94,8 +94,8 @@ public:
 
     // Without a journal path the swap is undone in process only: for the
     // program's own work folders, which every open builds anew. Every step
-    // acts in the folders `place` opened.
-    SaveSwap(SavePlace& place, std::string journalPath);
+    // acts in the folders `place` holds open.
+    SaveSwap(HeldFolders& place, std::string journalPath);
     ~SaveSwap();
     SaveSwap(const SaveSwap&) = delete;
     SaveSwap& operator=(const SaveSwap&) = delete;
@@ -194,7 +194,7 @@ private:
     // save's sweep knows it for the program's.
     SaveStop StillInPlace();
 
-    SavePlace& m_files;
+    HeldFolders& m_files;
     std::string m_journalPath;
     SaveJournal m_journal;
     // The journal this save wrote, the only one it may remove.
@@ -226,7 +226,7 @@ private:
 // stands at `path`, seen by the save's last look (SaveStep::CheckPlaced):
 // no stop when it does; else what stands there instead is in the way, or
 // the name is missing.
-SaveStop StandsAt(SavePlace& files, int handle, const std::string& path);
+SaveStop StandsAt(HeldFolders& files, int handle, const std::string& path);
 
 // A fresh folder beside a target path, named after it, emptied through the
 // handle it was made with and removed when it goes out of scope unless it
@@ -236,7 +236,7 @@ SaveStop StandsAt(SavePlace& files, int handle, const std::string& path);
 class StagingFolder
 {
 public:
-    explicit StagingFolder(SavePlace& place) : m_files(place) {}
+    explicit StagingFolder(HeldFolders& place) : m_files(place) {}
     ~StagingFolder();
     StagingFolder(const StagingFolder&) = delete;
     StagingFolder& operator=(const StagingFolder&) = delete;
@@ -268,7 +268,7 @@ public:
     std::string WritePath() const;
 
 private:
-    SavePlace& m_files;
+    HeldFolders& m_files;
     SaveFolder m_folder;
     std::string m_createdRoot;
     std::string m_createdParent;

@@ -6,9 +6,9 @@
 
 #include "Core/Path.h"
 #include "Platform/SaveNames.h"
+#include "Save/HeldFolders.h"
 #include "Save/LayoutSave.h"
 #include "Save/SaveLock.h"
-#include "Save/SavePlace.h"
 
 #include <gtest/gtest.h>
 
@@ -99,9 +99,11 @@ TEST(SaveEntryTest, TheResultTheDiskAndTheDocumentsEndByHowTheSaveStops)
         Write(CombinePath(decode, "inner.usd"), "previous inner layout");
 
         SteppingFileSystem files;
-        std::unique_ptr<SavePlace> other;
+        std::unique_ptr<HeldFolders> otherFolders;
+        std::unique_ptr<SaveLock> other;
         if (c.stop == Stop::LockHeld) {
-            other = std::make_unique<SavePlace>(files, folder.path);
+            otherFolders = std::make_unique<HeldFolders>(files, folder.path);
+            other = std::make_unique<SaveLock>(*otherFolders);
             ASSERT_TRUE(LockSave(*other, layout, {}).IsHeld());
         }
         bool writerRan = false;

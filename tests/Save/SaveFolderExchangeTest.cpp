@@ -12,10 +12,10 @@
 
 #include "Core/Path.h"
 #include "Platform/SaveNames.h"
+#include "Save/HeldFolders.h"
 #include "Save/SaveFileSystem.h"
 #include "Save/SaveFolders.h"
 #include "Save/SaveJournal.h"
-#include "Save/SavePlace.h"
 
 #include <gtest/gtest.h>
 
@@ -993,7 +993,7 @@ TEST(SaveFolderExchangeTest, AFolderBelowASavesFolderIsOpenedAsAStepAndOneExchan
     fs::create_directories(photos);
     std::ofstream(photos + "/photo.jpg") << "the user's photo";
     SteppingFileSystem files;
-    SavePlace place(files, root);
+    HeldFolders place(files, root);
     SaveFolder made;
     ASSERT_FALSE(MakeSaveFolder(place, root + "/.page.save-", made).Stopped());
     const std::string inner = made.path + "/inner";

@@ -67,14 +67,16 @@ bool Nothing(SteppingFileSystem&, const std::string&, std::string&)
 
 TEST(SaveLockTest, OutcomeByWhatStandsAtTheLocksName)
 {
-    // Another editor's lock: a place of its own, as a second editor has,
-    // holds an open file description locked on the file.
-    std::unique_ptr<SavePlace> other;
+    // Another editor's lock: folders of its own, as a second editor has,
+    // and an open file description locked on the file.
+    std::unique_ptr<HeldFolders> otherFolders;
+    std::unique_ptr<SaveLock> other;
     const LockCase cases[] = {
         {"free", Nothing, SaveLockOutcome::Held, 0, false},
         {"held by another editor",
          [&](SteppingFileSystem& files, const std::string& layout, std::string&) {
-             other = std::make_unique<SavePlace>(files, GetFolderFromPath(layout));
+             otherFolders = std::make_unique<HeldFolders>(files, GetFolderFromPath(layout));
+             other = std::make_unique<SaveLock>(*otherFolders);
              return LockSave(*other, layout, {}).IsHeld();
          },
          SaveLockOutcome::HeldByAnotherSave, 0, false},
@@ -131,10 +133,11 @@ TEST(SaveLockTest, OutcomeByWhatStandsAtTheLocksName)
             continue;
         }
         {
-            SavePlace place(files, folder.path);
-            const SaveLockResult result = LockSave(place, layout, std::chrono::milliseconds(30));
+            HeldFolders place(files, folder.path);
+            SaveLock lock(place);
+            const SaveLockResult result = LockSave(lock, layout, std::chrono::milliseconds(30));
             EXPECT_EQ(result.outcome, c.outcome);
-            EXPECT_EQ(result.IsHeld(), place.LocksSave());
+            EXPECT_EQ(result.IsHeld(), lock.IsHeld());
             if (c.outcome == SaveLockOutcome::Refused) {
                 EXPECT_EQ(result.error, c.error);
                 EXPECT_EQ(result.path, folder.path);
@@ -143,7 +146,7 @@ TEST(SaveLockTest, OutcomeByWhatStandsAtTheLocksName)
                 EXPECT_EQ(result.path, FixedLock(layout));
             }
             if (result.IsHeld()) {
-                const std::string held = place.LockPath();
+                const std::string held = lock.Path();
                 EXPECT_EQ(GetFolderFromPath(held), folder.path);
                 EXPECT_EQ(held != FixedLock(layout), c.ownName) << held;
                 struct stat st;
@@ -151,7 +154,7 @@ TEST(SaveLockTest, OutcomeByWhatStandsAtTheLocksName)
                 EXPECT_TRUE(S_ISREG(st.st_mode));
                 EXPECT_EQ(st.st_uid, ::geteuid());
                 EXPECT_EQ(st.st_mode & 07777, 0644u);
-                EXPECT_TRUE(place.UnlockSave());
+                EXPECT_TRUE(lock.Release());
                 EXPECT_FALSE(fs::exists(held));
             }
 
@@ -178,5 +181,6 @@ TEST(SaveLockTest, OutcomeByWhatStandsAtTheLocksName)
             EXPECT_EQ(st.st_size, 0);
         }
         other.reset();
+        otherFolders.reset();
     }
 }

@@ -8,9 +8,9 @@
 #include "Core/Files.h"
 #include "Core/ProgramLog.h"
 #include "Layout/InsertImageFrameItem.h"
+#include "Save/HeldFolders.h"
 #include "Save/SaveIdentity.h"
 #include "Save/SaveJournal.h"
-#include "Save/SavePlace.h"
 #include "Save/StagedSave.h"
 
 #include <QTemporaryDir>
@@ -362,7 +362,7 @@ struct PageSwap
 
     QTemporaryDir work;
     SteppingFileSystem files;
-    std::optional<SavePlace> place;
+    std::optional<HeldFolders> place;
     std::optional<StagingFolder> staging;
     std::optional<SaveSwap> swap;
     std::string staged;
@@ -484,9 +484,10 @@ TEST(StagedSaveTest, AClearUpOrUndoThatLeftSomethingEndsFailedAndKeepsItsJournal
         EXPECT_TRUE(fs::exists(s.Journal()));
 
         s.refusing = false;
-        EXPECT_EQ(
-            FinishInterruptedSave(*s.place, s.Folder() + "/page.usd", {s.Page(), s.Folder() + "/page.usd"}),
-            SaveRecovery::RolledForward);
+        SaveLock lock(*s.place);
+        EXPECT_EQ(FinishInterruptedSave(*s.place, lock, s.Folder() + "/page.usd",
+                                        {s.Page(), s.Folder() + "/page.usd"}),
+                  SaveRecovery::RolledForward);
         EXPECT_EQ(s.Content(), "new");
         EXPECT_EQ(NamesIn(s.Folder()), std::vector<std::string>{"page"});
     }
@@ -514,7 +515,8 @@ TEST(StagedSaveTest, AJournalTheSwapCannotKnowOnceWrittenStopsItBeforeTheFirstMo
     EXPECT_TRUE(fs::exists(s.Journal()));
     s.swap.reset();
     s.refusing = false;
-    FinishInterruptedSave(*s.place, s.Folder() + "/page.usd", {s.Page(), s.Folder() + "/page.usd"});
+    SaveLock lock(*s.place);
+    FinishInterruptedSave(*s.place, lock, s.Folder() + "/page.usd", {s.Page(), s.Folder() + "/page.usd"});
     EXPECT_EQ(s.Content(), "previous");
     EXPECT_EQ(NamesIn(s.Folder()), std::vector<std::string>{"page"});
 }

@@ -8,10 +8,10 @@
 
 #include "App/DocumentFileKinds.h"
 #include "Core/SameEntry.h"
+#include "Save/HeldFolders.h"
 #include "Save/SaveFileSystem.h"
 #include "Save/SaveFolders.h"
 #include "Save/SaveIdentity.h"
-#include "Save/SavePlace.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ TEST(ZeroInodeVolumeTest, AnEntryIsKnownByItsMarkOrItsSizeAndTimeAndNeverByAnIno
     }
     // A folder of the save's held open, at a name: known by its mark, since
     // the folders marked together show one change time.
-    SavePlace place(zero, root);
+    HeldFolders place(zero, root);
     const UniqueFd held = place.OpenFolder(root + "/.page.save-AbCdEf");
     ASSERT_TRUE(held.IsOpen());
     EXPECT_TRUE(IsHeldEntryAt(place, held.Get(), root + "/.page.save-AbCdEf", token));

@@ -1,8 +1,8 @@
 #include "Save/support/SteppingFileSystem.h"
 
 #include "Core/Path.h"
+#include "Save/HeldFolders.h"
 #include "Save/SaveFolders.h"
-#include "Save/SavePlace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -116,7 +116,7 @@ bool ChangesDisk(SaveStep step)
 
 std::string SaveMarkToken(ISaveFileSystem& files, const std::string& folder)
 {
-    SavePlace place(files, GetFolderFromPath(folder));
+    HeldFolders place(files, GetFolderFromPath(folder));
     return SaveMarkToken(place, folder);
 }
 

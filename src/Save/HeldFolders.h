@@ -17,7 +17,7 @@
 #include <vector>
 
 // An entry found for a save: `entry.folder` is `opened` when the folder was
-// opened for this entry alone, else a folder the place holds open.
+// opened for this entry alone, else one of the folders held open.
 struct PlacedEntry
 {
     UniqueFd opened;
@@ -46,40 +46,13 @@ struct NoReplacePlacing
 // are the same folder whatever another user renames on the way meanwhile.
 // Only the held folders stay open: a folder below one, which the save itself
 // may move, is opened afresh for each step.
-class SavePlace
+class HeldFolders
 {
 public:
     // `folder`: the journal's; empty for none yet.
-    SavePlace(ISaveFileSystem& files, const std::string& folder);
-    // A lock still held goes with the place and its file stays, as after a
-    // crash: the next save of the layout takes that file and removes it.
-    ~SavePlace();
-    SavePlace(const SavePlace&) = delete;
-    SavePlace& operator=(const SavePlace&) = delete;
-
-    // The lock of the layout's saves (Save/SaveLock.h), once taken: kept
-    // until the place goes or gives it up.
-    void HoldLock(UniqueFd lock, std::string path)
-    {
-        m_lock = std::move(lock);
-        m_lockPath = std::move(path);
-    }
-    const std::string& LockPath() const { return m_lockPath; }
-    bool LocksSave() const { return m_lock.IsOpen(); }
-    // The folders from `outermost` down to `deepest`, made for the lock,
-    // go when it is given up, deepest first, each only while it is empty.
-    void RemoveWithLock(const std::string& outermost, const std::string& deepest)
-    {
-        m_madeOutermost = outermost;
-        m_madeDeepest = deepest;
-    }
-    // Removes those folders now, deepest first, each only while it is an
-    // empty folder this user may act on.
-    void RemoveMadeFolders(const std::string& outermost, const std::string& deepest);
-    // Removes the lock's file, while this save still holds it, and gives the
-    // lock up; false when the file could not be removed (the next save of
-    // the layout does).
-    bool UnlockSave();
+    HeldFolders(ISaveFileSystem& files, const std::string& folder);
+    HeldFolders(const HeldFolders&) = delete;
+    HeldFolders& operator=(const HeldFolders&) = delete;
 
     ISaveFileSystem& Seam() { return m_files; }
     // Holds the folder open for the save's steps from now on, unless a
@@ -94,7 +67,7 @@ public:
     UniqueFd OpenFolder(const std::string& path, bool own = false);
     // The path as the system resolves it through the handle of the held
     // folder holding it (HandlePath), for writers that take paths;
-    // as it is when no held folder holds it. Good while the place lives.
+    // as it is when no held folder holds it. Good while the folders are held.
     std::string ThroughHandle(const std::string& path);
     // The entries of the folder, sorted by name; nothing when it cannot be read.
     std::optional<std::vector<FolderEntry>> List(const std::string& folder);
@@ -162,7 +135,7 @@ public:
     }
     // Whether someone but the user may change the open folder.
     bool OthersMayChangeAt(int folder);
-    // The handle of the folder the place holds open at the path itself;
+    // The handle of the folder held open at the path itself;
     // -1 for any other.
     int HeldFolderAt(const std::string& path)
     {
@@ -184,19 +157,15 @@ private:
     std::optional<PlacedEntry> FindEntry(const std::string& path);
     ISaveFileSystem& m_files;
     std::vector<HeldFolder> m_held;
-    UniqueFd m_lock;
-    std::string m_lockPath;
-    std::string m_madeOutermost;
-    std::string m_madeDeepest;
 };
 
-// The calls of FolderHandles' walks through the place's seam: its looks,
+// The calls of FolderHandles' walks through the held folders' seam: its looks,
 // listings and openings of the folders below, and its changes as steps of
 // the kind given.
 class SaveFolderCalls : public IFolderCalls
 {
 public:
-    SaveFolderCalls(SavePlace& files, SaveStep changes) : m_files(files), m_changes(changes) {}
+    SaveFolderCalls(HeldFolders& files, SaveStep changes) : m_files(files), m_changes(changes) {}
     std::optional<std::vector<std::string>> List(int folder) override { return m_files.NamesIn(folder); }
     bool Status(int folder, const std::string& name, struct stat& status) override
     {
@@ -217,7 +186,7 @@ public:
     }
 
 private:
-    SavePlace& m_files;
+    HeldFolders& m_files;
     SaveStep m_changes;
 };
 
@@ -233,5 +202,5 @@ NoReplacePlacing PlaceWithoutReplacing(ISaveFileSystem& files, SaveStep step, co
 // a second name made is followed by the first one's removal); where the
 // volume offers neither, by a plain move to a name found free a moment
 // before. 0, or the system's error (EEXIST: taken).
-int MoveToFreeName(SavePlace& files, SaveStep step, const std::string& from, const std::string& to,
+int MoveToFreeName(HeldFolders& files, SaveStep step, const std::string& from, const std::string& to,
                    bool byLink);

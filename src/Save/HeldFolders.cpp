@@ -1,4 +1,4 @@
-#include "Save/SavePlace.h"
+#include "Save/HeldFolders.h"
 
 #include "Core/Path.h"
 #include "Platform/FolderHandles.h"
@@ -43,7 +43,7 @@ NoReplacePlacing PlaceWithoutReplacing(ISaveFileSystem& files, SaveStep step, co
     return placing;
 }
 
-int MoveToFreeName(SavePlace& files, SaveStep step, const std::string& from, const std::string& to,
+int MoveToFreeName(HeldFolders& files, SaveStep step, const std::string& from, const std::string& to,
                    bool byLink)
 {
     const NoReplacePlacing placing = files.PlaceWithoutReplacing(step, from, to, byLink);
@@ -56,46 +56,13 @@ int MoveToFreeName(SavePlace& files, SaveStep step, const std::string& from, con
     return files.Status(to, taken) ? EEXIST : files.Rename(step, from, to).error;
 }
 
-SavePlace::SavePlace(ISaveFileSystem& files, const std::string& folder) : m_files(files)
+HeldFolders::HeldFolders(ISaveFileSystem& files, const std::string& folder) : m_files(files)
 {
     if (!folder.empty())
         HoldOpen(folder);
 }
 
-SavePlace::~SavePlace() = default;
-
-bool SavePlace::UnlockSave()
-{
-    if (!m_lock.IsOpen())
-        return true;
-    // Removed while still held, so that a save waiting on it never takes a
-    // lock on a file no longer at the name (LockAt checks that too;
-    // invariant 10).
-    const auto entry = Entry(m_lockPath);
-    const bool removed = entry && m_files.UnlockAt(SaveStep::Unlock, entry->entry, m_lock.Get()) == 0;
-    m_lock = UniqueFd();
-    m_lockPath.clear();
-    if (removed && !m_madeOutermost.empty())
-        RemoveMadeFolders(m_madeOutermost, m_madeDeepest);
-    m_madeOutermost.clear();
-    return removed;
-}
-
-void SavePlace::RemoveMadeFolders(const std::string& outermost, const std::string& deepest)
-{
-    SaveFolderCalls calls(*this, SaveStep::RemoveParent);
-    for (std::string folder = deepest; folder.size() >= outermost.size();
-         folder = GetFolderFromPath(folder)) {
-        // Those a failed making left missing are passed over.
-        if (struct stat st; !Status(folder, st) && folder != outermost)
-            continue;
-        const auto made = Entry(folder);
-        if (!made || !RemoveEmptyFolderAt(made->entry.folder, made->entry.name, calls) || folder == outermost)
-            break;
-    }
-}
-
-void SavePlace::HoldOpen(const std::string& folder)
+void HeldFolders::HoldOpen(const std::string& folder)
 {
     const std::string normal = NormalPath(folder);
     if (normal.empty())
@@ -106,7 +73,7 @@ void SavePlace::HoldOpen(const std::string& folder)
     m_held.push_back(HeldFolder{normal, OpenTrustedFolderPath(normal)});
 }
 
-SavePlace::HeldFolder* SavePlace::HeldFor(const std::string& path)
+HeldFolders::HeldFolder* HeldFolders::HeldFor(const std::string& path)
 {
     HeldFolder* found = nullptr;
     for (HeldFolder& held : m_held)
@@ -118,14 +85,14 @@ SavePlace::HeldFolder* SavePlace::HeldFor(const std::string& path)
     return found && found->handle.IsOpen() ? found : nullptr;
 }
 
-SavePlace::HeldFolder* SavePlace::HeldAt(const std::string& path)
+HeldFolders::HeldFolder* HeldFolders::HeldAt(const std::string& path)
 {
     const std::string normal = NormalPath(path);
     HeldFolder* held = HeldFor(normal);
     return held && held->path == normal ? held : nullptr;
 }
 
-std::optional<PlacedEntry> SavePlace::Entry(const std::string& path, int* error)
+std::optional<PlacedEntry> HeldFolders::Entry(const std::string& path, int* error)
 {
     // Whatever stops the walk says so now, never an earlier call's errno.
     errno = 0;
@@ -135,7 +102,7 @@ std::optional<PlacedEntry> SavePlace::Entry(const std::string& path, int* error)
     return found;
 }
 
-std::optional<PlacedEntry> SavePlace::FindEntry(const std::string& path)
+std::optional<PlacedEntry> HeldFolders::FindEntry(const std::string& path)
 {
     const std::string normal = NormalPath(path);
     const std::size_t slash = normal.rfind('/');
@@ -177,7 +144,7 @@ std::optional<PlacedEntry> SavePlace::FindEntry(const std::string& path)
     return placed;
 }
 
-UniqueFd SavePlace::OpenFolder(const std::string& path, bool own)
+UniqueFd HeldFolders::OpenFolder(const std::string& path, bool own)
 {
     // A folder the save keeps open is the one it opened, whatever is at its
     // name by now.
@@ -197,7 +164,7 @@ UniqueFd SavePlace::OpenFolder(const std::string& path, bool own)
     return folder;
 }
 
-std::string SavePlace::ThroughHandle(const std::string& path)
+std::string HeldFolders::ThroughHandle(const std::string& path)
 {
     const std::string normal = NormalPath(path);
     HeldFolder* held = HeldFor(normal);
@@ -209,7 +176,7 @@ std::string SavePlace::ThroughHandle(const std::string& path)
     return through;
 }
 
-std::optional<std::vector<FolderEntry>> SavePlace::List(const std::string& folder)
+std::optional<std::vector<FolderEntry>> HeldFolders::List(const std::string& folder)
 {
     const UniqueFd handle = OpenFolder(folder);
     const auto names = handle.IsOpen() ? NamesIn(handle.Get()) : std::nullopt;
@@ -219,7 +186,7 @@ std::optional<std::vector<FolderEntry>> SavePlace::List(const std::string& folde
         *names, [&](const std::string& name, struct stat& st) { return StatusAt(handle.Get(), name, st); });
 }
 
-SaveStop SavePlace::MakeFolder(SaveStep step, const std::string& path)
+SaveStop HeldFolders::MakeFolder(SaveStep step, const std::string& path)
 {
     int error = 0;
     const auto entry = Entry(path, &error);
@@ -229,7 +196,7 @@ SaveStop SavePlace::MakeFolder(SaveStep step, const std::string& path)
     return error == 0 ? SaveStop{} : SaveStop::Refused(GetFolderFromPath(path), error);
 }
 
-SaveStop SavePlace::SyncTree(SaveStep step, const std::string& path)
+SaveStop HeldFolders::SyncTree(SaveStep step, const std::string& path)
 {
     int error = 0;
     if (const auto entry = Entry(path, &error))
@@ -237,8 +204,8 @@ SaveStop SavePlace::SyncTree(SaveStep step, const std::string& path)
     return error == 0 ? SaveStop{} : SaveStop::Refused(path, error);
 }
 
-NoReplacePlacing SavePlace::PlaceWithoutReplacing(SaveStep step, const std::string& from,
-                                                  const std::string& to, bool byLink)
+NoReplacePlacing HeldFolders::PlaceWithoutReplacing(SaveStep step, const std::string& from,
+                                                    const std::string& to, bool byLink)
 {
     int error = 0;
     const auto source = Entry(from, &error);
@@ -248,7 +215,7 @@ NoReplacePlacing SavePlace::PlaceWithoutReplacing(SaveStep step, const std::stri
     return ::PlaceWithoutReplacing(m_files, step, source->entry, target->entry, byLink);
 }
 
-SaveStop SavePlace::Rename(SaveStep step, const std::string& from, const std::string& to)
+SaveStop HeldFolders::Rename(SaveStep step, const std::string& from, const std::string& to)
 {
     int error = 0;
     const auto source = Entry(from, &error);
@@ -258,7 +225,7 @@ SaveStop SavePlace::Rename(SaveStep step, const std::string& from, const std::st
     return error == 0 ? SaveStop{} : SaveStop::Refused(to, error);
 }
 
-SaveStop SavePlace::SyncFolder(SaveStep step, const std::string& folder)
+SaveStop HeldFolders::SyncFolder(SaveStep step, const std::string& folder)
 {
     int error = 0;
     if (HeldFolder* held = HeldAt(folder))
@@ -270,7 +237,7 @@ SaveStop SavePlace::SyncFolder(SaveStep step, const std::string& folder)
 
 // Only for what no handle reaches, in a folder no other user may write
 // (invariant 6): the callers check that.
-SaveStop SavePlace::DeleteTree(SaveStep step, const std::string& folder)
+SaveStop HeldFolders::DeleteTree(SaveStep step, const std::string& folder)
 {
     int error = 0;
     if (const auto entry = Entry(folder, &error))
@@ -278,7 +245,7 @@ SaveStop SavePlace::DeleteTree(SaveStep step, const std::string& folder)
     return error == 0 || error == ENOENT ? SaveStop{} : SaveStop::Refused(folder, error);
 }
 
-SaveStop SavePlace::RemoveFile(SaveStep step, const std::string& path)
+SaveStop HeldFolders::RemoveFile(SaveStep step, const std::string& path)
 {
     int error = 0;
     const auto entry = Entry(path, &error);
@@ -297,7 +264,7 @@ SaveStop SavePlace::RemoveFile(SaveStep step, const std::string& path)
     return error == 0 ? SaveStop{} : SaveStop::Refused(path, error);
 }
 
-bool SavePlace::Status(const std::string& path, struct stat& status, SaveStep step)
+bool HeldFolders::Status(const std::string& path, struct stat& status, SaveStep step)
 {
     if (HeldFolder* held = HeldAt(path))
         return m_files.StatusAt(step, SaveEntry{held->handle.Get(), {}, path}, status) == 0;
@@ -305,7 +272,7 @@ bool SavePlace::Status(const std::string& path, struct stat& status, SaveStep st
     return entry && m_files.StatusAt(step, entry->entry, status) == 0;
 }
 
-std::optional<Trust> SavePlace::EntryTrustOf(int folder, const struct stat& entry)
+std::optional<Trust> HeldFolders::EntryTrustOf(int folder, const struct stat& entry)
 {
     struct stat st;
     if (!StatusAt(folder, "", st))
@@ -313,7 +280,7 @@ std::optional<Trust> SavePlace::EntryTrustOf(int folder, const struct stat& entr
     return TrustOf(entry, st, m_files.KeepsPermissionsAt(folder));
 }
 
-std::optional<Trust> SavePlace::EntryTrustAt(int folder, const std::string& name)
+std::optional<Trust> HeldFolders::EntryTrustAt(int folder, const std::string& name)
 {
     struct stat st;
     if (!StatusAt(folder, name, st))
@@ -321,13 +288,13 @@ std::optional<Trust> SavePlace::EntryTrustAt(int folder, const std::string& name
     return EntryTrustOf(folder, st);
 }
 
-std::optional<Trust> SavePlace::EntryTrust(const std::string& path)
+std::optional<Trust> HeldFolders::EntryTrust(const std::string& path)
 {
     const auto entry = Entry(path);
     return entry ? EntryTrustAt(entry->entry.folder, entry->entry.name) : std::nullopt;
 }
 
-bool SavePlace::OthersMayChangeAt(int folder)
+bool HeldFolders::OthersMayChangeAt(int folder)
 {
     struct stat st;
     return !StatusAt(folder, "", st) || OthersMayChange(st, m_files.KeepsPermissionsAt(folder));
