@@ -136,6 +136,7 @@ int CDSCUSMFile::Save(const LayoutSaveStart& start, const std::function<void()>&
     };
 
     const LayoutSaveResult result = SaveLayout(files, save);
+    m_editorDocument->KeepSaveStop(result.stop);
     if (!result.placed.empty())
         m_placed = result.placed;
     if (result.saved)

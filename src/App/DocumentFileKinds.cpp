@@ -111,6 +111,7 @@ int SaveWithCompanion(CZAVEditorDoc& document, ISaveFileSystem& files, LayoutSav
     save.entries = {std::move(folder), std::move(file)};
 
     const LayoutSaveResult result = SaveLayout(files, save);
+    document.KeepSaveStop(result.stop);
     if (!result.placed.empty())
         document.NoteLayoutEntries(path, result.placed);
     if (result.placedIn)
@@ -371,6 +372,7 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
     save.workSwaps = {{encode, decode}};
 
     const LayoutSaveResult result = SaveLayout(m_files, save);
+    document.KeepSaveStop(result.stop);
     if (!result.placed.empty())
         document.NoteLayoutEntries(path, result.placed);
     if (!result.placedIn) {

@@ -258,9 +258,12 @@ int CheckSaveDestination(const SaveDestinationContext& context, std::string_view
         return Refuse(full, 21, SaveDestinationBadName, {});
     // A companion folder the save could not clear away afterwards is refused
     // as a read-only file is, before anything is written.
+    SaveStop stays;
     if (IsReadOnlyFile(full) ||
-        (zvd && IsDirectory(stem) && !FolderTreeMayBeRemoved(FollowSymbolicLinks(stem))))
-        return Refuse(full, 180, SaveDestinationReadOnly, FileAndReasonLines(full, TakeSystemRefusal()));
+        (zvd && IsDirectory(stem) && !FolderTreeMayBeRemoved(FollowSymbolicLinks(stem), &stays)))
+        return Refuse(full, 180, SaveDestinationReadOnly,
+                      FileAndReasonLines(full, stays.Stopped() ? SystemRefusal{stays.path, stays.error}
+                                                               : TakeSystemRefusal()));
     for (const std::string& variant : variants)
         if (IsReadOnlyFile(variant))
             return Refuse(full, 198, SaveDestinationReadOnly, variant);

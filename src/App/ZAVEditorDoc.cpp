@@ -20,7 +20,6 @@
 #include "Platform/ShiftJis.h"
 #include "Platform/SystemRefusal.h"
 #include "Save/LayoutSave.h"
-#include "Save/SaveNotes.h"
 #include "Script/HeaderSection.h"
 
 #include <QApplication>
@@ -31,6 +30,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 
 int CZAVEditorDoc::s_openInProgress = 0;
 
@@ -233,6 +233,16 @@ const CZAVEditorDoc::LayoutEntries* CZAVEditorDoc::KnownLayoutEntries(const std:
 {
     const auto found = m_layoutEntries.find(path);
     return found == m_layoutEntries.end() ? nullptr : &found->second;
+}
+
+void CZAVEditorDoc::KeepSaveStop(const SaveStop& stop)
+{
+    m_saveStop.Keep(stop);
+}
+
+SaveStop CZAVEditorDoc::TakeSaveStop()
+{
+    return std::exchange(m_saveStop, SaveStop{});
 }
 
 void CZAVEditorDoc::ResetLayout()
@@ -477,12 +487,17 @@ int CZAVEditorDoc::SaveByKind(const std::string& path, const std::string& extens
     // A companion folder the save could not clear away afterwards refuses the
     // save as a read-only file does.
     if (ext != ".fdp" && IsDirectory(companion)) {
-        // A link there that may not be followed is noted as in the way.
-        const std::string real = FollowChosenPath(companion);
-        if (real.empty())
+        // A link there that may not be followed is in the way.
+        SaveStop why;
+        const std::string real = FollowChosenPath(companion, &why);
+        if (real.empty()) {
+            KeepSaveStop(why);
             throw 0;
-        if (!FolderTreeMayBeRemoved(real))
+        }
+        if (!FolderTreeMayBeRemoved(real, &why)) {
+            KeepSaveStop(why);
             throw 1;
+        }
     }
     if (ext == ".usm")
         for (const std::string& member : CameraSetScriptPaths(path))
@@ -514,9 +529,8 @@ bool CZAVEditorDoc::OnSaveDocument(const std::string& path)
     const WaitCursor wait;
     const FailedCheckTrail trail;
     const std::string extension = GetFileExtension(path);
-    TakeEntryInTheWay();
+    TakeSaveStop();
     TakeSystemRefusal();
-    TakeSaveInProgress();
     m_notedEntries.clear();
     if (const std::string cardRoot =
             m_card.MissingCardRoot(path, m_host.GetMemoryCardRoots(), CurrentUserName());
@@ -539,19 +553,22 @@ bool CZAVEditorDoc::OnSaveDocument(const std::string& path)
             text = (ext == ".zvd" || ext == ".fdp") ? 180 : 198;
         else if (code == -1)
             text = 245;
-        // A name the save must make that something it did not make holds:
-        // the message says which.
-        const std::string inTheWay = TakeEntryInTheWay();
-        if (!inTheWay.empty())
-            text = kNameTakenText;
-        const SystemRefusal refusal = TakeSystemRefusal();
-        if (const std::string saving = TakeSaveInProgress(); !saving.empty()) {
-            ReportOperationEnd("save", path, kAnotherEditorSavesText, saving, MB_ICONSTOP, trail);
+        // Why the save stopped, as the save layer said; a writer outside it
+        // noted its reason.
+        const SaveStop stop = TakeSaveStop();
+        const SystemRefusal noted = TakeSystemRefusal();
+        if (stop.kind == SaveStop::Kind::SaveInProgress) {
+            ReportOperationEnd("save", path, kAnotherEditorSavesText, stop.path, MB_ICONSTOP, trail);
             return false;
         }
-        ReportOperationEnd("save", path, text,
-                           inTheWay.empty() ? FileAndReasonLines(path, refusal) : inTheWay, MB_ICONSTOP,
-                           trail);
+        // A name the save must make that something it did not make holds:
+        // the message says which.
+        if (stop.kind == SaveStop::Kind::EntryInTheWay) {
+            ReportOperationEnd("save", path, kNameTakenText, stop.path, MB_ICONSTOP, trail);
+            return false;
+        }
+        const SystemRefusal refusal = stop.Stopped() ? SystemRefusal{stop.path, stop.error} : noted;
+        ReportOperationEnd("save", path, text, FileAndReasonLines(path, refusal), MB_ICONSTOP, trail);
         return false;
     }
     KeepNotedLayoutEntries(path);

@@ -15,6 +15,7 @@
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/LayoutManager.h"
 #include "Layout/LayoutServices.h"
+#include "Save/SaveStop.h"
 
 #include <cstdint>
 #include <map>
@@ -153,6 +154,14 @@ public:
     // since its page was last reset. A save of the path sets aside only these
     // where it finds them (SaveLayout).
     const LayoutEntries* KnownLayoutEntries(const std::string& path) const;
+    // What stopped a save of a layout (the save layer's result), kept for the
+    // message the save the user asked for ends with: a writer by kind keeps
+    // each layout's, an inner one's in the program's work folders among
+    // them, and the last stop kept is the one named. A save that stopped
+    // with nothing to say keeps nothing.
+    void KeepSaveStop(const SaveStop& stop);
+    // The stop kept, cleared.
+    SaveStop TakeSaveStop();
     // The page as the small picture a saved layout carries: 1 written, 0 failed.
     int WriteLayoutThumbnail(const std::string& path);
     // Who made a thumbnail: a layout's (drawn at full quality) and a camera
@@ -260,6 +269,7 @@ private:
     void KeepNotedLayoutEntries(const std::string& path);
     std::map<std::string, LayoutEntries> m_layoutEntries;
     std::map<std::string, LayoutEntries> m_notedEntries;
+    SaveStop m_saveStop;
     CCarriedThumbnail m_openedThumbnail;
     ThumbnailKind m_openedThumbnailKind = ThumbnailKind::Layout;
     // The camera thumbnail (".ctf") the set was opened with, keyed by what it

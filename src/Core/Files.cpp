@@ -39,13 +39,6 @@ std::string WithoutTrailingSlash(std::string path)
     return path;
 }
 
-bool Refused(const std::string& at, int error)
-{
-    NoteSystemRefusal(at, error);
-    errno = error;
-    return false;
-}
-
 bool IsEmptyFolder(int folder)
 {
     UniqueFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -66,25 +59,25 @@ bool IsEmptyFolder(int folder)
 // stands at the name afterwards must be what was made: another user may
 // rename entries in a folder every user may write, and a link or a folder of
 // theirs put there in between would take the levels below out of the user's
-// hands. Closed, with the refusal noted, otherwise.
+// hands. Closed, with the refusal in `refused`, otherwise.
 UniqueFd MadeFolderAt(int folder, const std::string& name, const std::string& at,
-                      const FolderLevelMaker& makeLevel)
+                      const FolderLevelMaker& makeLevel, SystemRefusal& refused)
 {
     const int error = makeLevel(folder, name, at);
     const bool made = error == 0;
     if (!made && error != EEXIST) {
-        Refused(at, error);
+        refused = SystemRefusal{at, error};
         return UniqueFd();
     }
     UniqueFd opened(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!opened.IsOpen()) {
-        Refused(at, errno);
+        refused = SystemRefusal{at, errno};
         return opened;
     }
     struct stat st;
     if (::fstat(opened.Get(), &st) != 0 || st.st_uid != ::geteuid() ||
         (made && !IsEmptyFolder(opened.Get()))) {
-        Refused(at, EEXIST);
+        refused = SystemRefusal{at, EEXIST};
         return UniqueFd();
     }
     return opened;
@@ -217,15 +210,32 @@ bool GetLongPath(std::string& out, const std::string& path, bool mustBeFile)
 
 bool CreateFolderPath(const std::string& path)
 {
-    return CreateFolderPath(path, [](int folder, const std::string& name, const std::string&) {
-        return FileWriteCallsForThread().MakeFolder(folder, name.c_str(), 0777) == 0 ? 0
-               : errno != 0                                                          ? errno
-                                                                                     : EIO;
-    });
+    SystemRefusal refused;
+    const bool made = CreateFolderPath(path, refused);
+    if (!refused.Empty())
+        NoteSystemRefusal(refused.path, refused.error);
+    return made;
 }
 
-bool CreateFolderPath(const std::string& path, const FolderLevelMaker& makeLevel)
+bool CreateFolderPath(const std::string& path, SystemRefusal& refused)
 {
+    return CreateFolderPath(
+        path,
+        [](int folder, const std::string& name, const std::string&) {
+            return FileWriteCallsForThread().MakeFolder(folder, name.c_str(), 0777) == 0 ? 0
+                   : errno != 0                                                          ? errno
+                                                                                         : EIO;
+        },
+        refused);
+}
+
+bool CreateFolderPath(const std::string& path, const FolderLevelMaker& makeLevel, SystemRefusal& refused)
+{
+    const auto refuse = [&](const std::string& at, int error) {
+        refused = SystemRefusal{at, error};
+        errno = error;
+        return false;
+    };
     if (path.empty())
         return false;
     if (IsDirectory(path))
@@ -234,7 +244,9 @@ bool CreateFolderPath(const std::string& path, const FolderLevelMaker& makeLevel
     const ResolvedPath resolved = ResolveTrustedPath(path);
     if (resolved.path.empty()) {
         if (!resolved.refusedLink.empty())
-            NoteSystemRefusal(resolved.refusedLink, EACCES);
+            refused = SystemRefusal{resolved.refusedLink, EACCES};
+        else
+            refused = resolved.stopped;
         return false;
     }
     std::vector<std::string> missing;
@@ -243,28 +255,28 @@ bool CreateFolderPath(const std::string& path, const FolderLevelMaker& makeLevel
     while (!StatusOfTrustedPath(existing, st)) {
         const std::size_t slash = existing.rfind('/');
         if (slash == std::string::npos)
-            return Refused(existing, ENOENT);
+            return refuse(existing, ENOENT);
         missing.push_back(existing.substr(slash + 1));
         existing = slash == 0 ? "/" : existing.substr(0, slash);
     }
     if (!S_ISDIR(st.st_mode))
-        return Refused(existing, ENOTDIR);
+        return refuse(existing, ENOTDIR);
     UniqueFd folder = OpenTrustedFolderPath(existing);
     if (!folder.IsOpen())
-        return Refused(existing, errno != 0 ? errno : EACCES);
+        return refuse(existing, errno != 0 ? errno : EACCES);
     // Every level below is made here, relative to the folder made above it.
     const std::string shared = WithoutTrailingSlash(GetSharedDataFolder());
     std::string reached = existing == "/" ? std::string() : existing;
     for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
         const std::string at = reached + '/' + *name;
         if (name->empty() || *name == "." || *name == "..")
-            return Refused(at, EINVAL);
-        UniqueFd made = MadeFolderAt(folder.Get(), *name, at, makeLevel);
+            return refuse(at, EINVAL);
+        UniqueFd made = MadeFolderAt(folder.Get(), *name, at, makeLevel, refused);
         if (!made.IsOpen())
-            return false;
+            return refuse(refused.path, refused.error);
         // Every user may add to the shared folder; nobody may delete another's files.
         if (at == shared && ::fchmod(made.Get(), 01777) != 0)
-            return Refused(at, errno);
+            return refuse(at, errno);
         folder = std::move(made);
         reached = at;
     }

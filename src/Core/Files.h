@@ -3,6 +3,8 @@
 // an empty result).
 #pragma once
 
+#include "Platform/SystemRefusal.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -49,12 +51,16 @@ bool GetLongPath(std::string& out, const std::string& path, bool mustBeFile);
 // folder is created open to every user (mode 1777). True when the folder
 // already existed, else the success of the last creation.
 bool CreateFolderPath(const std::string& path);
+// The same, the reason a level was refused told in `refused` rather than
+// noted, for a caller that carries it itself.
+bool CreateFolderPath(const std::string& path, SystemRefusal& refused);
 // Makes the missing level `name` in the open `folder` (`at`: its path, for
 // messages): 0, or the system's error (EEXIST where something is there).
 using FolderLevelMaker = std::function<int(int folder, const std::string& name, const std::string& at)>;
 // The same, each missing level made by `makeLevel`: a save makes them as
-// steps of its own seam.
-bool CreateFolderPath(const std::string& path, const FolderLevelMaker& makeLevel);
+// steps of its own seam, and carries the reason a level was refused
+// (`refused`) itself rather than have it noted.
+bool CreateFolderPath(const std::string& path, const FolderLevelMaker& makeLevel, SystemRefusal& refused);
 // Replaces the file's contents by the bytes, whole or not at all. False for an
 // empty path, a null buffer or a failure to create or write.
 bool WriteBufferToFile(const std::string& path, const void* buffer, std::size_t size);

@@ -118,6 +118,16 @@ struct Walk
     std::string leaf;
 };
 
+// A walk stopped at a link it could not follow, which is named with the
+// reason, and noted.
+Walk Stopped(const std::string& link, int error)
+{
+    NoteSystemRefusal(link, error);
+    Walk stopped;
+    stopped.resolved.stopped = SystemRefusal{link, error};
+    return stopped;
+}
+
 Walk WalkPath(const std::string& path)
 {
     Walk walk;
@@ -183,16 +193,12 @@ Walk WalkPath(const std::string& path)
                 return {std::move(walk.resolved), {}, false, {}};
             }
             real.push_back(name);
-            if (++hops > kMostLinks) {
-                NoteSystemRefusal(Joined(real), ELOOP);
-                return {};
-            }
+            if (++hops > kMostLinks)
+                return Stopped(Joined(real), ELOOP);
             std::vector<char> target(PATH_MAX + 1);
             const ssize_t size = ::readlinkat(walk.folder.Get(), name.c_str(), target.data(), target.size());
-            if (size <= 0 || static_cast<std::size_t>(size) >= target.size()) {
-                NoteSystemRefusal(Joined(real), size < 0 ? errno : ENAMETOOLONG);
-                return {};
-            }
+            if (size <= 0 || static_cast<std::size_t>(size) >= target.size())
+                return Stopped(Joined(real), size < 0 ? errno : ENAMETOOLONG);
             real.pop_back();
             const std::string next(target.data(), static_cast<std::size_t>(size));
             if (next.front() == '/') {
@@ -342,7 +348,9 @@ public:
             // A volume or a bind mount below (of the very file system, with
             // its device number) is left with its mount point.
             if (sameMount && !IsOnSameMount(folder, sub.Get())) {
-                if (!path.empty())
+                if (!path.empty() && m_options.refused)
+                    *m_options.refused = SystemRefusal{path, EBUSY};
+                else if (!path.empty())
                     NoteSystemRefusal(path, EBUSY);
                 errno = EBUSY;
                 return false;

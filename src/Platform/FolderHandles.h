@@ -14,6 +14,8 @@
 // and the removal fails (EBUSY).
 #pragma once
 
+#include "Platform/SystemRefusal.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -55,6 +57,9 @@ struct ResolvedPath
     std::string path;
     // The link the trust rule refused, when that is where it stopped.
     std::string refusedLink;
+    // The loop or the link that could not be read, with the reason noted,
+    // for a caller that carries the reason itself.
+    SystemRefusal stopped;
 };
 
 // Resolves the path component by component as the kernel does, but follows a
@@ -145,8 +150,10 @@ struct EmptyingOptions
     std::vector<std::string>* marksLeft = nullptr;
     // The emptied folder's path: a mount left below is noted under its own
     // path (NoteSystemRefusal, EBUSY) for the message that ends the
-    // operation. Nothing is noted without it.
+    // operation, or told in `refused` where that is given. Nothing is noted
+    // without it.
     std::string path;
+    SystemRefusal* refused = nullptr;
     // The system's when null.
     IFolderCalls* calls = nullptr;
 };

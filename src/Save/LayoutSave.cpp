@@ -6,12 +6,12 @@
 #include "Platform/FileSystem.h"
 #include "Platform/RegularFile.h"
 #include "Platform/SaveNames.h"
+#include "Platform/SystemRefusal.h"
+#include "Save/HeldFolders.h"
 #include "Save/SaveFolders.h"
 #include "Save/SaveIdentity.h"
 #include "Save/SaveJournal.h"
 #include "Save/SaveLock.h"
-#include "Save/SaveNotes.h"
-#include "Save/SavePlace.h"
 #include "Save/SaveSession.h"
 #include "Save/StagedSave.h"
 
@@ -23,11 +23,41 @@ namespace {
 
 using OwnRule = std::function<bool(const std::string& path, const KnownEntry& now)>;
 
+// Stops the save with what stopped its step; the save's end catches it.
+void Require(SaveStop stop)
+{
+    if (stop.Stopped())
+        throw stop;
+}
+
+// The layer's one conversion of a note into a stop. A writer of the layer
+// above (an entry's write or complete, a hook) and the atomic writer say
+// why they failed only by noting it (NoteSystemRefusal): taken here, once,
+// where such a writer stopped the save; nothing where it said nothing.
+SaveStop WriterStop()
+{
+    const SystemRefusal noted = TakeSystemRefusal();
+    if (noted.Empty())
+        return {};
+    return SaveStop{SaveStop::Kind::Refused, noted.path, noted.error};
+}
+
+// Where a save through the path the user chose lands; a path that cannot
+// be followed stops the save.
+std::string Followed(const std::string& chosen)
+{
+    SaveStop why;
+    std::string real = FollowChosenPath(chosen, &why);
+    if (real.empty())
+        throw why.Stopped() ? why : SaveStop::Refused(chosen, EIO);
+    return real;
+}
+
 // The entry at `target` a save may replace: the layout's own as the document
 // opened or last saved it there, else the one at the name now, as the save
 // starts, which is when the user asked for it; no other entry that stands
 // there later.
-KnownEntry EntryToReplace(const LayoutEntryMap* known, SavePlace& place, const std::string& target)
+KnownEntry EntryToReplace(const LayoutEntryMap* known, HeldFolders& place, const std::string& target)
 {
     if (known)
         if (const auto entry = known->find(target); entry != known->end())
@@ -37,11 +67,11 @@ KnownEntry EntryToReplace(const LayoutEntryMap* known, SavePlace& place, const s
 
 SaveSession::Recovery RecoveryOf(const CutOffSave& cutOff)
 {
-    return [&cutOff](SavePlace& place, const std::string& path) {
+    return [&cutOff](HeldFolders& folders, SaveLock& lock, const std::string& path) {
         if (cutOff.targets.empty())
             return;
         std::vector<std::string> kept;
-        const SaveRecovery outcome = FinishInterruptedSave(place, path, cutOff.targets, &kept);
+        const SaveRecovery outcome = FinishInterruptedSave(folders, lock, path, cutOff.targets, &kept);
         // A record that does not fit the disk is set aside and the next save
         // goes on: the user learns what stays, once.
         if ((outcome == SaveRecovery::Ignored || outcome == SaveRecovery::Unfinished) && cutOff.tell)
@@ -73,15 +103,15 @@ private:
 
 // The user's entries of the previous folder at `target` (`known`, the
 // layout's own), which the save carries into its new folder `staged`.
-bool UsersEntriesOf(SavePlace& place, const std::string& target, const KnownEntry& known,
-                    const std::string& staged, const OwnRule& isOwn, FolderEntries& entries)
+SaveStop UsersEntriesOf(HeldFolders& place, const std::string& target, const KnownEntry& known,
+                        const std::string& staged, const OwnRule& isOwn, FolderEntries& entries)
 {
     if (known.kind != EntryIdentity::Folder)
-        return true;
+        return {};
     const UniqueFd previous = OpenKnownEntry(place, target, known);
     // Another folder there stops the swap, which names it.
     if (!previous.IsOpen())
-        return true;
+        return {};
     const auto own = [&](const std::string& name, const KnownEntry& now) {
         if (!isOwn) {
             struct stat st;
@@ -95,7 +125,7 @@ bool UsersEntriesOf(SavePlace& place, const std::string& target, const KnownEntr
 // The layout file and its companion folder: the folder's content, then the
 // file, made under fresh names beside their targets and swapped in
 // together, so a failure at any step leaves the previous save as it was.
-LayoutSaveResult SaveWithCompanion(SavePlace& place, const LayoutSave& save)
+LayoutSaveResult SaveWithCompanion(HeldFolders& place, const LayoutSave& save)
 {
     LayoutSaveResult result;
     try {
@@ -107,25 +137,23 @@ LayoutSaveResult SaveWithCompanion(SavePlace& place, const LayoutSave& save)
         // entry there is not (the save writes its journal beside it).
         const std::string journal = SaveJournalPath(save.savedPath);
         if (UsersJournalAt(place, journal))
-            NoteEntryInTheWay(journal);
-        BoolCheck(!UsersJournalAt(place, journal), 0);
+            throw SaveStop::InTheWay(journal);
         if (save.check)
             save.check();
 
         // Each staging lies beside its own target, on its file system.
-        const std::string folderTarget = FollowChosenPath(folder.path);
-        const std::string fileTarget = FollowChosenPath(file.path);
-        BoolCheck(!folderTarget.empty() && !fileTarget.empty(), 0);
+        const std::string folderTarget = Followed(folder.path);
+        const std::string fileTarget = Followed(file.path);
         const KnownEntry knownFolder = EntryToReplace(save.known, place, folderTarget);
         const KnownEntry knownFile = EntryToReplace(save.known, place, fileTarget);
 
         StagingFolder staging(place);
-        BoolCheck(staging.Make(folderTarget), 0);
+        Require(staging.Make(folderTarget));
         std::optional<StagingFolder> fileStaging;
         StagingFolder* fileBeside = &staging;
         if (GetFolderFromPath(fileTarget) != GetFolderFromPath(folderTarget)) {
             fileStaging.emplace(place);
-            BoolCheck(fileStaging->Make(fileTarget), 0);
+            Require(fileStaging->Make(fileTarget));
             fileBeside = &*fileStaging;
         }
         // The scratch lies inside the staging folder, on the target's file
@@ -134,14 +162,18 @@ LayoutSaveResult SaveWithCompanion(SavePlace& place, const LayoutSave& save)
         const std::string scratch =
             folder.scratch.empty() ? std::string() : CombinePath(written, folder.scratch);
         if (!scratch.empty())
-            BoolCheck(MakeParentFolders(place.Seam(), SaveStep::MakeWork, scratch), 0);
+            Require(MakeParentFolders(place.Seam(), SaveStep::MakeWork, scratch));
         BoolCheck(folder.write && folder.write(StagedWrite{written, staging.Path(), scratch, {}}), 0);
-        if (!scratch.empty())
-            BoolCheck(place.DeleteTree(SaveStep::RemoveWork, scratch) && !PathExists(scratch), 0);
+        if (!scratch.empty()) {
+            Require(place.DeleteTree(SaveStep::RemoveWork, scratch));
+            // Whatever stands at its name since stays, and stops the save.
+            if (PathExists(scratch))
+                throw SaveStop::Refused(scratch, ENOTEMPTY);
+        }
         if (folder.complete)
             BoolCheck(folder.complete(StagedWrite{written, staging.Path(), {}, {}}), 0);
-        const std::string stagedFile = fileBeside->SiblingFile(GetFileExtension(file.path));
-        BoolCheck(!stagedFile.empty(), 0);
+        std::string stagedFile;
+        Require(fileBeside->SiblingFile(GetFileExtension(file.path), stagedFile));
         // Written through the handle of the folder the save opened, so that
         // a folder exchanged meanwhile never takes the file while the empty
         // one the save made is swapped in. What the file names relative to
@@ -165,11 +197,11 @@ LayoutSaveResult SaveWithCompanion(SavePlace& place, const LayoutSave& save)
                 if (!IsSaveMarkName(entry.name))
                     writtenNames.push_back(entry.name);
         FolderEntries previousEntries;
-        BoolCheck(
-            UsersEntriesOf(place, folderTarget, knownFolder, stagedFolder, folder.isOwn, previousEntries), 0);
+        Require(
+            UsersEntriesOf(place, folderTarget, knownFolder, stagedFolder, folder.isOwn, previousEntries));
         SaveSwap swap(place, journal);
-        BoolCheck(swap.Add(stagedFolder, folderTarget, knownFolder, std::move(previousEntries)), 0);
-        BoolCheck(swap.Add(stagedFile, fileTarget, knownFile), 0);
+        Require(swap.Add(stagedFolder, folderTarget, knownFolder, std::move(previousEntries)));
+        Require(swap.Add(stagedFile, fileTarget, knownFile));
         swap.RemoveWhenDone(staging.Path());
         if (fileStaging)
             swap.RemoveWhenDone(fileStaging->Path());
@@ -177,9 +209,9 @@ LayoutSaveResult SaveWithCompanion(SavePlace& place, const LayoutSave& save)
         swap.Hold(staging.HandOver());
         if (fileStaging)
             swap.Hold(fileStaging->HandOver());
-        BoolCheck(swap.Swap(), 0);
+        Require(swap.Swap());
         result.placedIn = true;
-        const bool asideRemoved = swap.Finish();
+        const SaveStop asideStays = swap.Finish();
         const auto placedFolder = swap.Placed(stagedFolder);
         const auto placedFile = swap.Placed(stagedFile);
         if (placedFolder && placedFile) {
@@ -195,21 +227,24 @@ LayoutSaveResult SaveWithCompanion(SavePlace& place, const LayoutSave& save)
         // The new save is in place, but a copy of the previous one that stays
         // beside it must not pass for a clean save, nor one another user
         // moved on from its name since.
-        BoolCheck(asideRemoved, 0);
+        Require(asideStays);
         result.saved = true;
+    } catch (const SaveStop& stop) {
+        result.stop = stop;
     } catch (int code) {
         result.code = code;
+        result.stop = WriterStop();
     }
     return result;
 }
 
-// Adds the work folders' swaps; false at the first that cannot be added.
-bool AddWorkSwaps(SaveSwap& swap, const std::vector<std::pair<std::string, std::string>>& workSwaps)
+// Adds the work folders' swaps; stopped at the first that cannot be added.
+SaveStop AddWorkSwaps(SaveSwap& swap, const std::vector<std::pair<std::string, std::string>>& workSwaps)
 {
     for (const auto& [staged, target] : workSwaps)
-        if (!swap.Add(staged, target))
-            return false;
-    return true;
+        if (SaveStop stop = swap.Add(staged, target); stop.Stopped())
+            return stop;
+    return {};
 }
 
 // One file made beside its target from what `prepare` left in the work
@@ -222,13 +257,12 @@ LayoutSaveResult SavePackage(ISaveFileSystem& files, const LayoutSave& save)
     const LayoutSaveEntry& package = save.entries[0];
     // Made afresh: each of its steps is one of the save's.
     const std::string& work = save.workFolder;
-    SavePlace workPlace(files, GetFolderFromPath(work));
+    HeldFolders workPlace(files, GetFolderFromPath(work));
     workPlace.DeleteTree(SaveStep::RemoveWork, work);
     try {
-        BoolCheck(MakeParentFolders(files, SaveStep::MakeWork, work), 0);
-        const std::string target = FollowChosenPath(package.path);
-        BoolCheck(!target.empty(), 0);
-        SavePlace place(files, GetFolderFromPath(SaveJournalPath(save.savedPath)));
+        Require(MakeParentFolders(files, SaveStep::MakeWork, work));
+        const std::string target = Followed(package.path);
+        HeldFolders place(files, GetFolderFromPath(SaveJournalPath(save.savedPath)));
         const KnownEntry previous = EntryToReplace(save.known, place, target);
         if (save.prepare)
             save.prepare();
@@ -236,7 +270,7 @@ LayoutSaveResult SavePackage(ISaveFileSystem& files, const LayoutSave& save)
         // Made beside the target, it takes the target's place only when
         // complete, so the previous one stays until then.
         StagingFolder staging(place);
-        BoolCheck(staging.Make(target), 0);
+        Require(staging.Make(target));
         const std::string name = GetFileNameFromPath(package.path, true);
         const std::string staged = CombinePath(staging.Path(), name);
         // Made through the staging folder's handle, moved by its name.
@@ -246,22 +280,27 @@ LayoutSaveResult SavePackage(ISaveFileSystem& files, const LayoutSave& save)
 
         SaveSwap swap(place, SaveJournalPath(save.savedPath));
         SaveSwap workSwap(place, std::string());
-        BoolCheck(swap.Add(staged, target, previous) && AddWorkSwaps(workSwap, save.workSwaps), 0);
+        Require(swap.Add(staged, target, previous));
+        Require(AddWorkSwaps(workSwap, save.workSwaps));
         swap.RemoveWhenDone(staging.Path());
         // The swap removes the staging from here on.
         swap.Hold(staging.HandOver());
-        BoolCheck(swap.Swap() && workSwap.Swap(), 0);
+        Require(swap.Swap());
+        Require(workSwap.Swap());
         result.placedIn = true;
         // The file's last look comes after the last change of the save.
-        const bool workDone = workSwap.Finish();
-        const bool fileDone = swap.Finish();
+        result.stop = workSwap.Finish();
+        result.stop.Keep(swap.Finish());
         if (const auto placed = swap.Placed(staged))
             result.placed = LayoutEntryMap{{target, *placed}};
         staging.SwapDone();
-        result.saved = fileDone && workDone;
+        result.saved = !result.stop.Stopped();
         return result;
+    } catch (const SaveStop& stop) {
+        result.stop = stop;
     } catch (int code) {
         result.code = code;
+        result.stop = WriterStop();
     }
     workPlace.DeleteTree(SaveStep::RemoveWork, work);
     return result;
@@ -274,10 +313,8 @@ LayoutSaveResult SavePackage(ISaveFileSystem& files, const LayoutSave& save)
 KnownEntry KnownOfKind(const LayoutEntryMap& taken, const std::string& path, EntryIdentity::Kind kind)
 {
     const auto known = taken.find(path);
-    if (known == taken.end() || (known->second.kind != EntryIdentity::None && known->second.kind != kind)) {
-        NoteEntryInTheWay(path);
-        throw 0;
-    }
+    if (known == taken.end() || (known->second.kind != EntryIdentity::None && known->second.kind != kind))
+        throw SaveStop::InTheWay(path);
     return known->second;
 }
 
@@ -298,12 +335,11 @@ std::string InFolder(const std::string& folder, const std::string& name)
 // never taken for the set's.
 LayoutEntryMap TakeEntriesToReplace(ISaveFileSystem& files, const LayoutSave& save)
 {
-    SavePlace place(files, GetFolderFromPath(SaveJournalPath(save.savedPath)));
+    HeldFolders place(files, GetFolderFromPath(SaveJournalPath(save.savedPath)));
     BoolCheck(!save.entries.empty(), 0);
     LayoutEntryMap taken;
     for (const LayoutSaveEntry& entry : save.entries) {
-        const std::string target = FollowChosenPath(entry.path);
-        BoolCheck(!target.empty(), 0);
+        const std::string target = Followed(entry.path);
         taken[target] = EntryToReplace(save.known, place, target);
     }
     return taken;
@@ -323,7 +359,7 @@ LayoutSaveResult SaveCameraSet(ISaveFileSystem& files, const LayoutSave& save)
 
         const std::string destination = GetFolderFromPath(save.savedPath);
         // Every step from here on acts in the folders opened now.
-        SavePlace place(files, GetFolderFromPath(SaveJournalPath(save.savedPath)));
+        HeldFolders place(files, GetFolderFromPath(SaveJournalPath(save.savedPath)));
         // The set's own entries as the save took them: the swap sets aside
         // only these, and stops where anything else has taken one of their
         // names since.
@@ -339,9 +375,7 @@ LayoutSaveResult SaveCameraSet(ISaveFileSystem& files, const LayoutSave& save)
         std::vector<SetEntry> setFiles;
         for (const LayoutSaveEntry& entry : save.entries) {
             const std::string name = GetFileNameFromPath(entry.path, true);
-            const std::string real =
-                FollowChosenPath(entry.isFolder ? entry.path : InFolder(destination, name));
-            BoolCheck(!real.empty(), 0);
+            const std::string real = Followed(entry.isFolder ? entry.path : InFolder(destination, name));
             const KnownEntry known =
                 KnownOfKind(taken, real, entry.isFolder ? EntryIdentity::Folder : EntryIdentity::File);
             (entry.isFolder ? folders : setFiles).push_back(SetEntry{&entry, name, real, known, {}});
@@ -350,22 +384,24 @@ LayoutSaveResult SaveCameraSet(ISaveFileSystem& files, const LayoutSave& save)
         // A folder reached through a link is staged beside its target, on
         // its own file system.
         StagingFolder staging(place);
-        BoolCheck(staging.Make(save.savedPath), 0);
+        Require(staging.Make(save.savedPath));
         std::vector<std::unique_ptr<StagingFolder>> folderStagings;
         for (SetEntry& folder : folders) {
             StagingFolder* beside = &staging;
             if (GetFolderFromPath(folder.real) != GetFolderFromPath(folder.entry->path)) {
                 beside = folderStagings.emplace_back(std::make_unique<StagingFolder>(place)).get();
-                BoolCheck(beside->Make(folder.real), 0);
+                Require(beside->Make(folder.real));
             }
             // Named by its path in the journal, and written through the
             // staging folder's handle.
             folder.staged = CombinePath(beside->Path(), folder.name);
             const std::string written = CombinePath(beside->WritePath(), folder.name);
-            BoolCheck(CreateFolderPath(written), 0);
+            if (SystemRefusal refused; !CreateFolderPath(written, refused))
+                throw SaveStop::Refused(refused.path.empty() ? written : refused.path, refused.error);
             // Marked as the save's own, so that on a card mounted again the
             // new folder is told from the previous one.
-            BoolCheck(!MarkSaveFolder(files, written).empty(), 0);
+            if (MarkSaveFolder(files, written).empty())
+                throw SaveStop::Refused(written, EIO);
             BoolCheck(folder.entry->write && folder.entry->write(StagedWrite{written, folder.staged, {}, {}}),
                       0);
         }
@@ -389,17 +425,16 @@ LayoutSaveResult SaveCameraSet(ISaveFileSystem& files, const LayoutSave& save)
             // Files and folders of the user's in the previous folder stay:
             // the set's own alone go with it.
             FolderEntries previous;
-            BoolCheck(UsersEntriesOf(place, folder.real, folder.known, folder.staged, folder.entry->isOwn,
-                                     previous),
-                      0);
-            BoolCheck(swap.Add(folder.staged, folder.real, folder.known, std::move(previous)), 0);
+            Require(UsersEntriesOf(place, folder.real, folder.known, folder.staged, folder.entry->isOwn,
+                                   previous));
+            Require(swap.Add(folder.staged, folder.real, folder.known, std::move(previous)));
             stagedFor[folder.real] = folder.staged;
         }
         for (const SetEntry& file : setFiles) {
             std::string staged = file.staged;
             if (file.real != InFolder(destination, file.name)) {
                 auto& beside = besideLinks.emplace_back(std::make_unique<StagingFolder>(place));
-                BoolCheck(beside->Make(file.real), 0);
+                Require(beside->Make(file.real));
                 const std::string realName = GetFileNameFromPath(file.real, true);
                 BoolCheck(CopyWholeFile(CombinePath(staging.WritePath(), file.name),
                                         CombinePath(beside->WritePath(), realName)),
@@ -407,7 +442,7 @@ LayoutSaveResult SaveCameraSet(ISaveFileSystem& files, const LayoutSave& save)
                 swap.RemoveWhenDone(beside->Path());
                 staged = CombinePath(beside->Path(), realName);
             }
-            BoolCheck(swap.Add(staged, file.real, file.known), 0);
+            Require(swap.Add(staged, file.real, file.known));
             stagedFor[file.real] = staged;
         }
         swap.RemoveWhenDone(staging.Path());
@@ -419,9 +454,9 @@ LayoutSaveResult SaveCameraSet(ISaveFileSystem& files, const LayoutSave& save)
             swap.Hold(folderStaging->HandOver());
         for (const auto& beside : besideLinks)
             swap.Hold(beside->HandOver());
-        BoolCheck(swap.Swap(), 0);
+        Require(swap.Swap());
         result.placedIn = true;
-        const bool asideRemoved = swap.Finish();
+        const SaveStop asideStays = swap.Finish();
         LayoutEntryMap placed;
         for (const auto& [target, staged] : stagedFor)
             if (const auto entry = swap.Placed(staged))
@@ -435,10 +470,13 @@ LayoutSaveResult SaveCameraSet(ISaveFileSystem& files, const LayoutSave& save)
             beside->SwapDone();
         // The set is in place, but a copy of the previous one that stays
         // beside it must not pass for a clean save.
-        BoolCheck(asideRemoved, 0);
+        Require(asideStays);
         result.saved = true;
+    } catch (const SaveStop& stop) {
+        result.stop = stop;
     } catch (int code) {
         result.code = code;
+        result.stop = WriterStop();
     } catch (const std::bad_alloc&) {
         result.code = 0;
     }
@@ -452,12 +490,16 @@ LayoutSaveResult SaveLayout(ISaveFileSystem& files, const LayoutSave& save)
     // The recovery and the save act in the folders opened now, under the
     // lock of the layout's saves.
     SaveSession session(files, save.savedPath);
-    if (!session.BeginSave(LockWait(save.start), RecoveryOf(save.start.recovery)))
-        return {};
+    if (SaveStop stop = session.BeginSave(LockWait(save.start), RecoveryOf(save.start.recovery));
+        stop.Stopped()) {
+        LayoutSaveResult stopped;
+        stopped.stop = std::move(stop);
+        return stopped;
+    }
     const EndOfSave end(save.end);
     switch (save.kind) {
     case LayoutSaveKind::WithCompanion:
-        return SaveWithCompanion(session.Place(), save);
+        return SaveWithCompanion(session.Folders(), save);
     case LayoutSaveKind::Package:
         return SavePackage(files, save);
     case LayoutSaveKind::CameraSet:
@@ -474,14 +516,14 @@ void RecoverLayoutBeforeOpen(ISaveFileSystem& files, const std::string& path, co
 
 bool RemoveWorkFolder(ISaveFileSystem& files, const std::string& folder)
 {
-    SavePlace place(files, GetFolderFromPath(NormalPath(folder)));
-    return place.DeleteTree(SaveStep::RemoveWork, folder);
+    HeldFolders place(files, GetFolderFromPath(NormalPath(folder)));
+    return !place.DeleteTree(SaveStep::RemoveWork, folder).Stopped();
 }
 
 std::vector<KnownEntry> KnownEntriesIn(ISaveFileSystem& files, const std::string& folder,
                                        const std::vector<std::string>& paths)
 {
-    SavePlace place(files, folder);
+    HeldFolders place(files, folder);
     std::vector<KnownEntry> known;
     for (const std::string& path : paths)
         known.push_back(KnownEntryIn(place, path));
@@ -491,7 +533,7 @@ std::vector<KnownEntry> KnownEntriesIn(ISaveFileSystem& files, const std::string
 std::optional<LayoutEntryMap> OpenedLayoutEntries(ISaveFileSystem& files, const std::string& folder,
                                                   const std::vector<std::string>& paths)
 {
-    SavePlace place(files, folder);
+    HeldFolders place(files, folder);
     LayoutEntryMap known;
     for (const std::string& path : paths) {
         const std::string real = FollowSymbolicLinks(path);

@@ -7,6 +7,7 @@
 
 #include "Core/SameEntry.h"
 #include "Save/SaveFileSystem.h"
+#include "Save/SaveStop.h"
 #include "Save/SaveTargets.h"
 
 #include <chrono>
@@ -133,8 +134,12 @@ struct LayoutSaveResult
     // Everything in place, and nothing of the previous save left beside it.
     bool saved = false;
     // The int a hook or writer stopped the save with; 0 for the layer's own
-    // stops (its reason is noted for the message).
+    // stops.
     int code = 0;
+    // What stopped the save, for the document's message: the layer's own
+    // stop, or the reason a writer of the layer above gave; none when it
+    // was saved, or when a writer that stopped it said nothing.
+    SaveStop stop;
     // The new entries went into place, whether or not the previous ones
     // could be cleared away after: the document follows them from now on.
     bool placedIn = false;

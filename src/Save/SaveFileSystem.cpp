@@ -83,34 +83,36 @@ public:
             ::faccessat(entry.folder, entry.name.empty() ? "." : entry.name.c_str(), mode, flags) == 0,
             EACCES);
     }
-    bool MarkAt(SaveStep, const SaveEntry& mark) override
+    int MarkAt(SaveStep, const SaveEntry& mark) override
     {
         // Never over anything, and the user's: its owner is what makes it
         // count (invariants 5, 8).
+        errno = 0;
         const int fd = ::openat(mark.folder, mark.name.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        return fd >= 0 && ::close(fd) == 0;
+        return Outcome(fd >= 0 && ::close(fd) == 0);
     }
-    bool SyncTreeAt(SaveStep, const SaveEntry& entry) override
+    int SyncTreeAt(SaveStep, const SaveEntry& entry) override
     {
-        return ::SyncTreeAt(entry.folder, entry.name);
+        errno = 0;
+        return Outcome(::SyncTreeAt(entry.folder, entry.name));
     }
-    bool WriteNewAt(SaveStep, const SaveEntry& entry, std::string_view bytes) override
+    int WriteNewAt(SaveStep, const SaveEntry& entry, std::string_view bytes) override
     {
         // Whole and flushed before anything names it (invariant 3), never
         // over an entry already there (invariant 5).
+        errno = 0;
         const int fd = ::openat(entry.folder, entry.name.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (fd < 0)
-            return false;
+            return Outcome(false);
         errno = 0;
         const bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
         // A short write with no error number is a full volume's.
         const int error = Outcome(ok, ENOSPC);
-        const bool closed = ::close(fd) == 0;
-        if (!ok)
-            errno = error;
-        return closed && ok;
+        errno = 0;
+        const int closed = Outcome(::close(fd) == 0);
+        return error != 0 ? error : closed;
     }
     int LockAt(SaveStep, const SaveEntry& lock, UniqueFd& held) override
     {
@@ -150,15 +152,18 @@ public:
         return 0;
     }
     bool LockedByAnotherAt(SaveStep, const SaveEntry& lock) override { return IsLockedByAnother(lock); }
-    bool UnlockAt(SaveStep, const SaveEntry& lock, int held) override
+    int UnlockAt(SaveStep, const SaveEntry& lock, int held) override
     {
         // Only the file this save locked (invariant 10).
         struct stat locked = {};
         struct stat at = {};
-        return ::fstat(held, &locked) == 0 &&
-               ::fstatat(lock.folder, lock.name.c_str(), &at, AT_SYMLINK_NOFOLLOW) == 0 &&
-               at.st_dev == locked.st_dev && at.st_ino == locked.st_ino &&
-               ::unlinkat(lock.folder, lock.name.c_str(), 0) == 0;
+        errno = 0;
+        if (::fstat(held, &locked) != 0 ||
+            ::fstatat(lock.folder, lock.name.c_str(), &at, AT_SYMLINK_NOFOLLOW) != 0)
+            return Outcome(false);
+        if (at.st_dev != locked.st_dev || at.st_ino != locked.st_ino)
+            return ESTALE;
+        return Outcome(::unlinkat(lock.folder, lock.name.c_str(), 0) == 0);
     }
     int RenameNoReplaceAt(SaveStep, const SaveEntry& from, const SaveEntry& to) override
     {
@@ -171,37 +176,47 @@ public:
     {
         return ::linkat(from.folder, from.name.c_str(), to.folder, to.name.c_str(), 0) == 0 ? 0 : errno;
     }
-    bool RenameAt(SaveStep, const SaveEntry& from, const SaveEntry& to) override
+    int RenameAt(SaveStep, const SaveEntry& from, const SaveEntry& to) override
     {
-        return ::renameat(from.folder, from.name.c_str(), to.folder, to.name.c_str()) == 0;
+        errno = 0;
+        return Outcome(::renameat(from.folder, from.name.c_str(), to.folder, to.name.c_str()) == 0);
     }
-    bool SyncFolderAt(SaveStep, const SaveEntry& folder) override
+    int SyncFolderAt(SaveStep, const SaveEntry& folder) override
     {
         // A folder the user may write but not read (mode 0333) cannot be
         // opened to be synced: the save that needs it ends naming it, since
         // the journal must not name moves that are not durable (invariant 3).
+        errno = 0;
         const UniqueFd fd(folder.name.empty()
                               ? ::openat(folder.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                               : ::openat(folder.folder, folder.name.c_str(),
                                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        return fd.IsOpen() && (::fsync(fd.Get()) == 0 || errno == EINVAL || errno == EROFS);
+        if (!fd.IsOpen())
+            return Outcome(false);
+        return Outcome(::fsync(fd.Get()) == 0 || errno == EINVAL || errno == EROFS);
     }
-    bool DeleteTreeAt(SaveStep, const SaveEntry& folder) override
+    int DeleteTreeAt(SaveStep, const SaveEntry& folder) override
     {
         // By its name, whole: only where no other user may write the folder
         // holding it, as the callers check (invariant 6).
+        errno = 0;
+        if (RemoveEntryAt(folder.folder, folder.name, ReadOnlyFiles::Go))
+            return 0;
+        const int error = Outcome(false);
         struct stat st;
-        return RemoveEntryAt(folder.folder, folder.name, ReadOnlyFiles::Go) ||
-               (::fstatat(folder.folder, folder.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
-                errno == ENOENT);
+        return ::fstatat(folder.folder, folder.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT
+                   ? 0
+                   : error;
     }
-    bool RemoveAt(SaveStep, const SaveEntry& entry, bool isFolder) override
+    int RemoveAt(SaveStep, const SaveEntry& entry, bool isFolder) override
     {
-        return SystemFolderCalls().Remove(entry.folder, entry.name, isFolder);
+        errno = 0;
+        return Outcome(SystemFolderCalls().Remove(entry.folder, entry.name, isFolder));
     }
-    bool StatusAt(SaveStep, const SaveEntry& entry, struct stat& status) override
+    int StatusAt(SaveStep, const SaveEntry& entry, struct stat& status) override
     {
-        return SystemFolderCalls().Status(entry.folder, entry.name, status);
+        errno = 0;
+        return Outcome(SystemFolderCalls().Status(entry.folder, entry.name, status));
     }
     int ChangeModeAt(SaveStep, const SaveEntry& entry, mode_t mode) override
     {
@@ -256,7 +271,7 @@ int ISaveFileSystem::AccessAt(SaveStep step, const SaveEntry& entry, int mode)
     return SystemSaveFileSystem().AccessAt(step, entry, mode);
 }
 
-bool ISaveFileSystem::MarkAt(SaveStep step, const SaveEntry& mark)
+int ISaveFileSystem::MarkAt(SaveStep step, const SaveEntry& mark)
 {
     return SystemSaveFileSystem().MarkAt(step, mark);
 }
@@ -271,17 +286,17 @@ bool ISaveFileSystem::LockedByAnotherAt(SaveStep step, const SaveEntry& lock)
     return SystemSaveFileSystem().LockedByAnotherAt(step, lock);
 }
 
-bool ISaveFileSystem::UnlockAt(SaveStep step, const SaveEntry& lock, int held)
+int ISaveFileSystem::UnlockAt(SaveStep step, const SaveEntry& lock, int held)
 {
     return SystemSaveFileSystem().UnlockAt(step, lock, held);
 }
 
-bool ISaveFileSystem::RemoveAt(SaveStep step, const SaveEntry& entry, bool isFolder)
+int ISaveFileSystem::RemoveAt(SaveStep step, const SaveEntry& entry, bool isFolder)
 {
     return SystemSaveFileSystem().RemoveAt(step, entry, isFolder);
 }
 
-bool ISaveFileSystem::StatusAt(SaveStep step, const SaveEntry& entry, struct stat& status)
+int ISaveFileSystem::StatusAt(SaveStep step, const SaveEntry& entry, struct stat& status)
 {
     return SystemSaveFileSystem().StatusAt(step, entry, status);
 }
@@ -307,12 +322,12 @@ int ISaveFileSystem::MakeFolderAt(SaveStep step, const SaveEntry& entry)
     return SystemSaveFileSystem().MakeFolderAt(step, entry);
 }
 
-bool ISaveFileSystem::SyncTreeAt(SaveStep step, const SaveEntry& entry)
+int ISaveFileSystem::SyncTreeAt(SaveStep step, const SaveEntry& entry)
 {
     return SystemSaveFileSystem().SyncTreeAt(step, entry);
 }
 
-bool ISaveFileSystem::WriteNewAt(SaveStep step, const SaveEntry& entry, std::string_view bytes)
+int ISaveFileSystem::WriteNewAt(SaveStep step, const SaveEntry& entry, std::string_view bytes)
 {
     return SystemSaveFileSystem().WriteNewAt(step, entry, bytes);
 }
@@ -327,17 +342,17 @@ int ISaveFileSystem::LinkAt(SaveStep step, const SaveEntry& from, const SaveEntr
     return SystemSaveFileSystem().LinkAt(step, from, to);
 }
 
-bool ISaveFileSystem::RenameAt(SaveStep step, const SaveEntry& from, const SaveEntry& to)
+int ISaveFileSystem::RenameAt(SaveStep step, const SaveEntry& from, const SaveEntry& to)
 {
     return SystemSaveFileSystem().RenameAt(step, from, to);
 }
 
-bool ISaveFileSystem::SyncFolderAt(SaveStep step, const SaveEntry& folder)
+int ISaveFileSystem::SyncFolderAt(SaveStep step, const SaveEntry& folder)
 {
     return SystemSaveFileSystem().SyncFolderAt(step, folder);
 }
 
-bool ISaveFileSystem::DeleteTreeAt(SaveStep step, const SaveEntry& folder)
+int ISaveFileSystem::DeleteTreeAt(SaveStep step, const SaveEntry& folder)
 {
     return SystemSaveFileSystem().DeleteTreeAt(step, folder);
 }

@@ -134,17 +134,18 @@ public:
     // system's error.
     virtual int AccessAt(SaveStep step, const SaveEntry& entry, int mode);
     // Creates the empty mark file at the entry, the user's alone and never
-    // over anything.
-    virtual bool MarkAt(SaveStep step, const SaveEntry& mark);
+    // over anything: 0, or the system's error.
+    virtual int MarkAt(SaveStep step, const SaveEntry& mark);
     // Gives the entry (a folder the save holds open, for an empty name) the
     // mode: 0, or the system's error.
     virtual int ChangeModeAt(SaveStep step, const SaveEntry& entry, mode_t mode);
-    // Flushes the file, or every file and folder below the folder, to the disk.
-    virtual bool SyncTreeAt(SaveStep step, const SaveEntry& entry);
+    // Flushes the file, or every file and folder below the folder, to the
+    // disk: 0, or the system's error.
+    virtual int SyncTreeAt(SaveStep step, const SaveEntry& entry);
     // Makes the entry a new file holding `bytes`, the user's alone, flushed
     // to the disk; never over anything already at that name (a link
-    // included, not followed).
-    virtual bool WriteNewAt(SaveStep step, const SaveEntry& entry, std::string_view bytes);
+    // included, not followed): 0, or the system's error (EEXIST: taken).
+    virtual int WriteNewAt(SaveStep step, const SaveEntry& entry, std::string_view bytes);
     // Moves `from` to `to` only when nothing is at `to`: 0, or the system's
     // error (EEXIST; EINVAL where the file system cannot refuse to replace).
     virtual int RenameNoReplaceAt(SaveStep step, const SaveEntry& from, const SaveEntry& to);
@@ -152,24 +153,25 @@ public:
     // (EEXIST; EPERM where the file system has no links).
     virtual int LinkAt(SaveStep step, const SaveEntry& from, const SaveEntry& to);
     // Moves a file or folder on the same file system; an empty folder at `to`
-    // is replaced.
-    virtual bool RenameAt(SaveStep step, const SaveEntry& from, const SaveEntry& to);
-    // Makes the moves into and out of the folder durable.
-    virtual bool SyncFolderAt(SaveStep step, const SaveEntry& folder);
-    // Removes the folder at the entry with everything in it, by its name;
-    // false when anything is left. Asked for the program's own work folder
+    // is replaced: 0, or the system's error.
+    virtual int RenameAt(SaveStep step, const SaveEntry& from, const SaveEntry& to);
+    // Makes the moves into and out of the folder durable: 0, or the system's
+    // error.
+    virtual int SyncFolderAt(SaveStep step, const SaveEntry& folder);
+    // Removes the folder at the entry with everything in it, by its name:
+    // 0 when nothing is left there, or the system's error. Asked for the program's own work folder
     // (RemoveWork), and by the journal's undo and clear-up for a folder it
     // recorded, still the one recorded, that neither a handle nor a mark of
     // the save's reaches, where it lies in a folder no other user may write.
-    virtual bool DeleteTreeAt(SaveStep step, const SaveEntry& folder);
+    virtual int DeleteTreeAt(SaveStep step, const SaveEntry& folder);
     // Removes the entry: with `isFolder` only an empty folder (one with
     // anything in it, or anything else, stays), else only a file or link.
-    // True when it is gone, whoever removed it.
-    virtual bool RemoveAt(SaveStep step, const SaveEntry& entry, bool isFolder);
+    // 0 when it is gone, whoever removed it; else the system's error.
+    virtual int RemoveAt(SaveStep step, const SaveEntry& entry, bool isFolder);
     // What the system says of the entry (links not followed; the folder
-    // itself for an empty name); false when there is none. Device and inode
-    // numbers are the volume's of the moment.
-    virtual bool StatusAt(SaveStep step, const SaveEntry& entry, struct stat& status);
+    // itself for an empty name): 0, or the system's error (ENOENT: none).
+    // Device and inode numbers are the volume's of the moment.
+    virtual int StatusAt(SaveStep step, const SaveEntry& entry, struct stat& status);
     // The names in the folder (the open one itself, for an empty name);
     // nothing when it cannot be read.
     virtual std::optional<std::vector<std::string>> NamesIn(SaveStep step, const SaveEntry& folder);
@@ -192,8 +194,9 @@ public:
     // whose lock this one may not take.
     virtual bool LockedByAnotherAt(SaveStep step, const SaveEntry& lock);
     // Removes the lock file at the entry while it is still the one `held`
-    // locks; the lock itself goes when `held` is closed.
-    virtual bool UnlockAt(SaveStep step, const SaveEntry& lock, int held);
+    // locks (else ESTALE); the lock itself goes when `held` is closed. 0, or
+    // the system's error.
+    virtual int UnlockAt(SaveStep step, const SaveEntry& lock, int held);
     // Whether the volume holding the path gives its entries the same inode
     // numbers at the next mount (VolumeKeepsInodeNumbers); where it does not,
     // an entry is known again without its inode number.

@@ -5,9 +5,8 @@
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
 #include "Platform/SystemRefusal.h"
+#include "Save/HeldFolders.h"
 #include "Save/SaveIdentity.h"
-#include "Save/SaveNotes.h"
-#include "Save/SavePlace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +18,7 @@ namespace {
 
 // The one mark made for the folder named `own` (a path), in the open
 // folder; empty when there is none, or more than one.
-std::string MarkTokenAt(SavePlace& files, int folder, const std::string& own)
+std::string MarkTokenAt(HeldFolders& files, int folder, const std::string& own)
 {
     const auto names = files.NamesIn(folder);
     if (!names)
@@ -43,11 +42,12 @@ std::string MarkTokenAt(SavePlace& files, int folder, const std::string& own)
 // it goes only when empty, unless it is the entry `known` (where given). A marked folder below (a previous
 // folder set aside) loses its marks only after everything else in it went: cut off meanwhile, or left with
 // what could not go, it is still known. The marks of the folder itself stay, in `marks`, for its caller to
-// remove last.
-bool EmptyThrough(SavePlace& files, int folder, const std::string& where, bool closed,
-                  std::vector<std::string>& marks, const EntryIdentity* known)
+// remove last. What stays stops it, at the entry that stays where the walk names it.
+SaveStop EmptyThrough(HeldFolders& files, int folder, const std::string& where, bool closed,
+                      std::vector<std::string>& marks, const EntryIdentity* known)
 {
     SaveFolderCalls calls(files, SaveStep::EmptyFolder);
+    SystemRefusal refused;
     EmptyingOptions options;
     options.readOnly = ReadOnlyFiles::Go;
     options.enterFolders = closed;
@@ -66,14 +66,18 @@ bool EmptyThrough(SavePlace& files, int folder, const std::string& where, bool c
     options.isMark = [](const std::string& name) { return IsSaveMarkName(name); };
     options.marksLeft = &marks;
     options.path = where;
+    options.refused = &refused;
     options.calls = &calls;
-    return EmptyFolderAt(folder, options);
+    errno = 0;
+    if (EmptyFolderAt(folder, options))
+        return {};
+    return refused.Empty() ? SaveStop::Refused(where, errno) : SaveStop::Refused(refused.path, refused.error);
 }
 
 } // namespace
 
 // A mark counts only with its folder's owner (invariant 8).
-bool HasSaveMarkAt(SavePlace& files, int folder, const std::string& token)
+bool HasSaveMarkAt(HeldFolders& files, int folder, const std::string& token)
 {
     struct stat st;
     struct stat mark;
@@ -83,7 +87,7 @@ bool HasSaveMarkAt(SavePlace& files, int folder, const std::string& token)
 }
 
 // The owner check with the mark, never the mark alone (invariant 8).
-bool IsSavesOwnFolder(SavePlace& files, const std::string& path, const std::string& token)
+bool IsSavesOwnFolder(HeldFolders& files, const std::string& path, const std::string& token)
 {
     const auto trust = files.EntryTrust(path);
     return !token.empty() && trust && trust->saveMayOwn &&
@@ -94,11 +98,12 @@ bool IsSavesOwnFolder(SavePlace& files, const std::string& path, const std::stri
 std::string MarkSaveFolder(ISaveFileSystem& files, const std::string& folder)
 {
     const std::string token = NewMarkToken(folder);
-    SavePlace place(files, GetFolderFromPath(folder));
+    HeldFolders place(files, GetFolderFromPath(folder));
     const UniqueFd handle = place.OpenFolder(folder);
     if (token.empty() || !handle.IsOpen())
         return {};
-    return place.MarkFolder(SaveStep::MarkFolder, handle.Get(), SaveMarkName(token)) ? token : std::string();
+    return place.MarkFolder(SaveStep::MarkFolder, handle.Get(), SaveMarkName(token)) == 0 ? token
+                                                                                          : std::string();
 }
 
 std::string SaveMarkPath(const std::string& folder, const std::string& token)
@@ -106,13 +111,13 @@ std::string SaveMarkPath(const std::string& folder, const std::string& token)
     return CombinePath(folder, SaveMarkName(token));
 }
 
-bool HasSaveMark(SavePlace& files, const std::string& folder, const std::string& token)
+bool HasSaveMark(HeldFolders& files, const std::string& folder, const std::string& token)
 {
     const UniqueFd handle = files.OpenFolder(folder);
     return handle.IsOpen() && HasSaveMarkAt(files, handle.Get(), token);
 }
 
-std::string SaveMarkToken(SavePlace& files, const std::string& folder)
+std::string SaveMarkToken(HeldFolders& files, const std::string& folder)
 {
     const UniqueFd handle = files.OpenFolder(folder);
     if (!handle.IsOpen())
@@ -121,23 +126,21 @@ std::string SaveMarkToken(SavePlace& files, const std::string& folder)
     return !found.empty() && HasSaveMarkAt(files, handle.Get(), found) ? found : std::string();
 }
 
-bool MakeSaveFolder(SavePlace& files, const std::string& prefix, SaveFolder& made)
+SaveStop MakeSaveFolder(HeldFolders& files, const std::string& prefix, SaveFolder& made)
 {
     if (GetFileNameFromPath(prefix, true).empty())
-        return false;
+        return SaveStop::Refused(prefix, EINVAL);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string path = prefix + UniqueTail();
         // Made and marked under its making name, then moved to its own: a
         // cut in between leaves a name no user's folder has that the next
         // save knows (IsMakingName).
         const std::string making = MakingName(path);
-        const int error = files.MakeFolder(SaveStep::MakeFolder, making);
-        if (error == EEXIST)
+        const SaveStop refused = files.MakeFolder(SaveStep::MakeFolder, making);
+        if (refused.error == EEXIST)
             continue;
-        if (error != 0) {
-            errno = error;
-            return false;
-        }
+        if (refused.Stopped())
+            return refused;
         SaveFolder folder;
         folder.handle = files.OpenFolder(making);
         struct stat st;
@@ -149,11 +152,8 @@ bool MakeSaveFolder(SavePlace& files, const std::string& prefix, SaveFolder& mad
         const bool fresh = names && names->empty() && files.StatusAt(folder.handle.Get(), "", st) &&
                            S_ISDIR(st.st_mode) && parent;
         const auto trust = fresh ? files.EntryTrustOf(parent->entry.folder, st) : std::nullopt;
-        if (!trust || !trust->saveMayOwn) {
-            NoteEntryInTheWay(making);
-            errno = EEXIST;
-            return false;
-        }
+        if (!trust || !trust->saveMayOwn)
+            return SaveStop::InTheWay(making);
         folder.path = making;
         // Without the sticky bit of its making.
         folder.madeMode = st.st_mode & 07777 & ~S_ISVTX;
@@ -162,17 +162,15 @@ bool MakeSaveFolder(SavePlace& files, const std::string& prefix, SaveFolder& mad
         const auto after = files.ChangeModeAt(SaveStep::CloseFolder, folder.handle.Get(), S_IRWXU) == 0
                                ? files.NamesIn(folder.handle.Get())
                                : std::nullopt;
-        if (!after || !after->empty()) {
-            NoteEntryInTheWay(making);
-            errno = EEXIST;
-            return false;
-        }
+        if (!after || !after->empty())
+            return SaveStop::InTheWay(making);
         const std::string token = NewMarkToken(path);
-        if (!files.MarkFolder(SaveStep::MarkFolder, folder.handle.Get(), SaveMarkName(token))) {
-            const int cause = errno;
+        if (const int error =
+                files.MarkFolder(SaveStep::MarkFolder, folder.handle.Get(), SaveMarkName(token));
+            error != 0) {
+            const SaveStop unmarked = SaveStop::Refused(making, error);
             RemoveSaveFolder(files, folder, making);
-            errno = cause;
-            return false;
+            return unmarked;
         }
         // Its own name only where that name is free (invariant 5).
         const int placed = MoveToFreeName(files, SaveStep::NameFolder, making, path, false);
@@ -181,20 +179,18 @@ bool MakeSaveFolder(SavePlace& files, const std::string& prefix, SaveFolder& mad
             continue;
         }
         // Under its own name only while that name is this folder.
-        if (placed != 0 || !IsHeldEntryAt(files, folder.handle.Get(), path, token)) {
-            NoteSystemRefusal(path, placed != 0 ? placed : EEXIST);
-            errno = placed != 0 ? placed : EEXIST;
-            return false;
-        }
+        if (placed != 0 || !IsHeldEntryAt(files, folder.handle.Get(), path, token))
+            return SaveStop::Refused(path, placed != 0 ? placed : EEXIST);
         folder.path = path;
         folder.token = token;
         made = std::move(folder);
-        return true;
+        return {};
     }
-    return false;
+    // Every name tried was taken.
+    return SaveStop::Refused(GetFolderFromPath(prefix), EEXIST);
 }
 
-bool RemoveCutOffFolder(SavePlace& files, const std::string& path)
+bool RemoveCutOffFolder(HeldFolders& files, const std::string& path)
 {
     SaveFolder folder;
     folder.handle = files.OpenFolder(path, true);
@@ -221,10 +217,10 @@ bool RemoveCutOffFolder(SavePlace& files, const std::string& path)
             }))
             return false;
     }
-    return RemoveSaveFolder(files, folder, path);
+    return !RemoveSaveFolder(files, folder, path).Stopped();
 }
 
-SaveFolder TakeSaveFolder(SavePlace& files, const std::string& path, const std::string& token)
+SaveFolder TakeSaveFolder(HeldFolders& files, const std::string& path, const std::string& token)
 {
     SaveFolder folder;
     folder.handle = files.OpenFolder(path, true);
@@ -241,25 +237,25 @@ SaveFolder TakeSaveFolder(SavePlace& files, const std::string& path, const std::
     return folder;
 }
 
-bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& path,
-                      const EntryIdentity* known)
+SaveStop RemoveSaveFolder(HeldFolders& files, SaveFolder& folder, const std::string& path,
+                          const EntryIdentity* known)
 {
     if (!folder.IsOpen())
-        return false;
+        return SaveStop::Refused(path, EIO);
     const UniqueFd handle = std::move(folder.handle);
     const std::string token = std::move(folder.token);
     folder.path.clear();
     folder.token.clear();
     struct stat st;
-    if (!files.StatusAt(handle.Get(), "", st))
-        return false;
+    if (const int error = files.Seam().StatusAt(SaveStep::Look, SaveEntry{handle.Get(), {}, {}}, st))
+        return SaveStop::Refused(path, error);
     // Open to others (a staged folder given its mode, then put back, or any
     // folder of a volume that keeps no modes): what they may have put in it
     // meanwhile is not descended into.
     const bool closed = !files.OthersMayChangeAt(handle.Get());
     std::vector<std::string> marks;
-    if (!EmptyThrough(files, handle.Get(), path, closed, marks, known))
-        return false;
+    if (SaveStop stays = EmptyThrough(files, handle.Get(), path, closed, marks, known); stays.Stopped())
+        return stays;
     // Its name is acted on only while it is this folder, and goes only as an
     // empty folder (invariant 6). Back under its making name before it loses
     // its mark, so that a cut from here on leaves a folder the next save
@@ -267,21 +263,23 @@ bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& p
     std::string name = path;
     if (!IsMakingName(name)) {
         if (!IsHeldEntryAt(files, handle.Get(), name, token))
-            return false;
+            return SaveStop::Refused(name, EIO);
         const std::string making = MakingName(name);
-        if (MoveToFreeName(files, SaveStep::UnnameFolder, name, making, false) != 0)
-            return false;
+        if (const int error = MoveToFreeName(files, SaveStep::UnnameFolder, name, making, false))
+            return SaveStop::Refused(making, error);
         name = making;
     }
     if (!IsHeldEntryAt(files, handle.Get(), name, token))
-        return false;
-    bool unmarked = true;
+        return SaveStop::Refused(name, EIO);
+    int unmarked = 0;
     for (const std::string& mark : marks)
-        unmarked = files.RemoveAt(SaveStep::Unmark, handle.Get(), mark, false) && unmarked;
-    const auto entry = files.Entry(name);
-    if (!unmarked || !entry)
-        return false;
-    const bool removed = files.RemoveAt(SaveStep::RemoveFolder, entry->entry.folder, entry->entry.name, true);
+        if (const int error = files.RemoveAt(SaveStep::Unmark, handle.Get(), mark, false))
+            unmarked = error;
+    int error = unmarked;
+    const auto entry = error == 0 ? files.Entry(name, &error) : std::nullopt;
+    if (!entry)
+        return SaveStop::Refused(name, error);
+    const int removed = files.RemoveAt(SaveStep::RemoveFolder, entry->entry.folder, entry->entry.name, true);
     // Gone only when no name leads to it any more: another user may have
     // moved it on since it lost its marks, and then the name removed nothing
     // or something else. Moved on, it takes its marks back, so that the next
@@ -290,56 +288,75 @@ bool RemoveSaveFolder(SavePlace& files, SaveFolder& folder, const std::string& p
         if (!IsHeldEntryAt(files, handle.Get(), name, {}))
             for (const std::string& mark : marks)
                 files.MarkFolder(SaveStep::MarkFolder, handle.Get(), mark);
-        return false;
+        return SaveStop::Refused(name, removed != 0 ? removed : EIO);
     }
-    return removed;
+    return removed == 0 ? SaveStop{} : SaveStop::Refused(name, removed);
 }
 
-bool WriteDurably(SavePlace& files, const std::string& path, std::string_view bytes, bool* placedOut,
-                  const std::string& scratchFor)
+SaveStop WriteDurably(HeldFolders& files, const std::string& path, std::string_view bytes, bool* placedOut,
+                      const std::string& scratchFor)
 {
     if (placedOut)
         *placedOut = false;
     const std::string folder = GetFolderFromPath(path);
     SaveFolder scratch;
-    const auto target = files.Entry(path);
-    if (!target ||
-        !MakeSaveFolder(files,
-                        CombinePath(folder, SaveFolderPrefix(scratchFor.empty() ? path : scratchFor,
-                                                             SaveFolderKind::Staging)),
-                        scratch))
-        return false;
+    int error = 0;
+    const auto target = files.Entry(path, &error);
+    if (!target)
+        return SaveStop::Refused(path, error);
+    if (SaveStop made =
+            MakeSaveFolder(files,
+                           CombinePath(folder, SaveFolderPrefix(scratchFor.empty() ? path : scratchFor,
+                                                                SaveFolderKind::Staging)),
+                           scratch);
+        made.Stopped())
+        return made;
     // Written through the folder's handle: its name may be another's by now.
     const SaveEntry written{scratch.handle.Get(), "new", CombinePath(scratch.path, "new")};
     ISaveFileSystem& seam = files.Seam();
     // The scratch name goes with its folder where a link was made; the name
     // itself is taken only while free (invariant 5).
-    const bool wrote = seam.WriteNewAt(SaveStep::WriteJournal, written, bytes);
+    const int wrote = seam.WriteNewAt(SaveStep::WriteJournal, written, bytes);
     NoReplacePlacing placing =
-        wrote ? PlaceWithoutReplacing(seam, SaveStep::PlaceJournal, written, target->entry, true)
-              : NoReplacePlacing{errno != 0 ? errno : EIO, false, false};
+        wrote == 0 ? PlaceWithoutReplacing(seam, SaveStep::PlaceJournal, written, target->entry, true)
+                   : NoReplacePlacing{wrote, false, false};
     // Neither a move that refuses to replace nor a link: made exclusively
     // at the name itself; a cut leaves a file its reader refuses, as one not
     // whole (invariant 3).
     if (placing.neitherHere)
-        placing.error = seam.WriteNewAt(SaveStep::WriteJournal, target->entry, bytes) ? 0
-                        : errno != 0                                                  ? errno
-                                                                                      : EEXIST;
+        placing.error = seam.WriteNewAt(SaveStep::WriteJournal, target->entry, bytes);
     const int placed = placing.error;
-    // A name taken is the caller's to tell; anything else is the volume's refusal.
-    if (placed != 0 && placed != EEXIST)
-        NoteStepRefusal(path, placed);
     const std::string made = scratch.path;
     RemoveSaveFolder(files, scratch, made);
-    errno = placed;
     if (placedOut)
         *placedOut = placed == 0;
-    return placed == 0 && files.SyncFolder(SaveStep::SyncFolder, folder);
+    // A name taken (EEXIST) is the caller's to tell from the volume's refusal.
+    if (placed != 0)
+        return SaveStop::Refused(path, placed);
+    return files.SyncFolder(SaveStep::SyncFolder, folder);
 }
 
-bool MakeParentFolders(ISaveFileSystem& files, SaveStep step, const std::string& path)
+SaveStop MakeParentFolders(ISaveFileSystem& files, SaveStep step, const std::string& path)
 {
-    return CreateFolderPath(path, [&](int folder, const std::string& name, const std::string& at) {
-        return files.MakePlainFolderAt(step, SaveEntry{folder, name, at});
-    });
+    SystemRefusal refused;
+    const bool made = CreateFolderPath(
+        path,
+        [&](int folder, const std::string& name, const std::string& at) {
+            return files.MakePlainFolderAt(step, SaveEntry{folder, name, at});
+        },
+        refused);
+    return made ? SaveStop{} : SaveStop::Refused(refused.path.empty() ? path : refused.path, refused.error);
+}
+
+void RemoveMadeFolders(HeldFolders& files, const std::string& outermost, const std::string& deepest)
+{
+    SaveFolderCalls calls(files, SaveStep::RemoveParent);
+    for (std::string folder = deepest; folder.size() >= outermost.size();
+         folder = GetFolderFromPath(folder)) {
+        if (struct stat st; !files.Status(folder, st) && folder != outermost)
+            continue;
+        const auto made = files.Entry(folder);
+        if (!made || !RemoveEmptyFolderAt(made->entry.folder, made->entry.name, calls) || folder == outermost)
+            break;
+    }
 }

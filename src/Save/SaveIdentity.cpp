@@ -2,14 +2,14 @@
 
 #include "Core/Path.h"
 #include "Platform/SameInode.h"
+#include "Save/HeldFolders.h"
 #include "Save/SaveFolders.h"
-#include "Save/SavePlace.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 
-EntryIdentity IdentityOf(SavePlace& files, const std::string& path, const std::string& token)
+EntryIdentity IdentityOf(HeldFolders& files, const std::string& path, const std::string& token)
 {
     struct stat st;
     if (!files.Status(path, st))
@@ -24,10 +24,11 @@ EntryIdentity IdentityOf(SavePlace& files, const std::string& path, const std::s
     return id;
 }
 
-EntryIdentity IdentityThrough(SavePlace& files, int handle, const std::string& path, const std::string& token)
+EntryIdentity IdentityThrough(HeldFolders& files, int handle, const std::string& path,
+                              const std::string& token)
 {
     struct stat st;
-    if (!files.Seam().StatusAt(SaveStep::Look, SaveEntry{handle, {}, path}, st))
+    if (files.Seam().StatusAt(SaveStep::Look, SaveEntry{handle, {}, path}, st) != 0)
         return {};
     EntryIdentity id = RecordEntry(st, files.KeepsInodeNumbers(path)).identity;
     if (id.kind == EntryIdentity::Folder && !token.empty() && HasSaveMarkAt(files, handle, token))
@@ -37,25 +38,25 @@ EntryIdentity IdentityThrough(SavePlace& files, int handle, const std::string& p
 
 EntryIdentity IdentityOf(ISaveFileSystem& files, const std::string& path, const std::string& token)
 {
-    SavePlace place(files, GetFolderFromPath(path));
+    HeldFolders place(files, GetFolderFromPath(path));
     return IdentityOf(place, path, token);
 }
 
-bool IsHeldEntryAt(SavePlace& files, int handle, const std::string& path, const std::string& token,
+bool IsHeldEntryAt(HeldFolders& files, int handle, const std::string& path, const std::string& token,
                    SaveStep step)
 {
     const auto entry = files.Entry(path);
     struct stat named;
     struct stat held;
-    if (!entry || !files.Seam().StatusAt(step, entry->entry, named) ||
-        !files.Seam().StatusAt(step, SaveEntry{handle, {}, path}, held) || !IsEntryLookedAt(named, held))
+    if (!entry || files.Seam().StatusAt(step, entry->entry, named) != 0 ||
+        files.Seam().StatusAt(step, SaveEntry{handle, {}, path}, held) != 0 || !IsEntryLookedAt(named, held))
         return false;
     if (named.st_ino != 0 || token.empty())
         return true;
     return S_ISDIR(named.st_mode) && HasSaveMarkAt(files, handle, token) && HasSaveMark(files, path, token);
 }
 
-KnownEntry KnownEntryIn(SavePlace& files, const std::string& path, SaveStep step)
+KnownEntry KnownEntryIn(HeldFolders& files, const std::string& path, SaveStep step)
 {
     struct stat st;
     if (!files.Status(path, st, step))
@@ -63,15 +64,15 @@ KnownEntry KnownEntryIn(SavePlace& files, const std::string& path, SaveStep step
     return RecordEntry(st, files.KeepsInodeNumbers(path)).known;
 }
 
-KnownEntry KnownEntryThrough(SavePlace& files, int handle, const std::string& path, SaveStep step)
+KnownEntry KnownEntryThrough(HeldFolders& files, int handle, const std::string& path, SaveStep step)
 {
     struct stat st;
-    if (!files.Seam().StatusAt(step, SaveEntry{handle, {}, path}, st))
+    if (files.Seam().StatusAt(step, SaveEntry{handle, {}, path}, st) != 0)
         return {};
     return RecordEntry(st, files.KeepsInodeNumbers(path)).known;
 }
 
-UniqueFd OpenKnownEntry(SavePlace& files, const std::string& path, const KnownEntry& known)
+UniqueFd OpenKnownEntry(HeldFolders& files, const std::string& path, const KnownEntry& known)
 {
     const auto entry = files.Entry(path);
     if (!entry || known.kind == EntryIdentity::None)
@@ -79,6 +80,7 @@ UniqueFd OpenKnownEntry(SavePlace& files, const std::string& path, const KnownEn
     const char* name = entry->entry.name.c_str();
     UniqueFd opened;
     if (known.kind == EntryIdentity::Folder) {
+        errno = 0;
         opened = files.OpenFolderAt(entry->entry.folder, entry->entry.name);
         if (!opened.IsOpen() && errno == EACCES)
             opened =

@@ -9,15 +9,15 @@
 
 #include <string>
 
-class SavePlace;
+class HeldFolders;
 
 // What is at the path through the seam. A folder's token is filled in only
 // when it carries the mark of `token` (empty: looked for by name, see
 // SaveMarkToken).
-EntryIdentity IdentityOf(SavePlace& files, const std::string& path, const std::string& token);
+EntryIdentity IdentityOf(HeldFolders& files, const std::string& path, const std::string& token);
 // The same of the entry open as `handle` (a folder opened for reading, or a
 // file's path handle), which `path` named.
-EntryIdentity IdentityThrough(SavePlace& files, int handle, const std::string& path,
+EntryIdentity IdentityThrough(HeldFolders& files, int handle, const std::string& path,
                               const std::string& token);
 // The same through a place of its own opened on the path's folder.
 EntryIdentity IdentityOf(ISaveFileSystem& files, const std::string& path, const std::string& token);
@@ -27,17 +27,17 @@ EntryIdentity IdentityOf(ISaveFileSystem& files, const std::string& path, const 
 // entries changed in one clock tick share a change time, so on a volume
 // without inode numbers a folder of the save's is known by the mark of
 // `token` besides.
-bool IsHeldEntryAt(SavePlace& files, int handle, const std::string& path, const std::string& token,
+bool IsHeldEntryAt(HeldFolders& files, int handle, const std::string& path, const std::string& token,
                    SaveStep step = SaveStep::Look);
 
 // The layout's own entry at the path through the seam, as a document records
 // it (KnownEntry); kind None when nothing is there.
-KnownEntry KnownEntryIn(SavePlace& files, const std::string& path, SaveStep step = SaveStep::Look);
+KnownEntry KnownEntryIn(HeldFolders& files, const std::string& path, SaveStep step = SaveStep::Look);
 // The same of the entry open as `handle` (a folder, or a file opened as a
 // path handle), which `path` named.
-KnownEntry KnownEntryThrough(SavePlace& files, int handle, const std::string& path,
+KnownEntry KnownEntryThrough(HeldFolders& files, int handle, const std::string& path,
                              SaveStep step = SaveStep::Look);
 // The entry at the path opened without following a link (a folder to read,
 // else a path handle), only while it is `known`: closed when anything else
 // stands there. Nothing is opened for a known absence.
-UniqueFd OpenKnownEntry(SavePlace& files, const std::string& path, const KnownEntry& known);
+UniqueFd OpenKnownEntry(HeldFolders& files, const std::string& path, const KnownEntry& known);

@@ -5,13 +5,11 @@
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
 #include "Platform/SameInode.h"
-#include "Platform/SystemRefusal.h"
+#include "Save/HeldFolders.h"
 #include "Save/SaveFileSystem.h"
 #include "Save/SaveFolders.h"
 #include "Save/SaveIdentity.h"
 #include "Save/SaveLock.h"
-#include "Save/SaveNotes.h"
-#include "Save/SavePlace.h"
 #include "Save/SaveSweep.h"
 
 #include <algorithm>
@@ -77,19 +75,20 @@ bool MatchesTargets(const SaveJournal& journal, const TargetNames& names)
 // The entry at `path` is the one recorded (invariant 2). A folder is looked
 // at for the mark of `token` (the staged entry's, for a target that may
 // hold it).
-bool Holds(SavePlace& files, const std::string& path, const EntryIdentity& expected, const std::string& token)
+bool Holds(HeldFolders& files, const std::string& path, const EntryIdentity& expected,
+           const std::string& token)
 {
     return expected.kind != EntryIdentity::None &&
            IsSameEntry(expected, IdentityOf(files, path, expected.token.empty() ? token : expected.token));
 }
 
-bool IsFolderIn(SavePlace& files, const std::string& path)
+bool IsFolderIn(HeldFolders& files, const std::string& path)
 {
     struct stat st;
     return files.Status(path, st) && S_ISDIR(st.st_mode);
 }
 
-bool NothingAt(SavePlace& files, const std::string& path)
+bool NothingAt(HeldFolders& files, const std::string& path)
 {
     struct stat st;
     return path.empty() || !files.Status(path, st);
@@ -97,7 +96,7 @@ bool NothingAt(SavePlace& files, const std::string& path)
 
 // Nothing at the path, or an empty folder: what is left of a previous folder
 // whose set-aside folder was being emptied once its mark went.
-bool NothingOrEmptyFolderAt(SavePlace& files, const std::string& path)
+bool NothingOrEmptyFolderAt(HeldFolders& files, const std::string& path)
 {
     struct stat st;
     if (path.empty() || !files.Status(path, st))
@@ -110,7 +109,7 @@ enum class EntryState { Pending, Moved, Other };
 
 // What the disk shows of one entry: the staged entry and the previous one
 // each where the save leaves them, or not the save's at all.
-EntryState StateOf(SavePlace& files, const SaveSwapEntry& swap)
+EntryState StateOf(HeldFolders& files, const SaveSwapEntry& swap)
 {
     const std::string& token = swap.stagedIdentity.token;
     const bool previous = swap.previousIdentity.kind != EntryIdentity::None;
@@ -135,7 +134,7 @@ EntryState StateOf(SavePlace& files, const SaveSwapEntry& swap)
 // entry and no staging left, every target there. On a card mounted again a
 // new folder that already lost its mark is known by nothing else
 // (invariant 4), and nothing is left to move.
-bool OnlyTheJournalLeft(SavePlace& files, const SaveJournal& journal)
+bool OnlyTheJournalLeft(HeldFolders& files, const SaveJournal& journal)
 {
     for (const SaveSwapEntry& swap : journal.swaps)
         if (!NothingAt(files, swap.staged) ||
@@ -148,7 +147,7 @@ bool OnlyTheJournalLeft(SavePlace& files, const SaveJournal& journal)
 
 // Whether the previous entry can still be put back, with nothing at its
 // names but what the save made.
-bool CanPutPreviousBack(SavePlace& files, const SaveSwapEntry& swap)
+bool CanPutPreviousBack(HeldFolders& files, const SaveSwapEntry& swap)
 {
     const std::string& token = swap.stagedIdentity.token;
     const bool targetEmpty = NothingAt(files, swap.target);
@@ -165,12 +164,12 @@ bool CanPutPreviousBack(SavePlace& files, const SaveSwapEntry& swap)
 // it with (`held`) or one checked to carry the mark of `token`; a folder
 // that is neither stays, unless it lies in a folder no other user may write
 // (invariant 6). The entry `known` in it is descended into (RemoveSaveFolder).
-bool RemoveEntry(SavePlace& files, SaveStep step, const std::string& path, const std::string& token,
-                 SaveFolders* held, const EntryIdentity* known = nullptr)
+SaveStop RemoveEntry(HeldFolders& files, SaveStep step, const std::string& path, const std::string& token,
+                     SaveFolders* held, const EntryIdentity* known = nullptr)
 {
     struct stat st;
     if (!files.Status(path, st))
-        return true;
+        return {};
     if (!S_ISDIR(st.st_mode))
         return files.RemoveFile(step, path);
     if (held)
@@ -182,40 +181,44 @@ bool RemoveEntry(SavePlace& files, SaveStep step, const std::string& path, const
         return RemoveSaveFolder(files, folder, path, known);
     // The program's own work folder: nobody but the user may change the
     // folder holding it.
-    const auto entry = files.Entry(path);
-    return entry && !files.OthersMayChangeAt(entry->entry.folder) && files.DeleteTree(step, path);
+    int error = 0;
+    const auto entry = files.Entry(path, &error);
+    if (!entry)
+        return SaveStop::Refused(path, error);
+    if (files.OthersMayChangeAt(entry->entry.folder))
+        return SaveStop::Refused(path, EPERM);
+    return files.DeleteTree(step, path);
 }
 
 // The user's entry the journal carries, at `path` inside a folder of the
 // save's: the one recorded, or the same inode where its content changed since.
-bool HoldsCarried(SavePlace& files, const std::string& path, const EntryIdentity& recorded)
+bool HoldsCarried(HeldFolders& files, const std::string& path, const EntryIdentity& recorded)
 {
     const EntryIdentity now = IdentityOf(files, path, {});
     return IsSameEntry(recorded, now) ||
            (now.kind == recorded.kind && IsSameInode(recorded.device, recorded.inode, now.device, now.inode));
 }
 
-// Moves the entry at `at` to the free name `to`, noting it when it stays
-// (invariant 5).
-bool CarryEntry(SavePlace& files, const std::string& at, const std::string& to)
+// Moves the entry at `at` to the free name `to`; where it stays, what
+// stands at that name is in the way (invariant 5).
+SaveStop CarryEntry(HeldFolders& files, const std::string& at, const std::string& to)
 {
     if (IsFolderIn(files, GetFolderFromPath(to)) &&
         MoveToFreeName(files, SaveStep::Carry, at, to, false) == 0)
-        return true;
-    NoteEntryInTheWay(to);
-    return false;
+        return {};
+    return SaveStop::InTheWay(to);
 }
 
 // Moves every entry of the previous folder, set aside, into the new one at
 // the target, but the layout's own ones recorded and the save's marks: the
-// user's recorded and whatever the user put there since. False when one
+// user's recorded and whatever the user put there since. A stop when one
 // stays, and then the previous folder stays too (invariant 9).
-bool CarryOn(SavePlace& files, const SaveSwapEntry& swap)
+SaveStop CarryOn(HeldFolders& files, const SaveSwapEntry& swap)
 {
     const auto names = files.List(swap.aside);
     if (!names)
-        return false;
-    bool carried = true;
+        return SaveStop::Refused(swap.aside, EIO);
+    SaveStop stop;
     for (const FolderEntry& entry : *names) {
         const std::string at = CombinePath(swap.aside, entry.name);
         const bool replaced =
@@ -223,27 +226,27 @@ bool CarryOn(SavePlace& files, const SaveSwapEntry& swap)
                 return own.name == entry.name && IsSameEntry(own.identity, IdentityOf(files, at, {}));
             });
         if (!replaced && !IsSaveMarkName(entry.name))
-            carried = CarryEntry(files, at, CombinePath(swap.target, entry.name)) && carried;
+            stop.Keep(CarryEntry(files, at, CombinePath(swap.target, entry.name)));
     }
-    return carried;
+    return stop;
 }
 
 // Moves the user's entries recorded back from the new folder at the target
 // into the previous one, each while it is the entry recorded; false when one
 // of them stays (invariant 9).
-bool CarryBack(SavePlace& files, const SaveSwapEntry& swap)
+bool CarryBack(HeldFolders& files, const SaveSwapEntry& swap)
 {
     bool carried = true;
     for (const SaveCarriedEntry& entry : swap.carried) {
         const std::string at = CombinePath(swap.target, entry.name);
         if (HoldsCarried(files, at, entry.identity))
-            carried = CarryEntry(files, at, CombinePath(swap.aside, entry.name)) && carried;
+            carried = !CarryEntry(files, at, CombinePath(swap.aside, entry.name)).Stopped() && carried;
     }
     return carried;
 }
 
 // Whether an entry the journal carries is still in the folder at `folder`.
-bool HoldsAnyCarried(SavePlace& files, const SaveSwapEntry& swap, const std::string& folder)
+bool HoldsAnyCarried(HeldFolders& files, const SaveSwapEntry& swap, const std::string& folder)
 {
     return std::any_of(swap.carried.begin(), swap.carried.end(), [&](const SaveCarriedEntry& entry) {
         return HoldsCarried(files, CombinePath(folder, entry.name), entry.identity);
@@ -253,19 +256,20 @@ bool HoldsAnyCarried(SavePlace& files, const SaveSwapEntry& swap, const std::str
 // Moves the previous entry into its set-aside folder: through the handle the
 // save made that folder with; by its path after a crash, right after the
 // journal's checks (invariants 2, 5).
-bool SetAside(SavePlace& files, const SaveSwapEntry& swap, SaveFolders* held)
+SaveStop SetAside(HeldFolders& files, const SaveSwapEntry& swap, SaveFolders* held)
 {
     const auto made = held ? held->find(GetFolderFromPath(swap.aside)) : SaveFolders::iterator();
     if (!held || made == held->end() || !made->second.IsOpen())
         return files.Rename(SaveStep::SetAside, swap.target, swap.aside);
-    const auto from = files.Entry(swap.target);
-    return from && (files.Seam().RenameAt(SaveStep::SetAside, from->entry,
-                                          SaveEntry{made->second.handle.Get(),
-                                                    GetFileNameFromPath(swap.aside, true), swap.aside}) ||
-                    NoteStepRefusal(swap.aside, errno));
+    int error = 0;
+    if (const auto from = files.Entry(swap.target, &error))
+        error = files.Seam().RenameAt(
+            SaveStep::SetAside, from->entry,
+            SaveEntry{made->second.handle.Get(), GetFileNameFromPath(swap.aside, true), swap.aside});
+    return error == 0 ? SaveStop{} : SaveStop::Refused(swap.aside, error);
 }
 
-bool SyncFolders(SavePlace& files, const SaveJournal& journal)
+SaveStop SyncFolders(HeldFolders& files, const SaveJournal& journal)
 {
     std::set<std::string> folders;
     for (const SaveSwapEntry& swap : journal.swaps) {
@@ -278,11 +282,11 @@ bool SyncFolders(SavePlace& files, const SaveJournal& journal)
             folders.insert(swap.aside);
         }
     }
-    bool synced = true;
+    SaveStop stop;
     for (const std::string& folder : folders)
         if (IsFolderIn(files, folder))
-            synced = files.SyncFolder(SaveStep::SyncFolder, folder) && synced;
-    return synced;
+            stop.Keep(files.SyncFolder(SaveStep::SyncFolder, folder));
+    return stop;
 }
 
 void Report(const std::string& journalPath, const char* what)
@@ -299,7 +303,7 @@ struct JournalFile
 // The journal's bytes, read without following a link or waiting on a pipe;
 // nothing for anything but a regular file of a journal's size, or for one
 // that changed while it was read.
-std::optional<JournalFile> ReadJournalFile(SavePlace& files, const std::string& path)
+std::optional<JournalFile> ReadJournalFile(HeldFolders& files, const std::string& path)
 {
     JournalFile file;
     file.identity = IdentityOf(files, path, {});
@@ -317,7 +321,7 @@ std::optional<JournalFile> ReadJournalFile(SavePlace& files, const std::string& 
 }
 
 // The journal and what it names that is on the disk: what the user is told stays.
-std::vector<std::string> NamedOnDisk(SavePlace& files, const std::string& journalPath,
+std::vector<std::string> NamedOnDisk(HeldFolders& files, const std::string& journalPath,
                                      const std::optional<SaveJournal>& journal)
 {
     std::vector<std::string> named{journalPath};
@@ -342,7 +346,7 @@ std::vector<std::string> NamedOnDisk(SavePlace& files, const std::string& journa
 
 // Moves the journal to a name of its own beside it, never over anything
 // (invariant 5): the new path, or empty when it could not be moved.
-std::string SetJournalAside(SavePlace& files, const std::string& journalPath)
+std::string SetJournalAside(HeldFolders& files, const std::string& journalPath)
 {
     for (int attempt = 0; attempt < 20; ++attempt) {
         const std::string aside = SetAsideJournalName(journalPath);
@@ -359,7 +363,7 @@ std::string SetJournalAside(SavePlace& files, const std::string& journalPath)
 
 // The marks of the folders a journal that cannot be applied names: gone, so
 // that no sweep takes them (invariant 2).
-void Unmark(SavePlace& files, const SaveJournal& journal)
+void Unmark(HeldFolders& files, const SaveJournal& journal)
 {
     const auto unmark = [&](const std::string& folder, const std::string& token) {
         if (!folder.empty() && !token.empty() && HasSaveMark(files, folder, token))
@@ -386,7 +390,7 @@ std::string SaveJournalPath(const std::string& savedPath)
     return CombinePath(GetFolderFromPath(savedPath), SaveJournalName(savedPath));
 }
 
-bool MoveIntoPlace(SavePlace& files, const SaveJournal& journal, SaveFolders* held)
+SaveStop MoveIntoPlace(HeldFolders& files, const SaveJournal& journal, SaveFolders* held)
 {
     for (const SaveSwapEntry& swap : journal.swaps) {
         const EntryState state = StateOf(files, swap);
@@ -397,21 +401,22 @@ bool MoveIntoPlace(SavePlace& files, const SaveJournal& journal, SaveFolders* he
             // named, and nothing is moved over or away from it (invariant 1).
             if (!NothingAt(files, swap.target) && !Holds(files, swap.target, swap.previousIdentity, {}) &&
                 !Holds(files, swap.target, swap.stagedIdentity, swap.stagedIdentity.token))
-                NoteEntryInTheWay(swap.target);
-            return false;
+                return SaveStop::InTheWay(swap.target);
+            // What the save staged or set aside is not where it left it.
+            return SaveStop::Refused(swap.target, EIO);
         }
         // The set-aside folder was made before the journal was written, and
         // the staged folder keeps its mark (invariants 3, 4).
-        if (Holds(files, swap.target, swap.previousIdentity, swap.stagedIdentity.token) &&
-            !SetAside(files, swap, held))
-            return false;
-        if (!files.Rename(SaveStep::SwapIn, swap.staged, swap.target))
-            return false;
+        if (Holds(files, swap.target, swap.previousIdentity, swap.stagedIdentity.token))
+            if (SaveStop stop = SetAside(files, swap, held); stop.Stopped())
+                return stop;
+        if (SaveStop stop = files.Rename(SaveStep::SwapIn, swap.staged, swap.target); stop.Stopped())
+            return stop;
     }
     return SyncFolders(files, journal);
 }
 
-bool PutBack(SavePlace& files, const SaveJournal& journal, SaveFolders* held)
+bool PutBack(HeldFolders& files, const SaveJournal& journal, SaveFolders* held)
 {
     bool back = true;
     for (auto it = journal.swaps.rbegin(); it != journal.swaps.rend(); ++it) {
@@ -435,19 +440,19 @@ bool PutBack(SavePlace& files, const SaveJournal& journal, SaveFolders* held)
             }
             // The new entry goes back under its staged name to be cleared
             // with the staging, or away when its staging folder is gone.
-            const bool moved =
+            const SaveStop stays =
                 IsFolderIn(files, GetFolderFromPath(swap.staged)) && NothingAt(files, swap.staged)
                     ? files.Rename(SaveStep::PutBack, swap.target, swap.staged)
                     : RemoveEntry(files, SaveStep::PutBack, swap.target, token, held);
-            if (!moved) {
+            if (stays.Stopped()) {
                 back = false;
                 continue;
             }
         }
         if (Holds(files, swap.aside, swap.previousIdentity, token) && NothingAt(files, swap.target))
-            back = files.Rename(SaveStep::PutBack, swap.aside, swap.target) && back;
+            back = !files.Rename(SaveStep::PutBack, swap.aside, swap.target).Stopped() && back;
     }
-    return SyncFolders(files, journal) && back;
+    return !SyncFolders(files, journal).Stopped() && back;
 }
 
 namespace {
@@ -457,62 +462,62 @@ namespace {
 // the one it carried while the journal named it (UnmarkPrevious); a new
 // folder in place its staging mark once nothing else of the save is left
 // (Unmark).
-bool UnmarkFoldersAtTargets(SavePlace& files, const SaveJournal& journal,
-                            EntryIdentity SaveSwapEntry::*identity, SaveStep step)
+SaveStop UnmarkFoldersAtTargets(HeldFolders& files, const SaveJournal& journal,
+                                EntryIdentity SaveSwapEntry::*identity, SaveStep step)
 {
-    bool cleared = true;
+    SaveStop stop;
     for (const SaveSwapEntry& swap : journal.swaps) {
         const std::string& token = (swap.*identity).token;
         if (!token.empty() && HasSaveMark(files, swap.target, token))
-            cleared = files.RemoveFile(step, SaveMarkPath(swap.target, token)) && cleared;
+            stop.Keep(files.RemoveFile(step, SaveMarkPath(swap.target, token)));
     }
-    return cleared;
+    return stop;
 }
 
 // The user's entries in the previous folder go on in the new one, whose
-// place it took, before the previous one goes; false when one stays, and
+// place it took, before the previous one goes; a stop when one stays, and
 // then the previous folder stays too (invariant 9).
-bool CarryUsersEntriesOn(SavePlace& files, const SaveSwapEntry& swap, SwapEnd end)
+SaveStop CarryUsersEntriesOn(HeldFolders& files, const SaveSwapEntry& swap, SwapEnd end)
 {
-    return !KeepsUsersEntries(swap) || end != SwapEnd::InPlace ||
-           !Holds(files, swap.aside, swap.previousIdentity, {}) || CarryOn(files, swap);
+    if (!KeepsUsersEntries(swap) || end != SwapEnd::InPlace ||
+        !Holds(files, swap.aside, swap.previousIdentity, {}))
+        return {};
+    return CarryOn(files, swap);
 }
 
 // One set-aside folder, only while it carries its mark and holds nothing
 // but the previous entry recorded (invariants 1, 6).
-bool ClearSetAside(SavePlace& files, const SaveSwapEntry& swap, SwapEnd end, SaveFolders* held)
+SaveStop ClearSetAside(HeldFolders& files, const SaveSwapEntry& swap, SwapEnd end, SaveFolders* held)
 {
     const std::string aside = swap.aside.empty() ? std::string() : GetFolderFromPath(swap.aside);
     if (aside.empty() || !HasSaveMark(files, aside, swap.asideToken))
-        return true;
+        return {};
     // Anything else stays set aside, and so does the journal (invariant 2).
     if (!NothingOrEmptyFolderAt(files, swap.aside) && !Holds(files, swap.aside, swap.previousIdentity, {}))
-        return false;
-    if (!CarryUsersEntriesOn(files, swap, end))
-        return false;
-    if (RemoveEntry(files, SaveStep::RemoveAfterSwap, aside, swap.asideToken, held, &swap.previousIdentity))
-        return true;
+        return SaveStop::Refused(swap.aside, EIO);
+    if (SaveStop stays = CarryUsersEntriesOn(files, swap, end); stays.Stopped())
+        return stays;
+    const SaveStop stays =
+        RemoveEntry(files, SaveStep::RemoveAfterSwap, aside, swap.asideToken, held, &swap.previousIdentity);
     // The previous entry stays set aside: the message names it by its own
     // name, with the reason the emptying gave.
-    const SystemRefusal why = TakeSystemRefusal();
-    NoteSystemRefusal(why.error != 0 ? swap.target : why.path, why.error);
-    return false;
+    return stays.Stopped() ? SaveStop::Refused(swap.target, stays.error) : SaveStop{};
 }
 
-bool ClearSetAsideFolders(SavePlace& files, const SaveJournal& journal, SwapEnd end, SaveFolders* held)
+SaveStop ClearSetAsideFolders(HeldFolders& files, const SaveJournal& journal, SwapEnd end, SaveFolders* held)
 {
-    bool cleared = true;
+    SaveStop stop;
     for (const SaveSwapEntry& swap : journal.swaps)
-        cleared = ClearSetAside(files, swap, end, held) && cleared;
-    return cleared;
+        stop.Keep(ClearSetAside(files, swap, end, held));
+    return stop;
 }
 
 // The staged entries put back under their names and the staging, each while
 // it is still as the save made it (invariants 1, 6); a new folder that still
 // holds the user's entries stays (invariant 9).
-bool ClearStaging(SavePlace& files, const SaveJournal& journal, SwapEnd end, SaveFolders* held)
+SaveStop ClearStaging(HeldFolders& files, const SaveJournal& journal, SwapEnd end, SaveFolders* held)
 {
-    bool cleared = true;
+    SaveStop stop;
     // Once in place, no staged name is acted on again (invariant 6).
     const auto moved = [&](const std::string& path) {
         return end == SwapEnd::InPlace &&
@@ -523,12 +528,11 @@ bool ClearStaging(SavePlace& files, const SaveJournal& journal, SwapEnd end, Sav
         if (!moved(swap.staged) &&
             Holds(files, swap.staged, swap.stagedIdentity, swap.stagedIdentity.token)) {
             if (HoldsAnyCarried(files, swap, swap.staged)) {
-                cleared = false;
+                stop.Keep(SaveStop::Refused(swap.staged, EIO));
                 continue;
             }
-            cleared =
-                RemoveEntry(files, SaveStep::RemoveAfterSwap, swap.staged, swap.stagedIdentity.token, held) &&
-                cleared;
+            stop.Keep(
+                RemoveEntry(files, SaveStep::RemoveAfterSwap, swap.staged, swap.stagedIdentity.token, held));
         }
     const auto holdsUsers = [&](const std::string& path) {
         return std::any_of(journal.swaps.begin(), journal.swaps.end(), [&](const SaveSwapEntry& swap) {
@@ -538,38 +542,41 @@ bool ClearStaging(SavePlace& files, const SaveJournal& journal, SwapEnd end, Sav
     for (const SaveStagingEntry& staging : journal.staging)
         if (!moved(staging.path) && Holds(files, staging.path, staging.identity, staging.identity.token) &&
             !holdsUsers(staging.path))
-            cleared =
-                RemoveEntry(files, SaveStep::RemoveAfterSwap, staging.path, staging.identity.token, held) &&
-                cleared;
-    return cleared;
+            stop.Keep(
+                RemoveEntry(files, SaveStep::RemoveAfterSwap, staging.path, staging.identity.token, held));
+    return stop;
 }
 
 // The journal goes last, only while it is the one the save wrote, once the
 // removals it named are durable (invariant 3).
-bool RemoveSwapJournal(SavePlace& files, const SaveJournal& journal, const std::string& journalPath,
-                       const EntryIdentity& journalIdentity)
+SaveStop RemoveSwapJournal(HeldFolders& files, const SaveJournal& journal, const std::string& journalPath,
+                           const EntryIdentity& journalIdentity)
 {
     if (journalPath.empty() || !Holds(files, journalPath, journalIdentity, {}))
-        return true;
+        return {};
     SyncFolders(files, journal);
-    if (!files.RemoveFile(SaveStep::RemoveJournal, journalPath))
-        return false;
+    if (SaveStop stays = files.RemoveFile(SaveStep::RemoveJournal, journalPath); stays.Stopped())
+        return stays;
     files.SyncFolder(SaveStep::SyncFolder, GetFolderFromPath(journalPath));
-    return true;
+    return {};
 }
 
 } // namespace
 
-bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& journalPath,
-               const EntryIdentity& journalIdentity, SwapEnd end, SaveFolders* held)
+SaveStop ClearSwap(HeldFolders& files, const SaveJournal& journal, const std::string& journalPath,
+                   const EntryIdentity& journalIdentity, SwapEnd end, SaveFolders* held)
 {
-    bool cleared =
+    SaveStop stop =
         UnmarkFoldersAtTargets(files, journal, &SaveSwapEntry::previousIdentity, SaveStep::UnmarkPrevious);
-    cleared = ClearSetAsideFolders(files, journal, end, held) && cleared;
-    cleared = ClearStaging(files, journal, end, held) && cleared;
-    return cleared &&
-           UnmarkFoldersAtTargets(files, journal, &SaveSwapEntry::stagedIdentity, SaveStep::Unmark) &&
-           RemoveSwapJournal(files, journal, journalPath, journalIdentity);
+    stop.Keep(ClearSetAsideFolders(files, journal, end, held));
+    stop.Keep(ClearStaging(files, journal, end, held));
+    if (stop.Stopped())
+        return stop;
+    if (SaveStop stays =
+            UnmarkFoldersAtTargets(files, journal, &SaveSwapEntry::stagedIdentity, SaveStep::Unmark);
+        stays.Stopped())
+        return stays;
+    return RemoveSwapJournal(files, journal, journalPath, journalIdentity);
 }
 
 RecoveryStep DecideRecovery(const RecoveryFindings& found)
@@ -608,7 +615,7 @@ struct JournalSeen
     std::optional<SaveJournal> journal;
 };
 
-JournalSeen LookAtJournal(SavePlace& files, const std::string& journalPath, const TargetNames& names)
+JournalSeen LookAtJournal(HeldFolders& files, const std::string& journalPath, const TargetNames& names)
 {
     JournalSeen seen;
     RecoveryFindings& found = seen.found;
@@ -649,7 +656,7 @@ JournalSeen LookAtJournal(SavePlace& files, const std::string& journalPath, cons
 
 // Sets a journal that cannot be applied aside with what it names, so that
 // the user is told once and the next save can go on (invariant 2).
-SaveRecovery SetAsideUnapplied(SavePlace& files, const std::string& journalPath,
+SaveRecovery SetAsideUnapplied(HeldFolders& files, const std::string& journalPath,
                                const std::optional<SaveJournal>& journal, const TargetNames& names,
                                const TargetNames& swept, std::vector<std::string>* namedOnDisk)
 {
@@ -691,7 +698,7 @@ namespace {
 
 // The recovery of one journal. `done`: nothing more is to be done this time
 // (the journal set aside with the leftovers swept, or a step that failed).
-SaveRecovery RecoverJournal(SavePlace& files, const std::string& journalPath, const TargetNames& names,
+SaveRecovery RecoverJournal(HeldFolders& files, const std::string& journalPath, const TargetNames& names,
                             const TargetNames& swept, std::vector<std::string>* namedOnDisk, bool& done)
 {
     const JournalSeen seen = LookAtJournal(files, journalPath, names);
@@ -712,7 +719,7 @@ SaveRecovery RecoverJournal(SavePlace& files, const std::string& journalPath, co
         break;
     case RecoveryStep::DropCutOffJournal:
         if (Holds(files, journalPath, identity, {}) &&
-            files.RemoveFile(SaveStep::RemoveJournal, journalPath)) {
+            !files.RemoveFile(SaveStep::RemoveJournal, journalPath).Stopped()) {
             files.SyncFolder(SaveStep::SyncFolder, GetFolderFromPath(journalPath));
             return SaveRecovery::RolledBack;
         }
@@ -725,21 +732,21 @@ SaveRecovery RecoverJournal(SavePlace& files, const std::string& journalPath, co
         done = true;
         return SetAsideUnapplied(files, journalPath, journal, names, swept, namedOnDisk);
     case RecoveryStep::ClearJournal:
-        outcome = ClearSwap(files, *journal, journalPath, identity, SwapEnd::InPlace)
+        outcome = !ClearSwap(files, *journal, journalPath, identity, SwapEnd::InPlace).Stopped()
                       ? SaveRecovery::RolledForward
                       : SaveRecovery::Unfinished;
         break;
     case RecoveryStep::RollForward:
-        outcome = MoveIntoPlace(files, *journal) &&
-                          ClearSwap(files, *journal, journalPath, identity, SwapEnd::InPlace)
+        outcome = !MoveIntoPlace(files, *journal).Stopped() &&
+                          !ClearSwap(files, *journal, journalPath, identity, SwapEnd::InPlace).Stopped()
                       ? SaveRecovery::RolledForward
                       : SaveRecovery::Unfinished;
         break;
     case RecoveryStep::RollBack:
-        outcome =
-            PutBack(files, *journal) && ClearSwap(files, *journal, journalPath, identity, SwapEnd::PutBack)
-                ? SaveRecovery::RolledBack
-                : SaveRecovery::Unfinished;
+        outcome = PutBack(files, *journal) &&
+                          !ClearSwap(files, *journal, journalPath, identity, SwapEnd::PutBack).Stopped()
+                      ? SaveRecovery::RolledBack
+                      : SaveRecovery::Unfinished;
         break;
     }
     if (outcome == SaveRecovery::Unfinished) {
@@ -754,7 +761,7 @@ SaveRecovery RecoverJournal(SavePlace& files, const std::string& journalPath, co
 // The journals a save of `savedPath` may have left: at the fixed name, and
 // at names of the user's own beside it that are the user's (where another
 // user's entry stood at the fixed one).
-std::vector<std::string> JournalsOf(SavePlace& files, const std::string& savedPath)
+std::vector<std::string> JournalsOf(HeldFolders& files, const std::string& savedPath)
 {
     const std::string fixed = SaveJournalPath(savedPath);
     std::vector<std::string> journals{fixed};
@@ -773,13 +780,13 @@ std::vector<std::string> JournalsOf(SavePlace& files, const std::string& savedPa
 
 } // namespace
 
-bool UsersJournalAt(SavePlace& files, const std::string& journalPath)
+bool UsersJournalAt(HeldFolders& files, const std::string& journalPath)
 {
     struct stat st;
     return files.Status(journalPath, st) && S_ISREG(st.st_mode) && files.SaveMayOwn(journalPath);
 }
 
-std::string JournalPathToWrite(SavePlace& files, const std::string& journalPath)
+std::string JournalPathToWrite(HeldFolders& files, const std::string& journalPath)
 {
     struct stat st;
     if (!files.Status(journalPath, st))
@@ -795,7 +802,7 @@ std::string JournalPathToWrite(SavePlace& files, const std::string& journalPath)
     return {};
 }
 
-SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPath,
+SaveRecovery FinishInterruptedSave(HeldFolders& files, SaveLock& lock, const std::string& savedPath,
                                    const std::vector<std::string>& targets,
                                    std::vector<std::string>* namedOnDisk)
 {
@@ -803,18 +810,18 @@ SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPat
     files.HoldOpen(GetFolderFromPath(journalPath));
     // A journal and leftovers of a save that is alive are its own (invariant 10).
     // Without the lock, for whatever reason, nothing is acted on.
-    const bool locking = !files.LocksSave();
-    if (const SaveLockResult lock =
-            locking ? LockSave(files, savedPath, {}) : SaveLockResult{SaveLockOutcome::Held, 0, {}};
-        !lock.IsHeld()) {
-        if (lock.outcome == SaveLockOutcome::Refused && lock.error == ENOENT)
+    const bool locking = !lock.IsHeld();
+    if (const SaveLockResult taken =
+            locking ? LockSave(lock, savedPath, {}) : SaveLockResult{SaveLockOutcome::Held, 0, {}};
+        !taken.IsHeld()) {
+        if (taken.outcome == SaveLockOutcome::Refused && taken.error == ENOENT)
             return SaveRecovery::Nothing;
-        Report(journalPath, lock.outcome == SaveLockOutcome::HeldByAnotherSave
+        Report(journalPath, taken.outcome == SaveLockOutcome::HeldByAnotherSave
                                 ? "left alone: another save of the layout holds its lock"
                                 : "left alone: the lock of the layout's saves could not be had");
         return SaveRecovery::Foreign;
     }
-    const SaveLockRelease release(files, locking);
+    const SaveLockRelease release(lock, locking);
     for (const std::string& target : targets)
         files.HoldOpen(GetFolderFromPath(target));
     const TargetNames names = NamesByFolder(targets);
@@ -840,6 +847,7 @@ SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& sa
                                    const std::vector<std::string>& targets,
                                    std::vector<std::string>* namedOnDisk)
 {
-    SavePlace place(files, GetFolderFromPath(SaveJournalPath(savedPath)));
-    return FinishInterruptedSave(place, savedPath, targets, namedOnDisk);
+    HeldFolders folders(files, GetFolderFromPath(SaveJournalPath(savedPath)));
+    SaveLock lock(folders);
+    return FinishInterruptedSave(folders, lock, savedPath, targets, namedOnDisk);
 }

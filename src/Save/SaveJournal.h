@@ -55,7 +55,7 @@
 //    has the cases).
 // 8. A mark proves nothing alone: its token is random, but anyone who may
 //    list its folder reads it. It counts only with the owner check of its
-//    folder and itself (SavePlace::SaveMayOwn, HasSaveMark) and through a
+//    folder and itself (HeldFolders::SaveMayOwn, HasSaveMark) and through a
 //    handle; what it adds is that the save's folder is known again on a
 //    volume mounted elsewhere, where device and inode numbers are new.
 // 9. In the previous folder at a target only the entries the layout names
@@ -77,6 +77,7 @@
 #include "Core/SameEntry.h"
 #include "Platform/SaveNames.h"
 #include "Save/SaveJournalFormat.h"
+#include "Save/SaveStop.h"
 
 #include <cstdint>
 #include <map>
@@ -86,7 +87,8 @@
 #include <vector>
 
 class ISaveFileSystem;
-class SavePlace;
+class HeldFolders;
+class SaveLock;
 struct SaveFolder;
 
 // The folders a save in process made, by the path each was made at, with the
@@ -97,31 +99,31 @@ using SaveFolders = std::map<std::string, SaveFolder>;
 std::string SaveJournalPath(const std::string& savedPath);
 // A journal of the user's own stands at the path: a save must not go on
 // beside it (recovery could not apply it).
-bool UsersJournalAt(SavePlace& files, const std::string& journalPath);
+bool UsersJournalAt(HeldFolders& files, const std::string& journalPath);
 // Where a save writes the journal whose fixed path is `journalPath`: there,
 // or, where another user's entry stands there, at a free name of the user's
 // own beside it (OwnNameBeside), which recovery finds again among the user's
 // entries. Empty where the user's own journal stands there.
-std::string JournalPathToWrite(SavePlace& files, const std::string& journalPath);
-// Moves every entry not yet in place into place (roll forward); false at the
-// first step that fails or when an entry is in no state a save leaves.
+std::string JournalPathToWrite(HeldFolders& files, const std::string& journalPath);
+// Moves every entry not yet in place into place (roll forward); stopped at
+// the first step that fails or when an entry is in no state a save leaves.
 // A previous entry goes into its set-aside folder through the handle `held`
 // has for that folder, where it has one (invariant 5).
-bool MoveIntoPlace(SavePlace& files, const SaveJournal& journal, SaveFolders* held = nullptr);
+SaveStop MoveIntoPlace(HeldFolders& files, const SaveJournal& journal, SaveFolders* held = nullptr);
 // Puts every previous entry back and the new ones under their staged names
 // (roll back); false when any could not be.
-bool PutBack(SavePlace& files, const SaveJournal& journal, SaveFolders* held = nullptr);
+bool PutBack(HeldFolders& files, const SaveJournal& journal, SaveFolders* held = nullptr);
 // How the swap ended: every new entry in place, or every previous one back.
 enum class SwapEnd { InPlace, PutBack };
 // Removes what was set aside and staged (a staged entry put back included),
 // takes the marks off the new folders in place, syncs, then removes the
 // journal at `journalPath` while it is still the one of `journalIdentity`
-// (none when the path is empty); false when something of the save stays, and
-// then the journal stays too. Every name is acted on once (invariant 6); a
-// folder is emptied through the handle `held` has for it, else through one
+// (none when the path is empty); a stop when something of the save stays,
+// and then the journal stays too. Every name is acted on once (invariant 6);
+// a folder is emptied through the handle `held` has for it, else through one
 // checked to carry the mark the journal names.
-bool ClearSwap(SavePlace& files, const SaveJournal& journal, const std::string& journalPath,
-               const EntryIdentity& journalIdentity, SwapEnd end, SaveFolders* held = nullptr);
+SaveStop ClearSwap(HeldFolders& files, const SaveJournal& journal, const std::string& journalPath,
+                   const EntryIdentity& journalIdentity, SwapEnd end, SaveFolders* held = nullptr);
 
 enum class SaveRecovery {
     Nothing,       // no journal: at most marked leftovers were removed
@@ -182,7 +184,8 @@ RecoveryStep DecideRecovery(const RecoveryFindings& found);
 SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& savedPath,
                                    const std::vector<std::string>& targets,
                                    std::vector<std::string>* namedOnDisk = nullptr);
-// The same in the folders a save opened (SavePlace), the journal's among them.
-SaveRecovery FinishInterruptedSave(SavePlace& files, const std::string& savedPath,
+// The same in the folders a save opened (HeldFolders), the journal's among
+// them, under its lock (taken here where it does not hold it yet).
+SaveRecovery FinishInterruptedSave(HeldFolders& files, SaveLock& lock, const std::string& savedPath,
                                    const std::vector<std::string>& targets,
                                    std::vector<std::string>* namedOnDisk = nullptr);

@@ -4,10 +4,8 @@
 #include "Core/Path.h"
 #include "Platform/FileSystem.h"
 #include "Platform/SaveNames.h"
-#include "Platform/SystemRefusal.h"
 #include "Save/MountFolders.h"
 #include "Save/SaveFolders.h"
-#include "Save/SaveNotes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -48,23 +46,25 @@ Attempt AttemptOf(int seamAnswer)
     }
 }
 
-Attempt LockAtPath(SavePlace& place, const std::string& path)
+Attempt LockAtPath(SaveLock& lock, const std::string& path)
 {
+    HeldFolders& place = lock.Folders();
     const auto entry = place.Entry(path);
     if (!entry)
         return {Attempt::Refused, ENOENT};
     UniqueFd held;
     const Attempt attempt = AttemptOf(place.Seam().LockAt(SaveStep::Lock, entry->entry, held));
     if (attempt.kind == Attempt::Held)
-        place.HoldLock(std::move(held), path);
+        lock.Hold(std::move(held), path);
     return attempt;
 }
 
 // No other editor's lock beside the one taken: else it is given up.
-Attempt OtherLockBeside(SavePlace& place, const std::string& savedPath)
+Attempt OtherLockBeside(SaveLock& lock, const std::string& savedPath)
 {
+    HeldFolders& place = lock.Folders();
     const std::string folder = GetFolderFromPath(savedPath);
-    const std::string held = GetFileNameFromPath(place.LockPath(), true);
+    const std::string held = GetFileNameFromPath(lock.Path(), true);
     const std::string fixed = SaveLockName(savedPath);
     const int at = place.HeldFolderAt(folder);
     const auto names = at >= 0 ? place.NamesIn(at) : std::nullopt;
@@ -75,25 +75,26 @@ Attempt OtherLockBeside(SavePlace& place, const std::string& savedPath)
             continue;
         const auto entry = place.Entry(CombinePath(folder, name));
         if (entry && place.Seam().LockedByAnotherAt(SaveStep::Lock, entry->entry)) {
-            place.UnlockSave();
+            lock.Release();
             return {Attempt::Busy, 0};
         }
     }
     return {Attempt::Held, 0};
 }
 
-Attempt Checked(SavePlace& place, const std::string& savedPath, Attempt attempt)
+Attempt Checked(SaveLock& lock, const std::string& savedPath, Attempt attempt)
 {
-    return attempt.kind == Attempt::Held ? OtherLockBeside(place, savedPath) : attempt;
+    return attempt.kind == Attempt::Held ? OtherLockBeside(lock, savedPath) : attempt;
 }
 
-Attempt TryLockSave(SavePlace& place, const std::string& savedPath)
+Attempt TryLockSave(SaveLock& lock, const std::string& savedPath)
 {
+    HeldFolders& place = lock.Folders();
     const std::string folder = GetFolderFromPath(savedPath);
     const std::string fixed = SaveLockName(savedPath);
-    Attempt attempt = LockAtPath(place, CombinePath(folder, fixed));
+    Attempt attempt = LockAtPath(lock, CombinePath(folder, fixed));
     if (attempt.kind != Attempt::Taken)
-        return Checked(place, savedPath, attempt);
+        return Checked(lock, savedPath, attempt);
     // An entry of the user's there that is no lock is named; another's is
     // left alone, and a lock of the user's own taken beside it, one a
     // cut-off save of the user's left first.
@@ -105,25 +106,55 @@ Attempt TryLockSave(SavePlace& place, const std::string& savedPath)
     for (const FolderEntry& entry : *names) {
         const std::string path = CombinePath(folder, entry.name);
         if (IsOwnNameBeside(entry.name, fixed) && place.SaveMayOwn(path) &&
-            LockAtPath(place, path).kind == Attempt::Held)
-            return OtherLockBeside(place, savedPath);
+            LockAtPath(lock, path).kind == Attempt::Held)
+            return OtherLockBeside(lock, savedPath);
     }
     for (int tried = 0; tried < kOwnLockNameTries && attempt.kind == Attempt::Taken; ++tried)
-        attempt = LockAtPath(place, CombinePath(folder, OwnNameBeside(fixed)));
-    return Checked(place, savedPath, attempt);
+        attempt = LockAtPath(lock, CombinePath(folder, OwnNameBeside(fixed)));
+    return Checked(lock, savedPath, attempt);
 }
 
 } // namespace
 
-SaveLockResult LockSave(SavePlace& place, const std::string& savedPath, std::chrono::milliseconds wait)
+void SaveLock::Hold(UniqueFd lock, std::string path)
 {
-    if (place.LocksSave())
+    m_lock = std::move(lock);
+    m_path = std::move(path);
+}
+
+void SaveLock::RemoveWithIt(const std::string& outermost, const std::string& deepest)
+{
+    m_madeOutermost = outermost;
+    m_madeDeepest = deepest;
+}
+
+bool SaveLock::Release()
+{
+    if (!m_lock.IsOpen())
+        return true;
+    // Removed while still held, so that a save waiting on it never takes a
+    // lock on a file no longer at the name (LockAt checks that too;
+    // invariant 10).
+    const auto entry = m_folders.Entry(m_path);
+    const bool removed =
+        entry && m_folders.Seam().UnlockAt(SaveStep::Unlock, entry->entry, m_lock.Get()) == 0;
+    m_lock = UniqueFd();
+    m_path.clear();
+    if (removed && !m_madeOutermost.empty())
+        RemoveMadeFolders(m_folders, m_madeOutermost, m_madeDeepest);
+    m_madeOutermost.clear();
+    return removed;
+}
+
+SaveLockResult LockSave(SaveLock& lock, const std::string& savedPath, std::chrono::milliseconds wait)
+{
+    if (lock.IsHeld())
         return {SaveLockOutcome::Held, 0, {}};
     const std::string folder = GetFolderFromPath(savedPath);
-    place.HoldOpen(folder);
+    lock.Folders().HoldOpen(folder);
     const auto until = std::chrono::steady_clock::now() + wait;
     for (int stale = 0;;) {
-        const Attempt attempt = TryLockSave(place, savedPath);
+        const Attempt attempt = TryLockSave(lock, savedPath);
         switch (attempt.kind) {
         case Attempt::Held:
             return {SaveLockOutcome::Held, 0, {}};
@@ -144,26 +175,25 @@ SaveLockResult LockSave(SavePlace& place, const std::string& savedPath, std::chr
     }
 }
 
-void NoteLockNotHeld(const SaveLockResult& result, const std::string& savedPath)
+SaveStop LockStop(const SaveLockResult& result, const std::string& savedPath)
 {
     switch (result.outcome) {
     case SaveLockOutcome::Held:
         break;
     case SaveLockOutcome::HeldByAnotherSave:
-        NoteSaveInProgress(savedPath);
-        break;
+        return SaveStop::InProgress(savedPath);
     case SaveLockOutcome::NameTaken:
-        NoteEntryInTheWay(result.path);
-        break;
+        return SaveStop::InTheWay(result.path);
     case SaveLockOutcome::Refused:
-        NoteSystemRefusal(result.path, result.error);
-        break;
+        return SaveStop::Refused(result.path, result.error);
     }
+    return {};
 }
 
-bool TakeSaveLock(SavePlace& place, const std::string& path, std::chrono::milliseconds wait)
+SaveStop TakeSaveLock(SaveLock& lock, const std::string& path, std::chrono::milliseconds wait)
 {
-    SaveLockResult result = LockSave(place, path, wait);
+    HeldFolders& place = lock.Folders();
+    SaveLockResult result = LockSave(lock, path, wait);
     if (result.outcome == SaveLockOutcome::Refused && result.error == ENOENT) {
         // A save into a folder it makes is locked from the folder's making
         // on: made now, and taken away with the lock while nothing is in it.
@@ -174,28 +204,23 @@ bool TakeSaveLock(SavePlace& place, const std::string& path, std::chrono::millis
              up = GetFolderFromPath(missing))
             missing = up;
         if (IsDirectory(folder) || !MayMakeMissingFolders(folder))
-            return true;
-        if (!MakeParentFolders(place.Seam(), SaveStep::MakeParent, folder)) {
+            return {};
+        if (SaveStop refused = MakeParentFolders(place.Seam(), SaveStep::MakeParent, folder);
+            refused.Stopped()) {
             // The reason the making gave ends the save; what it made goes.
-            const SystemRefusal why = TakeSystemRefusal();
-            place.RemoveMadeFolders(missing, folder);
-            TakeSystemRefusal();
-            NoteSystemRefusal(why.path.empty() ? folder : why.path, why.error != 0 ? why.error : EIO);
-            return false;
+            RemoveMadeFolders(place, missing, folder);
+            return refused;
         }
-        result = LockSave(place, path, wait);
+        result = LockSave(lock, path, wait);
         if (result.IsHeld()) {
-            place.RemoveWithLock(missing, folder);
+            lock.RemoveWithIt(missing, folder);
         } else if (result.outcome != SaveLockOutcome::HeldByAnotherSave) {
             // Not lockable there after all (another user's entry on the way,
             // say): the folders go again, and the staging's making, which
             // makes them once more, says why.
-            TakeSystemRefusal();
-            TakeEntryInTheWay();
-            place.RemoveMadeFolders(missing, folder);
-            return true;
+            RemoveMadeFolders(place, missing, folder);
+            return {};
         }
     }
-    NoteLockNotHeld(result, path);
-    return result.IsHeld();
+    return LockStop(result, path);
 }

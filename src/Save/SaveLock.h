@@ -1,14 +1,48 @@
 // The lock of a layout's saves: one save of a layout at a time holds it from
 // its first change to its last, recovery and the sweep act only under it.
-// Every taking of it, its waiting, the reading of the seam's answers and the
-// reasons it gives live here; the place holds what was taken.
+// Every taking of it, its waiting, the reading of the seam's answers, the
+// reasons it gives and the lock held live here.
 #pragma once
 
-#include "Save/SavePlace.h"
+#include "Platform/FolderHandles.h"
+#include "Save/HeldFolders.h"
+#include "Save/SaveStop.h"
 
 #include <chrono>
 #include <exception>
 #include <string>
+
+// The lock of the layout's saves as one save holds it once taken, its file in
+// one of the folders `folders` holds open: kept until the save gives it up.
+// A lock still held goes with the object and its file stays, as after a
+// crash: the next save of the layout takes that file and removes it.
+class SaveLock
+{
+public:
+    explicit SaveLock(HeldFolders& folders) : m_folders(folders) {}
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+    HeldFolders& Folders() { return m_folders; }
+    bool IsHeld() const { return m_lock.IsOpen(); }
+    const std::string& Path() const { return m_path; }
+    // The lock taken, its file at `path`.
+    void Hold(UniqueFd lock, std::string path);
+    // The folders from `outermost` down to `deepest`, made for the lock, go
+    // when it is given up (RemoveMadeFolders).
+    void RemoveWithIt(const std::string& outermost, const std::string& deepest);
+    // Removes the lock's file, while this save still holds it, and gives the
+    // lock up; false when the file could not be removed (the next save of
+    // the layout does).
+    bool Release();
+
+private:
+    HeldFolders& m_folders;
+    UniqueFd m_lock;
+    std::string m_path;
+    std::string m_madeOutermost;
+    std::string m_madeDeepest;
+};
 
 enum class SaveLockOutcome {
     // This save holds the lock now.
@@ -36,43 +70,43 @@ inline constexpr std::chrono::milliseconds kSaveLockWait{3000};
 
 // Takes the lock every save of `savedPath` holds (SaveLockName beside it;
 // where another user's entry stands there, a lock file of the user's own,
-// OwnNameBeside) into `place`, which keeps it until it goes or gives it up;
-// waits up to `wait` while another save holds it or any lock beside it.
-// Already held by the place: Held at once.
-SaveLockResult LockSave(SavePlace& place, const std::string& savedPath, std::chrono::milliseconds wait);
+// OwnNameBeside) into `lock`; waits up to `wait` while another save holds it
+// or any lock beside it. Already held: Held at once.
+SaveLockResult LockSave(SaveLock& lock, const std::string& savedPath, std::chrono::milliseconds wait);
 
-// Notes why the lock was not had, for the message the save ends with
-// (NoteSaveInProgress, NoteEntryInTheWay or NoteSystemRefusal).
-void NoteLockNotHeld(const SaveLockResult& result, const std::string& savedPath);
+// Why the lock was not had, as the save's message names it: another
+// editor's save of `savedPath` in progress, the entry in the way, or the
+// folder's refusal; no stop once it is held.
+SaveStop LockStop(const SaveLockResult& result, const std::string& savedPath);
 
 // Takes the lock of the saves of `path` for a save (LockSave), making the
-// folder first when the save makes it; false, with the reason noted, when
-// the save must not go on. A folder not made yet holds no save to wait for:
-// where it may not or cannot be made, the save goes on without the lock and
-// its staging says why.
-bool TakeSaveLock(SavePlace& place, const std::string& path, std::chrono::milliseconds wait);
+// folder first when the save makes it; what stops the save when it must not
+// go on. A folder not made yet holds no save to wait for: where it may not
+// or cannot be made, the save goes on without the lock and its staging says
+// why.
+SaveStop TakeSaveLock(SaveLock& lock, const std::string& path, std::chrono::milliseconds wait);
 
-// Gives the save's lock back (UnlockSave) when the save it guards ends,
+// Gives the save's lock back (SaveLock::Release) when the save it guards ends,
 // whichever way it returns; an exception on its way out, as the tests' crash
 // is, leaves the lock's file to the next save, as a crash would. `taken`:
 // whether this guard's save took the lock, rather than one around it.
 class SaveLockRelease
 {
 public:
-    explicit SaveLockRelease(SavePlace& place, bool taken = true)
-        : m_place(place), m_taken(taken), m_exceptions(std::uncaught_exceptions())
+    explicit SaveLockRelease(SaveLock& lock, bool taken = true)
+        : m_lock(lock), m_taken(taken), m_exceptions(std::uncaught_exceptions())
     {
     }
     ~SaveLockRelease() noexcept(false)
     {
         if (m_taken && std::uncaught_exceptions() == m_exceptions)
-            m_place.UnlockSave();
+            m_lock.Release();
     }
     SaveLockRelease(const SaveLockRelease&) = delete;
     SaveLockRelease& operator=(const SaveLockRelease&) = delete;
 
 private:
-    SavePlace& m_place;
+    SaveLock& m_lock;
     bool m_taken;
     int m_exceptions;
 };

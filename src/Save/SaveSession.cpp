@@ -15,34 +15,34 @@ std::string JournalFolderOf(const std::string& savedPath)
 } // namespace
 
 SaveSession::SaveSession(ISaveFileSystem& files, const std::string& savedPath)
-    : m_savedPath(savedPath), m_place(files, JournalFolderOf(savedPath))
+    : m_savedPath(savedPath), m_folders(files, JournalFolderOf(savedPath)), m_lock(m_folders)
 {
 }
 
 SaveSession::~SaveSession() noexcept(false)
 {
     if (m_release && std::uncaught_exceptions() == m_exceptions)
-        m_place.UnlockSave();
+        m_lock.Release();
 }
 
-bool SaveSession::BeginSave(std::chrono::milliseconds wait, const Recovery& recover)
+SaveStop SaveSession::BeginSave(std::chrono::milliseconds wait, const Recovery& recover)
 {
     if (m_savedPath.empty())
-        return true;
-    if (!TakeSaveLock(m_place, m_savedPath, wait))
-        return false;
+        return {};
+    if (SaveStop stop = TakeSaveLock(m_lock, m_savedPath, wait); stop.Stopped())
+        return stop;
     m_release = true;
     m_exceptions = std::uncaught_exceptions();
-    recover(m_place, m_savedPath);
-    return true;
+    recover(m_folders, m_lock, m_savedPath);
+    return {};
 }
 
 void SaveSession::RecoverBeforeOpen(std::chrono::milliseconds wait, const Recovery& recover)
 {
     if (m_savedPath.empty())
         return;
-    LockSave(m_place, m_savedPath, wait);
+    LockSave(m_lock, m_savedPath, wait);
     m_release = true;
     m_exceptions = std::uncaught_exceptions();
-    recover(m_place, m_savedPath);
+    recover(m_folders, m_lock, m_savedPath);
 }

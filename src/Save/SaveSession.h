@@ -5,8 +5,8 @@
 // on its way out leaves the lock's file to the next save, as a crash would).
 #pragma once
 
+#include "Save/HeldFolders.h"
 #include "Save/SaveLock.h"
-#include "Save/SavePlace.h"
 
 #include <chrono>
 #include <functional>
@@ -15,8 +15,9 @@
 class SaveSession
 {
 public:
-    // Completes or undoes a cut-off save of the layout, in the place's folders.
-    using Recovery = std::function<void(SavePlace& place, const std::string& savedPath)>;
+    // Completes or undoes a cut-off save of the layout, in the session's
+    // folders, under its lock.
+    using Recovery = std::function<void(HeldFolders& folders, SaveLock& lock, const std::string& savedPath)>;
 
     // The folders of the saves of `savedPath` (its journal's); none for an
     // empty path, whose session takes no lock.
@@ -27,18 +28,19 @@ public:
     SaveSession(const SaveSession&) = delete;
     SaveSession& operator=(const SaveSession&) = delete;
 
-    // Before a save: takes the lock (TakeSaveLock), then recovers. False,
-    // with the reason noted, when the save must not go on.
-    [[nodiscard]] bool BeginSave(std::chrono::milliseconds wait, const Recovery& recover);
+    // Before a save: takes the lock (TakeSaveLock), then recovers. What
+    // stops the save when it must not go on.
+    [[nodiscard]] SaveStop BeginSave(std::chrono::milliseconds wait, const Recovery& recover);
     // Before an open: waits up to `wait` for another editor's save, then
     // recovers; a save still going on is left alone by the recovery.
     void RecoverBeforeOpen(std::chrono::milliseconds wait, const Recovery& recover);
 
-    SavePlace& Place() { return m_place; }
+    HeldFolders& Folders() { return m_folders; }
 
 private:
     std::string m_savedPath;
-    SavePlace m_place;
+    HeldFolders m_folders;
+    SaveLock m_lock;
     // Whether the session's save is to give the lock back, and the
     // exceptions already on their way when it began.
     bool m_release = false;

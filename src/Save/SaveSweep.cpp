@@ -3,10 +3,10 @@
 #include "Core/Path.h"
 #include "Platform/FileSystem.h"
 #include "Platform/SaveNames.h"
+#include "Save/HeldFolders.h"
 #include "Save/SaveFileSystem.h"
 #include "Save/SaveFolders.h"
 #include "Save/SaveJournalFormat.h"
-#include "Save/SavePlace.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -37,7 +37,7 @@ bool IsSaveFolderNameIn(const TargetNames& names, const std::string& folder, std
 
 // No journal says which save made them: a marked folder counts only as the
 // user's own in its folder (invariants 7, 8).
-std::vector<std::string> OwnLeftovers(SavePlace& files, const TargetNames& names)
+std::vector<std::string> OwnLeftovers(HeldFolders& files, const TargetNames& names)
 {
     std::vector<std::string> found;
     std::vector<std::string> folders;
@@ -80,7 +80,7 @@ namespace {
 
 // A save cut off before its journal named the set-aside folder at `aside`
 // left the previous folder at its target carrying that folder's mark.
-void UnmarkPreviousFolder(SavePlace& files, const TargetNames& names, const std::string& aside,
+void UnmarkPreviousFolder(HeldFolders& files, const TargetNames& names, const std::string& aside,
                           const std::string& token)
 {
     const std::string folder = GetFolderFromPath(aside);
@@ -98,7 +98,7 @@ void UnmarkPreviousFolder(SavePlace& files, const TargetNames& names, const std:
 
 } // namespace
 
-void RemoveLeftovers(SavePlace& files, const TargetNames& names)
+void RemoveLeftovers(HeldFolders& files, const TargetNames& names)
 {
     for (const std::string& path : OwnLeftovers(files, names)) {
         struct stat st;
@@ -129,7 +129,7 @@ void RemoveLeftovers(SavePlace& files, const TargetNames& names)
     }
 }
 
-bool NothingSetAside(SavePlace& files, const TargetNames& names)
+bool NothingSetAside(HeldFolders& files, const TargetNames& names)
 {
     for (const std::string& path : OwnLeftovers(files, names)) {
         if (!IsSaveFolderNameIn(names, GetFolderFromPath(path), GetFileNameFromPath(path, true),

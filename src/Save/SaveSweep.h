@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-class SavePlace;
+class HeldFolders;
 
 // The targets by folder: the names a save may replace there.
 using TargetNames = std::map<std::string, std::set<std::string>>;
@@ -28,9 +28,9 @@ bool IsSaveFolderNameIn(const TargetNames& names, const std::string& folder, std
 // The marked staging and set-aside folders of this user beside the targets
 // (the journal's scratch folders among them), and the files that lie beside
 // such a folder under its name: files first.
-std::vector<std::string> OwnLeftovers(SavePlace& files, const TargetNames& names);
+std::vector<std::string> OwnLeftovers(HeldFolders& files, const TargetNames& names);
 // Removes them, and the folders a save cut off while making them left.
-void RemoveLeftovers(SavePlace& files, const TargetNames& names);
+void RemoveLeftovers(HeldFolders& files, const TargetNames& names);
 // No set-aside folder of the program's beside the targets holds anything
 // but its mark: no previous entry was moved, so no swap began.
-bool NothingSetAside(SavePlace& files, const TargetNames& names);
+bool NothingSetAside(HeldFolders& files, const TargetNames& names);

@@ -5,12 +5,11 @@
 #include "Core/ProgramLog.h"
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
-#include "Platform/SystemRefusal.h"
 #include "Platform/Trust.h"
+#include "Save/HeldFolders.h"
 #include "Save/MountFolders.h"
 #include "Save/SaveFolders.h"
 #include "Save/SaveIdentity.h"
-#include "Save/SavePlace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,11 +33,11 @@ std::string SiblingPrefix(const std::string& target, SaveFolderKind kind)
 // one folder from another by nothing else (invariant 4). Marked through the
 // handle the target was checked through, so that no other folder at its
 // name is.
-void MarkPreviousFolder(SavePlace& files, SaveSwapEntry& swap, int previous)
+void MarkPreviousFolder(HeldFolders& files, SaveSwapEntry& swap, int previous)
 {
     const std::string token = PreviousMarkToken(swap.target, swap.asideToken);
     const std::string mark = GetFileNameFromPath(SaveMarkPath(swap.target, token), true);
-    if (token.empty() || !files.MarkFolder(SaveStep::MarkPrevious, previous, mark))
+    if (token.empty() || files.MarkFolder(SaveStep::MarkPrevious, previous, mark) != 0)
         return;
     const EntryIdentity marked = IdentityThrough(files, previous, swap.target, token);
     if (marked.kind == EntryIdentity::Folder && marked.token == token)
@@ -47,7 +46,7 @@ void MarkPreviousFolder(SavePlace& files, SaveSwapEntry& swap, int previous)
         files.RemoveAt(SaveStep::UnmarkPrevious, previous, mark, false);
 }
 
-bool Exists(SavePlace& files, const std::string& path)
+bool Exists(HeldFolders& files, const std::string& path)
 {
     struct stat st;
     return files.Status(path, st);
@@ -55,7 +54,7 @@ bool Exists(SavePlace& files, const std::string& path)
 
 // The new entry at the path opened without following a link, only while it
 // is the one `staged` records (a folder by its mark).
-UniqueFd OpenStagedEntry(SavePlace& files, const std::string& path, const EntryIdentity& staged)
+UniqueFd OpenStagedEntry(HeldFolders& files, const std::string& path, const EntryIdentity& staged)
 {
     UniqueFd opened = OpenKnownEntry(files, path, KnownEntryIn(files, path));
     if (!opened.IsOpen() || !IsSameEntry(staged, IdentityThrough(files, opened.Get(), path, staged.token)))
@@ -64,159 +63,67 @@ UniqueFd OpenStagedEntry(SavePlace& files, const std::string& path, const EntryI
 }
 
 // The entry that should stand at the path does not: what does is in the way.
-bool NotThere(SavePlace& files, const std::string& path, SaveStep step)
+SaveStop NotThere(HeldFolders& files, const std::string& path, SaveStep step)
 {
     struct stat st;
-    if (files.Status(path, st, step))
-        NoteEntryInTheWay(path);
-    else
-        NoteSystemRefusal(path, ENOENT);
-    return false;
-}
-
-bool Refused(const std::string& path, int error)
-{
-    NoteSystemRefusal(path, error);
-    return false;
-}
-
-// A folder made for the save on the way to its target, removed through the
-// save's folders only while it is an empty folder this user may act on.
-bool RemoveEmptyFolderIn(SavePlace& files, const std::string& path)
-{
-    const auto entry = files.Entry(path);
-    SaveFolderCalls calls(files, SaveStep::RemoveParent);
-    return entry && RemoveEmptyFolderAt(entry->entry.folder, entry->entry.name, calls);
+    return files.Status(path, st, step) ? SaveStop::InTheWay(path) : SaveStop::Refused(path, ENOENT);
 }
 
 } // namespace
 
-namespace {
-
-constexpr SaveStep kCheck = SaveStep::CheckRemovable;
-
-// The right to delete an entry lies with its folder (open as `folder`, with
-// its status), which is named then.
-bool DeletableFrom(ISaveFileSystem& files, const SaveEntry& folder, const struct stat& folderStatus,
-                   const struct stat& entry)
-{
-    const int error = files.AccessAt(kCheck, folder, W_OK | X_OK);
-    if (error != 0)
-        return Refused(folder.path, error);
-    return TrustOf(entry, folderStatus, files.KeepsPermissionsAt(folder.folder)).systemLetsRemove ||
-           Refused(folder.path, EACCES);
-}
-
-// The folder `entry`, walked through its handle and those of the folders
-// below it, never by a path that another user may by now have led
-// elsewhere. `keep`: names at the top that are not removed with the folder.
-bool TreeMayBeRemovedAt(ISaveFileSystem& files, const SaveEntry& entry, const std::set<std::string>& keep)
-{
-    // Each refusal is noted with the entry the user can act on and the
-    // system's reason, for the message that follows.
-    const SaveEntry parent{entry.folder, {}, GetFolderFromPath(entry.path)};
-    struct stat parentStatus;
-    struct stat st;
-    if (!files.StatusAt(kCheck, parent, parentStatus) || !files.StatusAt(kCheck, entry, st))
-        return Refused(entry.path, errno != 0 ? errno : EIO);
-    if (!DeletableFrom(files, parent, parentStatus, st))
-        return false;
-    if ((st.st_mode & S_IWUSR) == 0)
-        return Refused(entry.path, EACCES);
-    const UniqueFd opened = files.OpenFolderAt(kCheck, entry);
-    if (!opened.IsOpen())
-        return Refused(entry.path, errno != 0 ? errno : EIO);
-    const SaveEntry folder{opened.Get(), {}, entry.path};
-    if (const int error = files.AccessAt(kCheck, folder, R_OK | W_OK | X_OK); error != 0)
-        return Refused(entry.path, error);
-    const auto names = files.NamesIn(kCheck, folder);
-    if (!names)
-        return Refused(entry.path, errno != 0 ? errno : EIO);
-    for (const std::string& name : *names) {
-        if (keep.count(name) != 0)
-            continue;
-        const SaveEntry inner{opened.Get(), name, CombinePath(entry.path, name)};
-        struct stat innerStatus;
-        if (!files.StatusAt(kCheck, inner, innerStatus))
-            return Refused(inner.path, errno != 0 ? errno : EIO);
-        if (S_ISDIR(innerStatus.st_mode)) {
-            if (!TreeMayBeRemovedAt(files, inner, {}))
-                return false;
-        } else if (!DeletableFrom(files, folder, st, innerStatus)) {
-            return false;
-        } else if (!S_ISLNK(innerStatus.st_mode) && (innerStatus.st_mode & S_IWUSR) == 0) {
-            return Refused(inner.path, EACCES);
-        }
-    }
-    return true;
-}
-
-bool TreeMayBeRemoved(SavePlace& place, const std::string& folder, const std::set<std::string>& keep)
-{
-    const auto entry = place.Entry(folder);
-    if (!entry)
-        return Refused(folder, errno != 0 ? errno : ENOENT);
-    return TreeMayBeRemovedAt(place.Seam(), entry->entry, keep);
-}
-
-} // namespace
-
-bool FolderTreeMayBeRemoved(const std::string& folder)
-{
-    SavePlace place(SystemSaveFileSystem(), {});
-    return TreeMayBeRemoved(place, folder, {});
-}
-
-bool UsersEntriesToCarry(SavePlace& files, int previous, const std::string& target, const std::string& staged,
-                         const std::function<bool(const std::string& name, const KnownEntry& now)>& isOwn,
-                         FolderEntries& entries)
+SaveStop UsersEntriesToCarry(HeldFolders& files, int previous, const std::string& target,
+                             const std::string& staged,
+                             const std::function<bool(const std::string& name, const KnownEntry& now)>& isOwn,
+                             FolderEntries& entries)
 {
     struct stat folder;
+    errno = 0;
     const auto names = files.NamesIn(previous);
-    if (!files.StatusAt(previous, "", folder) || !names)
-        return Refused(target, errno != 0 ? errno : EIO);
+    const int listed = errno;
+    if (const int error = files.Seam().StatusAt(SaveStep::Look, SaveEntry{previous, {}, {}}, folder))
+        return SaveStop::Refused(target, error);
+    if (!names)
+        return SaveStop::Refused(target, listed);
     // Only the layout's own go with the previous folder (invariant 9).
     for (const std::string& name : *names) {
         if (IsSaveMarkName(name))
             continue;
         const std::string path = CombinePath(target, name);
         struct stat st;
-        if (!files.StatusAt(previous, name, st))
-            return Refused(path, errno != 0 ? errno : EIO);
+        if (const int error = files.Seam().StatusAt(SaveStep::Look, SaveEntry{previous, name, {}}, st))
+            return SaveStop::Refused(path, error);
         if (!IsCarriedName(name))
-            return Refused(path, EINVAL);
+            return SaveStop::Refused(path, EINVAL);
         if (isOwn(name, KnownEntryIn(files, path))) {
             entries.replaced.push_back(SaveCarriedEntry{name, IdentityOf(files, path, {})});
             continue;
         }
         // Its name stays the user's: the new folder must not hold it.
-        if (struct stat taken; files.Status(CombinePath(staged, name), taken)) {
-            NoteEntryInTheWay(path);
-            return false;
-        }
+        if (struct stat taken; files.Status(CombinePath(staged, name), taken))
+            return SaveStop::InTheWay(path);
         // A volume mounted there does not move, and neither does a folder
         // whose ".." the user may not change, nor another's entry in a
         // folder that keeps its entries to their owners.
         const Trust trust = TrustOf(st, folder, files.Seam().KeepsPermissionsAt(previous));
         if (st.st_dev != folder.st_dev)
-            return Refused(path, EXDEV);
+            return SaveStop::Refused(path, EXDEV);
         if (S_ISDIR(st.st_mode))
             if (const UniqueFd inner = files.OpenFolderAt(previous, name);
                 inner.IsOpen() && !LiesOnSameMount(previous, inner.Get()))
-                return Refused(path, EBUSY);
+                return SaveStop::Refused(path, EBUSY);
         if (S_ISDIR(st.st_mode) && !HasEffectiveAccess(path, W_OK))
-            return Refused(path, EACCES);
+            return SaveStop::Refused(path, EACCES);
         if (!trust.actOn || !trust.systemLetsRemove)
-            return Refused(path, EPERM);
+            return SaveStop::Refused(path, EPERM);
         const EntryIdentity identity = IdentityOf(files, path, {});
         if (identity.kind == EntryIdentity::None)
-            return Refused(path, ENOENT);
+            return SaveStop::Refused(path, ENOENT);
         entries.carried.push_back(SaveCarriedEntry{name, identity});
     }
-    return true;
+    return {};
 }
 
-SaveSwap::SaveSwap(SavePlace& place, std::string journalPath)
+SaveSwap::SaveSwap(HeldFolders& place, std::string journalPath)
     : m_files(place), m_journalPath(std::move(journalPath))
 {
     if (!m_journalPath.empty())
@@ -234,27 +141,28 @@ SaveSwap::~SaveSwap()
     }
 }
 
-bool SaveSwap::Add(const std::string& staged, const std::string& target, const KnownEntry& known,
-                   FolderEntries entries)
+SaveStop SaveSwap::Add(const std::string& staged, const std::string& target, const KnownEntry& known,
+                       FolderEntries entries)
 {
     return AddEntry(staged, target, known, std::move(entries));
 }
 
-bool SaveSwap::Add(const std::string& staged, const std::string& target)
+SaveStop SaveSwap::Add(const std::string& staged, const std::string& target)
 {
     return AddEntry(staged, target, std::nullopt, {});
 }
 
-bool SaveSwap::AddEntry(const std::string& staged, const std::string& target,
-                        const std::optional<KnownEntry>& known, FolderEntries entries)
+SaveStop SaveSwap::AddEntry(const std::string& staged, const std::string& target,
+                            const std::optional<KnownEntry>& known, FolderEntries entries)
 {
     // The user's entries stay with the folder at the target, whatever
     // blocks their removal (invariant 9).
     std::set<std::string> kept;
     for (const SaveCarriedEntry& entry : entries.carried)
         kept.insert(entry.name);
-    if (IsDirectory(target) && !IsSymbolicLink(target) && !TreeMayBeRemoved(m_files, target, kept))
-        return false;
+    if (IsDirectory(target) && !IsSymbolicLink(target))
+        if (SaveStop stays = TreeMayBeRemoved(m_files, target, kept); stays.Stopped())
+            return stays;
     m_files.HoldOpen(GetFolderFromPath(target));
     m_known.push_back(known);
     m_previous.emplace_back();
@@ -269,7 +177,7 @@ bool SaveSwap::AddEntry(const std::string& staged, const std::string& target,
                                             {},
                                             std::move(entries.carried),
                                             std::move(entries.replaced)});
-    return true;
+    return {};
 }
 
 void SaveSwap::RemoveWhenDone(const std::string& path)
@@ -336,14 +244,21 @@ std::string SaveSwap::CheckState(State next) const
     return {};
 }
 
-bool SaveSwap::Enter(State next)
+SaveStop SaveSwap::Enter(State next)
 {
     if (std::string why = CheckState(next); !why.empty())
-        return Fail(std::move(why));
+        return Fail(std::move(why), OwnStop());
     if (next == State::Failed)
         m_failedIn = m_state;
     m_state = next;
-    return true;
+    return {};
+}
+
+SaveStop SaveSwap::OwnStop() const
+{
+    const std::string& named =
+        !m_journalPath.empty() || m_journal.swaps.empty() ? m_journalPath : m_journal.swaps.front().target;
+    return SaveStop::Refused(named, EIO);
 }
 
 void SaveSwap::KeepReason(std::string reason)
@@ -355,31 +270,44 @@ void SaveSwap::KeepReason(std::string reason)
         m_reason = std::move(reason);
 }
 
-bool SaveSwap::Fail(std::string reason)
+SaveStop SaveSwap::Fail(std::string reason, SaveStop stop)
 {
     KeepReason(std::move(reason));
     if (m_state == State::Preparing || m_state == State::Moving)
         Undo();
     else if (Allowed(m_state, State::Failed))
         Enter(State::Failed);
-    return false;
+    return stop;
 }
 
-bool SaveSwap::Swap()
+SaveStop SaveSwap::Swap()
 {
-    return Enter(State::Preparing) && Prepare() && Enter(State::Moving) && MoveIn();
+    if (SaveStop stop = Enter(State::Preparing); stop.Stopped())
+        return stop;
+    if (SaveStop stop = Prepare(); stop.Stopped())
+        return stop;
+    if (SaveStop stop = Enter(State::Moving); stop.Stopped())
+        return stop;
+    return MoveIn();
 }
 
-bool SaveSwap::Prepare()
+SaveStop SaveSwap::Prepare()
 {
     std::set<std::string> folders;
-    for (std::size_t i = 0; i < m_journal.swaps.size(); ++i)
-        if (!SyncStaged(m_journal.swaps[i], folders) || !KnowPrevious(i) || !MakeSetAsideFolder(i))
-            return false;
-    return SyncFolders(folders) && WriteJournal();
+    for (std::size_t i = 0; i < m_journal.swaps.size(); ++i) {
+        if (SaveStop stop = SyncStaged(m_journal.swaps[i], folders); stop.Stopped())
+            return stop;
+        if (SaveStop stop = KnowPrevious(i); stop.Stopped())
+            return stop;
+        if (SaveStop stop = MakeSetAsideFolder(i); stop.Stopped())
+            return stop;
+    }
+    if (SaveStop stop = SyncFolders(folders); stop.Stopped())
+        return stop;
+    return WriteJournal();
 }
 
-bool SaveSwap::SyncStaged(SaveSwapEntry& swap, std::set<std::string>& folders)
+SaveStop SaveSwap::SyncStaged(SaveSwapEntry& swap, std::set<std::string>& folders)
 {
     if (const auto held = m_folders.find(swap.staged); held != m_folders.end()) {
         // What the save recorded at the staged name is the folder it made,
@@ -387,51 +315,50 @@ bool SaveSwap::SyncStaged(SaveSwapEntry& swap, std::set<std::string>& folders)
         // exchanged the name with a folder of the user's meanwhile
         // (invariants 1, 8).
         if (swap.stagedIdentity.token != held->second.token)
-            return Refused(swap.staged, EEXIST);
+            return SaveStop::Refused(swap.staged, EEXIST);
         // A folder the save made takes the mode its making gave it.
         if (const int error =
                 m_files.ChangeModeAt(SaveStep::OpenStaged, held->second.handle.Get(), held->second.madeMode))
-            return Refused(swap.staged, error);
+            return SaveStop::Refused(swap.staged, error);
     }
     // On the disk before the journal names it (invariant 3).
-    if (!m_files.SyncTree(SaveStep::StageTree, swap.staged))
-        return false;
+    if (SaveStop stop = m_files.SyncTree(SaveStep::StageTree, swap.staged); stop.Stopped())
+        return stop;
     folders.insert(GetFolderFromPath(swap.staged));
     folders.insert(GetFolderFromPath(swap.target));
-    return true;
+    return {};
 }
 
-bool SaveSwap::KnowPrevious(std::size_t index)
+SaveStop SaveSwap::KnowPrevious(std::size_t index)
 {
     SaveSwapEntry& swap = m_journal.swaps[index];
     if (!m_known[index]) {
         swap.previousIdentity = IdentityOf(m_files, swap.target, {});
-        return true;
+        return {};
     }
     // Only the layout's own entry is set aside: another user may have put
     // any entry of the user's (or one of theirs) at its name (invariant 1).
     const KnownEntry& known = *m_known[index];
     m_previous[index] = OpenKnownEntry(m_files, swap.target, known);
     const bool free = known.kind == EntryIdentity::None && !Exists(m_files, swap.target);
-    if (!free && !m_previous[index].IsOpen()) {
-        NoteEntryInTheWay(swap.target);
-        return false;
-    }
+    if (!free && !m_previous[index].IsOpen())
+        return SaveStop::InTheWay(swap.target);
     swap.previousIdentity =
         free ? EntryIdentity{} : IdentityThrough(m_files, m_previous[index].Get(), swap.target, {});
-    return true;
+    return {};
 }
 
-bool SaveSwap::MakeSetAsideFolder(std::size_t index)
+SaveStop SaveSwap::MakeSetAsideFolder(std::size_t index)
 {
     SaveSwapEntry& swap = m_journal.swaps[index];
     if (swap.previousIdentity.kind == EntryIdentity::None)
-        return true;
+        return {};
     // A fresh folder of the save's, the only place anything goes aside
     // (invariant 5).
     SaveFolder aside;
-    if (!MakeSaveFolder(m_files, SiblingPrefix(swap.target, SaveFolderKind::Aside), aside))
-        return false;
+    if (SaveStop stop = MakeSaveFolder(m_files, SiblingPrefix(swap.target, SaveFolderKind::Aside), aside);
+        stop.Stopped())
+        return stop;
     swap.asideToken = aside.token;
     swap.aside = CombinePath(aside.path, GetFileNameFromPath(swap.target, true));
     if (swap.previousIdentity.kind == EntryIdentity::Folder) {
@@ -443,54 +370,55 @@ bool SaveSwap::MakeSetAsideFolder(std::size_t index)
             MarkPreviousFolder(m_files, swap, previous);
     }
     Hold(std::move(aside));
-    return true;
+    return {};
 }
 
-bool SaveSwap::SyncFolders(const std::set<std::string>& folders)
+SaveStop SaveSwap::SyncFolders(const std::set<std::string>& folders)
 {
     // The staged entries and the set-aside folders are on the disk before
     // the journal names them (invariant 3).
     for (const std::string& folder : folders)
-        if (!m_files.SyncFolder(SaveStep::SyncFolder, folder))
-            return false;
-    return true;
+        if (SaveStop stop = m_files.SyncFolder(SaveStep::SyncFolder, folder); stop.Stopped())
+            return stop;
+    return {};
 }
 
-bool SaveSwap::WriteJournal()
+SaveStop SaveSwap::WriteJournal()
 {
     if (m_journalPath.empty())
-        return true;
+        return {};
     const std::string fixed = m_journalPath;
     // Another user's entry at the fixed name is never written through
     // (invariant 1).
     m_journalPath = JournalPathToWrite(m_files, fixed);
     if (m_journalPath.empty()) {
         m_journalPath = fixed;
-        NoteEntryInTheWay(fixed);
-        return false;
+        return SaveStop::InTheWay(fixed);
     }
     bool placed = false;
     // Placed whole and synced before the first move (invariant 3). Its
     // scratch folder is named for the fixed name, where the sweep looks.
-    if (!WriteDurably(m_files, m_journalPath, FormatSaveJournal(m_journal, GetFolderFromPath(m_journalPath)),
-                      &placed, fixed)) {
+    if (SaveStop stop =
+            WriteDurably(m_files, m_journalPath,
+                         FormatSaveJournal(m_journal, GetFolderFromPath(m_journalPath)), &placed, fixed);
+        stop.Stopped()) {
         // Placed but not synced, the journal is the save's own: the undo
         // takes it away, and the refused sync is the reason.
         if (placed)
             m_journalIdentity = IdentityOf(m_files, m_journalPath, {});
         else if (struct stat st; m_files.Status(m_journalPath, st))
-            NoteEntryInTheWay(m_journalPath);
-        return false;
+            return SaveStop::InTheWay(m_journalPath);
+        return stop;
     }
     // The only journal the save may remove (invariant 3).
     m_journalIdentity = IdentityOf(m_files, m_journalPath, {});
-    return true;
+    return {};
 }
 
-bool SaveSwap::MoveIn()
+SaveStop SaveSwap::MoveIn()
 {
-    if (!MoveIntoPlace(m_files, m_journal, &m_folders))
-        return false;
+    if (SaveStop stop = MoveIntoPlace(m_files, m_journal, &m_folders); stop.Stopped())
+        return stop;
     for (std::size_t i = 0; i < m_journal.swaps.size(); ++i) {
         const SaveSwapEntry& swap = m_journal.swaps[i];
         if (swap.stagedIdentity.kind == EntryIdentity::File &&
@@ -501,28 +429,28 @@ bool SaveSwap::MoveIn()
     // between: else the undo puts back only what is the save's (invariant 1).
     for (std::size_t i = 0; i < m_journal.swaps.size(); ++i)
         if (m_previous[i].IsOpen() && !IsHeldEntryAt(m_files, m_previous[i].Get(), m_journal.swaps[i].aside,
-                                                     m_journal.swaps[i].previousIdentity.token)) {
-            NoteEntryInTheWay(m_journal.swaps[i].target);
-            return false;
-        }
+                                                     m_journal.swaps[i].previousIdentity.token))
+            return SaveStop::InTheWay(m_journal.swaps[i].target);
     m_inPlace = true;
-    return true;
+    return {};
 }
 
-bool SaveSwap::Finish()
+SaveStop SaveSwap::Finish()
 {
-    if (!Enter(State::Clearing))
-        return false;
-    if (!LookAtPlaced())
-        return Fail("a new entry no longer stood at its target before the clear-up");
-    if (!ClearSwap(m_files, m_journal, m_journalPath, m_journalIdentity, SwapEnd::InPlace, &m_folders))
-        return Fail("part of the save stays beside its targets, with its journal");
-    if (!StillInPlace())
-        return Fail("a new entry no longer stands at its target after the clear-up");
+    if (SaveStop stop = Enter(State::Clearing); stop.Stopped())
+        return stop;
+    if (SaveStop stop = LookAtPlaced(); stop.Stopped())
+        return Fail("a new entry no longer stood at its target before the clear-up", stop);
+    if (SaveStop stop =
+            ClearSwap(m_files, m_journal, m_journalPath, m_journalIdentity, SwapEnd::InPlace, &m_folders);
+        stop.Stopped())
+        return Fail("part of the save stays beside its targets, with its journal", stop);
+    if (SaveStop stop = StillInPlace(); stop.Stopped())
+        return Fail("a new entry no longer stands at its target after the clear-up", stop);
     return Enter(State::Done);
 }
 
-bool SaveSwap::LookAtPlaced()
+SaveStop SaveSwap::LookAtPlaced()
 {
     m_placed.resize(m_journal.swaps.size());
     // Each new entry is still at its target: once moved, another user may
@@ -546,28 +474,31 @@ bool SaveSwap::LookAtPlaced()
         if (!there)
             return NotThere(m_files, swap.target, SaveStep::Look);
     }
-    return true;
+    return {};
 }
 
-bool SaveSwap::StillInPlace()
+SaveStop SaveSwap::StillInPlace()
 {
     m_movedOn.assign(m_journal.swaps.size(), false);
-    bool all = true;
+    SaveStop stop;
     for (std::size_t i = 0; i < m_journal.swaps.size(); ++i) {
         const SaveSwapEntry& swap = m_journal.swaps[i];
         const auto held = m_folders.find(swap.staged);
         const bool isHeld = held != m_folders.end() && held->second.IsOpen();
         const int handle = isHeld ? held->second.handle.Get() : m_placed[i].Get();
-        if (handle < 0 || StandsAt(m_files, handle, swap.target))
+        if (handle < 0)
             continue;
-        all = false;
+        SaveStop movedOn = StandsAt(m_files, handle, swap.target);
+        if (!movedOn.Stopped())
+            continue;
+        stop = std::move(movedOn);
         m_movedOn[i] = true;
         // Marked again, the sweep knows it wherever it was moved (invariant 7).
         if (isHeld && !held->second.token.empty())
             m_files.MarkFolder(SaveStep::MarkFolder, handle,
                                GetFileNameFromPath(SaveMarkPath(swap.staged, held->second.token), true));
     }
-    return all;
+    return stop;
 }
 
 std::optional<KnownEntry> SaveSwap::Placed(const std::string& staged)
@@ -599,7 +530,8 @@ void SaveSwap::Undo()
         Enter(State::Failed);
         return;
     }
-    if (!ClearSwap(m_files, m_journal, m_journalPath, m_journalIdentity, SwapEnd::PutBack, &m_folders)) {
+    if (ClearSwap(m_files, m_journal, m_journalPath, m_journalIdentity, SwapEnd::PutBack, &m_folders)
+            .Stopped()) {
         KeepReason("part of the undone save stays beside its targets, with its journal");
         Enter(State::Failed);
         return;
@@ -616,18 +548,10 @@ void SaveSwap::Undo()
     Enter(State::Undone);
 }
 
-bool StandsAt(SavePlace& files, int handle, const std::string& path)
+SaveStop StandsAt(HeldFolders& files, int handle, const std::string& path)
 {
     constexpr SaveStep step = SaveStep::CheckPlaced;
-    return IsHeldEntryAt(files, handle, path, {}, step) || NotThere(files, path, step);
-}
-
-std::string FollowChosenPath(const std::string& path)
-{
-    const ResolvedPath resolved = ResolveTrustedPath(path);
-    if (!resolved.refusedLink.empty())
-        NoteEntryInTheWay(resolved.refusedLink);
-    return resolved.path;
+    return IsHeldEntryAt(files, handle, path, {}, step) ? SaveStop{} : NotThere(files, path, step);
 }
 
 StagingFolder::~StagingFolder()
@@ -639,24 +563,16 @@ StagingFolder::~StagingFolder()
             const std::string path = m_folder.path;
             RemoveSaveFolder(m_files, m_folder, path);
         }
-        // The parents made for the save, deepest first, each only while
-        // it is an empty folder; those a failed making left missing are
-        // passed over.
+        // The parents made for the save.
         if (!m_createdRoot.empty())
-            for (std::string parent = m_createdParent; parent.size() >= m_createdRoot.size();
-                 parent = GetFolderFromPath(parent)) {
-                if (struct stat st; !m_files.Status(parent, st) && parent != m_createdRoot)
-                    continue;
-                if (!RemoveEmptyFolderIn(m_files, parent) || parent == m_createdRoot)
-                    break;
-            }
+            RemoveMadeFolders(m_files, m_createdRoot, m_createdParent);
     } catch (...) {
         // Stopped as a crash would stop it: what stays is removed by the next
         // open or save of the target.
     }
 }
 
-bool StagingFolder::Make(const std::string& target)
+SaveStop StagingFolder::Make(const std::string& target)
 {
     const std::string parent = GetFolderFromPath(target);
     if (!IsDirectory(parent)) {
@@ -667,9 +583,11 @@ bool StagingFolder::Make(const std::string& target)
             missing = up;
         m_createdRoot = missing;
         m_createdParent = parent;
-        if (!MayMakeMissingFolders(parent) ||
-            !MakeParentFolders(m_files.Seam(), SaveStep::MakeParent, parent))
-            return false;
+        // Not on the computer's own disk where a card is not mounted.
+        if (!MayMakeMissingFolders(parent))
+            return SaveStop::Refused(missing, ENOENT);
+        if (SaveStop stop = MakeParentFolders(m_files.Seam(), SaveStep::MakeParent, parent); stop.Stopped())
+            return stop;
     }
     m_files.HoldOpen(parent);
     return MakeSaveFolder(m_files, SiblingPrefix(target, SaveFolderKind::Staging), m_folder);
@@ -680,23 +598,23 @@ std::string StagingFolder::WritePath() const
     return m_folder.IsOpen() ? HandlePath(m_folder.handle.Get()) : std::string();
 }
 
-std::string StagingFolder::SiblingFile(const std::string& extension)
+SaveStop StagingFolder::SiblingFile(const std::string& extension, std::string& made)
 {
     const std::string path = StagedFileName(m_folder.path, extension);
     // Made new here, never reached through a link or a pipe someone else put
     // at the name (invariant 5).
-    const auto entry = m_files.Entry(path);
+    int error = 0;
+    const auto entry = m_files.Entry(path, &error);
+    errno = 0;
     const int fd = entry ? ::openat(entry->entry.folder, entry->entry.name.c_str(),
                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666)
                          : -1;
-    if (fd < 0) {
-        if (errno == EEXIST)
-            NoteEntryInTheWay(path);
-        else
-            NoteSystemRefusal(GetFolderFromPath(path), errno);
-        return {};
-    }
+    if (entry && fd < 0)
+        error = errno;
+    if (fd < 0)
+        return error == EEXIST ? SaveStop::InTheWay(path) : SaveStop::Refused(GetFolderFromPath(path), error);
     ::close(fd);
     m_file = path;
-    return m_file;
+    made = m_file;
+    return {};
 }

@@ -8,7 +8,7 @@
 #include "Save/SaveFolders.h"
 #include "Save/SaveJournal.h"
 #include "Save/SaveLock.h"
-#include "Save/SaveNotes.h"
+#include "Save/SaveStop.h"
 #include "Save/SaveTargets.h"
 
 #include <functional>
@@ -22,18 +22,18 @@
 // The entries of the layout's own folder at `target` (open as `previous`),
 // a save's marks aside: those the layout names (`isOwn` for the name and the
 // entry now there) go to `replaced`, the others, the user's, which the save
-// carries into the folder that takes its place, to `carried`. False, with
-// the entry noted in the way, when one cannot be carried safely: `staged`
-// holds its name, it is another volume mounted there, or the system would
-// refuse its move.
+// carries into the folder that takes its place, to `carried`. A stop when
+// one cannot be carried safely: `staged` holds its name (in the way), it is
+// another volume mounted there, or the system would refuse its move.
 struct FolderEntries
 {
     std::vector<SaveCarriedEntry> carried;
     std::vector<SaveCarriedEntry> replaced;
 };
-bool UsersEntriesToCarry(SavePlace& files, int previous, const std::string& target, const std::string& staged,
-                         const std::function<bool(const std::string& name, const KnownEntry& now)>& isOwn,
-                         FolderEntries& entries);
+SaveStop UsersEntriesToCarry(HeldFolders& files, int previous, const std::string& target,
+                             const std::string& staged,
+                             const std::function<bool(const std::string& name, const KnownEntry& now)>& isOwn,
+                             FolderEntries& entries);
 
 // Puts staged files and folders in place of their targets as one save:
 // everything staged is synced, the set-aside folders are made and the journal
@@ -94,14 +94,14 @@ public:
 
     // Without a journal path the swap is undone in process only: for the
     // program's own work folders, which every open builds anew. Every step
-    // acts in the folders `place` opened.
-    SaveSwap(SavePlace& place, std::string journalPath);
+    // acts in the folders `place` holds open.
+    SaveSwap(HeldFolders& place, std::string journalPath);
     ~SaveSwap();
     SaveSwap(const SaveSwap&) = delete;
     SaveSwap& operator=(const SaveSwap&) = delete;
 
     // `staged` (whole by now) takes the place of `target`, in the order
-    // added; the swap removes it again when it is undone. False when an old
+    // added; the swap removes it again when it is undone. A stop when an old
     // folder is there that could not be removed afterwards. The swap sets
     // aside only `known`, checked through a handle when it acts, and stops
     // naming the target when anything else stands there (or anything at all
@@ -111,11 +111,11 @@ public:
     // `entries` are those of the previous folder (UsersEntriesToCarry): the
     // folder at the target holds the user's whichever way the save ends, and
     // only the layout's own go with the previous one.
-    bool Add(const std::string& staged, const std::string& target, const KnownEntry& known,
-             FolderEntries entries = {});
+    SaveStop Add(const std::string& staged, const std::string& target, const KnownEntry& known,
+                 FolderEntries entries = {});
     // Sets aside whatever stands at the target when the swap acts: only for
     // the program's own work folders, which no other user reaches.
-    bool Add(const std::string& staged, const std::string& target);
+    SaveStop Add(const std::string& staged, const std::string& target);
     // Staging of this save that is removed once everything is in place (or
     // back), while it is still what it is now.
     void RemoveWhenDone(const std::string& path);
@@ -123,15 +123,15 @@ public:
     // emptied only through it, and given the mode of its making again
     // before it is swapped in.
     void Hold(SaveFolder folder);
-    // Everything into place; false when a step failed, and the previous
-    // entries are put back when the swap ends; false too when a check
-    // failed (Reason), and then they are put back at once.
-    bool Swap();
-    // Removes what was set aside, the staging and the journal; false when a
+    // Everything into place; what stopped it when a step failed, and the
+    // previous entries are put back when the swap ends; a stop too when a
+    // check failed (Reason), and then they are put back at once.
+    SaveStop Swap();
+    // Removes what was set aside, the staging and the journal; a stop when a
     // part stays, or when a new entry no longer stands at its target once
-    // all that is done, and then the save must not count as done. False too
+    // all that is done, and then the save must not count as done. A stop too
     // before Swap put everything in place, or once the swap ended.
-    [[nodiscard]] bool Finish();
+    [[nodiscard]] SaveStop Finish();
     // The entry the swap moved from `staged` to its target, known as a
     // document records it (a folder as it is now, wherever another user may
     // have moved it since, a file as it was right after the move); nothing
@@ -162,36 +162,39 @@ private:
     // `next` that does not hold; empty when it may.
     std::string CheckState(State next) const;
     // The one place the state changes; a refused move fails the swap.
-    bool Enter(State next);
+    SaveStop Enter(State next);
+    // What stops the save where the swap's own check failed: no system
+    // refusal, named at the journal (the first target without one).
+    SaveStop OwnStop() const;
     // Logs the reason and keeps the first one.
     void KeepReason(std::string reason);
     // Keeps the first reason; puts back what the swap changed (Undone or
-    // Failed), else ends Failed unless the state is final. Always false.
-    bool Fail(std::string reason);
+    // Failed), else ends Failed unless the state is final. Answers `stop`.
+    SaveStop Fail(std::string reason, SaveStop stop);
 
     // Preparing: each entry's staging synced and its previous entry known,
     // its set-aside folder made, then the journal written.
-    bool Prepare();
-    bool SyncStaged(SaveSwapEntry& swap, std::set<std::string>& folders);
-    bool KnowPrevious(std::size_t index);
-    bool MakeSetAsideFolder(std::size_t index);
-    bool SyncFolders(const std::set<std::string>& folders);
-    bool WriteJournal();
+    SaveStop Prepare();
+    SaveStop SyncStaged(SaveSwapEntry& swap, std::set<std::string>& folders);
+    SaveStop KnowPrevious(std::size_t index);
+    SaveStop MakeSetAsideFolder(std::size_t index);
+    SaveStop SyncFolders(const std::set<std::string>& folders);
+    SaveStop WriteJournal();
     // Moving: the previous entries aside and the new ones in place.
-    bool MoveIn();
+    SaveStop MoveIn();
     // Clearing: each new entry still at its target before anything goes.
-    bool LookAtPlaced();
+    SaveStop LookAtPlaced();
 
-    bool AddEntry(const std::string& staged, const std::string& target,
-                  const std::optional<KnownEntry>& known, FolderEntries entries);
+    SaveStop AddEntry(const std::string& staged, const std::string& target,
+                      const std::optional<KnownEntry>& known, FolderEntries entries);
     void Undo();
     // The last look, after the last step that changed the disk: every new
     // entry still stands at its target. A folder of the save's found moved
     // on takes its staging mark back through its handle, so that the next
     // save's sweep knows it for the program's.
-    bool StillInPlace();
+    SaveStop StillInPlace();
 
-    SavePlace& m_files;
+    HeldFolders& m_files;
     std::string m_journalPath;
     SaveJournal m_journal;
     // The journal this save wrote, the only one it may remove.
@@ -220,10 +223,10 @@ private:
 };
 
 // Whether the entry open as `handle` (a folder, or a file's path handle)
-// stands at `path`, seen by the save's last look (SaveStep::CheckPlaced);
-// when not, what stands there instead is noted as in the way, or the name as
-// missing.
-bool StandsAt(SavePlace& files, int handle, const std::string& path);
+// stands at `path`, seen by the save's last look (SaveStep::CheckPlaced):
+// no stop when it does; else what stands there instead is in the way, or
+// the name is missing.
+SaveStop StandsAt(HeldFolders& files, int handle, const std::string& path);
 
 // A fresh folder beside a target path, named after it, emptied through the
 // handle it was made with and removed when it goes out of scope unless it
@@ -233,16 +236,16 @@ bool StandsAt(SavePlace& files, int handle, const std::string& path);
 class StagingFolder
 {
 public:
-    explicit StagingFolder(SavePlace& place) : m_files(place) {}
+    explicit StagingFolder(HeldFolders& place) : m_files(place) {}
     ~StagingFolder();
     StagingFolder(const StagingFolder&) = delete;
     StagingFolder& operator=(const StagingFolder&) = delete;
 
-    bool Make(const std::string& target);
+    SaveStop Make(const std::string& target);
     const std::string& Path() const { return m_folder.path; }
-    // A new empty file beside the folder, unique with it, removed with it;
-    // empty when something is already at that name (then noted as in the way).
-    std::string SiblingFile(const std::string& extension);
+    // A new empty file beside the folder, unique with it, removed with it,
+    // into `made`; something already at that name is in the way.
+    SaveStop SiblingFile(const std::string& extension, std::string& made);
     // Handed over to the swap that moves or removes the folder and the
     // sibling file: from now on their names are never acted on from here,
     // since once moved or removed someone else may hold them. The parents
@@ -265,7 +268,7 @@ public:
     std::string WritePath() const;
 
 private:
-    SavePlace& m_files;
+    HeldFolders& m_files;
     SaveFolder m_folder;
     std::string m_createdRoot;
     std::string m_createdParent;

@@ -1,8 +1,8 @@
 // Which mounted volumes are memory cards, which card a path lies on, and
 // where a save may make the missing folders of its path.
 #include "App/MemoryCards.h"
+#include "Save/HeldFolders.h"
 #include "Save/SaveFileSystem.h"
-#include "Save/SavePlace.h"
 #include "Save/StagedSave.h"
 
 #include <gtest/gtest.h>
@@ -167,9 +167,9 @@ TEST(MissingFoldersOfASave, AreNotMadeWhereACardWasMounted)
     const std::string target = gone + "/CARD/VLUDL/PARTY1_0.usm";
     bool made = false;
     {
-        SavePlace place(SystemSaveFileSystem(), {});
+        HeldFolders place(SystemSaveFileSystem(), {});
         StagingFolder staging(place);
-        made = staging.Make(target);
+        made = !staging.Make(target).Stopped();
     }
     const bool left = fs::exists(gone);
     std::error_code ignored;

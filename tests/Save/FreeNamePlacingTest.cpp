@@ -1,9 +1,9 @@
 // A name given only where nothing stands at it: what each answer of a move
 // that refuses to replace and of a link leads to, for a file moved aside and
 // for a journal placed, on volumes that offer both, one or neither.
+#include "Save/HeldFolders.h"
 #include "Save/SaveFileSystem.h"
 #include "Save/SaveFolders.h"
-#include "Save/SavePlace.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +110,7 @@ TEST(FreeNamePlacingTest, AFileMovesToAFreeNameByEveryWayTheVolumeOffersAndNever
         if (c.taken)
             Put(to, "theirs");
         AnsweringFileSystem& files = volume.files;
-        SavePlace place(files, volume.folder);
+        HeldFolders place(files, volume.folder);
         EXPECT_EQ(MoveToFreeName(place, SaveStep::SetJournalAside, from, to, true), c.result);
         EXPECT_EQ(files.links > 0, c.linkTried);
         EXPECT_EQ(Text(from), c.result == 0 ? "(none)" : "mine");
@@ -131,7 +131,7 @@ TEST(FreeNamePlacingTest, AFolderMovesWithoutALinkAndNeverOverAnother)
             fs::create_directory(folder + "/named");
         AnsweringFileSystem files;
         files.renameAnswer = EINVAL;
-        SavePlace place(files, folder);
+        HeldFolders place(files, folder);
         EXPECT_EQ(MoveToFreeName(place, SaveStep::NameFolder, folder + "/made", folder + "/named", false),
                   taken ? EEXIST : 0);
         EXPECT_EQ(files.links, 0);
@@ -161,12 +161,12 @@ TEST(FreeNamePlacingTest, AJournalIsPlacedByAMoveALinkOrWrittenAtItsNameAndNever
         if (c.taken)
             Put(journal, "theirs");
         AnsweringFileSystem& files = volume.files;
-        SavePlace place(files, folder);
+        HeldFolders place(files, folder);
         bool placed = false;
-        errno = 0;
-        EXPECT_EQ(WriteDurably(place, journal, "recorded", &placed), c.result == 0);
+        const SaveStop stop = WriteDurably(place, journal, "recorded", &placed);
+        EXPECT_EQ(!stop.Stopped(), c.result == 0);
         if (c.result != 0) {
-            EXPECT_EQ(errno, c.result);
+            EXPECT_EQ(stop.error, c.result);
         }
         EXPECT_EQ(placed, c.result == 0);
         EXPECT_EQ(files.links > 0, c.linkTried);

@@ -6,10 +6,9 @@
 
 #include "Core/Path.h"
 #include "Platform/SaveNames.h"
+#include "Save/HeldFolders.h"
 #include "Save/LayoutSave.h"
 #include "Save/SaveLock.h"
-#include "Save/SaveNotes.h"
-#include "Save/SavePlace.h"
 
 #include <gtest/gtest.h>
 
@@ -100,9 +99,11 @@ TEST(SaveEntryTest, TheResultTheDiskAndTheDocumentsEndByHowTheSaveStops)
         Write(CombinePath(decode, "inner.usd"), "previous inner layout");
 
         SteppingFileSystem files;
-        std::unique_ptr<SavePlace> other;
+        std::unique_ptr<HeldFolders> otherFolders;
+        std::unique_ptr<SaveLock> other;
         if (c.stop == Stop::LockHeld) {
-            other = std::make_unique<SavePlace>(files, folder.path);
+            otherFolders = std::make_unique<HeldFolders>(files, folder.path);
+            other = std::make_unique<SaveLock>(*otherFolders);
             ASSERT_TRUE(LockSave(*other, layout, {}).IsHeld());
         }
         bool writerRan = false;
@@ -136,8 +137,9 @@ TEST(SaveEntryTest, TheResultTheDiskAndTheDocumentsEndByHowTheSaveStops)
         };
 
         const LayoutSaveResult result = SaveLayout(files, save);
-        // Noted for the message, which names the layout another editor saves.
-        EXPECT_EQ(TakeSaveInProgress(), c.stop == Stop::LockHeld ? layout : std::string());
+        // For the message, which names the layout another editor saves.
+        EXPECT_EQ(result.stop.kind == SaveStop::Kind::SaveInProgress ? result.stop.path : std::string(),
+                  c.stop == Stop::LockHeld ? layout : std::string());
         EXPECT_EQ(result.saved, c.saved);
         EXPECT_EQ(result.code, c.code);
         EXPECT_EQ(result.placedIn, c.saved);

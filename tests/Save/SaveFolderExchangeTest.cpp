@@ -12,10 +12,10 @@
 
 #include "Core/Path.h"
 #include "Platform/SaveNames.h"
+#include "Save/HeldFolders.h"
 #include "Save/SaveFileSystem.h"
 #include "Save/SaveFolders.h"
 #include "Save/SaveJournal.h"
-#include "Save/SavePlace.h"
 
 #include <gtest/gtest.h>
 
@@ -993,9 +993,9 @@ TEST(SaveFolderExchangeTest, AFolderBelowASavesFolderIsOpenedAsAStepAndOneExchan
     fs::create_directories(photos);
     std::ofstream(photos + "/photo.jpg") << "the user's photo";
     SteppingFileSystem files;
-    SavePlace place(files, root);
+    HeldFolders place(files, root);
     SaveFolder made;
-    ASSERT_TRUE(MakeSaveFolder(place, root + "/.page.save-", made));
+    ASSERT_FALSE(MakeSaveFolder(place, root + "/.page.save-", made).Stopped());
     const std::string inner = made.path + "/inner";
     fs::create_directories(inner);
     std::ofstream(inner + "/staged.jpg") << "staged picture";
@@ -1006,7 +1006,7 @@ TEST(SaveFolderExchangeTest, AFolderBelowASavesFolderIsOpenedAsAStepAndOneExchan
             exchanged += ::renameat2(AT_FDCWD, inner.c_str(), AT_FDCWD, photos.c_str(), RENAME_EXCHANGE) == 0;
         });
     const std::string path = made.path;
-    EXPECT_FALSE(RemoveSaveFolder(place, made, path));
+    EXPECT_TRUE(RemoveSaveFolder(place, made, path).Stopped());
     ASSERT_EQ(exchanged, 1);
     EXPECT_EQ(ReadFileBytes(inner + "/photo.jpg"), "the user's photo");
 }

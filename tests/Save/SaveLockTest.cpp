@@ -5,9 +5,7 @@
 
 #include "Core/Path.h"
 #include "Platform/SaveNames.h"
-#include "Platform/SystemRefusal.h"
 #include "Save/SaveLock.h"
-#include "Save/SaveNotes.h"
 
 #include <gtest/gtest.h>
 
@@ -69,14 +67,16 @@ bool Nothing(SteppingFileSystem&, const std::string&, std::string&)
 
 TEST(SaveLockTest, OutcomeByWhatStandsAtTheLocksName)
 {
-    // Another editor's lock: a place of its own, as a second editor has,
-    // holds an open file description locked on the file.
-    std::unique_ptr<SavePlace> other;
+    // Another editor's lock: folders of its own, as a second editor has,
+    // and an open file description locked on the file.
+    std::unique_ptr<HeldFolders> otherFolders;
+    std::unique_ptr<SaveLock> other;
     const LockCase cases[] = {
         {"free", Nothing, SaveLockOutcome::Held, 0, false},
         {"held by another editor",
          [&](SteppingFileSystem& files, const std::string& layout, std::string&) {
-             other = std::make_unique<SavePlace>(files, GetFolderFromPath(layout));
+             otherFolders = std::make_unique<HeldFolders>(files, GetFolderFromPath(layout));
+             other = std::make_unique<SaveLock>(*otherFolders);
              return LockSave(*other, layout, {}).IsHeld();
          },
          SaveLockOutcome::HeldByAnotherSave, 0, false},
@@ -132,14 +132,12 @@ TEST(SaveLockTest, OutcomeByWhatStandsAtTheLocksName)
             std::cout << "[  SKIPPED ] case \"" << c.name << "\": " << why << "\n";
             continue;
         }
-        TakeSystemRefusal();
-        TakeEntryInTheWay();
-        TakeSaveInProgress();
         {
-            SavePlace place(files, folder.path);
-            const SaveLockResult result = LockSave(place, layout, std::chrono::milliseconds(30));
+            HeldFolders place(files, folder.path);
+            SaveLock lock(place);
+            const SaveLockResult result = LockSave(lock, layout, std::chrono::milliseconds(30));
             EXPECT_EQ(result.outcome, c.outcome);
-            EXPECT_EQ(result.IsHeld(), place.LocksSave());
+            EXPECT_EQ(result.IsHeld(), lock.IsHeld());
             if (c.outcome == SaveLockOutcome::Refused) {
                 EXPECT_EQ(result.error, c.error);
                 EXPECT_EQ(result.path, folder.path);
@@ -148,7 +146,7 @@ TEST(SaveLockTest, OutcomeByWhatStandsAtTheLocksName)
                 EXPECT_EQ(result.path, FixedLock(layout));
             }
             if (result.IsHeld()) {
-                const std::string held = place.LockPath();
+                const std::string held = lock.Path();
                 EXPECT_EQ(GetFolderFromPath(held), folder.path);
                 EXPECT_EQ(held != FixedLock(layout), c.ownName) << held;
                 struct stat st;
@@ -156,20 +154,23 @@ TEST(SaveLockTest, OutcomeByWhatStandsAtTheLocksName)
                 EXPECT_TRUE(S_ISREG(st.st_mode));
                 EXPECT_EQ(st.st_uid, ::geteuid());
                 EXPECT_EQ(st.st_mode & 07777, 0644u);
-                EXPECT_TRUE(place.UnlockSave());
+                EXPECT_TRUE(lock.Release());
                 EXPECT_FALSE(fs::exists(held));
             }
 
             // The reason the save's message names.
-            NoteLockNotHeld(result, layout);
-            const std::string inProgress = TakeSaveInProgress();
-            const std::string inTheWay = TakeEntryInTheWay();
-            const SystemRefusal refusal = TakeSystemRefusal();
-            EXPECT_EQ(inProgress, c.outcome == SaveLockOutcome::HeldByAnotherSave ? layout : std::string());
-            EXPECT_EQ(inTheWay, c.outcome == SaveLockOutcome::NameTaken ? FixedLock(layout) : std::string());
+            const SaveStop stop = LockStop(result, layout);
+            const auto pathOf = [&](SaveStop::Kind kind) {
+                return stop.kind == kind ? stop.path : std::string();
+            };
+            EXPECT_EQ(pathOf(SaveStop::Kind::SaveInProgress),
+                      c.outcome == SaveLockOutcome::HeldByAnotherSave ? layout : std::string());
+            EXPECT_EQ(pathOf(SaveStop::Kind::EntryInTheWay),
+                      c.outcome == SaveLockOutcome::NameTaken ? FixedLock(layout) : std::string());
+            EXPECT_EQ(stop.Stopped(), !result.IsHeld());
             if (c.outcome == SaveLockOutcome::Refused) {
-                EXPECT_EQ(refusal.path, folder.path);
-                EXPECT_EQ(refusal.error, c.error);
+                EXPECT_EQ(pathOf(SaveStop::Kind::Refused), folder.path);
+                EXPECT_EQ(stop.error, c.error);
             }
         }
         // Another user's entry is left as it was.
@@ -180,5 +181,6 @@ TEST(SaveLockTest, OutcomeByWhatStandsAtTheLocksName)
             EXPECT_EQ(st.st_size, 0);
         }
         other.reset();
+        otherFolders.reset();
     }
 }

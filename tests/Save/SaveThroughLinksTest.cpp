@@ -7,7 +7,6 @@
 #include "App/support/SaveKinds.h"
 
 #include "Core/Path.h"
-#include "Save/StagedSave.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +148,6 @@ TEST(SaveThroughLinksTest, AnotherUsersLinkAnyStepUpInAnyFolderStopsTheSaveBefor
                 PlantLinkOfAnotherUser(link, privateFolder);
                 const std::string path = link + below + kind.extension;
 
-                TakeEntryInTheWay();
                 f.base.recorder.messages.clear();
                 EXPECT_FALSE(f.Doc().OnSaveDocument(path));
                 bool named = false;
@@ -189,7 +187,6 @@ TEST(SaveThroughLinksTest, AnotherUsersLinkAtTheLayoutsOwnNamesIsNeitherWrittenT
             const std::string link = at == At::File ? path : shared + "/page";
             PlantLinkOfAnotherUser(link, at == At::File ? mine + "/notes.txt" : mine + "/Private");
 
-            TakeEntryInTheWay();
             f.base.recorder.messages.clear();
             EXPECT_FALSE(f.Doc().OnSaveDocument(path));
             EXPECT_TRUE(MessageNames(f, link));

@@ -191,10 +191,12 @@ TEST(SaveTrustTest, AnEntryAtAStagingNameStopsTheSaveAndItsTargetStaysAsItWas)
         fs::create_symlink(victim, planted);
     });
     DocumentFileKinds kinds(MakeFramePackageKit, planting);
-    TakeEntryInTheWay();
+    f.Doc().TakeSaveStop();
     EXPECT_NE(kinds.SaveUsdLayout(f.Doc(), path, 0), 0);
     ASSERT_FALSE(planted.empty());
-    EXPECT_EQ(TakeEntryInTheWay(), planted);
+    const SaveStop stop = f.Doc().TakeSaveStop();
+    EXPECT_EQ(stop.kind, SaveStop::Kind::EntryInTheWay);
+    EXPECT_EQ(stop.path, planted);
     EXPECT_EQ(ReadFileBytes(victim), "the user's own");
     EXPECT_TRUE(fs::is_symlink(planted));
     EXPECT_FALSE(fs::exists(path));
@@ -221,9 +223,11 @@ TEST(SaveTrustTest, AFailingSaveRemovesNoJournalButItsOwn)
         GiveToAnotherUser(journal);
     });
     DocumentFileKinds kinds(MakeFramePackageKit, planting);
-    TakeEntryInTheWay();
+    f.Doc().TakeSaveStop();
     EXPECT_NE(kinds.SaveUsdLayout(f.Doc(), path, 0), 0);
-    EXPECT_EQ(TakeEntryInTheWay(), journal);
+    const SaveStop stop = f.Doc().TakeSaveStop();
+    EXPECT_EQ(stop.kind, SaveStop::Kind::EntryInTheWay);
+    EXPECT_EQ(stop.path, journal);
     EXPECT_EQ(ReadFileBytes(journal), "the other save's journal");
     auto after = Tree(folder);
     after.erase(".page.usd.journal");

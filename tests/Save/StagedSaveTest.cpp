@@ -8,9 +8,9 @@
 #include "Core/Files.h"
 #include "Core/ProgramLog.h"
 #include "Layout/InsertImageFrameItem.h"
+#include "Save/HeldFolders.h"
 #include "Save/SaveIdentity.h"
 #include "Save/SaveJournal.h"
-#include "Save/SavePlace.h"
 #include "Save/StagedSave.h"
 
 #include <QTemporaryDir>
@@ -331,11 +331,11 @@ struct PageSwap
         std::ofstream(Page() + "/a.txt") << "previous";
         place.emplace(files, Folder());
         staging.emplace(*place);
-        EXPECT_TRUE(staging->Make(Page()));
+        EXPECT_FALSE(staging->Make(Page()).Stopped());
         std::ofstream(staging->WritePath() + "/a.txt") << "new";
         staged = staging->Path();
         swap.emplace(*place, Journal());
-        EXPECT_TRUE(swap->Add(staged, Page(), KnownEntryIn(*place, Page())));
+        EXPECT_FALSE(swap->Add(staged, Page(), KnownEntryIn(*place, Page())).Stopped());
         swap->Hold(staging->HandOver());
     }
     ~PageSwap()
@@ -362,7 +362,7 @@ struct PageSwap
 
     QTemporaryDir work;
     SteppingFileSystem files;
-    std::optional<SavePlace> place;
+    std::optional<HeldFolders> place;
     std::optional<StagingFolder> staging;
     std::optional<SaveSwap> swap;
     std::string staged;
@@ -373,10 +373,10 @@ TEST(StagedSaveTest, ASwapThatWentWellEndsDoneWithOnlyTheNewFolderLeft)
 {
     PageSwap s;
     EXPECT_EQ(s.swap->CurrentState(), SaveSwap::State::Unstarted);
-    ASSERT_TRUE(s.swap->Swap());
+    ASSERT_FALSE(s.swap->Swap().Stopped());
     EXPECT_EQ(s.swap->CurrentState(), SaveSwap::State::Moving);
     EXPECT_TRUE(fs::exists(s.Journal()));
-    ASSERT_TRUE(s.swap->Finish());
+    ASSERT_FALSE(s.swap->Finish().Stopped());
     EXPECT_EQ(s.swap->CurrentState(), SaveSwap::State::Done);
     EXPECT_EQ(s.swap->Reason(), "");
     // No staging, set-aside folder, mark or journal stays.
@@ -396,7 +396,7 @@ TEST(StagedSaveTest, ACallOutOfOrderIsAFailedSaveWithItsReason)
     {
         const char* what;
         // The calls; the last one's answer.
-        std::function<bool(PageSwap&)> calls;
+        std::function<SaveStop(PageSwap&)> calls;
         SaveSwap::State ends;
         const char* content;
         // The staging the swap never acted on stays for the next save's sweep.
@@ -406,22 +406,22 @@ TEST(StagedSaveTest, ACallOutOfOrderIsAFailedSaveWithItsReason)
          "previous", true},
         {"the swap twice",
          [](PageSwap& s) {
-             EXPECT_TRUE(s.swap->Swap());
+             EXPECT_FALSE(s.swap->Swap().Stopped());
              return s.swap->Swap();
          },
          SaveSwap::State::Undone, "previous", false},
         {"finish after a failed swap",
          [](PageSwap& s) {
              s.RefuseWhileSet(SaveStep::SwapIn);
-             EXPECT_FALSE(s.swap->Swap());
+             EXPECT_TRUE(s.swap->Swap().Stopped());
              EXPECT_EQ(s.swap->Reason(), "") << "a refused step is no failed check";
              return s.swap->Finish();
          },
          SaveSwap::State::Undone, "previous", false},
         {"finish twice",
          [](PageSwap& s) {
-             EXPECT_TRUE(s.swap->Swap());
-             EXPECT_TRUE(s.swap->Finish());
+             EXPECT_FALSE(s.swap->Swap().Stopped());
+             EXPECT_FALSE(s.swap->Finish().Stopped());
              return s.swap->Finish();
          },
          SaveSwap::State::Done, "new", false},
@@ -429,13 +429,13 @@ TEST(StagedSaveTest, ACallOutOfOrderIsAFailedSaveWithItsReason)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PageSwap s;
-        EXPECT_FALSE(c.calls(s));
+        EXPECT_TRUE(c.calls(s).Stopped());
         EXPECT_EQ(s.swap->CurrentState(), c.ends);
         const std::string reason = s.swap->Reason();
         EXPECT_NE(reason, "");
         EXPECT_NE(s.Log().find(reason), std::string::npos) << s.Log();
         // A later call is refused as well.
-        EXPECT_FALSE(s.swap->Finish());
+        EXPECT_TRUE(s.swap->Finish().Stopped());
         EXPECT_EQ(s.swap->CurrentState(), c.ends);
         EXPECT_EQ(s.Content(), c.content);
         EXPECT_FALSE(fs::exists(s.Journal()));
@@ -450,14 +450,14 @@ TEST(StagedSaveTest, AClearUpOrUndoThatLeftSomethingEndsFailedAndKeepsItsJournal
     struct Case
     {
         const char* what;
-        std::function<bool(PageSwap&)> calls;
+        std::function<SaveStop(PageSwap&)> calls;
         const char* content;
         // Whether Placed still knows the new folder at its target.
         bool placed;
     } cases[] = {
         {"the set-aside folder could not be emptied",
          [](PageSwap& s) {
-             EXPECT_TRUE(s.swap->Swap());
+             EXPECT_FALSE(s.swap->Swap().Stopped());
              s.RefuseWhileSet(SaveStep::EmptyFolder);
              return s.swap->Finish();
          },
@@ -466,7 +466,7 @@ TEST(StagedSaveTest, AClearUpOrUndoThatLeftSomethingEndsFailedAndKeepsItsJournal
          [](PageSwap& s) {
              s.RefuseWhileSet(SaveStep::SwapIn);
              s.RefuseWhileSet(SaveStep::PutBack);
-             EXPECT_FALSE(s.swap->Swap());
+             EXPECT_TRUE(s.swap->Swap().Stopped());
              return s.swap->Finish();
          },
          "", false},
@@ -474,7 +474,7 @@ TEST(StagedSaveTest, AClearUpOrUndoThatLeftSomethingEndsFailedAndKeepsItsJournal
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PageSwap s;
-        EXPECT_FALSE(c.calls(s));
+        EXPECT_TRUE(c.calls(s).Stopped());
         EXPECT_EQ(s.swap->CurrentState(), SaveSwap::State::Failed);
         EXPECT_NE(s.swap->Reason(), "");
         EXPECT_EQ(s.swap->Placed(s.staged).has_value(), c.placed);
@@ -484,9 +484,10 @@ TEST(StagedSaveTest, AClearUpOrUndoThatLeftSomethingEndsFailedAndKeepsItsJournal
         EXPECT_TRUE(fs::exists(s.Journal()));
 
         s.refusing = false;
-        EXPECT_EQ(
-            FinishInterruptedSave(*s.place, s.Folder() + "/page.usd", {s.Page(), s.Folder() + "/page.usd"}),
-            SaveRecovery::RolledForward);
+        SaveLock lock(*s.place);
+        EXPECT_EQ(FinishInterruptedSave(*s.place, lock, s.Folder() + "/page.usd",
+                                        {s.Page(), s.Folder() + "/page.usd"}),
+                  SaveRecovery::RolledForward);
         EXPECT_EQ(s.Content(), "new");
         EXPECT_EQ(NamesIn(s.Folder()), std::vector<std::string>{"page"});
     }
@@ -504,7 +505,7 @@ TEST(StagedSaveTest, AJournalTheSwapCannotKnowOnceWrittenStopsItBeforeTheFirstMo
     s.files.Refuse([&](const TakenStep& step) {
         return s.refusing && placed && step.kind == SaveStep::Look && step.path == s.Journal();
     });
-    EXPECT_FALSE(s.swap->Swap());
+    EXPECT_TRUE(s.swap->Swap().Stopped());
     EXPECT_EQ(s.swap->CurrentState(), SaveSwap::State::Undone);
     EXPECT_NE(s.swap->Reason().find(s.Journal()), std::string::npos) << s.swap->Reason();
     EXPECT_TRUE(s.files.PathsOf(SaveStep::SetAside).empty());
@@ -514,7 +515,8 @@ TEST(StagedSaveTest, AJournalTheSwapCannotKnowOnceWrittenStopsItBeforeTheFirstMo
     EXPECT_TRUE(fs::exists(s.Journal()));
     s.swap.reset();
     s.refusing = false;
-    FinishInterruptedSave(*s.place, s.Folder() + "/page.usd", {s.Page(), s.Folder() + "/page.usd"});
+    SaveLock lock(*s.place);
+    FinishInterruptedSave(*s.place, lock, s.Folder() + "/page.usd", {s.Page(), s.Folder() + "/page.usd"});
     EXPECT_EQ(s.Content(), "previous");
     EXPECT_EQ(NamesIn(s.Folder()), std::vector<std::string>{"page"});
 }

@@ -14,7 +14,6 @@
 #include "Layout/LineItem.h"
 #include "Platform/SaveNames.h"
 #include "Platform/SystemRefusal.h"
-#include "Save/StagedSave.h"
 
 #include <gtest/gtest.h>
 
@@ -60,13 +59,9 @@ bool Says(const RealKindsFixture& f, int textId)
 // the same thread: what the first noted for its own message stays its own.
 void AsAnotherEditor(const std::function<void()>& act)
 {
-    const std::string inTheWay = TakeEntryInTheWay();
     const SystemRefusal refusal = TakeSystemRefusal();
     act();
-    TakeEntryInTheWay();
     TakeSystemRefusal();
-    if (!inTheWay.empty())
-        NoteEntryInTheWay(inTheWay);
     if (refusal.error != 0)
         NoteSystemRefusal(refusal.path, refusal.error);
 }

@@ -8,10 +8,10 @@
 
 #include "App/DocumentFileKinds.h"
 #include "Core/SameEntry.h"
+#include "Save/HeldFolders.h"
 #include "Save/SaveFileSystem.h"
 #include "Save/SaveFolders.h"
 #include "Save/SaveIdentity.h"
-#include "Save/SavePlace.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +31,13 @@ namespace fs = std::filesystem;
 class ZeroInodeFiles : public FailingSaveFileSystem
 {
 public:
-    bool StatusAt(SaveStep step, const SaveEntry& entry, struct stat& status) override
+    int StatusAt(SaveStep step, const SaveEntry& entry, struct stat& status) override
     {
-        if (!FailingSaveFileSystem::StatusAt(step, entry, status))
-            return false;
+        if (const int error = FailingSaveFileSystem::StatusAt(step, entry, status); error != 0)
+            return error;
         status.st_ino = 0;
         status.st_ctim.tv_nsec = 0;
-        return true;
+        return 0;
     }
 };
 
@@ -74,7 +74,7 @@ TEST(ZeroInodeVolumeTest, AnEntryIsKnownByItsMarkOrItsSizeAndTimeAndNeverByAnIno
     }
     // A folder of the save's held open, at a name: known by its mark, since
     // the folders marked together show one change time.
-    SavePlace place(zero, root);
+    HeldFolders place(zero, root);
     const UniqueFd held = place.OpenFolder(root + "/.page.save-AbCdEf");
     ASSERT_TRUE(held.IsOpen());
     EXPECT_TRUE(IsHeldEntryAt(place, held.Get(), root + "/.page.save-AbCdEf", token));

@@ -88,10 +88,10 @@ int FailingSaveFileSystem::LinkAt(SaveStep kind, const SaveEntry& from, const Sa
     return refuseLinks ? EPERM : SteppingFileSystem::LinkAt(kind, from, to);
 }
 
-bool FailingSaveFileSystem::StatusAt(SaveStep kind, const SaveEntry& entry, struct stat& status)
+int FailingSaveFileSystem::StatusAt(SaveStep kind, const SaveEntry& entry, struct stat& status)
 {
-    if (!SteppingFileSystem::StatusAt(kind, entry, status))
-        return false;
+    if (const int error = SteppingFileSystem::StatusAt(kind, entry, status); error != 0)
+        return error;
     if (modesIgnored) {
         status.st_mode = (status.st_mode & S_IFMT) | 0777;
         status.st_uid = mountOwner;
@@ -104,7 +104,7 @@ bool FailingSaveFileSystem::StatusAt(SaveStep kind, const SaveEntry& entry, stru
             status.st_dev = static_cast<dev_t>(status.st_dev + 0x10000u * m_mount);
         status.st_ino = static_cast<ino_t>(status.st_ino ^ (0x5bd1e995u * m_mount));
     }
-    return true;
+    return 0;
 }
 
 bool FailingSaveFileSystem::KeepsInodeNumbers(const std::string& path)

@@ -48,7 +48,7 @@ public:
     FailingSaveFileSystem();
     int RenameNoReplaceAt(SaveStep step, const SaveEntry& from, const SaveEntry& to) override;
     int LinkAt(SaveStep step, const SaveEntry& from, const SaveEntry& to) override;
-    bool StatusAt(SaveStep step, const SaveEntry& entry, struct stat& status) override;
+    int StatusAt(SaveStep step, const SaveEntry& entry, struct stat& status) override;
     int ChangeModeAt(SaveStep step, const SaveEntry& entry, mode_t mode) override;
     bool KeepsInodeNumbers(const std::string& path) override;
     bool KeepsPermissionsAt(int folder) override;

@@ -1,8 +1,8 @@
 #include "Save/support/SteppingFileSystem.h"
 
 #include "Core/Path.h"
+#include "Save/HeldFolders.h"
 #include "Save/SaveFolders.h"
-#include "Save/SavePlace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -116,7 +116,7 @@ bool ChangesDisk(SaveStep step)
 
 std::string SaveMarkToken(ISaveFileSystem& files, const std::string& folder)
 {
-    SavePlace place(files, GetFolderFromPath(folder));
+    HeldFolders place(files, GetFolderFromPath(folder));
     return SaveMarkToken(place, folder);
 }
 
@@ -266,7 +266,7 @@ Result SteppingFileSystem::Take(SaveStep kind, const char* call, std::string pat
             ++m_refusals;
             errno = refusal.error;
             // A call that answers an error number (0 for done) answers the
-            // refusal's; one that answers -1 or false leaves it in errno.
+            // refusal's; one that answers -1 or nothing leaves it in errno.
             if constexpr (std::is_same_v<Result, int>)
                 return refused > 0 ? refusal.error : refused;
             else
@@ -308,9 +308,9 @@ int SteppingFileSystem::AccessAt(SaveStep step, const SaveEntry& entry, int mode
                 [&] { return System().AccessAt(step, entry, mode); });
 }
 
-bool SteppingFileSystem::MarkAt(SaveStep step, const SaveEntry& mark)
+int SteppingFileSystem::MarkAt(SaveStep step, const SaveEntry& mark)
 {
-    return Take(step, "MarkAt", PathOf(mark), {}, false, [&] { return System().MarkAt(step, mark); });
+    return Take(step, "MarkAt", PathOf(mark), {}, EIO, [&] { return System().MarkAt(step, mark); });
 }
 
 int SteppingFileSystem::ChangeModeAt(SaveStep step, const SaveEntry& entry, mode_t mode)
@@ -319,14 +319,14 @@ int SteppingFileSystem::ChangeModeAt(SaveStep step, const SaveEntry& entry, mode
                 [&] { return System().ChangeModeAt(step, entry, mode); });
 }
 
-bool SteppingFileSystem::SyncTreeAt(SaveStep step, const SaveEntry& entry)
+int SteppingFileSystem::SyncTreeAt(SaveStep step, const SaveEntry& entry)
 {
-    return Take(step, "SyncTreeAt", entry.path, {}, false, [&] { return System().SyncTreeAt(step, entry); });
+    return Take(step, "SyncTreeAt", entry.path, {}, EIO, [&] { return System().SyncTreeAt(step, entry); });
 }
 
-bool SteppingFileSystem::WriteNewAt(SaveStep step, const SaveEntry& entry, std::string_view bytes)
+int SteppingFileSystem::WriteNewAt(SaveStep step, const SaveEntry& entry, std::string_view bytes)
 {
-    return Take(step, "WriteNewAt", entry.path, {}, false,
+    return Take(step, "WriteNewAt", entry.path, {}, EIO,
                 [&] { return System().WriteNewAt(step, entry, bytes); });
 }
 
@@ -341,33 +341,32 @@ int SteppingFileSystem::LinkAt(SaveStep step, const SaveEntry& from, const SaveE
     return Take(step, "LinkAt", from.path, to.path, EIO, [&] { return System().LinkAt(step, from, to); });
 }
 
-bool SteppingFileSystem::RenameAt(SaveStep step, const SaveEntry& from, const SaveEntry& to)
+int SteppingFileSystem::RenameAt(SaveStep step, const SaveEntry& from, const SaveEntry& to)
 {
-    return Take(step, "RenameAt", from.path, to.path, false,
-                [&] { return System().RenameAt(step, from, to); });
+    return Take(step, "RenameAt", from.path, to.path, EIO, [&] { return System().RenameAt(step, from, to); });
 }
 
-bool SteppingFileSystem::SyncFolderAt(SaveStep step, const SaveEntry& folder)
+int SteppingFileSystem::SyncFolderAt(SaveStep step, const SaveEntry& folder)
 {
-    return Take(step, "SyncFolderAt", folder.path, {}, false,
+    return Take(step, "SyncFolderAt", folder.path, {}, EIO,
                 [&] { return System().SyncFolderAt(step, folder); });
 }
 
-bool SteppingFileSystem::DeleteTreeAt(SaveStep step, const SaveEntry& folder)
+int SteppingFileSystem::DeleteTreeAt(SaveStep step, const SaveEntry& folder)
 {
-    return Take(step, "DeleteTreeAt", folder.path, {}, false,
+    return Take(step, "DeleteTreeAt", folder.path, {}, EIO,
                 [&] { return System().DeleteTreeAt(step, folder); });
 }
 
-bool SteppingFileSystem::RemoveAt(SaveStep step, const SaveEntry& entry, bool isFolder)
+int SteppingFileSystem::RemoveAt(SaveStep step, const SaveEntry& entry, bool isFolder)
 {
-    return Take(step, "RemoveAt", PathOf(entry), {}, false,
+    return Take(step, "RemoveAt", PathOf(entry), {}, EIO,
                 [&] { return System().RemoveAt(step, entry, isFolder); });
 }
 
-bool SteppingFileSystem::StatusAt(SaveStep step, const SaveEntry& entry, struct stat& status)
+int SteppingFileSystem::StatusAt(SaveStep step, const SaveEntry& entry, struct stat& status)
 {
-    return Take(step, "StatusAt", PathOf(entry), {}, false,
+    return Take(step, "StatusAt", PathOf(entry), {}, EIO,
                 [&] { return System().StatusAt(step, entry, status); });
 }
 
@@ -395,10 +394,9 @@ int SteppingFileSystem::LockAt(SaveStep step, const SaveEntry& lock, UniqueFd& h
     return Take(step, "LockAt", PathOf(lock), {}, EIO, [&] { return System().LockAt(step, lock, held); });
 }
 
-bool SteppingFileSystem::UnlockAt(SaveStep step, const SaveEntry& lock, int held)
+int SteppingFileSystem::UnlockAt(SaveStep step, const SaveEntry& lock, int held)
 {
-    return Take(step, "UnlockAt", PathOf(lock), {}, false,
-                [&] { return System().UnlockAt(step, lock, held); });
+    return Take(step, "UnlockAt", PathOf(lock), {}, EIO, [&] { return System().UnlockAt(step, lock, held); });
 }
 
 SteppingFileSystem::~SteppingFileSystem()

@@ -6,7 +6,9 @@
 #include "Platform/FolderHandles.h"
 #include "Platform/Trust.h"
 #include "Save/SaveFileSystem.h"
+#include "Save/SaveStop.h"
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +17,7 @@
 #include <vector>
 
 // An entry found for a save: `entry.folder` is `opened` when the folder was
-// opened for this entry alone, else a folder the place holds open.
+// opened for this entry alone, else one of the folders held open.
 struct PlacedEntry
 {
     UniqueFd opened;
@@ -44,81 +46,59 @@ struct NoReplacePlacing
 // are the same folder whatever another user renames on the way meanwhile.
 // Only the held folders stay open: a folder below one, which the save itself
 // may move, is opened afresh for each step.
-class SavePlace
+class HeldFolders
 {
 public:
     // `folder`: the journal's; empty for none yet.
-    SavePlace(ISaveFileSystem& files, const std::string& folder);
-    // A lock still held goes with the place and its file stays, as after a
-    // crash: the next save of the layout takes that file and removes it.
-    ~SavePlace();
-    SavePlace(const SavePlace&) = delete;
-    SavePlace& operator=(const SavePlace&) = delete;
-
-    // The lock of the layout's saves (Save/SaveLock.h), once taken: kept
-    // until the place goes or gives it up.
-    void HoldLock(UniqueFd lock, std::string path)
-    {
-        m_lock = std::move(lock);
-        m_lockPath = std::move(path);
-    }
-    const std::string& LockPath() const { return m_lockPath; }
-    bool LocksSave() const { return m_lock.IsOpen(); }
-    // The folders from `outermost` down to `deepest`, made for the lock,
-    // go when it is given up, deepest first, each only while it is empty.
-    void RemoveWithLock(const std::string& outermost, const std::string& deepest)
-    {
-        m_madeOutermost = outermost;
-        m_madeDeepest = deepest;
-    }
-    // Removes those folders now, deepest first, each only while it is an
-    // empty folder this user may act on.
-    void RemoveMadeFolders(const std::string& outermost, const std::string& deepest);
-    // Removes the lock's file, while this save still holds it, and gives the
-    // lock up; false when the file could not be removed (the next save of
-    // the layout does).
-    bool UnlockSave();
+    HeldFolders(ISaveFileSystem& files, const std::string& folder);
+    HeldFolders(const HeldFolders&) = delete;
+    HeldFolders& operator=(const HeldFolders&) = delete;
 
     ISaveFileSystem& Seam() { return m_files; }
     // Holds the folder open for the save's steps from now on, unless a
     // folder held open holds it.
     void HoldOpen(const std::string& folder);
     // The entry at the path; nothing when a folder on the way is missing or
-    // refused (then noted, NoteSystemRefusal, where the system said why).
-    std::optional<PlacedEntry> Entry(const std::string& path);
+    // refused, and then `error`, where given, is the system's reason (ENOENT
+    // where it gave none).
+    std::optional<PlacedEntry> Entry(const std::string& path, int* error = nullptr);
     // The folder at the path opened for reading without following it; with
     // `own`, only when the save may own it there (EntryTrust).
     UniqueFd OpenFolder(const std::string& path, bool own = false);
     // The path as the system resolves it through the handle of the held
     // folder holding it (HandlePath), for writers that take paths;
-    // as it is when no held folder holds it. Good while the place lives.
+    // as it is when no held folder holds it. Good while the folders are held.
     std::string ThroughHandle(const std::string& path);
     // The entries of the folder, sorted by name; nothing when it cannot be read.
     std::optional<std::vector<FolderEntry>> List(const std::string& folder);
 
-    // The seam's steps on entries named by paths. A step the system refuses
-    // is noted with its entry and reason (NoteStepRefusal) for the message
-    // the save ends with; the seam itself notes nothing.
-    int MakeFolder(SaveStep step, const std::string& path);
-    bool SyncTree(SaveStep step, const std::string& path);
-    bool WriteNew(SaveStep step, const std::string& path, std::string_view bytes);
-    // PlaceWithoutReplacing (below) on entries named by paths.
+    // The seam's steps on entries named by paths. Each answers what stopped
+    // it: the system's refusal at its entry (a folder's making at the folder,
+    // a move at its target), or at a folder on the way that could not be
+    // reached; nothing when it went on.
+    // A name taken (EEXIST) is the caller's to tell apart.
+    SaveStop MakeFolder(SaveStep step, const std::string& path);
+    SaveStop SyncTree(SaveStep step, const std::string& path);
+    // PlaceWithoutReplacing (below) on entries named by paths; its error is
+    // the caller's to tell.
     NoReplacePlacing PlaceWithoutReplacing(SaveStep step, const std::string& from, const std::string& to,
                                            bool byLink);
-    bool Rename(SaveStep step, const std::string& from, const std::string& to);
-    bool SyncFolder(SaveStep step, const std::string& folder);
-    bool DeleteTree(SaveStep step, const std::string& folder);
+    SaveStop Rename(SaveStep step, const std::string& from, const std::string& to);
+    SaveStop SyncFolder(SaveStep step, const std::string& folder);
+    // Nothing stops it once nothing is left at the path.
+    SaveStop DeleteTree(SaveStep step, const std::string& folder);
     // Removes the file or link at the path, unless the trust classification
-    // keeps it from this user (EntryTrust); true when it is gone.
-    bool RemoveFile(SaveStep step, const std::string& path);
+    // keeps it from this user (EntryTrust); nothing stops it once it is gone.
+    SaveStop RemoveFile(SaveStep step, const std::string& path);
     // A look, which changes nothing.
     bool Status(const std::string& path, struct stat& status, SaveStep step = SaveStep::Look);
-    // The seam's steps on open folders, as they are.
-    bool MarkFolder(SaveStep step, int folder, const std::string& name)
+    // The seam's steps on open folders, as they are: 0, or the system's
+    // error, for the caller to name the entry by.
+    int MarkFolder(SaveStep step, int folder, const std::string& name)
     {
         return m_files.MarkAt(step, SaveEntry{folder, name, {}});
     }
-    bool RemoveAt(SaveStep step, int folder, const std::string& name, bool isFolder)
+    int RemoveAt(SaveStep step, int folder, const std::string& name, bool isFolder)
     {
         return m_files.RemoveAt(step, SaveEntry{folder, name, {}}, isFolder);
     }
@@ -126,9 +106,10 @@ public:
     {
         return m_files.ChangeModeAt(step, SaveEntry{folder, {}, {}}, mode);
     }
+    // A look, which changes nothing.
     bool StatusAt(int folder, const std::string& name, struct stat& status)
     {
-        return m_files.StatusAt(SaveStep::Look, SaveEntry{folder, name, {}}, status);
+        return m_files.StatusAt(SaveStep::Look, SaveEntry{folder, name, {}}, status) == 0;
     }
     UniqueFd OpenFolderAt(int folder, const std::string& name)
     {
@@ -154,7 +135,7 @@ public:
     }
     // Whether someone but the user may change the open folder.
     bool OthersMayChangeAt(int folder);
-    // The handle of the folder the place holds open at the path itself;
+    // The handle of the folder held open at the path itself;
     // -1 for any other.
     int HeldFolderAt(const std::string& path)
     {
@@ -172,29 +153,31 @@ private:
     HeldFolder* HeldFor(const std::string& path);
     // The held folder at the path itself, open; null for any other.
     HeldFolder* HeldAt(const std::string& path);
+    // Entry's walk; errno says why it found nothing.
+    std::optional<PlacedEntry> FindEntry(const std::string& path);
     ISaveFileSystem& m_files;
     std::vector<HeldFolder> m_held;
-    UniqueFd m_lock;
-    std::string m_lockPath;
-    std::string m_madeOutermost;
-    std::string m_madeDeepest;
 };
 
-// The calls of FolderHandles' walks through the place's seam: its looks,
+// The calls of FolderHandles' walks through the held folders' seam: its looks,
 // listings and openings of the folders below, and its changes as steps of
 // the kind given.
 class SaveFolderCalls : public IFolderCalls
 {
 public:
-    SaveFolderCalls(SavePlace& files, SaveStep changes) : m_files(files), m_changes(changes) {}
+    SaveFolderCalls(HeldFolders& files, SaveStep changes) : m_files(files), m_changes(changes) {}
     std::optional<std::vector<std::string>> List(int folder) override { return m_files.NamesIn(folder); }
     bool Status(int folder, const std::string& name, struct stat& status) override
     {
         return m_files.StatusAt(folder, name, status);
     }
+    // The walks read a refusal's reason from errno.
     bool Remove(int folder, const std::string& name, bool isFolder) override
     {
-        return m_files.RemoveAt(m_changes, folder, name, isFolder);
+        const int error = m_files.RemoveAt(m_changes, folder, name, isFolder);
+        if (error != 0)
+            errno = error;
+        return error == 0;
     }
     int ChangeMode(int folder, mode_t mode) override { return m_files.ChangeModeAt(m_changes, folder, mode); }
     UniqueFd OpenFolder(int folder, const std::string& name) override
@@ -203,13 +186,9 @@ public:
     }
 
 private:
-    SavePlace& m_files;
+    HeldFolders& m_files;
     SaveStep m_changes;
 };
-
-// Notes the system's refusal of a save's step at the path (NoteSystemRefusal;
-// EIO for no error number), sets errno to it and answers false.
-bool NoteStepRefusal(const std::string& path, int error);
 
 // The one "refuse to replace, else link": gives `from` the name `to` only
 // when nothing is at `to`, by a move that refuses to replace; where the
@@ -223,5 +202,5 @@ NoReplacePlacing PlaceWithoutReplacing(ISaveFileSystem& files, SaveStep step, co
 // a second name made is followed by the first one's removal); where the
 // volume offers neither, by a plain move to a name found free a moment
 // before. 0, or the system's error (EEXIST: taken).
-int MoveToFreeName(SavePlace& files, SaveStep step, const std::string& from, const std::string& to,
+int MoveToFreeName(HeldFolders& files, SaveStep step, const std::string& from, const std::string& to,
                    bool byLink);

@@ -1,8 +1,7 @@
-#include "Save/SavePlace.h"
+#include "Save/HeldFolders.h"
 
 #include "Core/Path.h"
 #include "Platform/FolderHandles.h"
-#include "Platform/SystemRefusal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -44,59 +43,26 @@ NoReplacePlacing PlaceWithoutReplacing(ISaveFileSystem& files, SaveStep step, co
     return placing;
 }
 
-int MoveToFreeName(SavePlace& files, SaveStep step, const std::string& from, const std::string& to,
+int MoveToFreeName(HeldFolders& files, SaveStep step, const std::string& from, const std::string& to,
                    bool byLink)
 {
     const NoReplacePlacing placing = files.PlaceWithoutReplacing(step, from, to, byLink);
     if (placing.linked)
-        return files.RemoveFile(step, from) ? 0 : EIO;
+        return files.RemoveFile(step, from).error;
     if (!placing.neitherHere)
         return placing.error;
     // Only to a name found free a moment before (invariant 5).
     struct stat taken;
-    return files.Status(to, taken) ? EEXIST : files.Rename(step, from, to) ? 0 : EIO;
+    return files.Status(to, taken) ? EEXIST : files.Rename(step, from, to).error;
 }
 
-SavePlace::SavePlace(ISaveFileSystem& files, const std::string& folder) : m_files(files)
+HeldFolders::HeldFolders(ISaveFileSystem& files, const std::string& folder) : m_files(files)
 {
     if (!folder.empty())
         HoldOpen(folder);
 }
 
-SavePlace::~SavePlace() = default;
-
-bool SavePlace::UnlockSave()
-{
-    if (!m_lock.IsOpen())
-        return true;
-    // Removed while still held, so that a save waiting on it never takes a
-    // lock on a file no longer at the name (LockAt checks that too;
-    // invariant 10).
-    const auto entry = Entry(m_lockPath);
-    const bool removed = entry && m_files.UnlockAt(SaveStep::Unlock, entry->entry, m_lock.Get());
-    m_lock = UniqueFd();
-    m_lockPath.clear();
-    if (removed && !m_madeOutermost.empty())
-        RemoveMadeFolders(m_madeOutermost, m_madeDeepest);
-    m_madeOutermost.clear();
-    return removed;
-}
-
-void SavePlace::RemoveMadeFolders(const std::string& outermost, const std::string& deepest)
-{
-    SaveFolderCalls calls(*this, SaveStep::RemoveParent);
-    for (std::string folder = deepest; folder.size() >= outermost.size();
-         folder = GetFolderFromPath(folder)) {
-        // Those a failed making left missing are passed over.
-        if (struct stat st; !Status(folder, st) && folder != outermost)
-            continue;
-        const auto made = Entry(folder);
-        if (!made || !RemoveEmptyFolderAt(made->entry.folder, made->entry.name, calls) || folder == outermost)
-            break;
-    }
-}
-
-void SavePlace::HoldOpen(const std::string& folder)
+void HeldFolders::HoldOpen(const std::string& folder)
 {
     const std::string normal = NormalPath(folder);
     if (normal.empty())
@@ -107,7 +73,7 @@ void SavePlace::HoldOpen(const std::string& folder)
     m_held.push_back(HeldFolder{normal, OpenTrustedFolderPath(normal)});
 }
 
-SavePlace::HeldFolder* SavePlace::HeldFor(const std::string& path)
+HeldFolders::HeldFolder* HeldFolders::HeldFor(const std::string& path)
 {
     HeldFolder* found = nullptr;
     for (HeldFolder& held : m_held)
@@ -119,19 +85,31 @@ SavePlace::HeldFolder* SavePlace::HeldFor(const std::string& path)
     return found && found->handle.IsOpen() ? found : nullptr;
 }
 
-SavePlace::HeldFolder* SavePlace::HeldAt(const std::string& path)
+HeldFolders::HeldFolder* HeldFolders::HeldAt(const std::string& path)
 {
     const std::string normal = NormalPath(path);
     HeldFolder* held = HeldFor(normal);
     return held && held->path == normal ? held : nullptr;
 }
 
-std::optional<PlacedEntry> SavePlace::Entry(const std::string& path)
+std::optional<PlacedEntry> HeldFolders::Entry(const std::string& path, int* error)
+{
+    // Whatever stops the walk says so now, never an earlier call's errno.
+    errno = 0;
+    auto found = FindEntry(path);
+    if (!found && error)
+        *error = errno != 0 ? errno : ENOENT;
+    return found;
+}
+
+std::optional<PlacedEntry> HeldFolders::FindEntry(const std::string& path)
 {
     const std::string normal = NormalPath(path);
     const std::size_t slash = normal.rfind('/');
-    if (slash == std::string::npos || normal == "/")
+    if (slash == std::string::npos || normal == "/") {
+        errno = EINVAL;
         return std::nullopt;
+    }
     const std::string folder = slash == 0 ? std::string("/") : normal.substr(0, slash);
     PlacedEntry placed;
     placed.entry.name = normal.substr(slash + 1);
@@ -166,7 +144,7 @@ std::optional<PlacedEntry> SavePlace::Entry(const std::string& path)
     return placed;
 }
 
-UniqueFd SavePlace::OpenFolder(const std::string& path, bool own)
+UniqueFd HeldFolders::OpenFolder(const std::string& path, bool own)
 {
     // A folder the save keeps open is the one it opened, whatever is at its
     // name by now.
@@ -186,7 +164,7 @@ UniqueFd SavePlace::OpenFolder(const std::string& path, bool own)
     return folder;
 }
 
-std::string SavePlace::ThroughHandle(const std::string& path)
+std::string HeldFolders::ThroughHandle(const std::string& path)
 {
     const std::string normal = NormalPath(path);
     HeldFolder* held = HeldFor(normal);
@@ -198,7 +176,7 @@ std::string SavePlace::ThroughHandle(const std::string& path)
     return through;
 }
 
-std::optional<std::vector<FolderEntry>> SavePlace::List(const std::string& folder)
+std::optional<std::vector<FolderEntry>> HeldFolders::List(const std::string& folder)
 {
     const UniqueFd handle = OpenFolder(folder);
     const auto names = handle.IsOpen() ? NamesIn(handle.Get()) : std::nullopt;
@@ -208,125 +186,101 @@ std::optional<std::vector<FolderEntry>> SavePlace::List(const std::string& folde
         *names, [&](const std::string& name, struct stat& st) { return StatusAt(handle.Get(), name, st); });
 }
 
-namespace {
-
-int Cause()
+SaveStop HeldFolders::MakeFolder(SaveStep step, const std::string& path)
 {
-    return errno != 0 ? errno : ENOENT;
+    int error = 0;
+    const auto entry = Entry(path, &error);
+    if (entry)
+        error = m_files.MakeFolderAt(step, entry->entry);
+    // The folder refused the making; a name taken (EEXIST) is the caller's to tell apart.
+    return error == 0 ? SaveStop{} : SaveStop::Refused(GetFolderFromPath(path), error);
 }
 
-} // namespace
-
-bool NoteStepRefusal(const std::string& path, int error)
+SaveStop HeldFolders::SyncTree(SaveStep step, const std::string& path)
 {
-    NoteSystemRefusal(path, error != 0 ? error : EIO);
-    errno = error != 0 ? error : EIO;
-    return false;
+    int error = 0;
+    if (const auto entry = Entry(path, &error))
+        error = m_files.SyncTreeAt(step, entry->entry);
+    return error == 0 ? SaveStop{} : SaveStop::Refused(path, error);
 }
 
-int SavePlace::MakeFolder(SaveStep step, const std::string& path)
+NoReplacePlacing HeldFolders::PlaceWithoutReplacing(SaveStep step, const std::string& from,
+                                                    const std::string& to, bool byLink)
 {
-    errno = 0;
-    const auto entry = Entry(path);
-    const int made = entry ? m_files.MakeFolderAt(step, entry->entry) : Cause();
-    // A name taken is the caller's to handle; anything else is the folder's refusal.
-    if (entry && made != 0 && made != EEXIST)
-        NoteStepRefusal(GetFolderFromPath(path), made);
-    return made;
-}
-
-bool SavePlace::SyncTree(SaveStep step, const std::string& path)
-{
-    const auto entry = Entry(path);
-    return entry && (m_files.SyncTreeAt(step, entry->entry) || NoteStepRefusal(path, errno));
-}
-
-bool SavePlace::WriteNew(SaveStep step, const std::string& path, std::string_view bytes)
-{
-    const auto entry = Entry(path);
-    return entry && (m_files.WriteNewAt(step, entry->entry, bytes) || NoteStepRefusal(path, errno));
-}
-
-NoReplacePlacing SavePlace::PlaceWithoutReplacing(SaveStep step, const std::string& from,
-                                                  const std::string& to, bool byLink)
-{
-    errno = 0;
-    const auto source = Entry(from);
-    const auto target = source ? Entry(to) : std::nullopt;
+    int error = 0;
+    const auto source = Entry(from, &error);
+    const auto target = source ? Entry(to, &error) : std::nullopt;
     if (!target)
-        return NoReplacePlacing{Cause(), false, false};
-    const NoReplacePlacing placing =
-        ::PlaceWithoutReplacing(m_files, step, source->entry, target->entry, byLink);
-    // A name taken, or a volume that offers neither way, is the caller's to handle.
-    if (placing.error != 0 && placing.error != EEXIST && !placing.neitherHere)
-        NoteStepRefusal(to, placing.error);
-    return placing;
+        return NoReplacePlacing{error, false, false};
+    return ::PlaceWithoutReplacing(m_files, step, source->entry, target->entry, byLink);
 }
 
-bool SavePlace::Rename(SaveStep step, const std::string& from, const std::string& to)
+SaveStop HeldFolders::Rename(SaveStep step, const std::string& from, const std::string& to)
 {
-    const auto source = Entry(from);
-    const auto target = source ? Entry(to) : std::nullopt;
-    return target && (m_files.RenameAt(step, source->entry, target->entry) || NoteStepRefusal(to, errno));
+    int error = 0;
+    const auto source = Entry(from, &error);
+    const auto target = source ? Entry(to, &error) : std::nullopt;
+    if (target)
+        error = m_files.RenameAt(step, source->entry, target->entry);
+    return error == 0 ? SaveStop{} : SaveStop::Refused(to, error);
 }
 
-bool SavePlace::SyncFolder(SaveStep step, const std::string& folder)
+SaveStop HeldFolders::SyncFolder(SaveStep step, const std::string& folder)
 {
+    int error = 0;
     if (HeldFolder* held = HeldAt(folder))
-        return m_files.SyncFolderAt(step, SaveEntry{held->handle.Get(), {}, folder}) ||
-               NoteStepRefusal(folder, errno);
-    const auto entry = Entry(folder);
-    if (!entry)
-        return NoteStepRefusal(folder, Cause());
-    return m_files.SyncFolderAt(step, entry->entry) || NoteStepRefusal(folder, errno);
+        error = m_files.SyncFolderAt(step, SaveEntry{held->handle.Get(), {}, folder});
+    else if (const auto entry = Entry(folder, &error))
+        error = m_files.SyncFolderAt(step, entry->entry);
+    return error == 0 ? SaveStop{} : SaveStop::Refused(folder, error);
 }
 
 // Only for what no handle reaches, in a folder no other user may write
 // (invariant 6): the callers check that.
-bool SavePlace::DeleteTree(SaveStep step, const std::string& folder)
+SaveStop HeldFolders::DeleteTree(SaveStep step, const std::string& folder)
 {
-    const auto entry = Entry(folder);
-    return entry ? m_files.DeleteTreeAt(step, entry->entry) : errno == ENOENT;
+    int error = 0;
+    if (const auto entry = Entry(folder, &error))
+        error = m_files.DeleteTreeAt(step, entry->entry);
+    return error == 0 || error == ENOENT ? SaveStop{} : SaveStop::Refused(folder, error);
 }
 
-bool SavePlace::RemoveFile(SaveStep step, const std::string& path)
+SaveStop HeldFolders::RemoveFile(SaveStep step, const std::string& path)
 {
-    const auto entry = Entry(path);
-    if (!entry)
-        return errno == ENOENT;
+    int error = 0;
+    const auto entry = Entry(path, &error);
     struct stat st;
-    if (!m_files.StatusAt(SaveStep::Look, entry->entry, st))
-        return errno == ENOENT;
-    if (S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        return false;
-    }
+    if (entry)
+        error = m_files.StatusAt(SaveStep::Look, entry->entry, st);
+    if (error != 0)
+        return error == ENOENT ? SaveStop{} : SaveStop::Refused(path, error);
+    if (S_ISDIR(st.st_mode))
+        return SaveStop::Refused(path, EISDIR);
     // Another user's entry is never the save's to remove (invariant 1).
     const auto trust = EntryTrustOf(entry->entry.folder, st);
-    if (!trust || !trust->remove) {
-        errno = EPERM;
-        return false;
-    }
-    return m_files.RemoveAt(step, entry->entry, false);
+    if (!trust || !trust->remove)
+        return SaveStop::Refused(path, EPERM);
+    error = m_files.RemoveAt(step, entry->entry, false);
+    return error == 0 ? SaveStop{} : SaveStop::Refused(path, error);
 }
 
-bool SavePlace::Status(const std::string& path, struct stat& status, SaveStep step)
+bool HeldFolders::Status(const std::string& path, struct stat& status, SaveStep step)
 {
     if (HeldFolder* held = HeldAt(path))
-        return m_files.StatusAt(step, SaveEntry{held->handle.Get(), {}, path}, status);
+        return m_files.StatusAt(step, SaveEntry{held->handle.Get(), {}, path}, status) == 0;
     const auto entry = Entry(path);
-    return entry && m_files.StatusAt(step, entry->entry, status);
+    return entry && m_files.StatusAt(step, entry->entry, status) == 0;
 }
 
-std::optional<Trust> SavePlace::EntryTrustOf(int folder, const struct stat& entry)
+std::optional<Trust> HeldFolders::EntryTrustOf(int folder, const struct stat& entry)
 {
     struct stat st;
-    if (!m_files.StatusAt(SaveStep::Look, SaveEntry{folder, {}, {}}, st))
+    if (!StatusAt(folder, "", st))
         return std::nullopt;
     return TrustOf(entry, st, m_files.KeepsPermissionsAt(folder));
 }
 
-std::optional<Trust> SavePlace::EntryTrustAt(int folder, const std::string& name)
+std::optional<Trust> HeldFolders::EntryTrustAt(int folder, const std::string& name)
 {
     struct stat st;
     if (!StatusAt(folder, name, st))
@@ -334,13 +288,13 @@ std::optional<Trust> SavePlace::EntryTrustAt(int folder, const std::string& name
     return EntryTrustOf(folder, st);
 }
 
-std::optional<Trust> SavePlace::EntryTrust(const std::string& path)
+std::optional<Trust> HeldFolders::EntryTrust(const std::string& path)
 {
     const auto entry = Entry(path);
     return entry ? EntryTrustAt(entry->entry.folder, entry->entry.name) : std::nullopt;
 }
 
-bool SavePlace::OthersMayChangeAt(int folder)
+bool HeldFolders::OthersMayChangeAt(int folder)
 {
     struct stat st;
     return !StatusAt(folder, "", st) || OthersMayChange(st, m_files.KeepsPermissionsAt(folder));
