@@ -42,6 +42,21 @@ SaveStop WriterStop()
     return SaveStop{SaveStop::Kind::Refused, noted.path, noted.error};
 }
 
+// In a save's handler: what stopped it, the layer's own stop or the int a
+// writer or hook of the layer above threw (with that writer's note), kept in
+// the result; anything else goes on up.
+void KeepWhatStopped(LayoutSaveResult& result)
+{
+    try {
+        throw;
+    } catch (const SaveStop& stop) {
+        result.stop = stop;
+    } catch (int code) {
+        result.code = code;
+        result.stop = WriterStop();
+    }
+}
+
 // Where a save through the path the user chose lands; a path that cannot
 // be followed stops the save.
 std::string Followed(const std::string& chosen)
@@ -229,11 +244,8 @@ LayoutSaveResult SaveWithCompanion(HeldFolders& place, const LayoutSave& save)
         // moved on from its name since.
         Require(asideStays);
         result.saved = true;
-    } catch (const SaveStop& stop) {
-        result.stop = stop;
-    } catch (int code) {
-        result.code = code;
-        result.stop = WriterStop();
+    } catch (...) {
+        KeepWhatStopped(result);
     }
     return result;
 }
@@ -296,11 +308,8 @@ LayoutSaveResult SavePackage(ISaveFileSystem& files, const LayoutSave& save)
         staging.SwapDone();
         result.saved = !result.stop.Stopped();
         return result;
-    } catch (const SaveStop& stop) {
-        result.stop = stop;
-    } catch (int code) {
-        result.code = code;
-        result.stop = WriterStop();
+    } catch (...) {
+        KeepWhatStopped(result);
     }
     workPlace.DeleteTree(SaveStep::RemoveWork, work);
     return result;
@@ -472,13 +481,10 @@ LayoutSaveResult SaveCameraSet(ISaveFileSystem& files, const LayoutSave& save)
         // beside it must not pass for a clean save.
         Require(asideStays);
         result.saved = true;
-    } catch (const SaveStop& stop) {
-        result.stop = stop;
-    } catch (int code) {
-        result.code = code;
-        result.stop = WriterStop();
     } catch (const std::bad_alloc&) {
         result.code = 0;
+    } catch (...) {
+        KeepWhatStopped(result);
     }
     return result;
 }
