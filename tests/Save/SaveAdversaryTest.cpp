@@ -226,8 +226,9 @@ struct AdversaryKind
     const char* file;
     // The parts its table is cut into in either folder, each a CTest entry
     // of some 15 s under the sanitizers: a run takes some 0.1 s of
-    // processor time, and a .zvd or .usd table holds some 1,300 runs, a
-    // package's some 400; a camera set's run some 0.6 s.
+    // processor time, and a .zvd or .usd table holds some 1,300 runs; a
+    // package's some 400, of some 0.35 s each (the package is built anew
+    // and its pictures decoded at each open); a camera set's run some 0.6 s.
     int parts;
     // A camera set: its index, its members and its image folder.
     bool camera = false;
@@ -241,7 +242,7 @@ struct AdversaryKind
 
 constexpr AdversaryKind kKinds[] = {{"zvd", "page.zvd", 8},
                                     {"usd", "page.usd", 8},
-                                    {"fdp", "page.fdp", 3},
+                                    {"fdp", "page.fdp", 9},
                                     {"usm", "ABCDEF_0.usm", 8, true, 67}};
 
 // A name of the save's with its six random characters left out: what the
