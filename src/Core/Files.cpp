@@ -6,6 +6,7 @@
 #include "Platform/FolderHandles.h"
 #include "Platform/Folders.h"
 #include "Platform/RegularFile.h"
+#include "Platform/SystemCalls.h"
 #include "Platform/SystemRefusal.h"
 
 #include <QString>
@@ -222,9 +223,9 @@ bool CreateFolderPath(const std::string& path, SystemRefusal& refused)
     return CreateFolderPath(
         path,
         [](int folder, const std::string& name, const std::string&) {
-            return FileWriteCallsForThread().MakeFolder(folder, name.c_str(), 0777) == 0 ? 0
-                   : errno != 0                                                          ? errno
-                                                                                         : EIO;
+            return SystemCallsOfThread().MakeFolder(folder, name.c_str(), 0777) == 0 ? 0
+                   : errno != 0                                                      ? errno
+                                                                                     : EIO;
         },
         refused);
 }

@@ -18,12 +18,10 @@
 
 namespace {
 
-IFileWriteCalls g_systemCalls;
-thread_local IFileWriteCalls* t_calls = nullptr;
-
-IFileWriteCalls& Calls()
+// The thread's table: a test's where one is installed.
+SystemCalls& Calls()
 {
-    return t_calls ? *t_calls : g_systemCalls;
+    return SystemCallsOfThread();
 }
 
 std::string FolderOf(const std::string& path)
@@ -48,43 +46,6 @@ std::string TemporaryName(const std::string& name)
 }
 
 } // namespace
-
-int IFileWriteCalls::Open(int folder, const char* name, int flags, mode_t mode)
-{
-    return ::openat(folder, name, flags, mode);
-}
-
-ssize_t IFileWriteCalls::Write(int fd, const void* buffer, std::size_t count)
-{
-    return ::write(fd, buffer, count);
-}
-
-int IFileWriteCalls::Sync(int fd)
-{
-    return ::fsync(fd);
-}
-
-int IFileWriteCalls::Rename(int folder, const char* from, const char* to)
-{
-    return ::renameat(folder, from, folder, to);
-}
-
-int IFileWriteCalls::MakeFolder(int folder, const char* name, mode_t mode)
-{
-    return ::mkdirat(folder, name, mode);
-}
-
-IFileWriteCalls& FileWriteCallsForThread()
-{
-    return Calls();
-}
-
-IFileWriteCalls* SetFileWriteCallsForThread(IFileWriteCalls* calls)
-{
-    IFileWriteCalls* previous = t_calls;
-    t_calls = calls;
-    return previous;
-}
 
 AtomicFileWriter::~AtomicFileWriter()
 {

@@ -2,7 +2,8 @@
 // target's folder, which is synced and renamed over the target only when every
 // step succeeded. A failure removes the temporary file and leaves the target
 // exactly as it was, so a full disk or a lost network folder never costs the
-// user the previous good file.
+// user the previous good file. Its calls that can fail go through the
+// calling thread's table of system calls (Platform/SystemCalls).
 #pragma once
 
 #include "Platform/FolderHandles.h"
@@ -10,31 +11,6 @@
 #include <cstddef>
 #include <string>
 #include <sys/types.h>
-
-// The system calls a staged write makes at the steps that can fail, each the
-// system's own unless overridden. Nothing is installed in the editor; tests
-// install the one stepping fake of the save's seam on the writing thread, so
-// that each call is a step it may fail, stop or act at as at the save's own.
-class IFileWriteCalls
-{
-public:
-    virtual ~IFileWriteCalls() = default;
-    // `name` in the open `folder`, as openat(2).
-    virtual int Open(int folder, const char* name, int flags, mode_t mode);
-    virtual ssize_t Write(int fd, const void* buffer, std::size_t count);
-    virtual int Sync(int fd);
-    // Both names in the open `folder`, as renameat(2).
-    virtual int Rename(int folder, const char* from, const char* to);
-    // `name` in the open `folder`, as mkdirat(2): a missing folder on the way
-    // to a target, made a level at a time (CreateFolderPath).
-    virtual int MakeFolder(int folder, const char* name, mode_t mode);
-};
-
-// Installs `calls` for the staged writes of the calling thread (null: the
-// system's own) and returns what was installed before.
-IFileWriteCalls* SetFileWriteCallsForThread(IFileWriteCalls* calls);
-// What is installed for the calling thread, or the system's own.
-IFileWriteCalls& FileWriteCallsForThread();
 
 class AtomicFileWriter
 {

@@ -74,7 +74,7 @@ UniqueFd Reopened(int folder)
 // name a moment before (IsEntryLookedAt), looked at through `calls`; else
 // closed, with ESTALE for an entry swapped in between. `status`: what the
 // opened entry is now.
-UniqueFd AsLooked(UniqueFd opened, const struct stat& looked, IFolderCalls& calls = SystemFolderCalls(),
+UniqueFd AsLooked(UniqueFd opened, const struct stat& looked, SystemCalls& calls = TheSystemCalls(),
                   struct stat* status = nullptr)
 {
     struct stat st;
@@ -280,7 +280,7 @@ class Emptying
 {
 public:
     explicit Emptying(const EmptyingOptions& options)
-        : m_options(options), m_calls(options.calls ? *options.calls : SystemFolderCalls())
+        : m_options(options), m_calls(options.calls ? *options.calls : TheSystemCalls())
     {
     }
 
@@ -368,7 +368,7 @@ public:
 
 private:
     const EmptyingOptions& m_options;
-    IFolderCalls& m_calls;
+    SystemCalls& m_calls;
 };
 
 } // namespace
@@ -376,22 +376,6 @@ private:
 bool LiesOnSameMount(int outer, int inner)
 {
     return IsOnSameMount(outer, inner);
-}
-
-UniqueFd::~UniqueFd()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = other.Release();
-    }
-    return *this;
 }
 
 ResolvedPath ResolveTrustedPath(const std::string& path)
@@ -514,38 +498,6 @@ std::optional<std::vector<std::string>> NamesInFolder(int folder)
     return names;
 }
 
-std::optional<std::vector<std::string>> IFolderCalls::List(int folder)
-{
-    return NamesInFolder(folder);
-}
-
-bool IFolderCalls::Status(int folder, const std::string& name, struct stat& status)
-{
-    return ::fstatat(folder, name.c_str(), &status,
-                     AT_SYMLINK_NOFOLLOW | (name.empty() ? AT_EMPTY_PATH : 0)) == 0;
-}
-
-UniqueFd IFolderCalls::OpenFolder(int folder, const std::string& name)
-{
-    return UniqueFd(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-}
-
-bool IFolderCalls::Remove(int folder, const std::string& name, bool isFolder)
-{
-    return ::unlinkat(folder, name.c_str(), isFolder ? AT_REMOVEDIR : 0) == 0 || errno == ENOENT;
-}
-
-int IFolderCalls::ChangeMode(int folder, mode_t mode)
-{
-    return ::fchmod(folder, mode) == 0 ? 0 : errno;
-}
-
-IFolderCalls& SystemFolderCalls()
-{
-    static IFolderCalls system;
-    return system;
-}
-
 bool SyncTreeAt(int folder, const std::string& name)
 {
     struct stat st;
@@ -599,7 +551,7 @@ bool RemoveNonFolderAtPath(const std::string& path, ReadOnlyFiles readOnly)
     return entry && RemoveNonFolderAt(entry->folder.Get(), entry->name, readOnly);
 }
 
-bool RemoveEmptyFolderAt(int folder, const std::string& name, IFolderCalls& calls)
+bool RemoveEmptyFolderAt(int folder, const std::string& name, SystemCalls& calls)
 {
     struct stat st;
     return IsPlainName(name) && calls.Status(folder, name, st) && S_ISDIR(st.st_mode) &&

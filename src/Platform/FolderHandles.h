@@ -4,16 +4,16 @@
 // Core/Files) are thin over these. Others that act beside a user's files
 // take their folder handles from here and make their own calls relative to
 // them: the save's seam its moves, links, writes and folder syncs
-// (Save/SaveFileSystem; its removals, looks and modes are SystemFolderCalls),
-// the atomic writer and a carried picture's link; the package kit keeps a
-// handle walk of its own. A walk
-// that empties a folder makes its looks, listings, openings and changes
-// through the calls it is handed (IFolderCalls), so that a save takes each
-// as a step of its seam. A removal stays on the mount it started
+// (Save/SaveFileSystem), the atomic writer and a carried picture's link; the
+// package kit keeps a handle walk of its own. A walk that empties a folder
+// makes its looks, listings, openings and changes through the table of
+// calls it is handed (Platform/SystemCalls), so that a save takes each as a
+// step of its seam. A removal stays on the mount it started
 // on: a volume or a bind mount below is left whole, with its mount point,
 // and the removal fails (EBUSY).
 #pragma once
 
+#include "Platform/SystemCalls.h"
 #include "Platform/SystemRefusal.h"
 
 #include <cstdint>
@@ -22,31 +22,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <vector>
-
-// An open file descriptor, closed with the object.
-class UniqueFd
-{
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : m_fd(fd) {}
-    ~UniqueFd();
-    UniqueFd(UniqueFd&& other) noexcept : m_fd(other.Release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept;
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    int Get() const { return m_fd; }
-    bool IsOpen() const { return m_fd >= 0; }
-    int Release()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd = -1;
-};
 
 struct ResolvedPath
 {
@@ -103,30 +78,6 @@ std::optional<std::vector<std::string>> NamesInFolder(int folder);
 // number but not the mount).
 bool LiesOnSameMount(int outer, int inner);
 
-// The calls an emptying makes, each the system's own unless overridden: the
-// save hands its seam, so that every step of its own is named and can be
-// stopped there.
-class IFolderCalls
-{
-public:
-    virtual ~IFolderCalls() = default;
-    // NamesInFolder.
-    virtual std::optional<std::vector<std::string>> List(int folder);
-    // The entry `name` of the open folder (the folder itself for an empty
-    // name), a link not followed.
-    virtual bool Status(int folder, const std::string& name, struct stat& status);
-    // The folder `name` of the open folder, opened for reading without
-    // following a link.
-    virtual UniqueFd OpenFolder(int folder, const std::string& name);
-    // Removes the name, with `isFolder` only an empty folder, else only a file
-    // or link; true when it is gone, whoever removed it.
-    virtual bool Remove(int folder, const std::string& name, bool isFolder);
-    // Gives the open folder the mode: 0, or the system's error.
-    virtual int ChangeMode(int folder, mode_t mode);
-};
-// The system's own.
-IFolderCalls& SystemFolderCalls();
-
 // What one emptying of a folder may do; the defaults are the Windows rule
 // of a folder tree's removal.
 struct EmptyingOptions
@@ -155,7 +106,7 @@ struct EmptyingOptions
     std::string path;
     SystemRefusal* refused = nullptr;
     // The system's when null.
-    IFolderCalls* calls = nullptr;
+    SystemCalls* calls = nullptr;
 };
 
 // The one walk that empties a folder through its handle: each folder below
@@ -177,7 +128,7 @@ bool RemoveEntryAt(int folder, const std::string& name, ReadOnlyFiles readOnly);
 bool RemoveNonFolderAt(int folder, const std::string& name, ReadOnlyFiles readOnly);
 // Removes the entry of the open folder only when it is an empty folder this
 // user may act on there.
-bool RemoveEmptyFolderAt(int folder, const std::string& name, IFolderCalls& calls = SystemFolderCalls());
+bool RemoveEmptyFolderAt(int folder, const std::string& name, SystemCalls& calls = TheSystemCalls());
 // Removes the entries of the open folder that `chosen` picks by name, as
 // RemoveEntryAt does; false when the folder cannot be read.
 bool RemoveEntriesAt(int folder, const std::function<bool(const std::string& name)>& chosen,

@@ -162,7 +162,7 @@ private:
 // The calls of FolderHandles' walks through the held folders' seam: its looks,
 // listings and openings of the folders below, and its changes as steps of
 // the kind given.
-class SaveFolderCalls : public IFolderCalls
+class SaveFolderCalls : public SystemCalls
 {
 public:
     SaveFolderCalls(HeldFolders& files, SaveStep changes) : m_files(files), m_changes(changes) {}

@@ -13,15 +13,17 @@
 // know them (OpenKnownEntry); the empty file a writer fills beside a staging
 // folder, made exclusively through the folder's handle
 // (StagingFolder::SiblingFile); and what the file kinds' writers put into
-// the staging. Tests hand the savers their own to make a chosen step fail,
-// to stop the save after a step as a crash would, to act as another user at
-// a step, to number entries as a volume mounted again does, or to refuse
-// what some file systems refuse.
+// the staging, through the thread's table (Platform/SystemCalls), which a
+// test installs as the same object. Tests hand the savers their own to make
+// a chosen step fail, to stop the save after a step as a crash would, to act
+// as another user at a step, to number entries as a volume mounted again
+// does, or to refuse what some file systems refuse.
 #pragma once
 
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
 #include "Platform/SaveNames.h"
+#include "Platform/SystemCalls.h"
 
 #include <optional>
 #include <string>
@@ -99,14 +101,6 @@ enum class SaveStep {
     Unlock,
     // Leftovers of an earlier save taken away before this one.
     Sweep,
-    // The atomic writer's calls (IFileWriteCalls, the writers' own seam),
-    // where a test answers them as steps: its temporary file made, bytes
-    // written to it, flushed, renamed over the target. A missing folder it
-    // or anyone else makes on the way to a target is a MakeParent.
-    OpenWritten,
-    WriteBytes,
-    SyncWritten,
-    PlaceWritten,
     // A missing parent folder made on the way to the save's target, a level
     // at a time, and taken away again when the save fails.
     MakeParent,
@@ -115,11 +109,15 @@ enum class SaveStep {
     MakeWork,
     RemoveWork,
 };
+// How many kinds of step there are.
+inline constexpr int kSaveStepKinds = static_cast<int>(SaveStep::RemoveWork) + 1;
 
-class ISaveFileSystem
+// The table of the system's calls (Platform/SystemCalls) with the save's own
+// calls beside them, each naming its step; every one is the system's own
+// unless a subclass answers it.
+class ISaveFileSystem : public SystemCalls
 {
 public:
-    virtual ~ISaveFileSystem() = default;
     // Creates the one folder with the mode a plain folder creation gives
     // under the umask and the sticky bit, never over anything: 0, or the
     // system's error. Until the save opens and closes it, the sticky bit is

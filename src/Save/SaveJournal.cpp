@@ -842,12 +842,3 @@ SaveRecovery FinishInterruptedSave(HeldFolders& files, SaveLock& lock, const std
     RemoveLeftovers(files, swept);
     return outcome;
 }
-
-SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& savedPath,
-                                   const std::vector<std::string>& targets,
-                                   std::vector<std::string>* namedOnDisk)
-{
-    HeldFolders folders(files, GetFolderFromPath(SaveJournalPath(savedPath)));
-    SaveLock lock(folders);
-    return FinishInterruptedSave(folders, lock, savedPath, targets, namedOnDisk);
-}

@@ -181,10 +181,7 @@ RecoveryStep DecideRecovery(const RecoveryFindings& found);
 // folders it names lose their marks so that no sweep takes them (invariant
 // 2), and `namedOnDisk` gets the journal's new path and every entry it names
 // that is on the disk.
-SaveRecovery FinishInterruptedSave(ISaveFileSystem& files, const std::string& savedPath,
-                                   const std::vector<std::string>& targets,
-                                   std::vector<std::string>* namedOnDisk = nullptr);
-// The same in the folders a save opened (HeldFolders), the journal's among
+// Acts in the folders a save opened (HeldFolders), the journal's among
 // them, under its lock (taken here where it does not hold it yet).
 SaveRecovery FinishInterruptedSave(HeldFolders& files, SaveLock& lock, const std::string& savedPath,
                                    const std::vector<std::string>& targets,

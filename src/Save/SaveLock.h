@@ -87,19 +87,15 @@ SaveStop LockStop(const SaveLockResult& result, const std::string& savedPath);
 SaveStop TakeSaveLock(SaveLock& lock, const std::string& path, std::chrono::milliseconds wait);
 
 // Gives the save's lock back (SaveLock::Release) when the save it guards ends,
-// whichever way it returns; an exception on its way out, as the tests' crash
-// is, leaves the lock's file to the next save, as a crash would. `taken`:
-// whether this guard's save took the lock, rather than one around it.
+// whichever way it returns. `taken`: whether this guard's save took the
+// lock, rather than one around it.
 class SaveLockRelease
 {
 public:
-    explicit SaveLockRelease(SaveLock& lock, bool taken = true)
-        : m_lock(lock), m_taken(taken), m_exceptions(std::uncaught_exceptions())
+    explicit SaveLockRelease(SaveLock& lock, bool taken = true) : m_lock(lock), m_taken(taken) {}
+    ~SaveLockRelease()
     {
-    }
-    ~SaveLockRelease() noexcept(false)
-    {
-        if (m_taken && std::uncaught_exceptions() == m_exceptions)
+        if (m_taken)
             m_lock.Release();
     }
     SaveLockRelease(const SaveLockRelease&) = delete;
@@ -108,5 +104,4 @@ public:
 private:
     SaveLock& m_lock;
     bool m_taken;
-    int m_exceptions;
 };

@@ -3,8 +3,6 @@
 #include "Core/Path.h"
 #include "Save/SaveJournal.h"
 
-#include <exception>
-
 namespace {
 
 std::string JournalFolderOf(const std::string& savedPath)
@@ -19,9 +17,9 @@ SaveSession::SaveSession(ISaveFileSystem& files, const std::string& savedPath)
 {
 }
 
-SaveSession::~SaveSession() noexcept(false)
+SaveSession::~SaveSession()
 {
-    if (m_release && std::uncaught_exceptions() == m_exceptions)
+    if (m_release)
         m_lock.Release();
 }
 
@@ -32,7 +30,6 @@ SaveStop SaveSession::BeginSave(std::chrono::milliseconds wait, const Recovery& 
     if (SaveStop stop = TakeSaveLock(m_lock, m_savedPath, wait); stop.Stopped())
         return stop;
     m_release = true;
-    m_exceptions = std::uncaught_exceptions();
     recover(m_folders, m_lock, m_savedPath);
     return {};
 }
@@ -43,6 +40,5 @@ void SaveSession::RecoverBeforeOpen(std::chrono::milliseconds wait, const Recove
         return;
     LockSave(m_lock, m_savedPath, wait);
     m_release = true;
-    m_exceptions = std::uncaught_exceptions();
     recover(m_folders, m_lock, m_savedPath);
 }

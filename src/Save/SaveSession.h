@@ -1,8 +1,7 @@
 // The one entry of a save of a layout, and of the recovery before its open:
 // the folders the save acts in, opened once; the lock of the layout's saves;
 // the recovery of a save a crash cut off, run under that lock; and the lock
-// given back when the session ends, whichever way it returns (an exception
-// on its way out leaves the lock's file to the next save, as a crash would).
+// given back when the session ends, whichever way it returns.
 #pragma once
 
 #include "Save/HeldFolders.h"
@@ -22,9 +21,8 @@ public:
     // The folders of the saves of `savedPath` (its journal's); none for an
     // empty path, whose session takes no lock.
     SaveSession(ISaveFileSystem& files, const std::string& savedPath);
-    // Gives the lock back as SaveLockRelease does; a step of it that throws
-    // (a crash stop there) goes on to the caller.
-    ~SaveSession() noexcept(false);
+    // Gives the lock back as SaveLockRelease does.
+    ~SaveSession();
     SaveSession(const SaveSession&) = delete;
     SaveSession& operator=(const SaveSession&) = delete;
 
@@ -41,8 +39,6 @@ private:
     std::string m_savedPath;
     HeldFolders m_folders;
     SaveLock m_lock;
-    // Whether the session's save is to give the lock back, and the
-    // exceptions already on their way when it began.
+    // Whether the session's save is to give the lock back.
     bool m_release = false;
-    int m_exceptions = 0;
 };

@@ -132,13 +132,10 @@ SaveSwap::SaveSwap(HeldFolders& place, std::string journalPath)
 
 SaveSwap::~SaveSwap()
 {
-    // A crash stop or a failing step may refuse the undo: the journal then
-    // stays for the next open, and a destructor must not throw.
-    try {
-        if (m_state == State::Preparing || m_state == State::Moving)
-            Undo();
-    } catch (...) {
-    }
+    // A failing step may refuse the undo: the journal then stays for the
+    // next open.
+    if (m_state == State::Preparing || m_state == State::Moving)
+        Undo();
 }
 
 SaveStop SaveSwap::Add(const std::string& staged, const std::string& target, const KnownEntry& known,
@@ -556,20 +553,17 @@ SaveStop StandsAt(HeldFolders& files, int handle, const std::string& path)
 
 StagingFolder::~StagingFolder()
 {
-    try {
-        if (!m_file.empty())
-            m_files.RemoveFile(SaveStep::RemoveStaged, m_file);
-        if (m_folder.IsOpen()) {
-            const std::string path = m_folder.path;
-            RemoveSaveFolder(m_files, m_folder, path);
-        }
-        // The parents made for the save.
-        if (!m_createdRoot.empty())
-            RemoveMadeFolders(m_files, m_createdRoot, m_createdParent);
-    } catch (...) {
-        // Stopped as a crash would stop it: what stays is removed by the next
-        // open or save of the target.
+    // What a refused step leaves is removed by the next open or save of the
+    // target.
+    if (!m_file.empty())
+        m_files.RemoveFile(SaveStep::RemoveStaged, m_file);
+    if (m_folder.IsOpen()) {
+        const std::string path = m_folder.path;
+        RemoveSaveFolder(m_files, m_folder, path);
     }
+    // The parents made for the save.
+    if (!m_createdRoot.empty())
+        RemoveMadeFolders(m_files, m_createdRoot, m_createdParent);
 }
 
 SaveStop StagingFolder::Make(const std::string& target)

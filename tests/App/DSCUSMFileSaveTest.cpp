@@ -582,7 +582,7 @@ TEST_F(CameraSetSaveTest, AThumbnailThatCannotBeWrittenFailsTheRegistrationAndTh
         other.files.Refuse(
             [&](const TakenStep& step) {
                 const fs::path at(step.path);
-                return step.kind == SaveStep::OpenWritten && at.parent_path() == tempFolder &&
+                return step.IsWritersCall("Open") && at.parent_path() == tempFolder &&
                        at.filename().string().starts_with(".THUMB.USF.");
             },
             ENOSPC);

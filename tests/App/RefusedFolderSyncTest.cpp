@@ -76,7 +76,7 @@ struct Arranged
             const std::string_view call = step.call;
             if (refuseAt == 0 || (call != "SyncFolderAt" && call != "SyncTreeAt") || ++syncs != refuseAt)
                 return false;
-            refused = std::string(SaveStepName(step.kind)) + " " + step.path;
+            refused = std::string(step.Name()) + " " + step.path;
             refusedInClearUp = ClearingUp(f.files.Steps());
             return true;
         });

@@ -663,7 +663,7 @@ TEST_F(TransparencyViewTest, AFailedWriteThrowsAndLeavesTheItemAndItsFileAsTheyW
         // The rename that would put the staged file in place fails.
         SteppingFileSystem failing;
         failing.StepWrites();
-        failing.Refuse([](const TakenStep& step) { return step.kind == SaveStep::PlaceWritten; });
+        failing.Refuse([](const TakenStep& step) { return step.IsWritersCall("Rename"); });
         try {
             view->CommitToItem();
             ADD_FAILURE() << "no failure";

@@ -97,7 +97,7 @@ TEST_F(AtomicFileWriterTest, EveryFailingStepLeavesTheTargetAndNoTemporaryFile)
             calls.FailWrite(fault);
             EXPECT_FALSE(Replace(path, next)) << WriteFaultName(fault);
             EXPECT_GE(calls.Refusals(), 1) << WriteFaultName(fault);
-            for (const auto& opened : calls.PathsOf(SaveStep::OpenWritten)) {
+            for (const auto& opened : calls.PathsOfCall("Open")) {
                 EXPECT_NE(opened, path) << "the target itself was opened";
                 EXPECT_EQ(std::filesystem::path(opened).parent_path(), Folder());
             }
@@ -206,7 +206,7 @@ TEST_F(AtomicFileWriterTest, EveryKindOfLinkIsWrittenThroughInTheTargetsOwnFolde
         for (const auto& made : c.links)
             EXPECT_TRUE(std::filesystem::is_symlink(base + "/" + made.first)) << made.first;
         EXPECT_EQ(ReadText(base + "/" + c.target), "new");
-        const std::vector<std::string> opened = calls.PathsOf(SaveStep::OpenWritten);
+        const std::vector<std::string> opened = calls.PathsOfCall("Open");
         ASSERT_EQ(opened.size(), 1u);
         const std::string targetFolder = std::filesystem::path(base + "/" + c.target).parent_path().string();
         EXPECT_EQ(std::filesystem::path(opened.front()).parent_path().lexically_normal().string(),

@@ -128,12 +128,12 @@ TEST(FolderHandlesTest, AReadOnlyFileStaysWithItsFoldersUnderTheWindowsRuleAndGo
 
 // The system's calls, each change logged by what it is and the name it
 // acted on.
-class LoggedFolderCalls : public IFolderCalls
+class LoggedFolderCalls : public SystemCalls
 {
 public:
     bool Remove(int folder, const std::string& name, bool isFolder) override
     {
-        const bool removed = IFolderCalls::Remove(folder, name, isFolder);
+        const bool removed = SystemCalls::Remove(folder, name, isFolder);
         if (removed)
             removed_.push_back(name);
         return removed;
@@ -141,7 +141,7 @@ public:
     int ChangeMode(int folder, mode_t mode) override
     {
         ++modesChanged;
-        return IFolderCalls::ChangeMode(folder, mode);
+        return SystemCalls::ChangeMode(folder, mode);
     }
     // Where the name stands among the removals; their count when it was not removed.
     long At(const std::string& name) const

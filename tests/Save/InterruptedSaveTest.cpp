@@ -678,7 +678,7 @@ TEST(SaveJournalTest, ASaveCutOffAtEachStateIsCompletedOrUndone)
             fs::rename(second.target, second.aside);
         if (c.loseStaged)
             fs::remove(second.staged);
-        EXPECT_EQ(FinishInterruptedSave(SystemSaveFileSystem(), swap.Path(), swap.Targets()), c.outcome);
+        EXPECT_EQ(RecoverCutOffSave(SystemSaveFileSystem(), swap.Path(), swap.Targets()), c.outcome);
         EXPECT_EQ(ReadTree(folder), c.isNew ? swap.New() : swap.Old());
     }
 }
@@ -807,7 +807,7 @@ TEST(SaveJournalTest, AJournalThatDoesNotMatchTheDiskIsSetAsideAndNothingItNames
         const std::string record = before.at(".page.zvd.journal");
         before.erase(".page.zvd.journal");
         std::vector<std::string> kept;
-        EXPECT_EQ(FinishInterruptedSave(SystemSaveFileSystem(), swap.Path(), swap.Targets(), &kept),
+        EXPECT_EQ(RecoverCutOffSave(SystemSaveFileSystem(), swap.Path(), swap.Targets(), &kept),
                   SaveRecovery::Ignored);
         // Nothing is touched but the record, set aside so that the next save
         // is not held up, and the marks, so that no sweep takes what it names.
@@ -830,7 +830,7 @@ TEST(SaveJournalTest, AJournalThatDoesNotMatchTheDiskIsSetAsideAndNothingItNames
         after.erase(GetFileNameFromPath(kept[0], true));
         EXPECT_EQ(after, before);
         // Nor does the next recovery remove any of it.
-        EXPECT_EQ(FinishInterruptedSave(SystemSaveFileSystem(), swap.Path(), swap.Targets()),
+        EXPECT_EQ(RecoverCutOffSave(SystemSaveFileSystem(), swap.Path(), swap.Targets()),
                   SaveRecovery::Nothing);
         after = ReadTree(folder);
         after.erase(GetFileNameFromPath(kept[0], true));
@@ -861,8 +861,8 @@ TEST(SaveJournalTest, WhatTheRecoveryDoesWithAJournalItCannotApplyIsInTheProgram
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.plant();
-        FinishInterruptedSave(SystemSaveFileSystem(), folder + "/page.zvd",
-                              {folder + "/page.zvd", folder + "/page"});
+        RecoverCutOffSave(SystemSaveFileSystem(), folder + "/page.zvd",
+                          {folder + "/page.zvd", folder + "/page"});
         EXPECT_NE(ReadFileBytes(GetProgramLog().FilePath()).find("save journal " + journal + ": " + c.logged),
                   std::string::npos)
             << ReadFileBytes(GetProgramLog().FilePath());
@@ -889,8 +889,8 @@ TEST(SaveJournalTest, WithoutAJournalOnlyTheSavesOwnMarkedLeftoversBesideTheTarg
     fs::copy(folder + "/.page.old-Xy34Zw", folder + "/.page.old-Cp1234", fs::copy_options::recursive);
     std::ofstream(folder + "/.page.save-Zz9999.usd") << "beside no marked folder";
     std::ofstream(folder + "/..page.usd.journal.0123456789abcdef~") << "half a journal of an older version";
-    EXPECT_EQ(FinishInterruptedSave(SystemSaveFileSystem(), folder + "/page.usd",
-                                    {folder + "/page.usd", folder + "/page"}),
+    EXPECT_EQ(RecoverCutOffSave(SystemSaveFileSystem(), folder + "/page.usd",
+                                {folder + "/page.usd", folder + "/page"}),
               SaveRecovery::Nothing);
     std::vector<std::string> kept{"..page.usd.journal.0123456789abcdef~",
                                   ".other.save-ABCDEF",
@@ -923,7 +923,7 @@ TEST(SaveJournalTest, AJournalWrittenInPlaceAndCutOffIsNoRecordAndTheSaveIsUndon
         // Nothing moves before the journal is whole: the previous layout is
         // in place and the staging beside it.
         std::ofstream(SaveJournalPath(swap.Path())) << FormatSaveJournal(swap.journal, folder).substr(0, cut);
-        EXPECT_EQ(FinishInterruptedSave(SystemSaveFileSystem(), swap.Path(), swap.Targets()),
+        EXPECT_EQ(RecoverCutOffSave(SystemSaveFileSystem(), swap.Path(), swap.Targets()),
                   SaveRecovery::RolledBack);
         EXPECT_EQ(ReadTree(folder), swap.Old());
     }
@@ -937,7 +937,7 @@ TEST(SaveJournalTest, AJournalWrittenInPlaceAndCutOffIsNoRecordAndTheSaveIsUndon
     fs::rename(first.staged, first.target);
     std::ofstream(SaveJournalPath(swap.Path())) << text.substr(0, text.size() - 1);
     std::vector<std::string> kept;
-    EXPECT_EQ(FinishInterruptedSave(SystemSaveFileSystem(), swap.Path(), swap.Targets(), &kept),
+    EXPECT_EQ(RecoverCutOffSave(SystemSaveFileSystem(), swap.Path(), swap.Targets(), &kept),
               SaveRecovery::Ignored);
     EXPECT_EQ(ReadFileBytes(first.aside + "/a.jpg"), "old picture");
     EXPECT_EQ(ReadFileBytes(swap.journal.swaps[1].staged), "new script");
@@ -979,7 +979,7 @@ TEST(SaveJournalTest, ACutOffJournalThatDoesNotGoLeavesTheRecoveryUnfinishedAndT
                     fs::rename(journal + ".new", journal);
                 });
         }
-        EXPECT_EQ(FinishInterruptedSave(files, swap.Path(), swap.Targets()), SaveRecovery::Unfinished);
+        EXPECT_EQ(RecoverCutOffSave(files, swap.Path(), swap.Targets()), SaveRecovery::Unfinished);
         EXPECT_EQ(refused ? files.Refusals() == 1 : replaced, true) << "what the case arranged took place";
         EXPECT_EQ(ReadFileBytes(journal), left);
         EXPECT_EQ(ReadFileBytes(folder + "/page.zvd"), "old script");
@@ -1049,9 +1049,8 @@ TEST(SaveJournalTest, AMarkAnyoneCouldHaveMadeIsLeftAloneByTheSweep)
         const std::string own = folder + "/.page.old-Jk78Lm";
         fs::create_directories(own);
         MarkAsTheProgramWould(own);
-        EXPECT_EQ(
-            FinishInterruptedSave(files, folder + "/page.usd", {folder + "/page.usd", folder + "/page"}),
-            SaveRecovery::Nothing);
+        EXPECT_EQ(RecoverCutOffSave(files, folder + "/page.usd", {folder + "/page.usd", folder + "/page"}),
+                  SaveRecovery::Nothing);
         EXPECT_FALSE(fs::exists(own));
         EXPECT_EQ(ReadFileBytes(staging + "/inner/kept"), "theirs");
         EXPECT_EQ(ReadFileBytes(staging + ".usd"), "theirs too");

@@ -292,6 +292,8 @@ constexpr int kEach = 0;
 struct Pick
 {
     SaveStep kind = SaveStep::Look;
+    // Else one of the atomic writer's calls, by its name ("Rename").
+    const char* call = nullptr;
     int n = 1;
     bool before = false;
     On on = On::TheLayoutsFolder;
@@ -299,12 +301,17 @@ struct Pick
 
 constexpr Pick After(SaveStep kind, int n, On on = On::TheLayoutsFolder)
 {
-    return Pick{kind, n, false, on};
+    return Pick{kind, nullptr, n, false, on};
 }
 
 constexpr Pick Before(SaveStep kind, int n, On on = On::TheLayoutsFolder)
 {
-    return Pick{kind, n, true, on};
+    return Pick{kind, nullptr, n, true, on};
+}
+
+constexpr Pick AfterWritersCall(const char* call, int n)
+{
+    return Pick{SaveStep::Look, call, n, false, On::TheLayoutsFolder};
 }
 
 // Before the run starts.
@@ -476,7 +483,7 @@ const Row kRows[] = {
     // the folder it opened.
     {.name = "LayoutsOwnFolderAsTheThumbnailIsPlaced",
      .twoFolders = true,
-     .at = After(SaveStep::PlaceWritten, 2),
+     .at = AfterWritersCall("Rename", 2),
      .exchange = Exchange::OwnFolderWithTheOther,
      .outcome = Outcome::Saved,
      .kept = OtherLayout | SaveWhereOpened},
@@ -560,10 +567,6 @@ bool IsBelow(const std::string& path, const std::string& folder)
 }
 
 // A writer's step, which the seam answers as a step only where asked.
-bool IsWritersStep(SaveStep kind)
-{
-    return kind >= SaveStep::OpenWritten && kind <= SaveStep::PlaceWritten;
-}
 
 // One row played once, with the n-th step of the kind it picks.
 class Scene
@@ -616,7 +619,7 @@ public:
 private:
     bool Counts(const Pick& pick, const TakenStep& step) const
     {
-        if (step.kind != pick.kind)
+        if (pick.call ? !step.IsWritersCall(pick.call) : step.kind != pick.kind)
             return false;
         switch (pick.on) {
         case On::TheLayoutsFolder:
@@ -671,7 +674,8 @@ private:
         m_f.files.StopAfterChanges(stop);
         if (m_row.run == Run::OpenAfterACut)
             PlanTheOtherUser();
-        EXPECT_THROW(Save(), SimulatedCrash);
+        Save();
+        EXPECT_TRUE(m_f.files.Crashed());
         m_f.files.StopAfterChanges(-1);
         if (m_row.run == Run::RecoveryAfterACut) {
             ASSERT_TRUE(fs::exists(m_journal));
@@ -698,7 +702,7 @@ private:
 
     void PlanTheOtherUser()
     {
-        m_f.files.StepWrites(m_row.at && IsWritersStep(m_pick.kind));
+        m_f.files.StepWrites(m_row.at && m_pick.call);
         if (!m_row.at) {
             ActAsTheOtherUser({});
             return;
@@ -751,7 +755,7 @@ private:
             break;
         case Run::SweepOfALeftover:
         case Run::RecoveryAfterACut:
-            m_recovery = FinishInterruptedSave(m_f.files, m_path, {m_path, m_companion});
+            m_recovery = RecoverCutOffSave(m_f.files, m_path, {m_path, m_companion});
             break;
         case Run::OpenAfterACut: {
             RealKindsFixture reader;
@@ -853,7 +857,7 @@ private:
             EXPECT_NE(InodeOf(m_companion), m_photos->inode);
             break;
         case Then::SweepAgain:
-            FinishInterruptedSave(m_f.files, m_path, {m_path, m_companion});
+            RecoverCutOffSave(m_f.files, m_path, {m_path, m_companion});
             EXPECT_EQ(ReadFileBytes(m_path), "the layout");
             break;
         case Then::ReopenAsTheNewSave: {
@@ -909,8 +913,11 @@ TEST_P(FolderExchangeTest, TheUsersEntriesSurviveIt)
     const bool each = c.row->at && c.row->at->n == kEach;
     int n = each ? 1 : (c.row->at ? c.row->at->n : 0);
     for (;; ++n) {
-        SCOPED_TRACE(testing::Message()
-                     << "the other user at " << (c.row->at ? SaveStepName(c.row->at->kind) : "") << " " << n);
+        SCOPED_TRACE(testing::Message() << "the other user at "
+                                        << (!c.row->at        ? ""
+                                            : c.row->at->call ? c.row->at->call
+                                                              : SaveStepName(c.row->at->kind))
+                                        << " " << n);
         const bool picked = Scene(c, n).Play();
         if (!each) {
             EXPECT_TRUE(picked || HasFatalFailure()) << "the run took no such step";
@@ -951,7 +958,7 @@ TEST(SaveFolderExchangeTest, TheSavesFoldersLeftUnderOtherNamesAreSweptAndNothin
     marked(".page.old-Ss55Tt", ".page.old-Uu66Vv");
     std::ofstream(folder + "/.page.old-Uu66Vv/page.usd") << "the user's copy";
     FailingSaveFileSystem files;
-    EXPECT_EQ(FinishInterruptedSave(files, folder + "/page.usd", {folder + "/page.usd", folder + "/page"}),
+    EXPECT_EQ(RecoverCutOffSave(files, folder + "/page.usd", {folder + "/page.usd", folder + "/page"}),
               SaveRecovery::Nothing);
     EXPECT_EQ(NamesIn(folder),
               (std::vector<std::string>{".page.old-Uu66Vv", ".page.save-Cd34Ef", "page.usd"}));

@@ -50,7 +50,8 @@ TEST(SaveFolderPrivacyTest, TheJournalMarksAndWorkFoldersOfASaveCutOffAfterItsJo
         ASSERT_NE(placed, steps.end());
         ChangeThePhoto(f, 0x00ffff);
         f.files.StopAfterChanges(placed->change + 1);
-        EXPECT_THROW(kind.save(f.Doc(), path), SimulatedCrash);
+        kind.save(f.Doc(), path);
+        EXPECT_TRUE(f.files.Crashed());
         f.files.Reset();
 
         ASSERT_TRUE(fs::exists(journal));

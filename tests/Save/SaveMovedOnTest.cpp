@@ -207,7 +207,7 @@ TEST(SaveMovedOnTest, AnEmptyFolderWithTheStickyBitOfASavesMakingIsSweptAndAPlai
         const std::string found = folder + "/.page.old-Ab12Cd";
         ASSERT_EQ(::mkdir(found.c_str(), 0700), 0);
         ASSERT_EQ(::chmod(found.c_str(), c.mode), 0);
-        EXPECT_EQ(FinishInterruptedSave(SystemSaveFileSystem(), path, {path, folder + "/page"}),
+        EXPECT_EQ(RecoverCutOffSave(SystemSaveFileSystem(), path, {path, folder + "/page"}),
                   SaveRecovery::Nothing);
         EXPECT_EQ(fs::exists(found), !c.swept);
     }

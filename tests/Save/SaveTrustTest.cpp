@@ -66,7 +66,8 @@ void CutOffSave(RealKindsFixture& f, const std::string& path, SaveStep kind, int
     SteppingFileSystem crashing;
     crashing.CrashAfter(SteppingFileSystem::Of(kind, count));
     DocumentFileKinds kinds(MakeFramePackageKit, crashing);
-    EXPECT_THROW(kinds.SaveUsdLayout(f.Doc(), path, 0), SimulatedCrash);
+    EXPECT_NE(kinds.SaveUsdLayout(f.Doc(), path, 0), 0);
+    EXPECT_TRUE(crashing.Crashed());
 }
 
 // Whether the step gives up the name it acted on: a move away from it or a
@@ -415,7 +416,7 @@ TEST(SaveTrustTest, TheRecoveryReadsTheJournalThroughTheSeamWhereATestCanActAfte
     reading.After(
         [&](const TakenStep& step) { return step.kind == SaveStep::ReadJournal && step.path == journal; },
         [&](const TakenStep&) { ++reads; });
-    EXPECT_EQ(FinishInterruptedSave(reading, layout.path, {layout.path, folder + "/page"}),
+    EXPECT_EQ(RecoverCutOffSave(reading, layout.path, {layout.path, folder + "/page"}),
               SaveRecovery::RolledForward);
     EXPECT_EQ(reads, 1);
     EXPECT_FALSE(fs::exists(journal));
@@ -440,7 +441,7 @@ TEST(SaveTrustTest, ACutOffSaveOnAVolumeWhoseFilesAllShowOneOwnerIsCompleted)
     FailingSaveFileSystem card;
     card.modesIgnored = true;
     card.mountOwner = kNobody;
-    EXPECT_EQ(FinishInterruptedSave(card, layout.path, {layout.path, folder + "/page"}),
+    EXPECT_EQ(RecoverCutOffSave(card, layout.path, {layout.path, folder + "/page"}),
               SaveRecovery::RolledForward);
     EXPECT_EQ(Tree(folder), expected);
     EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string>{});
@@ -500,7 +501,7 @@ TEST(SaveTrustTest, AnotherUsersCutOffSaveInASharedFolderIsTheirs)
         }
     }
     const auto before = Tree(folder);
-    EXPECT_EQ(FinishInterruptedSave(SystemSaveFileSystem(), layout.path, {layout.path, folder + "/page"}),
+    EXPECT_EQ(RecoverCutOffSave(SystemSaveFileSystem(), layout.path, {layout.path, folder + "/page"}),
               SaveRecovery::Foreign);
     EXPECT_EQ(Tree(folder), before);
 }

@@ -113,7 +113,8 @@ protected:
         fs::remove_all(folder);
         fs::copy(pristine, folder, fs::copy_options::recursive);
         files.StopAfterChanges(m_setAside);
-        EXPECT_THROW(kinds.SaveZvdDocument(f.Doc(), path), SimulatedCrash);
+        kinds.SaveZvdDocument(f.Doc(), path);
+        EXPECT_TRUE(files.Crashed());
         files.StopAfterChanges(-1);
         for (const std::string& name : NamesIn(folder))
             if (name.starts_with(".page.old-") && fs::is_directory(folder + "/" + name + "/page"))

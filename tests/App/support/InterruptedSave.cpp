@@ -73,15 +73,12 @@ int ExpectOldOrNewAfterEveryStop(SteppingFileSystem& files, const InterruptedSav
         EXPECT_EQ(content(), previous);
         EXPECT_EQ(run.leftovers(), std::vector<std::string>{});
         files.StopAfterChanges(stop);
-        bool stopped = false;
-        try {
-            run.saveNew();
-        } catch (const SimulatedCrash&) {
-            stopped = true;
-        }
+        const int code = run.saveNew();
+        const bool stopped = files.Crashed();
         const std::vector<TakenStep> taken = files.Changes();
         files.StopAfterChanges(-1);
         EXPECT_TRUE(stopped) << "the save ran through after " << stop << " of its " << steps << " steps";
+        EXPECT_NE(code, 0) << "a save cut off after " << stop << " steps told of no failure";
         if (afterStop)
             afterStop();
         const std::string after =
@@ -101,10 +98,8 @@ int ExpectOldOrNewAfterEveryStop(SteppingFileSystem& files, const InterruptedSav
     for (int stop = std::max(first, 1); stop < end; ++stop) {
         SCOPED_TRACE(testing::Message() << "saved again right after stop " << stop);
         files.StopAfterChanges(stop);
-        try {
-            run.saveNew();
-        } catch (const SimulatedCrash&) {
-        }
+        EXPECT_NE(run.saveNew(), 0);
+        EXPECT_TRUE(files.Crashed());
         files.StopAfterChanges(-1);
         if (afterStop)
             afterStop();

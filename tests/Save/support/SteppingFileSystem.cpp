@@ -3,6 +3,8 @@
 #include "Core/Path.h"
 #include "Save/HeldFolders.h"
 #include "Save/SaveFolders.h"
+#include "Save/SaveJournal.h"
+#include "Save/SaveLock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,8 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr int kStepKinds = static_cast<int>(SaveStep::RemoveWork) + 1;
 
 ISaveFileSystem& System()
 {
@@ -88,14 +88,6 @@ const char* SaveStepName(SaveStep step)
         return "unlock";
     case SaveStep::Sweep:
         return "sweep";
-    case SaveStep::OpenWritten:
-        return "open-written";
-    case SaveStep::WriteBytes:
-        return "write-bytes";
-    case SaveStep::SyncWritten:
-        return "sync-written";
-    case SaveStep::PlaceWritten:
-        return "place-written";
     case SaveStep::MakeParent:
         return "make-parent";
     case SaveStep::RemoveParent:
@@ -128,9 +120,19 @@ std::string PathOf(const SaveEntry& entry)
     return entry.name.empty() ? folder : folder + "/" + entry.name;
 }
 
+const char* TakenStep::Name() const
+{
+    return kind ? SaveStepName(*kind) : call;
+}
+
+bool TakenStep::IsWritersCall(std::string_view name) const
+{
+    return !kind && call == name;
+}
+
 std::string TakenStep::Text() const
 {
-    std::string text = std::string(SaveStepName(kind)) + " " + path;
+    std::string text = std::string(Name()) + " " + path;
     if (!to.empty())
         text += " " + to;
     return text;
@@ -138,7 +140,7 @@ std::string TakenStep::Text() const
 
 std::optional<SaveStep> SaveStepNamed(std::string_view name)
 {
-    for (int i = 0; i < kStepKinds; ++i)
+    for (int i = 0; i < kSaveStepKinds; ++i)
         if (name == SaveStepName(static_cast<SaveStep>(i)))
             return static_cast<SaveStep>(i);
     return std::nullopt;
@@ -165,6 +167,13 @@ std::string PathOfHandle(int folder)
 SteppingFileSystem::When SteppingFileSystem::Of(SaveStep kind, int n)
 {
     return [kind, n](const TakenStep& step) { return step.kind == kind && step.ofKind == n; };
+}
+
+SteppingFileSystem::When SteppingFileSystem::OfCall(std::string_view call, int n)
+{
+    return [call = std::string(call), n](const TakenStep& step) {
+        return step.IsWritersCall(call) && step.ofKind == n;
+    };
 }
 
 SteppingFileSystem::When SteppingFileSystem::Change(int n)
@@ -194,10 +203,7 @@ void SteppingFileSystem::Refuse(When when, int error)
 
 void SteppingFileSystem::CrashAfter(When when)
 {
-    After(std::move(when), [this](const TakenStep&) {
-        m_crashed = true;
-        throw SimulatedCrash{};
-    });
+    After(std::move(when), [this](const TakenStep&) { m_crashed = true; });
 }
 
 void SteppingFileSystem::StopAfterChanges(int changes)
@@ -214,7 +220,8 @@ void SteppingFileSystem::Reset()
     m_planned.clear();
     m_steps.clear();
     m_changes = 0;
-    m_ofKind.assign(kStepKinds, 0);
+    m_ofKind.assign(kSaveStepKinds, 0);
+    m_ofCall.clear();
     m_crashed = false;
     m_crashBeforeFirstChange = false;
 }
@@ -238,22 +245,30 @@ SteppingFileSystem::Action SteppingFileSystem::Hold(const std::string& mark)
 }
 
 template <class Result, class Step>
-Result SteppingFileSystem::Take(SaveStep kind, const char* call, std::string path, std::string to,
-                                Result refused, Step&& step)
+Result SteppingFileSystem::Take(std::optional<SaveStep> kind, const char* call, std::string path,
+                                std::string to, Result refused, Step&& step)
 {
-    const bool changes = ChangesDisk(kind);
+    // A call that answers an error number (0 for done) answers EIO; one
+    // that answers -1 or nothing leaves it in errno.
+    const auto crashAnswer = [&] {
+        errno = EIO;
+        if constexpr (std::is_same_v<Result, int>)
+            return refused > 0 ? EIO : refused;
+        else
+            return std::move(refused);
+    };
+    // The writer's calls name no step, and each may change the disk.
+    const bool changes = !kind || ChangesDisk(*kind);
     if (changes && m_crashBeforeFirstChange) {
         m_crashBeforeFirstChange = false;
         m_crashed = true;
-        throw SimulatedCrash{};
     }
-    if (changes && m_crashed) {
-        errno = EIO;
-        return refused;
-    }
-    if (m_ofKind.size() != static_cast<std::size_t>(kStepKinds))
-        m_ofKind.assign(kStepKinds, 0);
-    int& ofKind = m_ofKind[static_cast<std::size_t>(kind)];
+    // After a crash nothing changes the disk, the lock's file included.
+    if (m_crashed && (changes || kind == SaveStep::Unlock))
+        return crashAnswer();
+    if (m_ofKind.size() != static_cast<std::size_t>(kSaveStepKinds))
+        m_ofKind.assign(kSaveStepKinds, 0);
+    int& ofKind = kind ? m_ofKind[static_cast<std::size_t>(*kind)] : m_ofCall[call];
     const TakenStep taken{kind,
                           call,
                           std::move(path),
@@ -277,6 +292,7 @@ Result SteppingFileSystem::Take(SaveStep kind, const char* call, std::string pat
     for (const Planned& p : planned)
         if (p.before && p.when(taken))
             p.action(taken);
+    const bool crashedBefore = m_crashed;
     Result result = step();
     const int answered = errno;
     m_changes += changes ? 1 : 0;
@@ -285,6 +301,12 @@ Result SteppingFileSystem::Take(SaveStep kind, const char* call, std::string pat
     for (const Planned& p : planned)
         if (!p.before && p.when(taken))
             p.action(taken);
+    // A crash right after a step of the save's: taken, but the save hears
+    // of it no more than a dead process would, so it stops there. A writer's
+    // call answers as taken (its file's descriptor would be lost); the next
+    // change is refused.
+    if (m_crashed && kind && !crashedBefore)
+        return crashAnswer();
     // What the step answered, whatever the actions did meanwhile.
     errno = answered;
     return result;
@@ -410,9 +432,9 @@ void SteppingFileSystem::StepWrites(bool on)
         return;
     m_steppingWrites = on;
     if (on)
-        m_previousWrites = SetFileWriteCallsForThread(this);
+        m_previousWrites = SetSystemCallsForThread(this);
     else
-        SetFileWriteCallsForThread(m_previousWrites);
+        SetSystemCallsForThread(m_previousWrites);
 }
 
 void SteppingFileSystem::FailWrite(WriteFault fault, std::size_t bytesBeforeFailure)
@@ -422,14 +444,23 @@ void SteppingFileSystem::FailWrite(WriteFault fault, std::size_t bytesBeforeFail
     case WriteFault::None:
         return;
     case WriteFault::Open:
-        return Refuse([](const TakenStep& step) { return step.kind == SaveStep::OpenWritten; }, ENOSPC);
+        return Refuse([](const TakenStep& step) { return step.IsWritersCall("Open"); }, ENOSPC);
     case WriteFault::MiddleWrite:
         return FillVolumeAfter(bytesBeforeFailure);
     case WriteFault::Sync:
-        return Refuse([](const TakenStep& step) { return step.kind == SaveStep::SyncWritten; }, EIO);
+        return Refuse([](const TakenStep& step) { return step.IsWritersCall("Sync"); }, EIO);
     case WriteFault::Rename:
-        return Refuse([](const TakenStep& step) { return step.kind == SaveStep::PlaceWritten; }, EXDEV);
+        return Refuse([](const TakenStep& step) { return step.IsWritersCall("Rename"); }, EXDEV);
     }
+}
+
+std::vector<std::string> SteppingFileSystem::PathsOfCall(std::string_view call) const
+{
+    std::vector<std::string> paths;
+    for (const TakenStep& step : m_steps)
+        if (step.IsWritersCall(call))
+            paths.push_back(step.path);
+    return paths;
 }
 
 std::vector<std::string> SteppingFileSystem::PathsOf(SaveStep kind) const
@@ -452,8 +483,8 @@ std::string InHandle(int folder, const char* name)
 
 int SteppingFileSystem::Open(int folder, const char* name, int flags, mode_t mode)
 {
-    return Take(SaveStep::OpenWritten, "Open", InHandle(folder, name), {}, -1,
-                [&] { return IFileWriteCalls::Open(folder, name, flags, mode); });
+    return Take(std::nullopt, "Open", InHandle(folder, name), {}, -1,
+                [&] { return SystemCalls::Open(folder, name, flags, mode); });
 }
 
 ssize_t SteppingFileSystem::Write(int fd, const void* buffer, std::size_t count)
@@ -468,8 +499,8 @@ ssize_t SteppingFileSystem::Write(int fd, const void* buffer, std::size_t count)
         }
         count = std::min(count, *m_writeRoom);
     }
-    const ssize_t written = Take(SaveStep::WriteBytes, "Write", PathOfHandle(fd), {}, ssize_t(-1),
-                                 [&] { return IFileWriteCalls::Write(fd, buffer, count); });
+    const ssize_t written = Take(std::nullopt, "Write", PathOfHandle(fd), {}, ssize_t(-1),
+                                 [&] { return SystemCalls::Write(fd, buffer, count); });
     if (m_writeRoom && written > 0)
         *m_writeRoom -= static_cast<std::size_t>(written);
     return written;
@@ -477,20 +508,27 @@ ssize_t SteppingFileSystem::Write(int fd, const void* buffer, std::size_t count)
 
 int SteppingFileSystem::Sync(int fd)
 {
-    return Take(SaveStep::SyncWritten, "Sync", PathOfHandle(fd), {}, -1,
-                [&] { return IFileWriteCalls::Sync(fd); });
+    return Take(std::nullopt, "Sync", PathOfHandle(fd), {}, -1, [&] { return SystemCalls::Sync(fd); });
 }
 
 int SteppingFileSystem::Rename(int folder, const char* from, const char* to)
 {
-    return Take(SaveStep::PlaceWritten, "Rename", InHandle(folder, from), InHandle(folder, to), -1,
-                [&] { return IFileWriteCalls::Rename(folder, from, to); });
+    return Take(std::nullopt, "Rename", InHandle(folder, from), InHandle(folder, to), -1,
+                [&] { return SystemCalls::Rename(folder, from, to); });
 }
 
 int SteppingFileSystem::MakeFolder(int folder, const char* name, mode_t mode)
 {
     return Take(SaveStep::MakeParent, "MakeFolder", InHandle(folder, name), {}, -1,
-                [&] { return IFileWriteCalls::MakeFolder(folder, name, mode); });
+                [&] { return SystemCalls::MakeFolder(folder, name, mode); });
+}
+
+SaveRecovery RecoverCutOffSave(ISaveFileSystem& files, const std::string& savedPath,
+                               const std::vector<std::string>& targets, std::vector<std::string>* namedOnDisk)
+{
+    HeldFolders folders(files, GetFolderFromPath(SaveJournalPath(savedPath)));
+    SaveLock lock(folders);
+    return FinishInterruptedSave(folders, lock, savedPath, targets, namedOnDisk);
 }
 
 const char* WriteFaultName(WriteFault fault)

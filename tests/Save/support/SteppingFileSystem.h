@@ -11,20 +11,18 @@
 #include <cerrno>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Thrown by the seam where a crash stopped the save.
-struct SimulatedCrash
-{
-};
-
 // One step the save took through the seam.
 struct TakenStep
 {
-    SaveStep kind = SaveStep::Look;
+    // What the save named it for; none for a call of the table that names no
+    // step (the atomic writer's "Open", "Write", "Sync" and "Rename").
+    std::optional<SaveStep> kind;
     // The seam's call ("RenameAt", ...).
     const char* call = "";
     // The entry acted on (a move's source), and a move's or link's target.
@@ -35,6 +33,10 @@ struct TakenStep
     int number = 0;
     int change = 0;
     int ofKind = 0;
+    // The kind's name, else the call's.
+    const char* Name() const;
+    // Whether it is the atomic writer's call named `name` ("Open", ...).
+    bool IsWritersCall(std::string_view name) const;
     // "kind path[ to]", for messages.
     std::string Text() const;
 };
@@ -61,15 +63,23 @@ std::string PathOfHandle(int folder);
 // folder has now.
 std::string PathOf(const SaveEntry& entry);
 
+enum class SaveRecovery;
+// The recovery of a cut-off save of `savedPath` (FinishInterruptedSave) run
+// alone, in folders and under a lock of its own.
+SaveRecovery RecoverCutOffSave(ISaveFileSystem& files, const std::string& savedPath,
+                               const std::vector<std::string>& targets,
+                               std::vector<std::string>* namedOnDisk = nullptr);
+
 // One of the atomic writer's calls made to fail, for tables of faults: the
 // making of its temporary file (ENOSPC), a write after a short first one
 // (ENOSPC), the flush (EIO), the rename over the target (EXDEV).
 enum class WriteFault { None, Open, MiddleWrite, Sync, Rename };
 const char* WriteFaultName(WriteFault fault);
 
-// Also the atomic writer's seam (IFileWriteCalls) where a test asks for it
-// (StepWrites): each of the writer's calls is then a step like the save's.
-class SteppingFileSystem : public ISaveFileSystem, public IFileWriteCalls
+// Also the calling thread's table where a test asks for it (StepWrites): each
+// of the atomic writer's calls is then a step like the save's, and a folder
+// made on the way to a target is a MakeParent.
+class SteppingFileSystem : public ISaveFileSystem
 {
 public:
     SteppingFileSystem() = default;
@@ -82,6 +92,8 @@ public:
     // The n-th step of the kind; the n-th step that changes the disk; the
     // n-th step of all, looks included.
     static When Of(SaveStep kind, int n);
+    // The n-th of the atomic writer's calls named `call` ("Rename", ...).
+    static When OfCall(std::string_view call, int n);
     static When Change(int n);
     static When Number(int n);
 
@@ -90,8 +102,10 @@ public:
     // Runs it right before the step, which then acts on what the action left.
     void Before(When when, Action action);
     // Stops the save right after the step as a crash there would: the step
-    // is taken, SimulatedCrash thrown, and every later step that would change
-    // the disk refused (the undo of destructors among them); looks still see.
+    // is taken but answers EIO, and every later step that would change the
+    // disk is refused, the lock's removal too, so that the save fails at
+    // once and its undo changes nothing; looks still see. What the disk
+    // holds then is what the crash would have left.
     void CrashAfter(When when);
     // Refuses every step `when` picks from now on, Reset or not, as a failing
     // disk (or a volume turned read-only, with EROFS) would: not taken, not
@@ -105,10 +119,8 @@ public:
     void StopAfterChanges(int changes);
     // Forgets the actions, the log, the counts and a crash.
     void Reset();
-    // Answers the atomic writer's calls on this thread as steps (the first
-    // four kinds of them from OpenWritten on, and MakeParent) from now on,
-    // or no longer. A crash stop is not for them: the image writers call
-    // them from C code, which no exception may cross.
+    // Answers the calling thread's table (the atomic writer's calls, and
+    // MakeParent) as steps from now on, or no longer.
     void StepWrites(bool on = true);
     // Steps the writer's calls and refuses, from now on, every one of the
     // fault's kind as the fault says; a middle write lets
@@ -120,6 +132,8 @@ public:
     void FillVolumeAfter(std::size_t bytes) { m_writeRoom = bytes; }
     // The paths of the steps of the kind taken since the last Reset.
     std::vector<std::string> PathsOf(SaveStep kind) const;
+    // Those of the atomic writer's calls named `call` ("Open", ...).
+    std::vector<std::string> PathsOfCall(std::string_view call) const;
     bool Crashed() const { return m_crashed; }
     // Every step taken since the last Reset, looks included.
     const std::vector<TakenStep>& Steps() const { return m_steps; }
@@ -159,8 +173,8 @@ private:
     // Takes the step unless a crash refuses it (then `refused`), logs it and
     // runs what is to follow it.
     template <class Result, class Step>
-    Result Take(SaveStep kind, const char* call, std::string path, std::string to, Result refused,
-                Step&& step);
+    Result Take(std::optional<SaveStep> kind, const char* call, std::string path, std::string to,
+                Result refused, Step&& step);
     struct Planned
     {
         When when;
@@ -178,9 +192,10 @@ private:
     std::vector<TakenStep> m_steps;
     int m_changes = 0;
     std::vector<int> m_ofKind;
+    std::map<std::string, int, std::less<>> m_ofCall;
     bool m_crashed = false;
     bool m_crashBeforeFirstChange = false;
     bool m_steppingWrites = false;
-    IFileWriteCalls* m_previousWrites = nullptr;
+    SystemCalls* m_previousWrites = nullptr;
     std::optional<std::size_t> m_writeRoom;
 };
