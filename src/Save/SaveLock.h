@@ -9,7 +9,6 @@
 #include "Save/SaveStop.h"
 
 #include <chrono>
-#include <exception>
 #include <string>
 
 // The lock of the layout's saves as one save holds it once taken, its file in
