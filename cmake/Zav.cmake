@@ -95,6 +95,69 @@ function(zav_test_sources_lightly_optimised target)
   target_compile_options(${target} PRIVATE -Og)
 endfunction()
 
+# Which of Qt's modules a target's code is built against, directly or through
+# our own libraries: widgets, gui or none.
+function(zav_qt_kind out target)
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  zav_links_to(widgets Qt6::Widgets ${libs})
+  zav_links_to(gui Qt6::Gui ${libs})
+  if(widgets)
+    set(${out} widgets PARENT_SCOPE)
+  elseif(gui)
+    set(${out} gui PARENT_SCOPE)
+  else()
+    set(${out} none PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(ZAV_QT_MODULE_widgets Qt6::Widgets)
+set(ZAV_QT_MODULE_gui Qt6::Gui)
+
+# zav_make_precompiled_headers(MAKER LINKS ... HEADERS ...): a target of its
+# own whose precompiled HEADERS other targets take (REUSE_FROM MAKER). GCC takes a precompiled header only into code compiled as position-
+# independent alike, that defines each macro the header was made with alike:
+# MAKER links LINKS, no more than every target that shares it.
+function(zav_make_precompiled_headers maker)
+  cmake_parse_arguments(ARG "" "" "LINKS;HEADERS" ${ARGN})
+  set(stub ${CMAKE_BINARY_DIR}/${maker}.cpp)
+  file(CONFIGURE OUTPUT ${stub} CONTENT "")
+  add_library(${maker} OBJECT ${stub})
+  target_link_libraries(${maker} PRIVATE ${ARG_LINKS})
+  target_precompile_headers(${maker} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+# What nearly every test source of a kind of program includes, precompiled
+# once for all programs of the kind. QTest stays out: it looks at a macro that
+# Qt's test module sets to each folder's own path, so one header could serve
+# only one folder.
+set(ZAV_TEST_PCH_none
+    <gtest/gtest.h> <algorithm> <array> <cmath> <cstdint> <cstring> <memory> <numeric> <random> <string>
+    <vector>)
+set(ZAV_TEST_PCH_gui
+    ${ZAV_TEST_PCH_none} <filesystem> <fstream> <functional> <map> <optional> <span> <string_view>
+    <QFont> <QImage> <QPoint> <QRegion>)
+set(ZAV_TEST_PCH_widgets
+    ${ZAV_TEST_PCH_gui} <chrono> <deque> <mutex> <sstream> <variant>
+    <QAbstractScrollArea> <QCursor> <QDialog> <QDir> <QFile> <QList> <QObject> <QRect> <QSize> <QString>
+    <QStringList> <QTemporaryDir> <QTimer> <QTransform> <QWidget>)
+
+# Gives a test target, once its libraries are linked, the precompiled header
+# of its kind, made at the test sources' optimisation; without Qt, made as an
+# executable compiles (Qt makes its users' code -fPIC).
+function(zav_test_precompiled_headers target)
+  zav_qt_kind(kind ${target})
+  set(maker zav_test_pch_${kind})
+  if(NOT TARGET ${maker})
+    zav_make_precompiled_headers(${maker} LINKS GTest::gtest ${ZAV_QT_MODULE_${kind}}
+                                 HEADERS ${ZAV_TEST_PCH_${kind}})
+    zav_test_sources_lightly_optimised(${maker})
+    if(kind STREQUAL "none")
+      target_compile_options(${maker} PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
+    endif()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${maker})
+endfunction()
+
 # zav_add_test(NAME [TIMEOUT SECONDS] [SHARDS N] SOURCES ... DEPS ...): one
 # GoogleTest executable, one CTest entry or N shards of it. A program that can
 # write EFF files gets the fixed clock of tests/support/FixedEffClock.cpp.
@@ -110,18 +173,27 @@ function(zav_add_test name)
   elseif(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
+  # What every program takes, and the clock, compiled once for all of them.
+  if(NOT TARGET zav_test_support)
+    add_library(zav_test_support OBJECT ${CMAKE_SOURCE_DIR}/tests/support/ShardOfThisProcess.cpp
+                ${CMAKE_SOURCE_DIR}/tests/support/NoRuntimeFolder.cpp
+                ${CMAKE_SOURCE_DIR}/tests/support/NoDiskFlush.cpp)
+    target_link_libraries(zav_test_support PRIVATE GTest::gtest)
+    zav_test_sources_lightly_optimised(zav_test_support)
+    add_library(zav_fixed_eff_clock OBJECT ${CMAKE_SOURCE_DIR}/tests/support/FixedEffClock.cpp)
+    target_link_libraries(zav_fixed_eff_clock PRIVATE zav_jpeg GTest::gtest)
+    zav_test_sources_lightly_optimised(zav_fixed_eff_clock)
+    zav_test_precompiled_headers(zav_fixed_eff_clock)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE zav_test_support ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   zav_links_to(writes_eff zav_jpeg ${ARG_DEPS})
   if(writes_eff)
-    list(APPEND ARG_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/FixedEffClock.cpp)
+    target_link_libraries(${name} PRIVATE zav_fixed_eff_clock)
   endif()
-  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/ShardOfThisProcess.cpp
-                 ${CMAKE_SOURCE_DIR}/tests/support/NoRuntimeFolder.cpp
-                 ${CMAKE_SOURCE_DIR}/tests/support/NoDiskFlush.cpp)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  # Every test source takes the framework's header, parsed once per program.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
   zav_test_sources_lightly_optimised(${name})
+  zav_test_precompiled_headers(${name})
   target_compile_definitions(${name} PRIVATE ZAV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # Each entry has a temporary folder of its own: the program keeps its
   # working folders in one folder a user, which entries run side by side
