@@ -143,19 +143,21 @@ bool ShrinkTextCover(const CImage& scratch, COLORREF color, COLORREF key, CImage
     const int scratchWidth = scratch.GetWidth();
     const int scratchHeight = scratch.GetHeight();
     const std::uint32_t keyPixel = ((key & 0xFFu) << 16) | (key & 0xFF00u) | ((key >> 16) & 0xFFu);
-    std::vector<std::uint8_t> cover(std::size_t(scratchWidth) * scratchHeight * 4);
-    std::vector<std::uint8_t> shrunk(std::size_t(boxWidth) * boxHeight * 4);
+    // One sample a pixel: the cover is grey, and a text cell is large.
+    std::vector<std::uint8_t> cover(std::size_t(scratchWidth) * scratchHeight);
+    std::vector<std::uint8_t> shrunk(std::size_t(boxWidth) * boxHeight);
     for (int row = 0; row < scratchHeight; ++row) {
         const auto* from = reinterpret_cast<const std::uint32_t*>(scratch.GetBits() +
                                                                   std::size_t(row) * scratch.GetRowBytes());
-        std::uint8_t* to = cover.data() + std::size_t(row) * scratchWidth * 4;
+        std::uint8_t* to = cover.data() + std::size_t(row) * scratchWidth;
         for (int x = 0; x < scratchWidth; ++x)
-            std::memset(to + std::size_t(x) * 4, (from[x] & 0xFFFFFFu) == keyPixel ? 0 : 0xFF, 4);
+            to[x] = (from[x] & 0xFFFFFFu) == keyPixel ? 0 : 0xFF;
     }
     try {
         constexpr int kAreaAverage = 2;
-        if (!CResize().ExecuteOnBuffers(kAreaAverage, cover.data(), scratchWidth, scratchHeight, shrunk.data(),
-                                        boxWidth, boxHeight))
+        constexpr int kGrey = 1;
+        if (!CResize().ExecuteOnFormattedBuffers(kAreaAverage, cover.data(), scratchWidth, scratchHeight,
+                                                 kGrey, shrunk.data(), boxWidth, boxHeight, kGrey))
             return false;
     } catch (enumErrorID) {
         return false;
@@ -166,7 +168,7 @@ bool ShrinkTextCover(const CImage& scratch, COLORREF color, COLORREF key, CImage
     for (int row = 0; row < boxHeight; ++row)
         for (int x = 0; x < boxWidth; ++x)
             plane[std::size_t(row) * planeStride + x] =
-                static_cast<std::uint8_t>(255 - shrunk[(std::size_t(row) * boxWidth + x) * 4]);
+                static_cast<std::uint8_t>(255 - shrunk[std::size_t(row) * boxWidth + x]);
     if (!boxImage.Create(boxWidth, boxHeight) || !boxImage.CreateMask())
         return false;
     boxImage.FillRectLTRB(0, 0, boxWidth, boxHeight, color);

@@ -211,4 +211,37 @@ TEST(CResize, AreaAverageOfABufferAndItsFailures)
     EXPECT_EQ(ThrownId([&] { resize.ExecuteOnBuffers(0, source.data(), 4, 4, nullptr, 2, 2); }), -1);
 }
 
+TEST(CResize, AreaAverageOfGreyMatchesTheFirstSampleOfTheSamePixels)
+{
+    // Text is shrunk as grey: it must come out as it did from four samples.
+    struct Sizes
+    {
+        int width, height, toWidth, toHeight;
+    };
+    for (const Sizes& size : {Sizes{800, 160, 37, 9}, Sizes{7, 5, 3, 2}, Sizes{640, 91, 640, 13},
+                              Sizes{100, 100, 99, 1}, Sizes{5000, 3, 1, 1}}) {
+        SCOPED_TRACE(testing::Message()
+                     << size.width << "x" << size.height << " to " << size.toWidth << "x" << size.toHeight);
+        const std::size_t pixels = std::size_t(size.width) * size.height;
+        std::vector<uint8_t> grey(pixels), wide(pixels * 4);
+        unsigned state = 12345;
+        for (std::size_t i = 0; i < pixels; ++i) {
+            state = state * 1103515245u + 12345u;
+            grey[i] = (state >> 16) & 1 ? 0xFF : static_cast<uint8_t>(state >> 24);
+            std::memset(&wide[4 * i], grey[i], 4);
+        }
+        const std::size_t shrunk = std::size_t(size.toWidth) * size.toHeight;
+        std::vector<uint8_t> greyOut(shrunk), wideOut(shrunk * 4);
+        CResize resize;
+        ASSERT_EQ(resize.ExecuteOnFormattedBuffers(2, grey.data(), size.width, size.height, 1, greyOut.data(),
+                                                   size.toWidth, size.toHeight, 1),
+                  1);
+        ASSERT_EQ(resize.ExecuteOnBuffers(2, wide.data(), size.width, size.height, wideOut.data(),
+                                          size.toWidth, size.toHeight),
+                  1);
+        for (std::size_t i = 0; i < shrunk; ++i)
+            ASSERT_EQ(greyOut[i], wideOut[4 * i]) << "pixel " << i;
+    }
+}
+
 } // namespace
