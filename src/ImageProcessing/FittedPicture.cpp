@@ -108,6 +108,9 @@ void CFittedPictureRows::Sample(int keptWidth, int keptHeight, int targetWidth, 
         row = (row + part.y) / shownReduction;
     for (int& col : m_cols)
         col = (col + part.x) / shownReduction;
+    m_colsInOrder = !m_cols.empty() && m_cols[0] >= 0;
+    for (std::size_t i = 1; i < m_cols.size() && m_colsInOrder; ++i)
+        m_colsInOrder = m_cols[i] == m_cols[0] + int(i);
     m_factor = shownReduction / reduction;
     m_rowLimit = static_cast<int>(ReducedSide(static_cast<std::uint32_t>(part.y + height), reduction));
     m_colLimit = static_cast<int>(ReducedSide(static_cast<std::uint32_t>(part.x + width), reduction));
@@ -131,7 +134,9 @@ void CFittedPictureRows::Rows(const std::uint8_t* rows, std::size_t stride, int 
 {
     for (int r = 0; r < count; ++r) {
         const std::uint8_t* from = rows + stride * std::size_t(r);
-        if (m_factor == 1)
+        if (m_factor == 1 && m_colsInOrder)
+            Keep(from + std::size_t(m_cols[0]) * 4, firstRow + r, nullptr);
+        else if (m_factor == 1)
             Keep(from, firstRow + r, m_cols.data());
         else
             Average(from, firstRow + r);
@@ -146,8 +151,15 @@ void CFittedPictureRows::Keep(const std::uint8_t* from, int shownRow, const int*
         const std::size_t stored = keptRows - 1 - m_order[m_next];
         std::uint32_t* to = m_pixels.data() + stored * kept;
         std::uint8_t* alpha = m_plane.data() + stored * m_planeStride;
+        if (!cols) {
+            // A row kept whole is one block, copied at once.
+            std::memcpy(to, from, kept * 4);
+            for (std::size_t i = 0; i < kept; ++i)
+                alpha[i] = from[i * 4 + 3];
+            continue;
+        }
         for (std::size_t i = 0; i < kept; ++i) {
-            const std::uint8_t* pixel = from + std::size_t(cols ? cols[i] : int(i)) * 4;
+            const std::uint8_t* pixel = from + std::size_t(cols[i]) * 4;
             std::memcpy(&to[i], pixel, 4);
             alpha[i] = pixel[3];
         }

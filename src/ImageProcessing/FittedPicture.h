@@ -67,6 +67,7 @@ private:
     double m_scale = 0.0;
     std::vector<int> m_rows;             // the picture row each kept row samples
     std::vector<int> m_cols;             // the picture column each kept column samples
+    bool m_colsInOrder = false;          // m_cols is one run of consecutive columns
     std::vector<std::size_t> m_order;    // kept rows by the picture row they sample
     std::size_t m_next = 0;              // the next of them to fill
     std::vector<std::uint32_t> m_pixels; // kept rows, bottom row first

@@ -5,6 +5,7 @@
 #include "ImageProcessing/RasterOps.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -210,6 +211,11 @@ void Run(const StretchTarget& target, const StretchAxis& cols, const StretchAxis
 {
     const int colEnd = cols.first + static_cast<int>(cols.source.size());
     const int rowEnd = rows.first + static_cast<int>(rows.source.size());
+    // A palette's colours looked up once, not checked again at each pixel.
+    std::array<std::uint32_t, 256> colours{};
+    if constexpr (Bpp == 8)
+        for (unsigned index = 0; index < colours.size(); ++index)
+            colours[index] = PaletteEntry(src, index);
     for (const QRect& r : target.visible) {
         const int x0 = std::max(cols.first, r.left()), x1 = std::min(colEnd, r.right() + 1);
         const int y0 = std::max(rows.first, r.top()), y1 = std::min(rowEnd, r.bottom() + 1);
@@ -271,7 +277,10 @@ void Run(const StretchTarget& target, const StretchAxis& cols, const StretchAxis
                     const int sc = colMap[i];
                     if (sc < 0)
                         continue;
-                    s = Fetch<Bpp>(src, srcRow, sc);
+                    if constexpr (Bpp == 8)
+                        s = colours[srcRow[sc]];
+                    else
+                        s = Fetch<Bpp>(src, srcRow, sc);
                 }
                 if constexpr (Copy)
                     dst[i] = s;
