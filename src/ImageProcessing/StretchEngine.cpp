@@ -212,7 +212,7 @@ void Run(const StretchTarget& target, const StretchAxis& cols, const StretchAxis
     const int colEnd = cols.first + static_cast<int>(cols.source.size());
     const int rowEnd = rows.first + static_cast<int>(rows.source.size());
     // A palette's colours looked up once, not checked again at each pixel.
-    std::array<std::uint32_t, 256> colours{};
+    std::array<std::uint32_t, Bpp == 8 ? 256 : 1> colours{};
     if constexpr (Bpp == 8)
         for (unsigned index = 0; index < colours.size(); ++index)
             colours[index] = PaletteEntry(src, index);
