@@ -117,8 +117,7 @@ SIZE CloseUpSize(std::uint8_t aspectClass, long long w, long long h, int rotatio
 // transparent over `clear` and the picture white over `white`.
 void CreatePicture(CImage& picture, int width, int height, const RECT& clear, const RECT& white)
 {
-    BoolCheck(picture.Create(width, height) && picture.CreateMask(), 0);
-    picture.FillRectLTRB(0, 0, width, height, kBlack);
+    BoolCheck(picture.Create(width, height, kBlack) && picture.CreateMask(), 0);
     picture.GetMask()->FillRectLTRB(clear.left, clear.top, clear.right, clear.bottom, kTransparent);
     picture.FillRectLTRB(white.left, white.top, white.right, white.bottom, kWhite);
 }

@@ -127,8 +127,7 @@ bool CZAVEditorDoc::DrawLayoutThumbnail(CImage& image)
             height = kThumbnailMinSide;
         }
 
-        BoolCheck(image.Create(width, height), 0);
-        image.FillRectLTRB(0, 0, width, height, kAroundPage);
+        BoolCheck(image.Create(width, height, kAroundPage), 0);
         image.FillRectLTRB(page.left, page.top, page.right, page.bottom, kPage);
         CRgn clip;
         BoolCheck(clip.CreateRectRgnIndirect(&page), 0);

@@ -302,9 +302,8 @@ void PlaceReducedPicture(CImage* target, const std::uint8_t* pixels, const std::
             Fail(ImageFileDrawFailed);
         Rect into{0, 0, fit.Width(), fit.Height()};
         if (!noEnlarge) {
-            if (!target->Create(boxWidth, boxHeight))
+            if (!target->Create(boxWidth, boxHeight, background))
                 Fail(ImageFileDrawFailed);
-            target->FillRectLTRB(0, 0, boxWidth, boxHeight, background);
             into = fit;
         } else if (!target->Create(fit.Width(), fit.Height())) {
             Fail(ImageFileDrawFailed);

@@ -216,9 +216,8 @@ void CFittedPictureRows::Finish(CImage& target, double* scale) const
             if (!target.Create(width, height))
                 throw static_cast<int>(ImageFileDrawFailed);
         } else {
-            if (!target.Create(m_box.cx, m_box.cy))
+            if (!target.Create(m_box.cx, m_box.cy, m_background))
                 throw static_cast<int>(ImageFileDrawFailed);
-            target.FillRectLTRB(0, 0, m_box.cx, m_box.cy, m_background);
         }
         if (target.StretchDIBitsFrom(m_left, m_top, width, height, 0, 0, width, height, 32, width, height,
                                      m_pixels.data(), SRCCOPY) < 1)

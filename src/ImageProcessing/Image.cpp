@@ -103,15 +103,15 @@ bool CImage::CreatePixels(int width, int height, int bpp, bool cleared)
     return true;
 }
 
-bool CImage::Create(int width, int height)
+bool CImage::Create(int width, int height, COLORREF fill)
 {
     if (!CreatePixels(width, height, 32, false))
         return false;
     m_isDib = true;
     m_mask = std::make_unique<CImage>();
-    // The white fill, which writes every pixel, leaves the fourth byte 0.
+    // The fill writes every pixel, and leaves the fourth byte 0.
     FillPixelSpan(reinterpret_cast<std::uint32_t*>(m_pixels.get()), static_cast<std::size_t>(width) * height,
-                  0x00FFFFFFu);
+                  ColorToPixel(fill));
     return true;
 }
 

@@ -45,9 +45,10 @@ public:
     CImage& operator=(CImage&&) noexcept;
 
     // --- Creation and release -------------------------------------------------
-    // White 32-bit pixels (fourth byte 0) and an empty mask holder; false (and
-    // the image released) when the size is not positive or memory is short.
-    bool Create(int width, int height);
+    // 32-bit pixels of `fill`, white unless given (fourth byte 0), and an empty
+    // mask holder; false (and the image released) when the size is not
+    // positive or memory is short.
+    bool Create(int width, int height, COLORREF fill = RGB(255, 255, 255));
     // The same for a bitmap described by depth and palette. Pixels are kept and
     // drawn at 32 bits; the fill is the palette's colour nearest to white.
     bool CreateFromInfo(int width, int height, int bpp, int paletteCount, const RGBQUAD* palette);

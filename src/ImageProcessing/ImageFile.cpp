@@ -240,9 +240,8 @@ void CImageFile::PlaceScaled(CImage* target, const std::uint8_t* pixels, int bpp
             throw static_cast<int>(ImageFileDrawFailed);
         return;
     }
-    if (!target->Create(boxWidth, boxHeight))
+    if (!target->Create(boxWidth, boxHeight, background))
         throw static_cast<int>(ImageFileDrawFailed);
-    target->FillRectLTRB(0, 0, boxWidth, boxHeight, background);
     CanContinueOrThrow();
     if (target->StretchDIBitsFrom(fitted.left, fitted.top, fitted.Width(), fitted.Height(), 0, 0, width,
                                   height, bpp, width, height, pixels, SRCCOPY) < 1)

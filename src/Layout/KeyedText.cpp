@@ -97,16 +97,14 @@ bool RenderTurnedCell(CImage& scratch, std::string_view text, const LOGFONT& fon
     const int scratchHeight = across ? cell.cx : cell.cy;
     if (IsVerticalFace(font)) {
         CImage cellImage;
-        if (!cellImage.Create(cell.cx, cell.cy))
+        if (!cellImage.Create(cell.cx, cell.cy, key))
             return false;
-        cellImage.FillRectLTRB(0, 0, cell.cx, cell.cy, key);
         DrawVerticalLine(cellImage, font, text, color);
         if (!TurnQuarters(cellImage, scratch, direction))
             return false;
     } else {
-        if (!scratch.Create(scratchWidth, scratchHeight))
+        if (!scratch.Create(scratchWidth, scratchHeight, key))
             return false;
-        scratch.FillRectLTRB(0, 0, scratchWidth, scratchHeight, key);
         LOGFONT turned = font;
         turned.lfEscapement = EscapementOfDirection(direction);
         turned.lfOrientation = turned.lfEscapement;
@@ -168,9 +166,8 @@ bool ShrinkTextCover(const CImage& scratch, COLORREF color, COLORREF key, CImage
         for (int x = 0; x < boxWidth; ++x)
             plane[std::size_t(row) * planeStride + x] =
                 static_cast<std::uint8_t>(255 - shrunk[std::size_t(row) * boxWidth + x]);
-    if (!boxImage.Create(boxWidth, boxHeight) || !boxImage.CreateMask())
+    if (!boxImage.Create(boxWidth, boxHeight, color) || !boxImage.CreateMask())
         return false;
-    boxImage.FillRectLTRB(0, 0, boxWidth, boxHeight, color);
     return boxImage.GetMask()->StretchGrayFrom(0, 0, boxWidth, boxHeight, 0, 0, boxWidth, boxHeight, boxWidth,
                                                boxHeight, plane.data(), SRCCOPY) >= 1;
 }
