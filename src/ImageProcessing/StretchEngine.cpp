@@ -227,15 +227,19 @@ void Run(const StretchTarget& target, const StretchAxis& cols, const StretchAxis
         // that samples the same source row as the row above is that row
         // again, and a run of consecutive columns is one block.
         constexpr bool kPlainCopy = Copy && Bpp == 32;
+        // The same for a copy through the palette: a run of consecutive
+        // columns is looked up without asking each column for its source.
+        constexpr bool kPaletteCopy = Copy && Bpp == 8;
         bool whole = false, consecutive = false, rising = false;
-        if constexpr (kPlainCopy) {
-            whole = consecutive = rising = true;
+        if constexpr (kPlainCopy || kPaletteCopy) {
+            whole = consecutive = true;
             for (int i = 0; i < n; ++i) {
                 whole = whole && colMap[i] >= 0;
                 consecutive = consecutive && colMap[i] == colMap[0] + i;
             }
-            rising = whole && colMap[n - 1] >= colMap[0] && (colMap[n - 1] - colMap[0]) * 4 <= kPrefetchSpan;
         }
+        if constexpr (kPlainCopy)
+            rising = whole && colMap[n - 1] >= colMap[0] && (colMap[n - 1] - colMap[0]) * 4 <= kPrefetchSpan;
         int previousSource = -1;
         for (int y = y0; y < y1; ++y) {
             const int sr = rows.source[y - rows.first];
@@ -268,6 +272,14 @@ void Run(const StretchTarget& target, const StretchAxis& cols, const StretchAxis
                                          dst, n);
                     }
                     previousSource = sr;
+                    continue;
+                }
+            }
+            if constexpr (kPaletteCopy) {
+                if (whole && consecutive) {
+                    const std::uint8_t* indices = srcRow + colMap[0];
+                    for (int i = 0; i < n; ++i)
+                        dst[i] = colours[indices[i]];
                     continue;
                 }
             }
