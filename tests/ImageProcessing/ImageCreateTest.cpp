@@ -22,6 +22,18 @@ TEST(ImageCreate, WhitePixelsWithFourthByteZeroNonNullBitsAndEmptyMaskHolder)
     EXPECT_FALSE(image.HasMask());
 }
 
+TEST(ImageCreate, AFillColourGivesEveryPixelItsBlueGreenRedAndTheFourthByteZero)
+{
+    CImage image;
+    ASSERT_TRUE(image.Create(5, 2, RGB(0x12, 0x34, 0x56)));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(PixelAt(image, x, y), 0x00123456u) << x << "," << y;
+    // Made again, it is filled anew, not left as it was.
+    ASSERT_TRUE(image.Create(5, 2));
+    EXPECT_EQ(PixelAt(image, 4, 1), 0x00FFFFFFu);
+}
+
 TEST(ImageCreate, ReleasesBitmapAndMaskItHeld)
 {
     CImage image;
