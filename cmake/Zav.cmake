@@ -114,9 +114,10 @@ set(ZAV_QT_MODULE_widgets Qt6::Widgets)
 set(ZAV_QT_MODULE_gui Qt6::Gui)
 
 # zav_make_precompiled_headers(MAKER LINKS ... HEADERS ...): a target of its
-# own whose precompiled HEADERS other targets take (REUSE_FROM MAKER). GCC takes a precompiled header only into code compiled as position-
-# independent alike, that defines each macro the header was made with alike:
-# MAKER links LINKS, no more than every target that shares it.
+# own whose precompiled HEADERS other targets take (REUSE_FROM MAKER). GCC
+# takes a precompiled header only into code compiled as position-independent
+# alike, that defines each macro the header was made with alike: MAKER links
+# LINKS, no more than every target that shares it.
 function(zav_make_precompiled_headers maker)
   cmake_parse_arguments(ARG "" "" "LINKS;HEADERS" ${ARGN})
   set(stub ${CMAKE_BINARY_DIR}/${maker}.cpp)

@@ -181,7 +181,21 @@ inline std::uint32_t PaletteEntry(const StretchSource& src, unsigned index)
     return (std::uint32_t(q.rgbRed) << 16) | (std::uint32_t(q.rgbGreen) << 8) | q.rgbBlue;
 }
 
-template <int Bpp> inline std::uint32_t Fetch(const StretchSource& src, const std::uint8_t* row, int x)
+// A palette source's colours: its entries looked up once per stretch, not
+// checked again at each pixel.
+template <int Bpp> using Colours = std::array<std::uint32_t, (Bpp <= 8 ? (1u << Bpp) : 1u)>;
+
+template <int Bpp> Colours<Bpp> ColoursOf(const StretchSource& src)
+{
+    Colours<Bpp> colours{};
+    if constexpr (Bpp <= 8)
+        for (unsigned index = 0; index < colours.size(); ++index)
+            colours[index] = PaletteEntry(src, index);
+    return colours;
+}
+
+template <int Bpp>
+inline std::uint32_t Fetch(const Colours<Bpp>& colours, const std::uint8_t* row, int x)
 {
     if constexpr (Bpp == 32) {
         return reinterpret_cast<const std::uint32_t*>(row)[x];
@@ -193,12 +207,12 @@ template <int Bpp> inline std::uint32_t Fetch(const StretchSource& src, const st
         const unsigned r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
         return ((r << 3 | r >> 2) << 16) | ((g << 3 | g >> 2) << 8) | (b << 3 | b >> 2);
     } else if constexpr (Bpp == 8) {
-        return PaletteEntry(src, row[x]);
+        return colours[row[x]];
     } else if constexpr (Bpp == 4) {
         const std::uint8_t b = row[x / 2];
-        return PaletteEntry(src, (x & 1) ? (b & 0x0F) : (b >> 4));
+        return colours[(x & 1) ? (b & 0x0F) : (b >> 4)];
     } else {
-        return PaletteEntry(src, (row[x / 8] >> (7 - (x & 7))) & 1);
+        return colours[(row[x / 8] >> (7 - (x & 7))) & 1];
     }
 }
 
@@ -211,11 +225,7 @@ void Run(const StretchTarget& target, const StretchAxis& cols, const StretchAxis
 {
     const int colEnd = cols.first + static_cast<int>(cols.source.size());
     const int rowEnd = rows.first + static_cast<int>(rows.source.size());
-    // A palette's colours looked up once, not checked again at each pixel.
-    std::array<std::uint32_t, Bpp == 8 ? 256 : 1> colours{};
-    if constexpr (Bpp == 8)
-        for (unsigned index = 0; index < colours.size(); ++index)
-            colours[index] = PaletteEntry(src, index);
+    const Colours<Bpp> colours = ColoursOf<Bpp>(src);
     for (const QRect& r : target.visible) {
         const int x0 = std::max(cols.first, r.left()), x1 = std::min(colEnd, r.right() + 1);
         const int y0 = std::max(rows.first, r.top()), y1 = std::min(rowEnd, r.bottom() + 1);
@@ -289,10 +299,7 @@ void Run(const StretchTarget& target, const StretchAxis& cols, const StretchAxis
                     const int sc = colMap[i];
                     if (sc < 0)
                         continue;
-                    if constexpr (Bpp == 8)
-                        s = colours[srcRow[sc]];
-                    else
-                        s = Fetch<Bpp>(src, srcRow, sc);
+                    s = Fetch<Bpp>(colours, srcRow, sc);
                 }
                 if constexpr (Copy)
                     dst[i] = s;
