@@ -33,8 +33,10 @@ endfunction()
 # 9 to 10) took 612 s: app_tests shards 3 to 49 s, save_tests shards 17 to
 # 45 s (its every-step crash tests are cut into parts of their stops),
 # save_adversary_tests 7 to 37 s, end_to_end_tests 21 to 52 s,
-# layout_tests 23 to 33 s, imageprocessing_tests 15 to 19 s (37 s at each
-# processor cap), dialogs_tests 7 to 17 s, the rest under 10 s.
+# layout_tests 23 to 33 s (three shards then; six now, since one of its
+# display-path tests alone took 86 s with the machine at load 20),
+# imageprocessing_tests 15 to 19 s (37 s at each processor cap),
+# dialogs_tests 7 to 17 s, the rest under 10 s.
 set(ZAV_TEST_TIMEOUT 60)
 set(ZAV_TEST_SHARDS_app_tests 30)
 set(ZAV_TEST_TIMEOUT_app_tests 180)
@@ -46,8 +48,8 @@ set(ZAV_TEST_SHARDS_end_to_end_tests 6)
 set(ZAV_TEST_TIMEOUT_end_to_end_tests 150)
 set(ZAV_TEST_SHARDS_imageprocessing_tests 4)
 set(ZAV_TEST_TIMEOUT_imageprocessing_tests 120)
-set(ZAV_TEST_SHARDS_layout_tests 3)
-set(ZAV_TEST_TIMEOUT_layout_tests 120)
+set(ZAV_TEST_SHARDS_layout_tests 6)
+set(ZAV_TEST_TIMEOUT_layout_tests 180)
 set(ZAV_FUZZ_REPLAY_TIMEOUT 120)
 
 # zav_add_library(NAME SOURCES ... DEPS ...)
