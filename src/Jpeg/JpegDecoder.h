@@ -9,7 +9,9 @@
 #include "Jpeg/JpegChunkInput.h"
 #include "Jpeg/JpegColourOutput.h"
 #include "Jpeg/JpegEntropy.h"
+#include "Jpeg/JpegFlow.h"
 #include "Jpeg/JpegMarkers.h"
+#include "Jpeg/JpegOutputBlock.h"
 #include "Jpeg/JpegRowStrategy.h"
 #include "Jpeg/JpegScan.h"
 #include "Jpeg/JpegWorkers.h"
@@ -64,12 +66,11 @@ public:
 
 private:
     enum class Phase { Idle, StartOfImage, Markers, Scan };
-    enum class Step { NeedMore, Full, Done, Error };
 
     void StartStream();
     bool StartScan();
-    Step Run(JpegOutputBlock& block);
-    Step DecodeScan(const uint8_t* data, size_t size, size_t& pos, JpegOutputBlock& block);
+    JpegFlow Run(CJpegOutputBlock& block);
+    JpegFlow DecodeScan(const uint8_t* data, size_t size, size_t& pos, CJpegOutputBlock& block);
 
     IJpegWorkers& m_workers;
     Phase m_phase = Phase::Idle;

@@ -202,41 +202,29 @@ bool JpegFrame::ComponentsAreRgb() const
     return app0Kind == 2 || (componentCount == 3 && !jfif && AdobeKeepsComponentsPlain(adobeTransform));
 }
 
-namespace {
-
-// Where no segment could be read: wait for more data, or refuse the stream.
-JpegMarkerStep StepWithout(JpegSegmentRead read)
-{
-    return read == JpegSegmentRead::NeedMore ? JpegMarkerStep::NeedMore : JpegMarkerStep::Error;
-}
-
-} // namespace
-
-JpegMarkerStep ReadJpegStart(const std::uint8_t* data, std::size_t size, std::size_t& pos)
+JpegFlow ReadJpegStart(const std::uint8_t* data, std::size_t size, std::size_t& pos)
 {
     JpegMarkerSegment segment;
-    if (const JpegSegmentRead read = ReadJpegSegment({data, size}, pos, segment);
-        read != JpegSegmentRead::Marker)
-        return StepWithout(read);
-    return segment.marker == JpegMarker::kStartOfImage ? JpegMarkerStep::Scan : JpegMarkerStep::Error;
+    if (const JpegFlow read = ReadJpegSegment({data, size}, pos, segment); read != JpegFlow::Progress)
+        return read;
+    return segment.marker == JpegMarker::kStartOfImage ? JpegFlow::Done : JpegFlow::Error;
 }
 
-JpegMarkerStep ReadJpegMarkers(JpegFrame& frame, const std::uint8_t* data, std::size_t size, std::size_t& pos)
+JpegFlow ReadJpegMarkers(JpegFrame& frame, const std::uint8_t* data, std::size_t size, std::size_t& pos)
 {
     for (;;) {
         JpegMarkerSegment segment;
-        if (const JpegSegmentRead read = ReadJpegSegment({data, size}, pos, segment);
-            read != JpegSegmentRead::Marker)
-            return StepWithout(read);
+        if (const JpegFlow read = ReadJpegSegment({data, size}, pos, segment); read != JpegFlow::Progress)
+            return read;
         if (!segment.hasLength) {
             if (segment.marker == JpegMarker::kStartOfImage || segment.marker == JpegMarker::kEndOfImage)
-                return JpegMarkerStep::Error; // a second start, or the end before any scan
+                return JpegFlow::Error; // a second start, or the end before any scan
             continue;
         }
         if (!ReadSegment(frame, segment.marker, segment.payload.data(), segment.payload.size()))
-            return JpegMarkerStep::Error;
+            return JpegFlow::Error;
         if (segment.marker == JpegMarker::kStartOfScan)
-            return JpegMarkerStep::Scan;
+            return JpegFlow::Done;
     }
 }
 

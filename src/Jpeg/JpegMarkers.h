@@ -54,15 +54,12 @@ constexpr bool AdobeKeepsComponentsPlain(int adobeTransform)
     return adobeTransform == 0;
 }
 
-enum class JpegMarkerStep { NeedMore, Scan, Error };
-
-// Reads the start of image at `pos`; Scan once it has been passed.
-JpegMarkerStep ReadJpegStart(const std::uint8_t* data, std::size_t size, std::size_t& pos);
+// Reads the start of image at `pos`; Done once it has been passed.
+JpegFlow ReadJpegStart(const std::uint8_t* data, std::size_t size, std::size_t& pos);
 // Reads marker segments from `pos` into `frame` until a sequential scan of
-// every component has been accepted (Scan, with `pos` past its header); a
-// segment cut by the end of the data is left for more (NeedMore).
-JpegMarkerStep ReadJpegMarkers(JpegFrame& frame, const std::uint8_t* data, std::size_t size,
-                               std::size_t& pos);
+// every component has been accepted (Done, with `pos` past its header); a
+// segment cut by the end of the data is left for more (MoreData).
+JpegFlow ReadJpegMarkers(JpegFrame& frame, const std::uint8_t* data, std::size_t size, std::size_t& pos);
 
 // A component as the frame and the scan headers a writer writes name it.
 struct JpegComponentCoding

@@ -7,7 +7,9 @@
 
 #include "Jpeg/JpegColourOutput.h"
 #include "Jpeg/JpegEntropy.h"
+#include "Jpeg/JpegFlow.h"
 #include "Jpeg/JpegMcuSamples.h"
+#include "Jpeg/JpegOutputBlock.h"
 #include "Jpeg/JpegScan.h"
 #include "Jpeg/JpegWorkers.h"
 
@@ -16,36 +18,24 @@
 #include <memory>
 #include <vector>
 
-// The caller's output block and what the current call has written into it.
-struct JpegOutputBlock
-{
-    std::uint8_t* out = nullptr;
-    std::uint32_t size = 0;
-    std::uint32_t written = 0;
-    std::uint32_t rows = 0;
-
-    bool Takes(std::uint64_t bytes) const { return written + bytes <= size; }
-    std::uint8_t* Next() const { return out + written; }
-    void Add(std::uint64_t bytes, std::uint32_t rowCount)
-    {
-        written += static_cast<std::uint32_t>(bytes);
-        rows += rowCount;
-    }
-};
-
-enum class JpegRowsStep { Progress, NeedMore, Full, Error };
-
 class CJpegRowStrategy
 {
 public:
     virtual ~CJpegRowStrategy() = default;
     // Goes on from the cursor's place by one or more rows of MCUs (Progress),
-    // or stops where the data runs out, the block cannot take the next row or
-    // the data is refused; the reader then stands where decoding goes on.
-    virtual JpegRowsStep DecodeRows(CJpegEntropyCursor& cursor, JpegBitReader& reader,
-                                    JpegOutputBlock& block) = 0;
-    // After the picture's last row: writes what is still held.
-    virtual void Finish(JpegOutputBlock& block) { (void)block; }
+    // or stops where the data runs out (MoreData), the block cannot take the
+    // next row (BlockFull) or the data is refused; the reader then stands
+    // where decoding goes on. Rows go into the block only through its Take.
+    virtual JpegFlow DecodeRows(CJpegEntropyCursor& cursor, JpegBitReader& reader,
+                                CJpegOutputBlock& block) = 0;
+    // Before a call returns: writes the whole rows still held, which were
+    // given room in this call's block; false (all still held) when they
+    // do not fit. Only a row begun and not finished is held between calls.
+    virtual bool WriteHeld(CJpegOutputBlock& block)
+    {
+        (void)block;
+        return true;
+    }
 };
 
 // The strategy for the scan: chosen here, once, from the scan and how many
@@ -58,8 +48,7 @@ class CJpegRowsOneByOne : public CJpegRowStrategy
 {
 public:
     CJpegRowsOneByOne(const JpegScan& scan, const CJpegColourOutput& colour);
-    JpegRowsStep DecodeRows(CJpegEntropyCursor& cursor, JpegBitReader& reader,
-                            JpegOutputBlock& block) override;
+    JpegFlow DecodeRows(CJpegEntropyCursor& cursor, JpegBitReader& reader, CJpegOutputBlock& block) override;
 
 private:
     const JpegScan& m_scan;
@@ -76,14 +65,13 @@ class CJpegRowsInBands : public CJpegRowStrategy
 public:
     CJpegRowsInBands(const JpegScan& scan, const CJpegColourOutput& colour, IJpegWorkers& workers,
                      std::uint32_t bands, std::uint32_t slots);
-    JpegRowsStep DecodeRows(CJpegEntropyCursor& cursor, JpegBitReader& reader,
-                            JpegOutputBlock& block) override;
-    void Finish(JpegOutputBlock& block) override;
+    JpegFlow DecodeRows(CJpegEntropyCursor& cursor, JpegBitReader& reader, CJpegOutputBlock& block) override;
+    bool WriteHeld(CJpegOutputBlock& block) override;
 
 private:
     bool DecodeMcu(JpegBitReader& reader, std::array<std::int32_t, 4>& predictors, std::uint32_t mcu);
-    std::uint64_t HeldBytes() const;
-    void WriteHeld(JpegOutputBlock& block);
+    std::uint32_t HeldRows() const;
+    std::uint32_t SlotOf(std::uint32_t mcuRow) const { return mcuRow % m_slots; }
     void TransformColumns(std::uint32_t slot, std::uint32_t first, std::uint32_t end);
 
     const JpegScan& m_scan;
@@ -91,9 +79,9 @@ private:
     IJpegWorkers& m_workers;
     std::uint32_t m_bands;
     std::uint32_t m_slots;
-    std::uint32_t m_firstHeld = 0; // the first held row of MCUs
-    std::uint32_t m_held = 0;
-    std::vector<std::int32_t> m_coefficients; // 64 a block, in MCU order, slot after slot
+    std::uint32_t m_firstHeld = 0;            // the first held row of MCUs
+    std::uint32_t m_held = 0;                 // whole rows of MCUs held; the row being decoded follows them
+    std::vector<std::int32_t> m_coefficients; // 64 a block, in MCU order, a slot a row of MCUs in turn
     std::vector<std::uint8_t> m_nonZero;      // per block: its coefficient rows that hold anything
     CJpegRowSamples m_samples;                // one row serves every band: their columns do not overlap
 };
@@ -105,17 +93,16 @@ class CJpegRowsBetweenRestarts : public CJpegRowStrategy
 {
 public:
     CJpegRowsBetweenRestarts(const JpegScan& scan, const CJpegColourOutput& colour, IJpegWorkers& workers);
-    JpegRowsStep DecodeRows(CJpegEntropyCursor& cursor, JpegBitReader& reader,
-                            JpegOutputBlock& block) override;
+    JpegFlow DecodeRows(CJpegEntropyCursor& cursor, JpegBitReader& reader, CJpegOutputBlock& block) override;
 
 private:
     static constexpr std::uint32_t kMostRows = 256;
     using RowStarts = std::array<const std::uint8_t*, kMostRows + 1>;
 
     enum class Apart { OneByOne, Taken, Refused };
-    Apart DecodeApart(CJpegEntropyCursor& cursor, JpegBitReader& reader, JpegOutputBlock& block);
+    Apart DecodeApart(CJpegEntropyCursor& cursor, JpegBitReader& reader, CJpegOutputBlock& block);
     // The rows from `row` on whose data, from `start`, lies whole before
-    // `end` and whose pixels take `room` bytes at most: each row's first
+    // `end` and whose pixels take `room` picture rows at most: each row's first
     // byte, the one after its restart marker, into `starts`, and then where
     // the next row would start. Stops before the picture's last row.
     std::uint32_t FindRows(std::uint32_t row, const std::uint8_t* start, const std::uint8_t* end,

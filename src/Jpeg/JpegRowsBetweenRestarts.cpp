@@ -10,15 +10,15 @@ CJpegRowsBetweenRestarts::CJpegRowsBetweenRestarts(const JpegScan& scan, const C
 {
 }
 
-JpegRowsStep CJpegRowsBetweenRestarts::DecodeRows(CJpegEntropyCursor& cursor, JpegBitReader& reader,
-                                                  JpegOutputBlock& block)
+JpegFlow CJpegRowsBetweenRestarts::DecodeRows(CJpegEntropyCursor& cursor, JpegBitReader& reader,
+                                              CJpegOutputBlock& block)
 {
     if (cursor.AtRowStart()) {
         switch (DecodeApart(cursor, reader, block)) {
         case Apart::Refused:
-            return JpegRowsStep::Error;
+            return JpegFlow::Error;
         case Apart::Taken:
-            return JpegRowsStep::Progress;
+            return JpegFlow::Progress;
         case Apart::OneByOne:
             break;
         }
@@ -30,17 +30,16 @@ std::uint32_t CJpegRowsBetweenRestarts::FindRows(std::uint32_t row, const std::u
                                                  const std::uint8_t* end, std::uint64_t room,
                                                  RowStarts& starts) const
 {
-    const std::uint64_t rowBytes = m_scan.RowBytes();
     std::uint32_t count = 0;
     starts[0] = start;
     for (const std::uint8_t* q = start; count < kMostRows && row + count + 1 < m_scan.mcuRows;) {
-        const std::uint64_t bytes = m_scan.OutputRowsOf(row + count) * rowBytes;
-        if (bytes > room)
+        const std::uint32_t rows = m_scan.OutputRowsOf(row + count);
+        if (rows > room)
             break;
         q = NextJpegIntervalStart(q, end);
         if (q == nullptr)
             break;
-        room -= bytes;
+        room -= rows;
         starts[++count] = q;
     }
     return count;
@@ -48,7 +47,7 @@ std::uint32_t CJpegRowsBetweenRestarts::FindRows(std::uint32_t row, const std::u
 
 CJpegRowsBetweenRestarts::Apart CJpegRowsBetweenRestarts::DecodeApart(CJpegEntropyCursor& cursor,
                                                                       JpegBitReader& reader,
-                                                                      JpegOutputBlock& block)
+                                                                      CJpegOutputBlock& block)
 {
     // The picture's last row stays with the one-by-one decoding, which reads
     // what follows the scan.
@@ -61,8 +60,16 @@ CJpegRowsBetweenRestarts::Apart CJpegRowsBetweenRestarts::DecodeApart(CJpegEntro
     const std::uint8_t* end = reader.end;
     const std::uint64_t rowBytes = m_scan.RowBytes();
     RowStarts starts;
-    const std::uint32_t count = FindRows(row, start, end, block.size - block.written, starts);
+    const std::uint32_t count = FindRows(row, start, end, block.RoomRows(), starts);
     if (count < 2)
+        return Apart::OneByOne;
+    std::array<std::uint64_t, kMostRows + 1> firstByte;
+    firstByte[0] = 0;
+    for (std::uint32_t i = 0; i < count; ++i)
+        firstByte[i + 1] = firstByte[i] + m_scan.OutputRowsOf(row + i) * rowBytes;
+    // A refused row refuses the stream, and with it what this call wrote.
+    std::uint8_t* out = block.Take(firstByte[count] / rowBytes);
+    if (out == nullptr)
         return Apart::OneByOne;
 
     const std::uint32_t parts = std::min<std::uint32_t>(count, m_workers.WorkerCount() + 1);
@@ -71,10 +78,6 @@ CJpegRowsBetweenRestarts::Apart CJpegRowsBetweenRestarts::DecodeApart(CJpegEntro
         for (CJpegRowSamples& samples : m_parts)
             samples.Allocate(m_scan);
     }
-    std::array<std::uint64_t, kMostRows + 1> firstByte;
-    firstByte[0] = block.written;
-    for (std::uint32_t i = 0; i < count; ++i)
-        firstByte[i + 1] = firstByte[i] + m_scan.OutputRowsOf(row + i) * rowBytes;
     std::atomic<bool> refused{false};
     std::atomic<std::uint32_t> next{0}; // rows go to the parts as they come free
     m_workers.ForEach(parts, [&](std::size_t part) {
@@ -84,22 +87,19 @@ CJpegRowsBetweenRestarts::Apart CJpegRowsBetweenRestarts::DecodeApart(CJpegEntro
         for (std::uint32_t i = next++; i < count && !refused.load(std::memory_order_relaxed); i = next++) {
             CJpegEntropyCursor interval = cursor.AtInterval(row + i);
             JpegBitReader r = interval.ReaderAt(starts[i], end);
-            const auto step = interval.DecodeRow(
+            const JpegFlow flow = interval.DecodeRow(
                 r, [&](JpegBitReader& at, std::array<std::int32_t, 4>& predictors, std::uint32_t mcu) {
                     return DecodeJpegMcu(m_scan, at, predictors, planes, mcu, coefficients);
                 });
-            if (step != CJpegEntropyCursor::RowStep::Done || !interval.EndsBefore(r, starts[i + 1])) {
+            if (flow != JpegFlow::Progress || !interval.EndsBefore(r, starts[i + 1])) {
                 refused = true;
                 break;
             }
-            m_colour.WriteRows(block.out + firstByte[i], m_scan.OutputRowsOf(row + i), 0, m_scan.outWidth,
-                               planes);
+            m_colour.WriteRows(out + firstByte[i], m_scan.OutputRowsOf(row + i), 0, m_scan.outWidth, planes);
         }
     });
     if (refused)
         return Apart::Refused;
-    block.Add(firstByte[count] - firstByte[0],
-              static_cast<std::uint32_t>((firstByte[count] - firstByte[0]) / rowBytes));
     cursor.SkipRows(count, reader, starts[count]);
     return Apart::Taken;
 }

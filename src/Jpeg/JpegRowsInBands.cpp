@@ -13,38 +13,34 @@ CJpegRowsInBands::CJpegRowsInBands(const JpegScan& scan, const CJpegColourOutput
     m_samples.Allocate(scan);
 }
 
-JpegRowsStep CJpegRowsInBands::DecodeRows(CJpegEntropyCursor& cursor, JpegBitReader& reader,
-                                          JpegOutputBlock& block)
+JpegFlow CJpegRowsInBands::DecodeRows(CJpegEntropyCursor& cursor, JpegBitReader& reader,
+                                      CJpegOutputBlock& block)
 {
-    if (cursor.AtRowStart()) {
-        const std::uint64_t bytes = m_scan.OutputRowsOf(cursor.Row()) * m_scan.RowBytes();
-        if (m_held > 0 && (m_held == m_slots || !block.Takes(HeldBytes() + bytes)))
-            WriteHeld(block);
-        if (!block.Takes(HeldBytes() + bytes))
-            return JpegRowsStep::Full;
-        if (m_held == 0)
-            m_firstHeld = cursor.Row();
-    }
-    const auto step =
+    // A row is decoded only where the block takes it beside the rows held,
+    // so that they all go into this call's block; a row taken up again in a
+    // later call is checked against that call's block.
+    const std::uint32_t rows = m_scan.OutputRowsOf(cursor.Row());
+    if (cursor.AtRowStart() && (m_held == m_slots || !block.Takes(HeldRows() + rows)) && !WriteHeld(block))
+        return JpegFlow::BlockFull;
+    if (!block.Takes(HeldRows() + rows))
+        return JpegFlow::BlockFull;
+    if (m_held == 0)
+        m_firstHeld = cursor.Row();
+    const JpegFlow flow =
         cursor.DecodeRow(reader, [&](JpegBitReader& r, std::array<std::int32_t, 4>& predictors,
                                      std::uint32_t mcu) { return DecodeMcu(r, predictors, mcu); });
-    if (step != CJpegEntropyCursor::RowStep::Done)
-        return step == CJpegEntropyCursor::RowStep::NeedMore ? JpegRowsStep::NeedMore : JpegRowsStep::Error;
+    if (flow != JpegFlow::Progress)
+        return flow;
     ++m_held;
     cursor.NextRow();
-    return JpegRowsStep::Progress;
-}
-
-void CJpegRowsInBands::Finish(JpegOutputBlock& block)
-{
-    if (m_held > 0)
-        WriteHeld(block);
+    return JpegFlow::Progress;
 }
 
 // Only the coefficients now; the bands transform them.
 bool CJpegRowsInBands::DecodeMcu(JpegBitReader& r, std::array<std::int32_t, 4>& predictors, std::uint32_t mcu)
 {
-    const std::size_t firstBlock = (std::size_t(m_held) * m_scan.mcusPerRow + mcu) * m_scan.blocksPerMcu;
+    const std::size_t firstBlock =
+        (std::size_t(SlotOf(m_firstHeld + m_held)) * m_scan.mcusPerRow + mcu) * m_scan.blocksPerMcu;
     std::int32_t* coefficients = m_coefficients.data() + firstBlock * 64;
     const bool ok = m_scan.ForEachBlock([&](int c, const JpegScanComponent& comp, int, int, int index) {
         unsigned nonZeroRows = 0;
@@ -57,19 +53,22 @@ bool CJpegRowsInBands::DecodeMcu(JpegBitReader& r, std::array<std::int32_t, 4>& 
     return ok;
 }
 
-std::uint64_t CJpegRowsInBands::HeldBytes() const
+std::uint32_t CJpegRowsInBands::HeldRows() const
 {
-    std::uint64_t rows = 0;
+    std::uint32_t rows = 0;
     for (std::uint32_t row = m_firstHeld; row < m_firstHeld + m_held; ++row)
         rows += m_scan.OutputRowsOf(row);
-    return rows * m_scan.RowBytes();
+    return rows;
 }
 
-void CJpegRowsInBands::WriteHeld(JpegOutputBlock& block)
+bool CJpegRowsInBands::WriteHeld(CJpegOutputBlock& block)
 {
+    if (m_held == 0)
+        return true;
     const std::size_t rowBytes = static_cast<std::size_t>(m_scan.RowBytes());
-    const std::uint64_t bytes = HeldBytes();
-    std::uint8_t* out = block.Next();
+    std::uint8_t* out = block.Take(HeldRows());
+    if (out == nullptr)
+        return false;
     const std::array<std::uint8_t*, 4>& planes = m_samples.Planes();
     m_workers.ForEach(m_bands, [&](std::size_t band) {
         const std::uint32_t first = static_cast<std::uint32_t>(band * m_scan.mcusPerRow / m_bands);
@@ -79,14 +78,15 @@ void CJpegRowsInBands::WriteHeld(JpegOutputBlock& block)
         std::uint8_t* o = out;
         for (std::uint32_t slot = 0; slot < m_held; ++slot) {
             const std::uint32_t rows = m_scan.OutputRowsOf(m_firstHeld + slot);
-            TransformColumns(slot, first, end);
+            TransformColumns(SlotOf(m_firstHeld + slot), first, end);
             m_colour.WriteRows(o, rows, x0, x1, planes);
             o += rows * rowBytes;
         }
     });
-    block.Add(bytes, static_cast<std::uint32_t>(bytes / rowBytes));
+    // A row begun after them keeps its slot.
     m_firstHeld += m_held;
     m_held = 0;
+    return true;
 }
 
 void CJpegRowsInBands::TransformColumns(std::uint32_t slot, std::uint32_t first, std::uint32_t end)

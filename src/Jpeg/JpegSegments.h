@@ -4,6 +4,8 @@
 // through the reader; the encoder and the lossless turn write through the writer.
 #pragma once
 
+#include "Jpeg/JpegFlow.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -46,15 +48,11 @@ struct JpegMarkerSegment
     std::span<const std::uint8_t> payload;
 };
 
-enum class JpegSegmentRead {
-    Marker,   // `segment` read; `pos` is past it
-    NeedMore, // the data ends inside the marker or its segment; `pos` unchanged
-    Error,    // no marker at `pos`, or a length below its own two bytes
-};
-
-// Reads the marker at `pos` (fill bytes first) and its segment.
-JpegSegmentRead ReadJpegSegment(std::span<const std::uint8_t> data, std::size_t& pos,
-                                JpegMarkerSegment& segment);
+// Reads the marker at `pos` (fill bytes first) and its segment: Progress
+// with `pos` past it; MoreData, `pos` unchanged, where the data ends inside
+// the marker or its segment; Error for no marker at `pos` or a length below
+// its own two bytes.
+JpegFlow ReadJpegSegment(std::span<const std::uint8_t> data, std::size_t& pos, JpegMarkerSegment& segment);
 
 // Appends marker segments to a stream; each segment's length is that of what
 // was put into it, written when it ends.

@@ -53,8 +53,8 @@ TEST(JpegMarkers, WhatTheWritersWriteReadsBack)
 
     JpegFrame frame;
     std::size_t pos = 0;
-    ASSERT_EQ(ReadJpegStart(bytes.data(), bytes.size(), pos), JpegMarkerStep::Scan);
-    ASSERT_EQ(ReadJpegMarkers(frame, bytes.data(), bytes.size(), pos), JpegMarkerStep::Scan);
+    ASSERT_EQ(ReadJpegStart(bytes.data(), bytes.size(), pos), JpegFlow::Done);
+    ASSERT_EQ(ReadJpegMarkers(frame, bytes.data(), bytes.size(), pos), JpegFlow::Done);
     EXPECT_EQ(pos, bytes.size());
     EXPECT_TRUE(frame.jfif);
     EXPECT_EQ(frame.adobeTransform, 0);
