@@ -56,8 +56,8 @@ TEST(JpegMarkers, WhatTheWritersWriteReadsBack)
     ASSERT_EQ(ReadJpegStart(bytes.data(), bytes.size(), pos), JpegFlow::Done);
     ASSERT_EQ(ReadJpegMarkers(frame, bytes.data(), bytes.size(), pos), JpegFlow::Done);
     EXPECT_EQ(pos, bytes.size());
-    EXPECT_TRUE(frame.jfif);
-    EXPECT_EQ(frame.adobeTransform, 0);
+    EXPECT_EQ(frame.colour.firstApp0, JpegApp0Kind::Jfif);
+    EXPECT_EQ(frame.colour.adobe, JpegAdobeTransform::Plain);
     EXPECT_EQ(frame.width, 300u);
     EXPECT_EQ(frame.height, 200u);
     ASSERT_EQ(frame.componentCount, 3);
