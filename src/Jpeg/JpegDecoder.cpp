@@ -114,7 +114,7 @@ bool CJpegDecoder::StartScan()
         return false;
     m_cursor.Start(m_scan);
     m_colour.Start(m_frame, m_scan);
-    m_rows = ChooseJpegRowStrategy(m_scan, m_colour, m_workers);
+    m_rows = std::make_unique<CJpegRowController>(m_scan, m_colour, m_workers);
     return true;
 }
 

@@ -2,7 +2,7 @@
 // MCUs may straddle chunks (the chunk input joins them); pixel rows come back,
 // whole rows of MCUs at a time, into the caller's output block. This is its
 // phase machine over the stages (markers, scan description, entropy decoding,
-// row strategy, colour output); all progress lives in one CJpegDecoder per
+// coefficient controller, colour output); all progress lives in one CJpegDecoder per
 // stream, so that several streams can be decoded at once on different threads.
 #pragma once
 
@@ -12,7 +12,7 @@
 #include "Jpeg/JpegFlow.h"
 #include "Jpeg/JpegMarkers.h"
 #include "Jpeg/JpegOutputBlock.h"
-#include "Jpeg/JpegRowStrategy.h"
+#include "Jpeg/JpegRowController.h"
 #include "Jpeg/JpegScan.h"
 #include "Jpeg/JpegWorkers.h"
 
@@ -81,7 +81,7 @@ private:
     JpegScan m_scan;
     CJpegEntropyCursor m_cursor;
     CJpegColourOutput m_colour;
-    std::unique_ptr<CJpegRowStrategy> m_rows;
+    std::unique_ptr<CJpegRowController> m_rows;
 };
 
 // The entry points over a decoder.
