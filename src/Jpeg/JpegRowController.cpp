@@ -134,17 +134,9 @@ JpegFlow CJpegRowController::DecodeRows(CJpegEntropyCursor& cursor, JpegBitReade
     case JpegRowMode::Bands:
         return DecodeIntoBand(cursor, reader, block);
     case JpegRowMode::Intervals:
-        if (cursor.AtRowStart()) {
-            switch (DecodeApart(cursor, reader, block)) {
-            case Apart::Refused:
-                return JpegFlow::Error;
-            case Apart::Taken:
-                return JpegFlow::Progress;
-            case Apart::OneByOne:
-                break;
-            }
-        }
-        return DecodeOneRow(cursor, reader, block);
+        if (cursor.AtRowStart())
+            return DecodeApart(cursor, reader, block);
+        break;
     case JpegRowMode::OneRow:
         break;
     }
@@ -248,23 +240,23 @@ std::uint32_t CJpegRowController::FindRows(std::uint32_t row, const std::uint8_t
     return count;
 }
 
-CJpegRowController::Apart CJpegRowController::DecodeApart(CJpegEntropyCursor& cursor, JpegBitReader& reader,
-                                                          CJpegOutputBlock& block)
+JpegFlow CJpegRowController::DecodeApart(CJpegEntropyCursor& cursor, JpegBitReader& reader,
+                                         CJpegOutputBlock& block)
 {
     // The picture's last row stays with the one-by-one decoding, which reads
-    // what follows the scan.
+    // what follows the scan; so does a row that no other row joins.
     const std::uint32_t row = cursor.Row();
     if (row + 2 > m_scan.mcuRows)
-        return Apart::OneByOne;
+        return DecodeOneRow(cursor, reader, block);
     const std::uint8_t* start = cursor.IntervalStart(reader);
     if (start == nullptr)
-        return Apart::OneByOne;
+        return DecodeOneRow(cursor, reader, block);
     const std::uint8_t* end = reader.end;
     const std::uint64_t rowBytes = m_scan.RowBytes();
     RowStarts starts;
     const std::uint32_t count = FindRows(row, start, end, block.RoomRows(), starts);
     if (count < 2)
-        return Apart::OneByOne;
+        return DecodeOneRow(cursor, reader, block);
     std::array<std::uint64_t, kMostApart + 1> firstByte;
     firstByte[0] = 0;
     for (std::uint32_t i = 0; i < count; ++i)
@@ -272,7 +264,7 @@ CJpegRowController::Apart CJpegRowController::DecodeApart(CJpegEntropyCursor& cu
     // A refused row refuses the stream, and with it what this call wrote.
     std::uint8_t* out = block.Take(firstByte[count] / rowBytes);
     if (out == nullptr)
-        return Apart::OneByOne;
+        return DecodeOneRow(cursor, reader, block);
 
     const std::uint32_t parts = std::min<std::uint32_t>(count, m_slots - 1);
     if (m_samples.size() < parts + 1) {
@@ -299,7 +291,7 @@ CJpegRowController::Apart CJpegRowController::DecodeApart(CJpegEntropyCursor& cu
         }
     });
     if (refused)
-        return Apart::Refused;
+        return JpegFlow::Error;
     cursor.SkipRows(count, reader, starts[count]);
-    return Apart::Taken;
+    return JpegFlow::Progress;
 }

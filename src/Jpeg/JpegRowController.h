@@ -79,8 +79,9 @@ private:
     JpegFlow DecodeIntoBand(CJpegEntropyCursor& cursor, JpegBitReader& reader, CJpegOutputBlock& block);
     std::uint32_t HeldRows() const;
 
-    enum class Apart { OneByOne, Taken, Refused };
-    Apart DecodeApart(CJpegEntropyCursor& cursor, JpegBitReader& reader, CJpegOutputBlock& block);
+    // Rows whose data the chunk holds whole, decoded apart on the pool; a
+    // row no other joins goes one by one.
+    JpegFlow DecodeApart(CJpegEntropyCursor& cursor, JpegBitReader& reader, CJpegOutputBlock& block);
     // The rows from `row` on whose data, from `start`, lies whole before
     // `end` and whose pixels take `room` picture rows at most: each row's
     // first byte, the one after its restart marker, into `starts`, and then
