@@ -1,6 +1,8 @@
-// Feeds the decoder the input in chunks of varying size (chosen from the
-// input's own bytes) and then in one piece through a small output block; both
-// must agree whenever both finish the picture, and so must a decode that asks
+// Feeds the decoder the input in chunks of varying size, through output
+// blocks whose size changes between calls (both chosen from the input's own
+// bytes, each block a fresh allocation of just its size), and then in one
+// piece through a small output block; both must agree whenever both finish
+// the picture, and so must a decode that asks
 // for the frame first and sizes its block by it. A reduced decode (its reduction
 // chosen from the input too) must finish whenever the full one does, at the
 // reduced size.
@@ -33,7 +35,7 @@ struct Outcome
 };
 
 Outcome Run(const uint8_t* data, size_t size, uint32_t seed, bool varying, uint32_t blockSize,
-            int reduction = 1)
+            int reduction = 1, bool varyingBlock = false)
 {
     CJpegDecoder decoder(Workers());
     decoder.SetReduction(reduction);
@@ -51,10 +53,26 @@ Outcome Run(const uint8_t* data, size_t size, uint32_t seed, bool varying, uint3
         const size_t sizes[] = {1, 2, 3, 7, 64, 640, 4999, 5000};
         return std::min(sizes[(state >> 28) & 7] + ((state >> 8) & 7), size - offset);
     };
+    // Once the scan is known: one row of MCUs, a few, a few and some bytes
+    // more, or many; a new allocation each time, so that a write past it is seen.
+    auto nextBlock = [&] {
+        state = state * 1664525u + 1013904223u;
+        if ((state >> 30) != 0 || decoder.OutputBlockFor(1) == 0)
+            return;
+        const uint32_t rows[] = {1, 1, 2, 3, 5, 16, 64, 1000};
+        uint64_t bytes = decoder.OutputBlockFor(rows[(state >> 24) & 7]);
+        if ((state >> 23) & 1)
+            bytes += (state >> 8) & 0x7FFF;
+        blockSize = static_cast<uint32_t>(
+            std::max(decoder.OutputBlockFor(1), std::min<uint64_t>(bytes, uint64_t(16) << 20)));
+        block = std::vector<uint8_t>(blockSize);
+    };
     size_t length = nextLength();
     for (int calls = 0;; ++calls) {
         if (calls > 10000000)
             std::abort(); // the decoder must always make progress
+        if (varyingBlock)
+            nextBlock();
         uint32_t written = 0, width = 0, height = 0, rowWidth = 0, rows = 0;
         const int status = JpegDecodeMemory(decoder, data + offset, static_cast<uint32_t>(length),
                                             block.data(), blockSize, written, width, height, rowWidth, rows);
@@ -95,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint32_t seed = static_cast<uint32_t>(size);
     for (size_t i = 0; i < size; i += 97)
         seed = seed * 31 + data[i];
-    const Outcome pieces = Run(data, size, seed, true, 307200);
+    const Outcome pieces = Run(data, size, seed, true, 307200, 1, true);
     const Outcome whole = Run(data, size, seed, false, 65536);
     if (pieces.status == 4 && whole.status == 4 && (pieces.hash != whole.hash || pieces.bytes != whole.bytes))
         std::abort(); // the chunking changed the picture

@@ -102,7 +102,7 @@ std::vector<std::uint8_t> ReadExifBlock(CImageFile& file)
         std::size_t next = pos;
         JpegMarkerSegment segment;
         switch (ReadJpegSegment(head, next, segment)) {
-        case JpegSegmentRead::NeedMore: {
+        case JpegFlow::MoreData: {
             head.erase(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(pos));
             pos = 0;
             const std::size_t had = head.size();
@@ -112,10 +112,10 @@ std::vector<std::uint8_t> ReadExifBlock(CImageFile& file)
                 throw static_cast<int>(ImageFileUnsupported);
             continue;
         }
-        case JpegSegmentRead::Error:
-            throw static_cast<int>(ImageFileUnsupported);
-        case JpegSegmentRead::Marker:
+        case JpegFlow::Progress:
             break;
+        default: // no marker here
+            throw static_cast<int>(ImageFileUnsupported);
         }
         pos = next;
         if (!started) {

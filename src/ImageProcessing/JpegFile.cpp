@@ -7,9 +7,7 @@
 #include "ImageProcessing/PictureOrientation.h"
 #include "ImageProcessing/PixelConversion.h"
 #include "Jpeg/JpegLibReader.h"
-#include "Jpeg/JpegMarkers.h"
-
-#include <jpeglib.h>
+#include "Jpeg/JpegStreamHeader.h"
 
 #include <cstring>
 #include <memory>
@@ -69,22 +67,52 @@ private:
     PictureView m_view;
 };
 
-// Grey and colour go through the library, and plain CMYK: an Adobe marker
-// saying "no transform" means plain samples, which the own decoder would take
-// for colour differences.
-bool DecodesWithLibrary(const ZavJpegLibInfo& info)
+// The stream's header as the codec reads it, once, and the bytes read for
+// it, which the decoder then takes before the rest of the stream.
+struct StreamStart
 {
-    return info.outColorSpace == JCS_GRAYSCALE || info.outColorSpace == JCS_RGB ||
-           (info.outColorSpace == JCS_CMYK && info.sawAdobe &&
-            AdobeKeepsComponentsPlain(info.adobeTransform));
+    std::uint64_t length = 0; // of the whole stream; 0 when it cannot be told
+    JpegStreamHeader header;
+    std::vector<std::uint8_t> held;
+};
+
+// Throws 6 for a stream that does not begin with a start of image, 8 for a
+// header the codec cannot read.
+StreamStart ReadStreamStart(std::FILE* stream)
+{
+    constexpr std::size_t kStretch = std::size_t{1} << 16;
+    StreamStart start;
+    start.length = StreamLength(stream);
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t had = start.held.size();
+        start.held.resize(had + kStretch);
+        start.held.resize(had + std::fread(start.held.data() + had, 1, kStretch, stream));
+        if (had == 0 &&
+            (start.held.size() < 2 || start.held[0] != 0xFF || start.held[1] != JpegMarker::kStartOfImage))
+            Fail(ImageFileUnsupported);
+        const JpegFlow flow = ReadJpegStreamHeader(start.held, pos, start.header);
+        if (flow == JpegFlow::Done)
+            return start;
+        if (flow != JpegFlow::MoreData || start.held.size() == had)
+            Fail(ImageFileCheckFailed);
+    }
 }
 
 // The library path: grey or colour rows (or plain CMYK) into the picture,
 // reduced by `reduction`.
-void ReadWithLibrary(ZavJpegLib* lib, const ZavJpegLibInfo& info, int reduction, IPictureAllocator& allocator)
+void ReadWithLibrary(const StreamStart& start, JpegDecodePath path, std::FILE* stream, int reduction,
+                     IPictureAllocator& allocator)
 {
-    const bool grey = info.outColorSpace == JCS_GRAYSCALE;
-    const bool cmyk = info.outColorSpace == JCS_CMYK;
+    LibPtr owner(ZavJpegLibCreate());
+    if (!owner)
+        Fail(ImageFileNoMemory);
+    ZavJpegLib* lib = owner.get();
+    ZavJpegLibInfo info{};
+    if (!ZavJpegLibReadHeaderAfter(lib, start.held.data(), start.held.size(), stream, &info))
+        Fail(ImageFileCheckFailed);
+    const bool grey = path == JpegDecodePath::LibraryGrey;
+    const bool cmyk = path == JpegDecodePath::LibraryPlainCmyk;
     ZavJpegLibSetReduction(lib, static_cast<unsigned>(reduction));
     if (!ZavJpegLibStart(lib, grey ? ZAV_JPEG_OUT_GREY : cmyk ? ZAV_JPEG_OUT_CMYK : ZAV_JPEG_OUT_BGR))
         Fail(ImageFileCheckFailed);
@@ -141,20 +169,21 @@ void ReadWithLibrary(ZavJpegLib* lib, const ZavJpegLibInfo& info, int reduction,
 // Decodes the picture as the file stores it into what the allocator makes,
 // reduced by `reduction` where the library decodes it; the own decoder takes
 // four components at full size.
-void DecodeAsStored(LibPtr& lib, const ZavJpegLibInfo& info, int reduction, std::FILE* stream,
+void DecodeAsStored(const StreamStart& start, JpegDecodePath path, int reduction, std::FILE* stream,
                     IPictureAllocator& allocator)
 {
-    if (DecodesWithLibrary(info)) {
-        ReadWithLibrary(lib.get(), info, reduction, allocator);
+    switch (path) {
+    case JpegDecodePath::Own: {
+        CStreamChunkSource source(start.held, stream, start.length);
+        CCmykRowSink sink(allocator);
+        DecodeInChunks(source, sink);
         return;
     }
-    if (info.outColorSpace != JCS_CMYK)
+    case JpegDecodePath::Refused:
         Fail(ImageFileCheckFailed);
-    lib.reset();
-    std::rewind(stream);
-    CStreamChunkSource source(stream);
-    CCmykRowSink sink(allocator);
-    DecodeInChunks(source, sink);
+    default:
+        ReadWithLibrary(start, path, stream, reduction, allocator);
+    }
 }
 
 // Reads a JPEG stream (positioned at its start) into what the allocator
@@ -163,22 +192,12 @@ void DecodeAsStored(LibPtr& lib, const ZavJpegLibInfo& info, int reduction, std:
 void ReadJpegStream(std::FILE* stream, IPictureAllocator& allocator, const SIZE* maximum, SIZE* size,
                     PictureReading reading)
 {
-    std::uint8_t soi[2] = {0, 0};
-    if (std::fread(soi, 1, 2, stream) != 2 || soi[0] != 0xFF || soi[1] != 0xD8)
-        Fail(ImageFileUnsupported);
-    std::rewind(stream);
-    const std::uint64_t streamLength = StreamLength(stream);
-
-    LibPtr lib(ZavJpegLibCreate());
-    if (!lib)
-        Fail(ImageFileNoMemory);
-    ZavJpegLibInfo info{};
-    if (!ZavJpegLibReadHeader(lib.get(), stream, &info))
-        Fail(ImageFileCheckFailed);
-    const int orientation =
-        info.exif && reading == PictureReading::Upright
-            ? ExifSegmentOrientation(std::span<const std::uint8_t>(info.exif, info.exifLength))
-            : kUprightOrientation;
+    const StreamStart start = ReadStreamStart(stream);
+    const JpegStreamHeader& info = start.header;
+    const JpegDecodePath path = ChooseJpegDecodePath(info);
+    const int orientation = !info.exif.empty() && reading == PictureReading::Upright
+                                ? ExifSegmentOrientation(info.exif)
+                                : kUprightOrientation;
     std::uint32_t uprightWidth = 0, uprightHeight = 0;
     UprightSize(orientation, info.width, info.height, &uprightWidth, &uprightHeight);
     if (ExceedsMaximum(maximum, uprightWidth, uprightHeight)) {
@@ -187,21 +206,21 @@ void ReadJpegStream(std::FILE* stream, IPictureAllocator& allocator, const SIZE*
         Fail(ImageFileCancelled);
     }
     BoolCheck(IsUsablePictureSize(info.width, info.height), 0);
-    BoolCheck(IsPlausiblePictureSize(info.width, info.height, streamLength), 0);
+    BoolCheck(IsPlausiblePictureSize(info.width, info.height, start.length), 0);
     // The allocator judges the reduction on the picture as it is shown.
-    int reduction =
-        DecodesWithLibrary(info) ? OfferedReduction(allocator.Reduction(uprightWidth, uprightHeight)) : 1;
+    const bool library = path != JpegDecodePath::Own && path != JpegDecodePath::Refused;
+    int reduction = library ? OfferedReduction(allocator.Reduction(uprightWidth, uprightHeight)) : 1;
     // A reduced pixel stands for the pixels from a multiple of the reduction
     // on as stored; turned, that grid stays put in the upright picture only
     // when it divides the stored sides.
     while (orientation != kUprightOrientation && (info.width % reduction || info.height % reduction))
         reduction /= 2;
     if (orientation == kUprightOrientation) {
-        DecodeAsStored(lib, info, reduction, stream, allocator);
+        DecodeAsStored(start, path, reduction, stream, allocator);
         return;
     }
     CBufferPictureAllocator stored(false);
-    DecodeAsStored(lib, info, reduction, stream, stored);
+    DecodeAsStored(start, path, reduction, stream, stored);
     CanContinueOrThrow();
     DecodedSize upright;
     UprightSize(orientation, stored.width, stored.height, &upright.width, &upright.height);
@@ -315,16 +334,16 @@ bool ReadJpegFileHeader(const std::string& path, JpegFileHeader* header)
     StreamPtr stream;
     if (!header || OpenForReading(path, stream) != ImageFileOk)
         return false;
-    LibPtr lib(ZavJpegLibCreate());
-    ZavJpegLibInfo info{};
-    if (!lib || !ZavJpegLibReadHeader(lib.get(), stream.get(), &info))
+    try {
+        const StreamStart start = ReadStreamStart(stream.get());
+        header->width = start.header.width;
+        header->height = start.header.height;
+        header->orientation =
+            start.header.exif.empty() ? kUprightOrientation : ExifSegmentOrientation(start.header.exif);
+        return true;
+    } catch (int) {
         return false;
-    header->width = info.width;
-    header->height = info.height;
-    header->orientation =
-        info.exif ? ExifSegmentOrientation(std::span<const std::uint8_t>(info.exif, info.exifLength))
-                  : kUprightOrientation;
-    return true;
+    }
 }
 
 int JpegFileOrientation(const std::string& path)

@@ -61,6 +61,12 @@ std::uint64_t StreamLength(std::FILE* stream)
 
 std::size_t CStreamChunkSource::Next(std::uint8_t* buffer, std::size_t capacity)
 {
+    if (!m_held.empty()) {
+        const std::size_t n = std::min(capacity, m_held.size());
+        std::memcpy(buffer, m_held.data(), n);
+        m_held = m_held.subspan(n);
+        return n;
+    }
     return m_stream ? std::fread(buffer, 1, capacity, m_stream) : 0;
 }
 

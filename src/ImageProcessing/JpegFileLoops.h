@@ -60,15 +60,23 @@ bool IsPlausiblePictureSize(std::uint64_t width, std::uint64_t height, std::uint
 // The length of a stream positioned at its start; 0 when it cannot be told.
 std::uint64_t StreamLength(std::FILE* stream);
 
+// The stream from where it stands; or the bytes already read from it,
+// `held`, then the rest of the stream, `length` bytes in all, measured before
+// they were read (a stream read from may not go back).
 class CStreamChunkSource : public IJpegChunkSource
 {
 public:
     explicit CStreamChunkSource(std::FILE* stream) : m_stream(stream), m_length(StreamLength(stream)) {}
+    CStreamChunkSource(std::span<const std::uint8_t> held, std::FILE* stream, std::uint64_t length)
+        : m_stream(stream), m_held(held), m_length(length)
+    {
+    }
     std::size_t Next(std::uint8_t* buffer, std::size_t capacity) override;
     std::uint64_t TotalLength() const override { return m_length; }
 
 private:
     std::FILE* m_stream;
+    std::span<const std::uint8_t> m_held;
     std::uint64_t m_length;
 };
 

@@ -63,22 +63,22 @@ int CJpegDecoder::Decode(const uint8_t* chunk, uint32_t chunkLength, uint8_t* ou
     if (!m_input.Take(chunk, chunkLength))
         return fail(); // not the chunk that filled the block
 
-    JpegOutputBlock block{out, outSize, 0, 0};
-    const Step step = Run(block);
-    written = block.written;
-    rowsWritten = block.rows;
-    if (step == Step::Error)
+    CJpegOutputBlock block(out, outSize);
+    const JpegFlow flow = Run(block);
+    written = block.Written();
+    rowsWritten = block.Rows();
+    if (flow == JpegFlow::Error)
         return fail();
     if (m_phase == Phase::Scan) {
         width = m_scan.outWidth;
         height = m_scan.outHeight;
         rowWidth = static_cast<uint32_t>(m_scan.RowBytes());
     }
-    switch (step) {
-    case Step::Done:
+    switch (flow) {
+    case JpegFlow::Done:
         Reset();
         return JpegDecodeComplete;
-    case Step::Full:
+    case JpegFlow::BlockFull:
         m_input.Suspend();
         return JpegDecodeBlockFull;
     default:
@@ -87,24 +87,21 @@ int CJpegDecoder::Decode(const uint8_t* chunk, uint32_t chunkLength, uint8_t* ou
     }
 }
 
-CJpegDecoder::Step CJpegDecoder::Run(JpegOutputBlock& block)
+JpegFlow CJpegDecoder::Run(CJpegOutputBlock& block)
 {
     const uint8_t* data = m_input.Data();
     const size_t size = m_input.Size();
     size_t& pos = m_input.Position();
-    auto step = [](JpegMarkerStep s) { return s == JpegMarkerStep::NeedMore ? Step::NeedMore : Step::Error; };
     if (m_phase == Phase::StartOfImage) {
-        const JpegMarkerStep start = ReadJpegStart(data, size, pos);
-        if (start != JpegMarkerStep::Scan)
-            return step(start);
+        if (const JpegFlow start = ReadJpegStart(data, size, pos); start != JpegFlow::Done)
+            return start;
         m_phase = Phase::Markers;
     }
     if (m_phase == Phase::Markers) {
-        const JpegMarkerStep markers = ReadJpegMarkers(m_frame, data, size, pos);
-        if (markers != JpegMarkerStep::Scan)
-            return step(markers);
+        if (const JpegFlow markers = ReadJpegMarkers(m_frame, data, size, pos); markers != JpegFlow::Done)
+            return markers;
         if (!StartScan())
-            return Step::Error;
+            return JpegFlow::Error;
         m_phase = Phase::Scan;
     }
     return DecodeScan(data, size, pos, block);
@@ -117,38 +114,30 @@ bool CJpegDecoder::StartScan()
         return false;
     m_cursor.Start(m_scan);
     m_colour.Start(m_frame, m_scan);
-    m_rows = ChooseJpegRowStrategy(m_scan, m_colour, m_workers);
+    m_rows = std::make_unique<CJpegRowController>(m_scan, m_colour, m_workers);
     return true;
 }
 
-CJpegDecoder::Step CJpegDecoder::DecodeScan(const uint8_t* data, size_t size, size_t& pos,
-                                            JpegOutputBlock& block)
+JpegFlow CJpegDecoder::DecodeScan(const uint8_t* data, size_t size, size_t& pos, CJpegOutputBlock& block)
 {
-    if (block.size == 0)
-        return Step::Full; // only the frame was asked for
-    if (!block.Takes(std::min(m_scan.outMcuHeight, m_scan.outHeight) * m_scan.RowBytes()))
-        return Step::Error; // the block cannot take one MCU row
+    if (block.AsksOnlyForTheFrame())
+        return JpegFlow::BlockFull;
+    block.SetRowBytes(m_scan.RowBytes());
+    if (!block.Takes(std::min(m_scan.outMcuHeight, m_scan.outHeight)))
+        return JpegFlow::Error; // the block cannot take one MCU row
     JpegBitReader reader = m_cursor.ReaderAt(data + pos, data + size);
-    Step step = Step::Done;
-    while (step == Step::Done && m_cursor.Row() < m_scan.mcuRows) {
-        switch (m_rows->DecodeRows(m_cursor, reader, block)) {
-        case JpegRowsStep::Progress:
-            break;
-        case JpegRowsStep::NeedMore:
-            step = Step::NeedMore;
-            break;
-        case JpegRowsStep::Full:
-            step = Step::Full;
-            break;
-        case JpegRowsStep::Error:
-            return Step::Error;
-        }
-    }
-    if (step == Step::Done)
-        m_rows->Finish(block);
+    JpegFlow flow = JpegFlow::Progress;
+    while (flow == JpegFlow::Progress)
+        flow = m_cursor.Row() < m_scan.mcuRows ? m_rows->DecodeRows(m_cursor, reader, block) : JpegFlow::Done;
+    if (flow == JpegFlow::Error)
+        return flow;
+    // Rows held go into this call's block, which gave them room: a later
+    // call may bring a smaller one.
+    if (!m_rows->WriteHeld(block))
+        flow = JpegFlow::BlockFull;
     m_cursor.Keep(reader);
     pos = static_cast<size_t>(reader.p - data);
-    return step;
+    return flow;
 }
 
 int JpegDecodeMemory(CJpegDecoder& decoder, const uint8_t* chunk, uint32_t chunkLength, uint8_t* out,

@@ -2,15 +2,17 @@
 // MCUs may straddle chunks (the chunk input joins them); pixel rows come back,
 // whole rows of MCUs at a time, into the caller's output block. This is its
 // phase machine over the stages (markers, scan description, entropy decoding,
-// row strategy, colour output); all progress lives in one CJpegDecoder per
+// coefficient controller, colour output); all progress lives in one CJpegDecoder per
 // stream, so that several streams can be decoded at once on different threads.
 #pragma once
 
 #include "Jpeg/JpegChunkInput.h"
 #include "Jpeg/JpegColourOutput.h"
 #include "Jpeg/JpegEntropy.h"
+#include "Jpeg/JpegFlow.h"
 #include "Jpeg/JpegMarkers.h"
-#include "Jpeg/JpegRowStrategy.h"
+#include "Jpeg/JpegOutputBlock.h"
+#include "Jpeg/JpegRowController.h"
 #include "Jpeg/JpegScan.h"
 #include "Jpeg/JpegWorkers.h"
 
@@ -64,12 +66,11 @@ public:
 
 private:
     enum class Phase { Idle, StartOfImage, Markers, Scan };
-    enum class Step { NeedMore, Full, Done, Error };
 
     void StartStream();
     bool StartScan();
-    Step Run(JpegOutputBlock& block);
-    Step DecodeScan(const uint8_t* data, size_t size, size_t& pos, JpegOutputBlock& block);
+    JpegFlow Run(CJpegOutputBlock& block);
+    JpegFlow DecodeScan(const uint8_t* data, size_t size, size_t& pos, CJpegOutputBlock& block);
 
     IJpegWorkers& m_workers;
     Phase m_phase = Phase::Idle;
@@ -80,7 +81,7 @@ private:
     JpegScan m_scan;
     CJpegEntropyCursor m_cursor;
     CJpegColourOutput m_colour;
-    std::unique_ptr<CJpegRowStrategy> m_rows;
+    std::unique_ptr<CJpegRowController> m_rows;
 };
 
 // The entry points over a decoder.

@@ -1,6 +1,5 @@
 #include "Jpeg/JpegEncoder.h"
 
-#include "Jpeg/JpegAvx2.h"
 #include "Jpeg/JpegBitWriter.h"
 #include "Jpeg/JpegDct.h"
 #include "Jpeg/JpegMarkers.h"
@@ -15,9 +14,6 @@
 
 namespace {
 
-// Exact for every dividend below 2048 (a true coefficient of 8-bit samples is
-// at most 1024 in magnitude, plus half the divisor) with 32-bit products.
-constexpr int kReciprocalShift = 19;
 // Worst case of one MCU of ten blocks, every byte stuffed, with room to spare
 // (also for the bit sink's eight-byte stores).
 constexpr size_t kStagingSize = 8192;
@@ -31,8 +27,14 @@ void PrintMessage(const char* text)
 // Plausible parameters: anything else would write a header that no decoder reads.
 bool CanEncode(const JpegEncodeParams& p)
 {
-    return p.width >= 1 && p.width <= 65535 && p.height >= 1 && p.height <= 65535 && p.samplingMode <= 2 &&
-           p.colourKind == 1;
+    return p.width >= 1 && p.width <= 65535 && p.height >= 1 && p.height <= 65535 &&
+           p.samplingMode <= static_cast<uint32_t>(JpegSampling::WideAndTallLuma) &&
+           p.colourKind == kJpegColourKindRgb;
+}
+
+JpegSampling SamplingOf(const JpegEncodeParams& p)
+{
+    return static_cast<JpegSampling>(p.samplingMode);
 }
 
 int ClampedQuality(const JpegEncodeParams& p)
@@ -46,14 +48,14 @@ bool SamePicture(const JpegEncodeParams& a, const JpegEncodeParams& b)
            a.colourKind == b.colourKind && ClampedQuality(a) == ClampedQuality(b);
 }
 
-int McuWidth(uint32_t mode)
+int McuWidth(JpegSampling sampling)
 {
-    return mode == 0 ? 8 : 16;
+    return sampling == JpegSampling::Full ? 8 : 16;
 }
 
-int McuHeight(uint32_t mode)
+int McuHeight(JpegSampling sampling)
 {
-    return mode == 2 ? 16 : 8;
+    return sampling == JpegSampling::WideAndTallLuma ? 16 : 8;
 }
 
 void PutHuffmanTable(CJpegSegmentWriter& w, int tableClass, int slot,
@@ -65,15 +67,14 @@ void PutHuffmanTable(CJpegSegmentWriter& w, int tableClass, int slot,
 // The components as the header names them, identifiers counting from 0: Y,
 // Cb, Cr and for EFF the plane, sampled as Y is and quantised by a table of
 // its own; the chroma components take the second tables.
-std::array<JpegComponentCoding, 4> ComponentCodings(uint32_t samplingMode)
+std::array<JpegComponentCoding, 4> ComponentCodings(JpegSampling sampling)
 {
-    static constexpr int kLumaAcross[3] = {1, 2, 2}, kLumaDown[3] = {1, 1, 2};
     std::array<JpegComponentCoding, 4> codings;
     for (int c = 0; c < 4; ++c) {
         const bool chroma = c == 1 || c == 2;
         codings[c].id = c;
-        codings[c].h = chroma ? 1 : kLumaAcross[samplingMode];
-        codings[c].v = chroma ? 1 : kLumaDown[samplingMode];
+        codings[c].h = chroma ? 1 : McuWidth(sampling) / 8;
+        codings[c].v = chroma ? 1 : McuHeight(sampling) / 8;
         codings[c].quantTable = c == 0 ? 0 : c == 3 ? 2 : 1;
         codings[c].dcTable = codings[c].acTable = chroma ? 1 : 0;
     }
@@ -114,7 +115,7 @@ int CJpegEncoder::EncodeHeader(const JpegEncodeParams& params, uint8_t* out, uin
     const int quality = ClampedQuality(params);
     const auto luminance = JpegTables::ScaleQuantTable(JpegTables::kLuminanceBase, quality);
     const auto chrominance = JpegTables::ScaleQuantTable(JpegTables::kChrominanceBase, quality);
-    const int mcuWidth = McuWidth(params.samplingMode);
+    const int mcuWidth = McuWidth(SamplingOf(params));
     const int n = m_componentCount;
 
     std::vector<uint8_t> h;
@@ -140,7 +141,7 @@ int CJpegEncoder::EncodeHeader(const JpegEncodeParams& params, uint8_t* out, uin
     PutHuffmanTable(w, 0, 1, JpegTables::kDcChrominance);
     PutHuffmanTable(w, 1, 1, JpegTables::kAcChrominance);
     w.End();
-    const std::array<JpegComponentCoding, 4> components = ComponentCodings(params.samplingMode);
+    const std::array<JpegComponentCoding, 4> components = ComponentCodings(SamplingOf(params));
     WriteJpegFrame(w, JpegMarker::kStartOfFrame, params.width, params.height,
                    {components.data(), std::size_t(n)});
     // One restart interval per MCU row, also when there is only one row, so
@@ -169,13 +170,7 @@ void CJpegEncoder::Initialise(const JpegEncodeParams& params)
         JpegTables::ScaleQuantTable(JpegTables::kChrominanceBase, quality),
         JpegTables::ScaleQuantTable(JpegTables::kLuminanceBase, 100)};
     for (int t = 0; t < 3; ++t)
-        for (int i = 0; i < 64; ++i) {
-            const uint32_t q = tables[t][i];
-            m_reciprocal[t][i] = ((1u << kReciprocalShift) + q - 1) / q;
-            m_halfQ[t][i] = q / 2;
-        }
-    for (int t = 0; t < 3; ++t)
-        JpegAvx2::MakeQuantTable(tables[t].data(), m_vectorTables[t]);
+        m_quantisers[t] = MakeJpegQuantiser(tables[t]);
     const auto build = [](const JpegTables::HuffmanDefinition& table) {
         return MakeJpegHuffmanCodes(table.bits.data(), table.values);
     };
@@ -183,10 +178,15 @@ void CJpegEncoder::Initialise(const JpegEncodeParams& params)
     m_acLuminance = build(JpegTables::kAcLuminance);
     m_dcChrominance = build(JpegTables::kDcChrominance);
     m_acChrominance = build(JpegTables::kAcChrominance);
+    m_coding.quantisers = m_quantisers;
+    m_coding.dc[0] = &m_dcLuminance;
+    m_coding.ac[0] = &m_acLuminance;
+    m_coding.dc[1] = &m_dcChrominance;
+    m_coding.ac[1] = &m_acChrominance;
 
     m_restartCounter = 0;
-    m_mcuWidth = McuWidth(params.samplingMode);
-    m_mcuHeight = McuHeight(params.samplingMode);
+    m_mcuWidth = McuWidth(SamplingOf(params));
+    m_mcuHeight = McuHeight(SamplingOf(params));
     m_mcusPerRow = (params.width + m_mcuWidth - 1) / m_mcuWidth;
     m_mcuRows = (params.height + m_mcuHeight - 1) / m_mcuHeight;
     m_paddedWidth = m_mcusPerRow * m_mcuWidth;
@@ -327,21 +327,9 @@ void CJpegEncoder::FillPlanes(const uint8_t* rows, const uint8_t* plane, uint32_
 namespace {
 
 // Rounds half away from zero; reciprocal and half in natural order.
-void QuantiseNatural(const int32_t* coefficients, const uint32_t* reciprocal, const uint32_t* half,
-                     int16_t* out)
-{
-    for (int i = 0; i < 64; ++i) {
-        const int32_t v = coefficients[i];
-        const uint32_t magnitude = static_cast<uint32_t>(v < 0 ? -v : v);
-        const int32_t quotient =
-            static_cast<int32_t>(((magnitude + half[i]) * reciprocal[i]) >> kReciprocalShift);
-        out[i] = static_cast<int16_t>(v < 0 ? -quotient : quotient);
-    }
-}
-
 } // namespace
 
-int CJpegEncoder::McuBlocks(uint32_t mx, McuBlock blocks[10]) const
+int CJpegEncoder::McuBlocks(uint32_t mx, JpegMcuBlock blocks[10]) const
 {
     const int lumaAcross = m_mcuWidth / 8, lumaDown = m_mcuHeight / 8;
     const int stride = static_cast<int>(m_paddedWidth);
@@ -350,55 +338,16 @@ int CJpegEncoder::McuBlocks(uint32_t mx, McuBlock blocks[10]) const
     const int16_t* y = m_planeY.data() + size_t(mx) * m_mcuWidth;
     for (int by = 0; by < lumaDown; ++by)
         for (int bx = 0; bx < lumaAcross; ++bx)
-            blocks[count++] = {y + by * 8 * stride + bx * 8, stride, 0, 0};
-    blocks[count++] = {m_planeCb.data() + mx * 8, chromaStride, 1, 1};
-    blocks[count++] = {m_planeCr.data() + mx * 8, chromaStride, 1, 2};
+            blocks[count++] = {y + by * 8 * stride + bx * 8, stride, JpegBlockTable::Luma, 0};
+    blocks[count++] = {m_planeCb.data() + mx * 8, chromaStride, JpegBlockTable::Chroma, 1};
+    blocks[count++] = {m_planeCr.data() + mx * 8, chromaStride, JpegBlockTable::Chroma, 2};
     if (m_componentCount == 4) {
         const int16_t* a = m_planeA.data() + size_t(mx) * m_mcuWidth;
         for (int by = 0; by < lumaDown; ++by)
             for (int bx = 0; bx < lumaAcross; ++bx)
-                blocks[count++] = {a + by * 8 * stride + bx * 8, stride, 2, 3};
+                blocks[count++] = {a + by * 8 * stride + bx * 8, stride, JpegBlockTable::Plane, 3};
     }
     return count;
-}
-
-void CJpegEncoder::EncodeMcu(uint32_t mx, JpegBitSink& sink, int predictors[4]) const
-{
-    McuBlock blocks[10];
-    const int count = McuBlocks(mx, blocks);
-    JpegBitSink s = sink;
-    for (int i = 0; i < count; ++i) {
-        const int t = blocks[i].table;
-        int32_t coefficients[64];
-        int16_t quotients[64];
-        m_kernels->forward(blocks[i].samples, blocks[i].stride, coefficients);
-        QuantiseNatural(coefficients, m_reciprocal[t].data(), m_halfQ[t].data(), quotients);
-        EncodeQuotients(s, quotients, ZigzagNonZero(quotients), t == 1 ? m_dcChrominance : m_dcLuminance,
-                        t == 1 ? m_acChrominance : m_acLuminance, predictors[blocks[i].component]);
-    }
-    sink = s;
-}
-
-JPEG_AVX2_TARGET void CJpegEncoder::EncodeMcuVector(uint32_t mx, JpegBitSink& sink, int predictors[4]) const
-{
-    McuBlock blocks[10];
-    const int count = McuBlocks(mx, blocks);
-    // Transformed and quantised in pairs; an odd last block is paired with itself.
-    alignas(32) int16_t quotients[10][64];
-    uint64_t nonZero[10];
-    for (int i = 0; i < count; i += 2) {
-        const McuBlock& a = blocks[i];
-        const McuBlock& b = blocks[i + 1 < count ? i + 1 : i];
-        JpegAvx2::ForwardQuantisePair(a.samples, a.stride, b.samples, b.stride, m_vectorTables[a.table],
-                                      m_vectorTables[b.table], quotients[i], quotients[i + 1], nonZero + i);
-    }
-    JpegBitSink s = sink;
-    for (int i = 0; i < count; ++i) {
-        const int t = blocks[i].table;
-        EncodeQuotients(s, quotients[i], nonZero[i], t == 1 ? m_dcChrominance : m_dcLuminance,
-                        t == 1 ? m_acChrominance : m_acLuminance, predictors[blocks[i].component]);
-    }
-    sink = s;
 }
 
 int CJpegEncoder::EncodeBand(const uint8_t* rows, const uint8_t* plane, uint8_t* out, uint32_t outSize,
@@ -412,7 +361,6 @@ int CJpegEncoder::EncodeBand(const uint8_t* rows, const uint8_t* plane, uint8_t*
         return JpegEncodeBlockFull;
     };
 
-    const bool vector = m_kernels->vectorEncoding;
     JpegBitSink sink;
     int predictors[4] = {0, 0, 0, 0};
     for (uint32_t mx = 0; mx < m_mcusPerRow; ++mx) {
@@ -421,10 +369,8 @@ int CJpegEncoder::EncodeBand(const uint8_t* rows, const uint8_t* plane, uint8_t*
         const bool direct = space > int64_t(kStagingSize);
         uint8_t* start = direct ? out + written : m_staging.data();
         sink.out = start;
-        if (vector)
-            EncodeMcuVector(mx, sink, predictors);
-        else
-            EncodeMcu(mx, sink, predictors);
+        JpegMcuBlock blocks[10];
+        m_kernels->encodeMcu(m_coding, blocks, McuBlocks(mx, blocks), sink, predictors);
         EmitWholeBytes(sink);
         const auto length = static_cast<size_t>(sink.out - start);
         if (!direct) {
@@ -479,7 +425,7 @@ int CJpegEncoder::EncodeBatch(const JpegEncodeParams& params, const uint8_t* row
                                   : !SamePicture(params, m_params)) {
         return JpegEncodeRefused; // a stream cannot change its picture half-way
     }
-    const uint32_t bandRows = McuHeight(params.samplingMode);
+    const uint32_t bandRows = McuHeight(SamplingOf(params));
     const uint32_t bands = rowCount / bandRows;
     const uint32_t startBand = m_bandCounter;
     const uint8_t startRestart = m_restartCounter;

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "Jpeg/EffFormat.h"
-#include "Jpeg/JpegAvx2.h"
 #include "Jpeg/JpegBitWriter.h"
 #include "Jpeg/JpegKernels.h"
+#include "Jpeg/JpegMcuCoding.h"
 
 #include <array>
 #include <cstdint>
@@ -24,6 +24,16 @@ struct JpegEncodeParams
     uint32_t samplingMode = 0; // 0: 1x1, 1: luminance 2x1, 2: luminance 2x2
     uint32_t quality = 90;     // 1..100
 };
+
+// The sampling modes of the parameters, as the encoder names them.
+enum class JpegSampling : uint8_t {
+    Full = 0,           // every component 1x1
+    WideLuma = 1,       // luminance 2x1
+    WideAndTallLuma = 2 // luminance 2x2
+};
+// The colour kind of the parameters the encoder takes: rows of R, G, B,
+// coded as Y, Cb, Cr.
+constexpr uint32_t kJpegColourKindRgb = 1;
 
 // Results of the batch calls.
 enum JpegEncodeStatus : int {
@@ -49,16 +59,7 @@ private:
     int EncodeBand(const uint8_t* rows, const uint8_t* plane, uint8_t* out, uint32_t outSize,
                    uint32_t& written, uint32_t startBand, uint8_t startRestart);
     // The blocks of one MCU in coding order.
-    struct McuBlock
-    {
-        const int16_t* samples;
-        int stride;
-        int table; // 0 luma, 1 chroma, 2 alpha
-        int component;
-    };
-    int McuBlocks(uint32_t mx, McuBlock blocks[10]) const;
-    void EncodeMcu(uint32_t mx, JpegBitSink& sink, int predictors[4]) const;
-    void EncodeMcuVector(uint32_t mx, JpegBitSink& sink, int predictors[4]) const;
+    int McuBlocks(uint32_t mx, JpegMcuBlock blocks[10]) const;
 
     const CEffClock& m_clock;
     int m_componentCount = 3;
@@ -78,12 +79,10 @@ private:
     int m_chromaStep = 1; // columns per chroma sample
     int m_chromaRowStep = 1;
 
-    // Quantisation by multiplication: reciprocal and half of each entry, natural
-    // order, and the same tables for the vector quantiser.
-    std::array<uint32_t, 64> m_reciprocal[3]{};
-    std::array<uint32_t, 64> m_halfQ[3]{};
-    JpegAvx2::QuantTable m_vectorTables[3]{};
+    // Quantisation by multiplication, a table for each JpegBlockTable.
+    JpegQuantiser m_quantisers[3]{};
     JpegHuffmanCodes m_dcLuminance, m_acLuminance, m_dcChrominance, m_acChrominance;
+    JpegMcuCoding m_coding;
 
     // One band of level-shifted samples per component.
     std::vector<int16_t> m_planeY, m_planeCb, m_planeCr, m_planeA;

@@ -235,13 +235,13 @@ void CJpegEntropyCursor::Start(const JpegScan& scan)
 }
 
 // The markers' sequence is not checked.
-CJpegEntropyCursor::Restart CJpegEntropyCursor::TakeRestart(JpegBitReader& r)
+JpegFlow CJpegEntropyCursor::TakeRestart(JpegBitReader& r)
 {
     r.Fill();
     if (r.AtRestart()) {
         r.ResyncAt(r.p + 2);
         m_predictors.fill(0);
-        return Restart::Taken;
+        return JpegFlow::Progress;
     }
-    return r.bits - r.zeros < 8 && r.stop == JpegReaderStop::DataEnded ? Restart::NeedMore : Restart::Missing;
+    return r.bits - r.zeros < 8 && r.stop == JpegReaderStop::DataEnded ? JpegFlow::MoreData : JpegFlow::Error;
 }

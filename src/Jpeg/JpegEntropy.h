@@ -5,6 +5,7 @@
 // place between chunks.
 #pragma once
 
+#include "Jpeg/JpegFlow.h"
 #include "Jpeg/JpegMarkers.h"
 #include "Jpeg/JpegScan.h"
 
@@ -127,7 +128,7 @@ public:
     // interval's start.
     bool EndsBefore(JpegBitReader& r, const std::uint8_t* next)
     {
-        return TakeRestart(r) == Restart::Taken && r.p == next;
+        return TakeRestart(r) == JpegFlow::Progress && r.p == next;
     }
     // `count` rows, each one restart interval, were decoded elsewhere; the
     // reader goes on at the restart marker before `next`, the next
@@ -140,16 +141,16 @@ public:
         reader.ResyncAt(next - kRestartMarkerBytes);
     }
 
-    enum class RowStep { Done, NeedMore, Error };
     // Decodes the rest of the current row of MCUs, `decode(reader, predictors,
-    // mcu)` decoding each; on NeedMore the reader and the predictors stand
-    // where the MCU the data cut began.
-    template <class DecodeMcu> RowStep DecodeRow(JpegBitReader& r, DecodeMcu&& decode);
+    // mcu)` decoding each (Progress once the row is whole); on MoreData the
+    // reader and the predictors stand where the MCU the data cut began.
+    template <class DecodeMcu> JpegFlow DecodeRow(JpegBitReader& r, DecodeMcu&& decode);
 
 private:
     static constexpr std::size_t kRestartMarkerBytes = 2;
-    enum class Restart { Taken, NeedMore, Missing };
-    Restart TakeRestart(JpegBitReader& r);
+    // Past the restart marker at the reader (Progress); MoreData where the
+    // data ends before it, Error where none stands there.
+    JpegFlow TakeRestart(JpegBitReader& r);
 
     std::uint32_t m_mcusPerRow = 0;
     std::uint32_t m_restartInterval = 0;
@@ -162,8 +163,7 @@ private:
     std::array<std::int32_t, 4> m_predictors{};
 };
 
-template <class DecodeMcu>
-CJpegEntropyCursor::RowStep CJpegEntropyCursor::DecodeRow(JpegBitReader& r, DecodeMcu&& decode)
+template <class DecodeMcu> JpegFlow CJpegEntropyCursor::DecodeRow(JpegBitReader& r, DecodeMcu&& decode)
 {
     for (; m_mcuInRow < m_mcusPerRow; ++m_mcuInRow) {
         r.StartUnit();
@@ -174,27 +174,22 @@ CJpegEntropyCursor::RowStep CJpegEntropyCursor::DecodeRow(JpegBitReader& r, Deco
             r = snapshot;
             m_predictors = predictors;
             m_toRestart = toRestart;
-            return RowStep::NeedMore;
+            return JpegFlow::MoreData;
         };
         if (m_restartInterval != 0 && m_toRestart == 0) {
-            switch (TakeRestart(r)) {
-            case Restart::Taken:
-                break;
-            case Restart::NeedMore:
+            const JpegFlow restart = TakeRestart(r);
+            if (restart == JpegFlow::MoreData)
                 return suspend();
-            case Restart::Missing:
-                if (m_restartsRequired)
-                    return RowStep::Error;
-                break;
-            }
+            if (restart == JpegFlow::Error && m_restartsRequired)
+                return JpegFlow::Error;
             m_toRestart = m_restartInterval;
         }
         const bool ok = decode(r, m_predictors, m_mcuInRow);
         if (r.UsedPadding())
-            return r.stop == JpegReaderStop::AtMarker ? RowStep::Error : suspend(); // or the data's end
+            return r.stop == JpegReaderStop::AtMarker ? JpegFlow::Error : suspend(); // or the data's end
         if (!ok)
-            return RowStep::Error;
+            return JpegFlow::Error;
         --m_toRestart;
     }
-    return RowStep::Done;
+    return JpegFlow::Progress;
 }

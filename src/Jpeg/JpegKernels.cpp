@@ -2,6 +2,7 @@
 
 #include "Jpeg/JpegAvx2.h"
 #include "Jpeg/JpegDct.h"
+#include "Jpeg/JpegMcuCoding.h"
 #include "Jpeg/JpegTurnBlock.h"
 
 namespace {
@@ -64,6 +65,7 @@ constexpr JpegKernels Plain(Level level, bool (*turnBlock)(const short*, const J
     k.forward = JpegDct::ForwardPortable;
     k.forwardPair = ForwardPairPortable;
     k.inverse = JpegDct::InversePortable;
+    k.encodeMcu = EncodeJpegMcuPlain;
     k.rgbFromBgra = NoBgra;
     k.everyFourthByte = NoFourthBytes;
     k.lumaRow = NoLuma;
@@ -80,7 +82,7 @@ constexpr JpegKernels Avx2()
     k.forward = JpegAvx2::Forward;
     k.forwardPair = JpegAvx2::ForwardPair;
     k.inverse = InverseAvx2;
-    k.vectorEncoding = true;
+    k.encodeMcu = EncodeJpegMcuAvx2;
     k.rgbFromBgra = JpegAvx2::RgbFromBgra;
     k.everyFourthByte = JpegAvx2::EveryFourthByte;
     k.lumaRow = JpegAvx2::LumaRow;

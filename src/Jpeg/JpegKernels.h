@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+struct JpegBitSink;
+struct JpegMcuBlock;
+struct JpegMcuCoding;
+
 // The lossless turn of one block: where each coefficient of the turned block
 // comes from and whether its sign changes, in the forms the plain and the
 // vector code read.
@@ -37,9 +41,9 @@ struct JpegKernels
     void (*inverse)(const std::int32_t coefficients[64], unsigned nonZeroRows, std::uint8_t* out,
                     int stride) = nullptr;
 
-    // Whether the encoder transforms, quantises and codes with the AVX2 and
-    // bit-instruction kernels (JpegAvx2::ForwardQuantisePair).
-    bool vectorEncoding = false;
+    // The encoder's MCU: its blocks transformed, quantised and coded (JpegMcuCoding.h).
+    void (*encodeMcu)(const JpegMcuCoding& coding, const JpegMcuBlock* blocks, int count, JpegBitSink& sink,
+                      int predictors[4]) = nullptr;
 
     // Kernels of leading pixels: each returns how many leading pixels it has
     // covered (none at a level without them), the caller does the rest.

@@ -7,10 +7,24 @@
 #include <stdlib.h>
 #include <string.h>
 
+/* As the library's own stream source reads. */
+enum { kStreamBufferBytes = 4096 };
+
+/* The bytes read before the library was asked, then the rest of the stream. */
+typedef struct HeldThenStream
+{
+    struct jpeg_source_mgr pub;
+    const unsigned char* held;
+    size_t heldLength;
+    FILE* stream;
+    unsigned char buffer[kStreamBufferBytes];
+} HeldThenStream;
+
 struct ZavJpegLib
 {
     struct jpeg_decompress_struct cinfo;
     struct jpeg_error_mgr err;
+    HeldThenStream source;
     ZavJpegScanLimit scanLimit;
     jmp_buf jump;
     int alive;
@@ -79,13 +93,77 @@ void ZavJpegLibDestroy(ZavJpegLib* lib)
     free(lib);
 }
 
+static void InitSource(j_decompress_ptr cinfo)
+{
+    (void)cinfo;
+}
+
+static boolean FillInput(j_decompress_ptr cinfo)
+{
+    static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+    HeldThenStream* source = (HeldThenStream*)cinfo->src;
+    if (source->held) {
+        source->pub.next_input_byte = source->held;
+        source->pub.bytes_in_buffer = source->heldLength;
+        source->held = NULL;
+        if (source->heldLength > 0)
+            return TRUE;
+    }
+    const size_t got = fread(source->buffer, 1, kStreamBufferBytes, source->stream);
+    if (got == 0) {
+        /* As the library's own sources do: an end of image stands in. */
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        source->pub.next_input_byte = kEnd;
+        source->pub.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    source->pub.next_input_byte = source->buffer;
+    source->pub.bytes_in_buffer = got;
+    return TRUE;
+}
+
+static void SkipInput(j_decompress_ptr cinfo, long count)
+{
+    struct jpeg_source_mgr* source = cinfo->src;
+    while (count > (long)source->bytes_in_buffer) {
+        count -= (long)source->bytes_in_buffer;
+        source->fill_input_buffer(cinfo);
+    }
+    if (count > 0) {
+        source->next_input_byte += count;
+        source->bytes_in_buffer -= (size_t)count;
+    }
+}
+
+static void TermSource(j_decompress_ptr cinfo)
+{
+    (void)cinfo;
+}
+
 int ZavJpegLibReadHeader(ZavJpegLib* lib, FILE* stream, ZavJpegLibInfo* info)
+{
+    return ZavJpegLibReadHeaderAfter(lib, NULL, 0, stream, info);
+}
+
+int ZavJpegLibReadHeaderAfter(ZavJpegLib* lib, const unsigned char* held, size_t heldLength, FILE* stream,
+                              ZavJpegLibInfo* info)
 {
     if (!lib || !lib->alive || !stream || !info)
         return 0;
     if (setjmp(lib->jump))
         return 0;
-    jpeg_stdio_src(&lib->cinfo, stream);
+    HeldThenStream* source = &lib->source;
+    source->pub.init_source = InitSource;
+    source->pub.fill_input_buffer = FillInput;
+    source->pub.skip_input_data = SkipInput;
+    source->pub.resync_to_restart = jpeg_resync_to_restart;
+    source->pub.term_source = TermSource;
+    source->pub.next_input_byte = NULL;
+    source->pub.bytes_in_buffer = 0;
+    source->held = held ? held : (const unsigned char*)"";
+    source->heldLength = held ? heldLength : 0;
+    source->stream = stream;
+    lib->cinfo.src = &source->pub;
     /* Kept for the picture's orientation; a segment holds at most 65533 bytes. */
     jpeg_save_markers(&lib->cinfo, JPEG_APP0 + 1, 0xFFFF);
     if (jpeg_read_header(&lib->cinfo, TRUE) != JPEG_HEADER_OK)

@@ -38,6 +38,10 @@ void ZavJpegLibDestroy(ZavJpegLib* lib);
 
 /* 1 when the header of an image was read from the stream, else 0. */
 int ZavJpegLibReadHeader(ZavJpegLib* lib, FILE* stream, ZavJpegLibInfo* info);
+/* The same where the stream's first `heldLength` bytes were read already
+ * and are `held` (which must outlive the reading); the stream goes on after them. */
+int ZavJpegLibReadHeaderAfter(ZavJpegLib* lib, const unsigned char* held, size_t heldLength, FILE* stream,
+                              ZavJpegLibInfo* info);
 /* Asks for the picture reduced in each direction by a reduction offered
  * (PictureReduction.h's OfferedReduction), a side becoming its size divided
  * and rounded up; call before ZavJpegLibStart. */

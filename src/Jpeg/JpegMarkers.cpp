@@ -16,6 +16,7 @@ std::uint32_t Read16(const std::uint8_t* p)
 }
 
 constexpr std::string_view kJfifTag{"JFIF\0", 5};
+constexpr std::string_view kVlmoTag{"VLMO\0", 5};
 constexpr std::string_view kAdobeTag{"Adobe", 5};
 // Adobe: its identifier, version, two flag words, then the colour transform.
 constexpr std::size_t kAdobeTransformAt = 11;
@@ -162,81 +163,60 @@ bool ReadSegment(JpegFrame& f, std::uint8_t marker, const std::uint8_t* body, st
         f.restartInterval = Read16(body);
         return true;
     case JpegMarker::kApp0:
-        if (f.app0Count++ == 0 && length >= 5) {
-            if (std::memcmp(body, kJfifTag.data(), kJfifTag.size()) == 0) {
-                f.app0Kind = 1;
-                f.jfif = true;
-            } else if (std::memcmp(body, "VLMO", 5) == 0)
-                f.app0Kind = 2;
-        }
-        return true;
     case JpegMarker::kApp14:
-        if (length > kAdobeTransformAt && std::memcmp(body, kAdobeTag.data(), kAdobeTag.size()) == 0)
-            f.adobeTransform = body[kAdobeTransformAt];
+        f.colour.Read(marker, body, length);
         return true;
-    case 0xC1:
-    case 0xC2:
-    case 0xC3:
-    case 0xC5:
-    case 0xC6:
-    case 0xC7:
-    case 0xC9:
-    case 0xCA:
-    case 0xCB:
-    case 0xCC:
-    case 0xCD:
-    case 0xCE:
-    case 0xCF:
-        return false; // frames other than baseline, arithmetic coding
-    default:
-        return true;
+    case JpegMarker::kArithmeticConditioning:
+        return false;
+    default: {
+        JpegFrameKind kind;
+        return !JpegFrameKindOf(marker, kind); // frames other than baseline
+    }
     }
 }
 
 } // namespace
 
-// A "VLMO" stream, or an Adobe segment saying "no transform" without a JFIF
-// segment (which would mean YCbCr).
-bool JpegFrame::ComponentsAreRgb() const
+void JpegColourMarks::Read(std::uint8_t marker, const std::uint8_t* body, std::size_t length)
 {
-    return app0Kind == 2 || (componentCount == 3 && !jfif && AdobeKeepsComponentsPlain(adobeTransform));
+    if (marker == JpegMarker::kApp0 && firstApp0 == JpegApp0Kind::None) {
+        firstApp0 = JpegApp0Kind::Other;
+        if (length >= kJfifTag.size() && std::memcmp(body, kJfifTag.data(), kJfifTag.size()) == 0)
+            firstApp0 = JpegApp0Kind::Jfif;
+        else if (length >= kVlmoTag.size() && std::memcmp(body, kVlmoTag.data(), kVlmoTag.size()) == 0)
+            firstApp0 = JpegApp0Kind::Vlmo;
+    } else if (marker == JpegMarker::kApp14 && length > kAdobeTransformAt &&
+               std::memcmp(body, kAdobeTag.data(), kAdobeTag.size()) == 0) {
+        constexpr JpegAdobeTransform kTransforms[3] = {JpegAdobeTransform::Plain, JpegAdobeTransform::YCbCr,
+                                                       JpegAdobeTransform::Ycck};
+        const std::uint8_t value = body[kAdobeTransformAt];
+        adobe = value < 3 ? kTransforms[value] : JpegAdobeTransform::Other;
+    }
 }
 
-namespace {
-
-// Where no segment could be read: wait for more data, or refuse the stream.
-JpegMarkerStep StepWithout(JpegSegmentRead read)
-{
-    return read == JpegSegmentRead::NeedMore ? JpegMarkerStep::NeedMore : JpegMarkerStep::Error;
-}
-
-} // namespace
-
-JpegMarkerStep ReadJpegStart(const std::uint8_t* data, std::size_t size, std::size_t& pos)
+JpegFlow ReadJpegStart(const std::uint8_t* data, std::size_t size, std::size_t& pos)
 {
     JpegMarkerSegment segment;
-    if (const JpegSegmentRead read = ReadJpegSegment({data, size}, pos, segment);
-        read != JpegSegmentRead::Marker)
-        return StepWithout(read);
-    return segment.marker == JpegMarker::kStartOfImage ? JpegMarkerStep::Scan : JpegMarkerStep::Error;
+    if (const JpegFlow read = ReadJpegSegment({data, size}, pos, segment); read != JpegFlow::Progress)
+        return read;
+    return segment.marker == JpegMarker::kStartOfImage ? JpegFlow::Done : JpegFlow::Error;
 }
 
-JpegMarkerStep ReadJpegMarkers(JpegFrame& frame, const std::uint8_t* data, std::size_t size, std::size_t& pos)
+JpegFlow ReadJpegMarkers(JpegFrame& frame, const std::uint8_t* data, std::size_t size, std::size_t& pos)
 {
     for (;;) {
         JpegMarkerSegment segment;
-        if (const JpegSegmentRead read = ReadJpegSegment({data, size}, pos, segment);
-            read != JpegSegmentRead::Marker)
-            return StepWithout(read);
+        if (const JpegFlow read = ReadJpegSegment({data, size}, pos, segment); read != JpegFlow::Progress)
+            return read;
         if (!segment.hasLength) {
             if (segment.marker == JpegMarker::kStartOfImage || segment.marker == JpegMarker::kEndOfImage)
-                return JpegMarkerStep::Error; // a second start, or the end before any scan
+                return JpegFlow::Error; // a second start, or the end before any scan
             continue;
         }
         if (!ReadSegment(frame, segment.marker, segment.payload.data(), segment.payload.size()))
-            return JpegMarkerStep::Error;
+            return JpegFlow::Error;
         if (segment.marker == JpegMarker::kStartOfScan)
-            return JpegMarkerStep::Scan;
+            return JpegFlow::Done;
     }
 }
 

@@ -26,12 +26,41 @@ struct JpegQuantTable
     std::array<std::uint16_t, 64> values{}; // natural order
 };
 
+// What the first APP0 segment is.
+enum class JpegApp0Kind : std::uint8_t { None, Jfif, Vlmo, Other };
+
+// The colour transform an Adobe APP14 segment names.
+enum class JpegAdobeTransform : std::uint8_t {
+    Absent,
+    Plain, // components coded as they are: R, G, B or C, M, Y, K
+    YCbCr,
+    Ycck,
+    Other,
+};
+
+// The segments that say how a stream's components are coded: the one
+// reading of them for the own decoder and the choice of the decoder.
+struct JpegColourMarks
+{
+    JpegApp0Kind firstApp0 = JpegApp0Kind::None;
+    JpegAdobeTransform adobe = JpegAdobeTransform::Absent;
+
+    // Takes note of an APP0 or APP14 segment; passes over any other.
+    void Read(std::uint8_t marker, const std::uint8_t* body, std::size_t length);
+    bool KeepsComponentsPlain() const { return adobe == JpegAdobeTransform::Plain; }
+    // Three components coded as R, G, B rather than Y, Cb, Cr: a "VLMO"
+    // stream, or an Adobe segment saying "no transform" without a JFIF
+    // segment (which would mean YCbCr).
+    bool ComponentsAreRgb(int componentCount) const
+    {
+        return firstApp0 == JpegApp0Kind::Vlmo ||
+               (componentCount == 3 && firstApp0 != JpegApp0Kind::Jfif && KeepsComponentsPlain());
+    }
+};
+
 struct JpegFrame
 {
-    int app0Kind = 1; // 1 none or JFIF, 2 "VLMO"
-    int app0Count = 0;
-    bool jfif = false;       // the first APP0 is JFIF
-    int adobeTransform = -1; // from an Adobe APP14 segment; -1 none
+    JpegColourMarks colour;
     bool haveFrame = false;
     std::uint32_t width = 0, height = 0;
     int componentCount = 0;
@@ -42,27 +71,15 @@ struct JpegFrame
     std::uint32_t restartInterval = 0;
     std::array<int, 4> scanOrder{}; // frame component of each scan component
 
-    // Three components coded as R, G, B rather than Y, Cb, Cr.
-    bool ComponentsAreRgb() const;
+    bool ComponentsAreRgb() const { return colour.ComponentsAreRgb(componentCount); }
 };
 
-// Whether an Adobe segment's colour transform says the components are coded
-// as they are (R, G, B or C, M, Y, K) rather than as colour differences: the
-// one reading of it for the own decoder and the library's path.
-constexpr bool AdobeKeepsComponentsPlain(int adobeTransform)
-{
-    return adobeTransform == 0;
-}
-
-enum class JpegMarkerStep { NeedMore, Scan, Error };
-
-// Reads the start of image at `pos`; Scan once it has been passed.
-JpegMarkerStep ReadJpegStart(const std::uint8_t* data, std::size_t size, std::size_t& pos);
+// Reads the start of image at `pos`; Done once it has been passed.
+JpegFlow ReadJpegStart(const std::uint8_t* data, std::size_t size, std::size_t& pos);
 // Reads marker segments from `pos` into `frame` until a sequential scan of
-// every component has been accepted (Scan, with `pos` past its header); a
-// segment cut by the end of the data is left for more (NeedMore).
-JpegMarkerStep ReadJpegMarkers(JpegFrame& frame, const std::uint8_t* data, std::size_t size,
-                               std::size_t& pos);
+// every component has been accepted (Done, with `pos` past its header); a
+// segment cut by the end of the data is left for more (MoreData).
+JpegFlow ReadJpegMarkers(JpegFrame& frame, const std::uint8_t* data, std::size_t size, std::size_t& pos);
 
 // A component as the frame and the scan headers a writer writes name it.
 struct JpegComponentCoding

@@ -11,40 +11,39 @@ bool HasNoLength(std::uint8_t code)
 
 } // namespace
 
-JpegSegmentRead ReadJpegSegment(std::span<const std::uint8_t> data, std::size_t& pos,
-                                JpegMarkerSegment& segment)
+JpegFlow ReadJpegSegment(std::span<const std::uint8_t> data, std::size_t& pos, JpegMarkerSegment& segment)
 {
     std::size_t at = pos;
     if (at >= data.size())
-        return JpegSegmentRead::NeedMore;
+        return JpegFlow::MoreData;
     if (data[at] != 0xFF)
-        return JpegSegmentRead::Error;
+        return JpegFlow::Error;
     while (at + 1 < data.size() && data[at + 1] == 0xFF) // fill bytes before the marker
         ++at;
     if (at + 1 >= data.size())
-        return JpegSegmentRead::NeedMore;
+        return JpegFlow::MoreData;
     const std::uint8_t code = data[at + 1];
     if (code == 0x00)
-        return JpegSegmentRead::Error; // stuffing, not a marker
+        return JpegFlow::Error; // stuffing, not a marker
     segment.marker = code;
     segment.begin = pos;
     if (HasNoLength(code)) {
         segment.hasLength = false;
         segment.payload = {};
         pos = at + 2;
-        return JpegSegmentRead::Marker;
+        return JpegFlow::Progress;
     }
     if (data.size() - at < 4)
-        return JpegSegmentRead::NeedMore;
+        return JpegFlow::MoreData;
     const std::size_t length = std::size_t(data[at + 2]) << 8 | data[at + 3];
     if (length < 2)
-        return JpegSegmentRead::Error;
+        return JpegFlow::Error;
     if (data.size() - at < 2 + length)
-        return JpegSegmentRead::NeedMore;
+        return JpegFlow::MoreData;
     segment.hasLength = true;
     segment.payload = data.subspan(at + 4, length - 2);
     pos = at + 2 + length;
-    return JpegSegmentRead::Marker;
+    return JpegFlow::Progress;
 }
 
 void CJpegSegmentWriter::Marker(std::uint8_t marker)

@@ -259,7 +259,7 @@ bool RecordJpegUpright(std::vector<std::uint8_t>& jpeg)
     for (;;) {
         std::size_t next = at;
         JpegMarkerSegment segment;
-        if (ReadJpegSegment(jpeg, next, segment) != JpegSegmentRead::Marker ||
+        if (ReadJpegSegment(jpeg, next, segment) != JpegFlow::Progress ||
             segment.marker == JpegMarker::kStartOfScan || segment.marker == JpegMarker::kEndOfImage)
             break;
         // Fill bytes before the marker stay as they were.

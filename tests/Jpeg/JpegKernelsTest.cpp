@@ -3,12 +3,15 @@
 // plain code's block, mask and verdict.
 #include "Jpeg/JpegKernels.h"
 #include "Filters/SimdPathSupport.h"
+#include "Jpeg/JpegMcuCoding.h"
 #include "Jpeg/JpegTurnBlock.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
+#include <vector>
 
 using FilterCpu::Level;
 
@@ -36,7 +39,62 @@ TEST_P(JpegKernelLevels, TheTableInForceFollowsTheCap)
     const simdtest::ScopedCap cap(GetParam());
     EXPECT_EQ(JpegKernelsInForce().level, Expected(GetParam()));
     EXPECT_EQ(&JpegKernelsInForce(), &JpegKernelsFor(GetParam()));
-    EXPECT_EQ(JpegKernelsInForce().vectorEncoding, Expected(GetParam()) == Level::Avx2);
+    EXPECT_EQ(JpegKernelsInForce().encodeMcu,
+              Expected(GetParam()) == Level::Avx2 ? &EncodeJpegMcuAvx2 : &EncodeJpegMcuPlain);
+}
+
+// Every level's MCU coding writes the plain code's bytes, for MCUs of every
+// shape the encoder makes (odd block counts pair the last block with itself).
+TEST_P(JpegKernelLevels, McuCodingGivesThePlainCodesBytes)
+{
+    SKIP_UNLESS_PROCESSOR_HAS(GetParam());
+    const JpegKernels& kernels = JpegKernelsFor(GetParam());
+    JpegQuantiser quantisers[3] = {
+        MakeJpegQuantiser(JpegTables::ScaleQuantTable(JpegTables::kLuminanceBase, 75)),
+        MakeJpegQuantiser(JpegTables::ScaleQuantTable(JpegTables::kChrominanceBase, 75)),
+        MakeJpegQuantiser(JpegTables::ScaleQuantTable(JpegTables::kLuminanceBase, 100))};
+    const auto codes = [](const JpegTables::HuffmanDefinition& d) {
+        return MakeJpegHuffmanCodes(d.bits.data(), d.values);
+    };
+    const JpegHuffmanCodes dcL = codes(JpegTables::kDcLuminance), acL = codes(JpegTables::kAcLuminance),
+                           dcC = codes(JpegTables::kDcChrominance), acC = codes(JpegTables::kAcChrominance);
+    JpegMcuCoding coding;
+    coding.quantisers = quantisers;
+    coding.dc[0] = &dcL;
+    coding.ac[0] = &acL;
+    coding.dc[1] = &dcC;
+    coding.ac[1] = &acC;
+    std::mt19937 random(23);
+    std::vector<std::int16_t> samples(10 * 64 * 2);
+    for (const int count : {3, 4, 6, 10}) {
+        for (int trial = 0; trial < 50; ++trial) {
+            // Noise, flat blocks and everything between, at the sample range's ends too.
+            const int spread = trial % 5 == 0 ? 0 : 1 << (trial % 9);
+            for (std::int16_t& v : samples)
+                v = static_cast<std::int16_t>(std::clamp(
+                    int(random() % (2 * spread + 1)) - spread + int(trial * 37 % 256) - 128, -128, 127));
+            JpegMcuBlock blocks[10];
+            for (int i = 0; i < count; ++i)
+                blocks[i] = {samples.data() + i * 128, 16,
+                             i < count / 2   ? JpegBlockTable::Luma
+                             : i < count - 1 ? JpegBlockTable::Chroma
+                                             : JpegBlockTable::Plane,
+                             i % 4};
+            std::uint8_t expected[8192] = {}, got[8192] = {};
+            JpegBitSink plainSink{0, 64, expected}, levelSink{0, 64, got};
+            int plainPredictors[4] = {}, levelPredictors[4] = {};
+            EncodeJpegMcuPlain(coding, blocks, count, plainSink, plainPredictors);
+            kernels.encodeMcu(coding, blocks, count, levelSink, levelPredictors);
+            EmitWholeBytes(plainSink);
+            EmitWholeBytes(levelSink);
+            PadWithOnes(plainSink);
+            PadWithOnes(levelSink);
+            ASSERT_EQ(levelSink.out - got, plainSink.out - expected) << count << " " << trial;
+            EXPECT_EQ(std::memcmp(got, expected, std::size_t(plainSink.out - expected)), 0)
+                << count << " " << trial;
+            EXPECT_EQ(std::memcmp(levelPredictors, plainPredictors, sizeof plainPredictors), 0);
+        }
+    }
 }
 
 TEST_P(JpegKernelLevels, BlockTurnsGiveThePlainCodesBlocks)

@@ -53,11 +53,11 @@ TEST(JpegMarkers, WhatTheWritersWriteReadsBack)
 
     JpegFrame frame;
     std::size_t pos = 0;
-    ASSERT_EQ(ReadJpegStart(bytes.data(), bytes.size(), pos), JpegMarkerStep::Scan);
-    ASSERT_EQ(ReadJpegMarkers(frame, bytes.data(), bytes.size(), pos), JpegMarkerStep::Scan);
+    ASSERT_EQ(ReadJpegStart(bytes.data(), bytes.size(), pos), JpegFlow::Done);
+    ASSERT_EQ(ReadJpegMarkers(frame, bytes.data(), bytes.size(), pos), JpegFlow::Done);
     EXPECT_EQ(pos, bytes.size());
-    EXPECT_TRUE(frame.jfif);
-    EXPECT_EQ(frame.adobeTransform, 0);
+    EXPECT_EQ(frame.colour.firstApp0, JpegApp0Kind::Jfif);
+    EXPECT_EQ(frame.colour.adobe, JpegAdobeTransform::Plain);
     EXPECT_EQ(frame.width, 300u);
     EXPECT_EQ(frame.height, 200u);
     ASSERT_EQ(frame.componentCount, 3);

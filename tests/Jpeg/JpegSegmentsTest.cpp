@@ -13,25 +13,25 @@ TEST(JpegSegments, ReadsEachFormOfMarker)
     {
         const char* name;
         std::vector<std::uint8_t> bytes;
-        JpegSegmentRead read;
+        JpegFlow read;
         std::uint8_t marker;
         bool hasLength;
         std::size_t payload; // bytes the segment holds
         std::size_t end;     // where `pos` stands after a marker
     };
     const Case cases[] = {
-        {"start of image", {0xFF, 0xD8, 0xFF}, JpegSegmentRead::Marker, 0xD8, false, 0, 2},
-        {"a restart", {0xFF, 0xD3}, JpegSegmentRead::Marker, 0xD3, false, 0, 2},
-        {"a temporary marker", {0xFF, 0x01}, JpegSegmentRead::Marker, 0x01, false, 0, 2},
-        {"a segment", {0xFF, 0xE1, 0, 5, 1, 2, 3, 9}, JpegSegmentRead::Marker, 0xE1, true, 3, 7},
-        {"fill bytes first", {0xFF, 0xFF, 0xFF, 0xDB, 0, 2}, JpegSegmentRead::Marker, 0xDB, true, 0, 6},
-        {"an empty data", {}, JpegSegmentRead::NeedMore, 0, false, 0, 0},
-        {"only fill bytes", {0xFF, 0xFF}, JpegSegmentRead::NeedMore, 0, false, 0, 0},
-        {"its length cut", {0xFF, 0xC4, 0}, JpegSegmentRead::NeedMore, 0, false, 0, 0},
-        {"its body cut", {0xFF, 0xC4, 0, 9, 1}, JpegSegmentRead::NeedMore, 0, false, 0, 0},
-        {"no marker", {0x12, 0xD8}, JpegSegmentRead::Error, 0, false, 0, 0},
-        {"stuffing", {0xFF, 0x00}, JpegSegmentRead::Error, 0, false, 0, 0},
-        {"a length of one", {0xFF, 0xE0, 0, 1, 0}, JpegSegmentRead::Error, 0, false, 0, 0},
+        {"start of image", {0xFF, 0xD8, 0xFF}, JpegFlow::Progress, 0xD8, false, 0, 2},
+        {"a restart", {0xFF, 0xD3}, JpegFlow::Progress, 0xD3, false, 0, 2},
+        {"a temporary marker", {0xFF, 0x01}, JpegFlow::Progress, 0x01, false, 0, 2},
+        {"a segment", {0xFF, 0xE1, 0, 5, 1, 2, 3, 9}, JpegFlow::Progress, 0xE1, true, 3, 7},
+        {"fill bytes first", {0xFF, 0xFF, 0xFF, 0xDB, 0, 2}, JpegFlow::Progress, 0xDB, true, 0, 6},
+        {"an empty data", {}, JpegFlow::MoreData, 0, false, 0, 0},
+        {"only fill bytes", {0xFF, 0xFF}, JpegFlow::MoreData, 0, false, 0, 0},
+        {"its length cut", {0xFF, 0xC4, 0}, JpegFlow::MoreData, 0, false, 0, 0},
+        {"its body cut", {0xFF, 0xC4, 0, 9, 1}, JpegFlow::MoreData, 0, false, 0, 0},
+        {"no marker", {0x12, 0xD8}, JpegFlow::Error, 0, false, 0, 0},
+        {"stuffing", {0xFF, 0x00}, JpegFlow::Error, 0, false, 0, 0},
+        {"a length of one", {0xFF, 0xE0, 0, 1, 0}, JpegFlow::Error, 0, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -39,7 +39,7 @@ TEST(JpegSegments, ReadsEachFormOfMarker)
         JpegMarkerSegment segment;
         ASSERT_EQ(ReadJpegSegment(c.bytes, pos, segment), c.read);
         EXPECT_EQ(pos, c.end);
-        if (c.read != JpegSegmentRead::Marker)
+        if (c.read != JpegFlow::Progress)
             continue;
         EXPECT_EQ(segment.marker, c.marker);
         EXPECT_EQ(segment.hasLength, c.hasLength);
@@ -70,7 +70,7 @@ TEST(JpegSegments, WrittenSegmentsReadBackAndOverlongOnesAreDropped)
     std::size_t pos = 0;
     JpegMarkerSegment segment;
     for (const std::size_t expected : {std::size_t{0}, std::size_t{2}, std::size_t{0xFFFD}}) {
-        ASSERT_EQ(ReadJpegSegment(out, pos, segment), JpegSegmentRead::Marker);
+        ASSERT_EQ(ReadJpegSegment(out, pos, segment), JpegFlow::Progress);
         EXPECT_EQ(segment.payload.size(), expected);
     }
     EXPECT_EQ(pos, out.size());
