@@ -42,6 +42,9 @@ public:
     // What the last save put in place of the set's own entries, by the path
     // each resolves to; nothing unless it placed them all.
     const std::optional<std::map<std::string, KnownEntry>>& PlacedEntries() const { return m_placed; }
+    // What stays of a cut-off save of the set that the last save's recovery
+    // found, for the user to be told; nothing when it found none.
+    const std::optional<std::vector<std::string>>& CutOffFound() const { return m_cutOffKept; }
     int TakeTitleAndComment() override;
     // Writes the set's byte total into the temporary index.
     int FinishIndex() override;
@@ -98,6 +101,7 @@ private:
     // The path the set is saved to, which the document knows it by.
     std::string m_destinationPath;
     std::optional<std::map<std::string, KnownEntry>> m_placed;
+    std::optional<std::vector<std::string>> m_cutOffKept;
 };
 
 // The index a camera set saved at `destinationPath` is written to.

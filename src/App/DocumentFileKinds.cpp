@@ -47,7 +47,7 @@ void RemoveSaveImageFolder()
 // script, each into what the save layer staged for it. 0 saved, 1 failed.
 template <class Script, class Export, class Build>
 int SaveWithCompanion(CZAVEditorDoc& document, ISaveFileSystem& files, LayoutSaveStart start,
-                      const std::string& path, Export exportImages, Build buildRecords)
+                      const std::string& path, CutOffFindings& found, Export exportImages, Build buildRecords)
 {
     const std::string companion = CZAVEditorDoc::StripExtension(path);
     Script script;
@@ -111,6 +111,7 @@ int SaveWithCompanion(CZAVEditorDoc& document, ISaveFileSystem& files, LayoutSav
     save.entries = {std::move(folder), std::move(file)};
 
     const LayoutSaveResult result = SaveLayout(files, save);
+    found = result.cutOff;
     document.KeepSaveStop(result.stop);
     if (!result.placed.empty())
         document.NoteLayoutEntries(path, result.placed);
@@ -211,8 +212,7 @@ std::vector<std::string> WithCompanion(const std::string& path)
     return {path, CZAVEditorDoc::StripExtension(path)};
 }
 
-// What a cut-off save of the path may have replaced, and the one message
-// that tells the user a record of it did not fit what is on the disk.
+// What a cut-off save of the path may have replaced.
 CutOffSave CutOffSaveOf(const std::string& path)
 {
     const std::string extension = AsciiLower(GetFileExtension(path));
@@ -226,13 +226,12 @@ CutOffSave CutOffSaveOf(const std::string& path)
             for (const std::string& member : CameraSetScriptPaths(path))
                 cutOff.targets.push_back(member);
     }
-    cutOff.tell = [path](const std::vector<std::string>& kept) {
-        std::string named;
-        for (const std::string& entry : kept)
-            named += (named.empty() ? "" : "\n") + entry;
-        ReportOperationEnd("open", path, kSaveCutOffText, named, MB_ICONWARNING);
-    };
     return cutOff;
+}
+
+std::optional<std::vector<std::string>> KeptOf(const CutOffFindings& found)
+{
+    return found.toTell ? std::optional(found.kept) : std::nullopt;
 }
 
 } // namespace
@@ -253,13 +252,31 @@ LayoutSaveStart DocumentFileKinds::StartOf(const std::string& savedPath) const
 
 void DocumentFileKinds::RecoverInterruptedSave(const std::string& path)
 {
-    RecoverLayoutBeforeOpen(m_files, path, StartOf(path));
+    Found("open", path, KeptOf(RecoverLayoutBeforeOpen(m_files, path, StartOf(path))));
+}
+
+void DocumentFileKinds::Found(const char* operation, const std::string& path,
+                              const std::optional<std::vector<std::string>>& kept)
+{
+    if (kept)
+        m_found.push_back(CutOffFound{operation, path, *kept});
+}
+
+void DocumentFileKinds::TellRecoveryFindings()
+{
+    for (const CutOffFound& found : std::exchange(m_found, {})) {
+        std::string named;
+        for (const std::string& entry : found.kept)
+            named += (named.empty() ? "" : "\n") + entry;
+        ReportOperationEnd(found.operation, found.path, kSaveCutOffText, named, MB_ICONWARNING);
+    }
 }
 
 int DocumentFileKinds::SaveZvdDocument(CZAVEditorDoc& document, const std::string& path)
 {
-    return SaveWithCompanion<CZAVScript>(
-        document, m_files, StartOf(path), path,
+    CutOffFindings found;
+    const int saved = SaveWithCompanion<CZAVScript>(
+        document, m_files, StartOf(path), path, found,
         [&](const std::string& companion, std::vector<std::string>& images, const std::string& work) {
             return document.ExportZvdFrameImages(companion, &images, work);
         },
@@ -267,12 +284,15 @@ int DocumentFileKinds::SaveZvdDocument(CZAVEditorDoc& document, const std::strin
             std::vector<FrameImageRename>& renames) {
             return document.BuildZvdRecords(script, path, &images, staging, &renames);
         });
+    Found("save", path, KeptOf(found));
+    return saved;
 }
 
 int DocumentFileKinds::SaveUsdLayout(CZAVEditorDoc& document, const std::string& path, int printHandOver)
 {
-    return SaveWithCompanion<CUDLScript>(
-        document, m_files, StartOf(path), path,
+    CutOffFindings found;
+    const int saved = SaveWithCompanion<CUDLScript>(
+        document, m_files, StartOf(path), path, found,
         [&](const std::string& companion, std::vector<std::string>& images, const std::string& work) {
             return document.ExportUsdFrameImages(companion, &images, printHandOver, work);
         },
@@ -282,6 +302,8 @@ int DocumentFileKinds::SaveUsdLayout(CZAVEditorDoc& document, const std::string&
                 return document.BuildDscUsdRecords(script, path, &images, printHandOver, staging, &renames);
             return document.BuildUsdRecords(script, path, &images, printHandOver, staging, &renames);
         });
+    Found("save", path, KeptOf(found));
+    return saved;
 }
 
 int DocumentFileKinds::LoadZvdDocument(CZAVEditorDoc& document, const std::string& path)
@@ -372,6 +394,7 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
     save.workSwaps = {{encode, decode}};
 
     const LayoutSaveResult result = SaveLayout(m_files, save);
+    Found("save", path, KeptOf(result.cutOff));
     document.KeepSaveStop(result.stop);
     if (!result.placed.empty())
         document.NoteLayoutEntries(path, result.placed);
@@ -474,6 +497,7 @@ int DocumentFileKinds::SaveUsmLayout(CZAVEditorDoc& document, const std::string&
         RemoveWorkFolder(m_files, staging);
         BoolCheck(document.SaveUsdLayout(source, 0) == 0, 0);
     });
+    Found("save", set.GetIndexPath(), set.CutOffFound());
     if (const auto& placed = set.PlacedEntries())
         document.NoteLayoutEntries(path, *placed);
     if (saved < 0)

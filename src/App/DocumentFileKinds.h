@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
+#include <vector>
 
 class ISaveFileSystem;
 struct LayoutSaveStart;
@@ -29,6 +31,7 @@ public:
     int SaveFdpLayout(CZAVEditorDoc& document, const std::string& path) override;
     int SaveUsmLayout(CZAVEditorDoc& document, const std::string& path) override;
     void RecoverInterruptedSave(const std::string& path) override;
+    void TellRecoveryFindings() override;
     // How long a save or an open waits while another editor saves the same
     // layout (by default, the save layer's own wait).
     void SetSaveLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
@@ -36,9 +39,20 @@ public:
 private:
     // How a save of, or an open of, the layout saved at `savedPath` begins.
     LayoutSaveStart StartOf(const std::string& savedPath) const;
+    // Keeps what stays of a cut-off save of `path` that the recovery of an
+    // open or a save ("open", "save") found, to be told once it has ended.
+    void Found(const char* operation, const std::string& path,
+               const std::optional<std::vector<std::string>>& kept);
 
     PackageKitFactory m_kits;
     ISaveFileSystem& m_files;
     // Nothing: the save layer's own wait.
     std::optional<std::chrono::milliseconds> m_lockWait;
+    struct CutOffFound
+    {
+        const char* operation;
+        std::string path;
+        std::vector<std::string> kept;
+    };
+    std::vector<CutOffFound> m_found;
 };

@@ -24,4 +24,8 @@ public:
     // off and clears that save's leftovers. Kinds that stage nothing have
     // nothing to recover.
     virtual void RecoverInterruptedSave(const std::string& /*path*/) {}
+    // Once an open or a save has ended and given back every lock it took:
+    // tells the user what the recoveries it ran found, each named by the
+    // operation that found it.
+    virtual void TellRecoveryFindings() {}
 };

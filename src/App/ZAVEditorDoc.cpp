@@ -448,6 +448,7 @@ bool CZAVEditorDoc::OnOpenDocument(const std::string& path)
         // cannot be opened, and the program goes on.
         failure = int{DocumentNotUsable};
     }
+    m_fileKinds.TellRecoveryFindings();
     if (failure) {
         // Readers' own checks throw plain integers too; all end here.
         const int code = *failure;
@@ -539,9 +540,21 @@ bool CZAVEditorDoc::OnSaveDocument(const std::string& path)
                            MB_ICONSTOP, trail);
         return false;
     }
+    std::optional<int> failure;
     try {
         SaveByKind(path, extension);
     } catch (int code) {
+        failure = code;
+    } catch (const std::bad_alloc&) {
+        // Memory the save asked for and could not have: what it began is
+        // undone, and the message says why.
+        KeepSaveStop(SaveStop::Refused(path, ENOMEM));
+        failure = 0;
+    }
+    // Every lock of the save is given back by now.
+    m_fileKinds.TellRecoveryFindings();
+    if (failure) {
+        const int code = *failure;
         // A save that failed after it put its entries in place leaves them
         // the layout's own.
         if (m_notedEntries.count(path) != 0)

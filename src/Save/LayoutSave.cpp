@@ -15,6 +15,7 @@
 #include "Save/SaveSession.h"
 #include "Save/StagedSave.h"
 
+#include <cerrno>
 #include <memory>
 #include <new>
 #include <sys/stat.h>
@@ -42,10 +43,11 @@ SaveStop WriterStop()
     return SaveStop{SaveStop::Kind::Refused, noted.path, noted.error};
 }
 
-// In a save's handler: what stopped it, the layer's own stop or the int a
-// writer or hook of the layer above threw (with that writer's note), kept in
-// the result; anything else goes on up.
-void KeepWhatStopped(LayoutSaveResult& result)
+// In a save's handler: what stopped the save of `saved`, the layer's own
+// stop, the int a writer or hook of the layer above threw (with that
+// writer's note), or memory a step could not have, kept in the result;
+// anything else goes on up. By then what the save began is undone.
+void KeepWhatStopped(LayoutSaveResult& result, const std::string& saved)
 {
     try {
         throw;
@@ -54,6 +56,8 @@ void KeepWhatStopped(LayoutSaveResult& result)
     } catch (int code) {
         result.code = code;
         result.stop = WriterStop();
+    } catch (const std::bad_alloc&) {
+        result.stop = SaveStop::Refused(saved, ENOMEM);
     }
 }
 
@@ -80,17 +84,17 @@ KnownEntry EntryToReplace(const LayoutEntryMap* known, HeldFolders& place, const
     return KnownEntryIn(place, target);
 }
 
-SaveSession::Recovery RecoveryOf(const CutOffSave& cutOff)
+SaveSession::Recovery RecoveryOf(const CutOffSave& cutOff, CutOffFindings& found)
 {
-    return [&cutOff](HeldFolders& folders, SaveLock& lock, const std::string& path) {
+    return [&cutOff, &found](HeldFolders& folders, SaveLock& lock, const std::string& path) {
         if (cutOff.targets.empty())
             return;
         std::vector<std::string> kept;
         const SaveRecovery outcome = FinishInterruptedSave(folders, lock, path, cutOff.targets, &kept);
         // A record that does not fit the disk is set aside and the next save
         // goes on: the user learns what stays, once.
-        if ((outcome == SaveRecovery::Ignored || outcome == SaveRecovery::Unfinished) && cutOff.tell)
-            cutOff.tell(kept);
+        if (outcome == SaveRecovery::Ignored || outcome == SaveRecovery::Unfinished)
+            found = CutOffFindings{true, std::move(kept)};
     };
 }
 
@@ -245,7 +249,7 @@ LayoutSaveResult SaveWithCompanion(HeldFolders& place, const LayoutSave& save)
         Require(asideStays);
         result.saved = true;
     } catch (...) {
-        KeepWhatStopped(result);
+        KeepWhatStopped(result, save.savedPath);
     }
     return result;
 }
@@ -309,7 +313,7 @@ LayoutSaveResult SavePackage(ISaveFileSystem& files, const LayoutSave& save)
         result.saved = !result.stop.Stopped();
         return result;
     } catch (...) {
-        KeepWhatStopped(result);
+        KeepWhatStopped(result, save.savedPath);
     }
     workPlace.DeleteTree(SaveStep::RemoveWork, work);
     return result;
@@ -481,10 +485,8 @@ LayoutSaveResult SaveCameraSet(ISaveFileSystem& files, const LayoutSave& save)
         // beside it must not pass for a clean save.
         Require(asideStays);
         result.saved = true;
-    } catch (const std::bad_alloc&) {
-        result.code = 0;
     } catch (...) {
-        KeepWhatStopped(result);
+        KeepWhatStopped(result, save.savedPath);
     }
     return result;
 }
@@ -493,31 +495,43 @@ LayoutSaveResult SaveCameraSet(ISaveFileSystem& files, const LayoutSave& save)
 
 LayoutSaveResult SaveLayout(ISaveFileSystem& files, const LayoutSave& save)
 {
-    // The recovery and the save act in the folders opened now, under the
-    // lock of the layout's saves.
-    SaveSession session(files, save.savedPath);
-    if (SaveStop stop = session.BeginSave(LockWait(save.start), RecoveryOf(save.start.recovery));
-        stop.Stopped()) {
-        LayoutSaveResult stopped;
-        stopped.stop = std::move(stop);
-        return stopped;
+    LayoutSaveResult result;
+    CutOffFindings found;
+    {
+        // The recovery and the save act in the folders opened now, under the
+        // lock of the layout's saves.
+        SaveSession session(files, save.savedPath);
+        if (SaveStop stop = session.BeginSave(LockWait(save.start), RecoveryOf(save.start.recovery, found));
+            stop.Stopped()) {
+            result.stop = std::move(stop);
+        } else {
+            const EndOfSave end(save.end);
+            switch (save.kind) {
+            case LayoutSaveKind::WithCompanion:
+                result = SaveWithCompanion(session.Folders(), save);
+                break;
+            case LayoutSaveKind::Package:
+                result = SavePackage(files, save);
+                break;
+            case LayoutSaveKind::CameraSet:
+                result = SaveCameraSet(files, save);
+                break;
+            }
+        }
     }
-    const EndOfSave end(save.end);
-    switch (save.kind) {
-    case LayoutSaveKind::WithCompanion:
-        return SaveWithCompanion(session.Folders(), save);
-    case LayoutSaveKind::Package:
-        return SavePackage(files, save);
-    case LayoutSaveKind::CameraSet:
-        return SaveCameraSet(files, save);
-    }
-    return {};
+    result.cutOff = std::move(found);
+    return result;
 }
 
-void RecoverLayoutBeforeOpen(ISaveFileSystem& files, const std::string& path, const LayoutSaveStart& start)
+CutOffFindings RecoverLayoutBeforeOpen(ISaveFileSystem& files, const std::string& path,
+                                       const LayoutSaveStart& start)
 {
-    SaveSession session(files, path);
-    session.RecoverBeforeOpen(LockWait(start), RecoveryOf(start.recovery));
+    CutOffFindings found;
+    {
+        SaveSession session(files, path);
+        session.RecoverBeforeOpen(LockWait(start), RecoveryOf(start.recovery, found));
+    }
+    return found;
 }
 
 bool RemoveWorkFolder(ISaveFileSystem& files, const std::string& folder)

@@ -27,9 +27,17 @@ struct CutOffSave
 {
     // Every entry a save of the layout replaces; none: nothing is recovered.
     std::vector<std::string> targets;
-    // Tells the user, once, that the record of such a save did not fit what
-    // is on the disk and was set aside; `kept` names what stays.
-    std::function<void(const std::vector<std::string>& kept)> tell;
+};
+
+// What the recovery before a save or an open found for the user to learn,
+// once: the record of a cut-off save did not fit what is on the disk and
+// was set aside, or could not be finished. Returned, to be told once the
+// lock is given back: nothing waits on the user under it.
+struct CutOffFindings
+{
+    bool toTell = false;
+    // What stays of that save: the record and what it names on the disk.
+    std::vector<std::string> kept;
 };
 
 // How a save or an open of the layout begins: it waits this long for
@@ -146,14 +154,18 @@ struct LayoutSaveResult
     // The entries the save placed (a companion folder's content too), by
     // their targets; empty unless it placed them all.
     LayoutEntryMap placed;
+    // What the recovery under the save's lock found.
+    CutOffFindings cutOff;
 };
 
 // Saves the layout as `save` describes, through `files`.
 LayoutSaveResult SaveLayout(ISaveFileSystem& files, const LayoutSave& save);
 
 // Before the layout at `path` is opened: waits for another editor's save of
-// it, then completes or undoes a save of it a crash cut off.
-void RecoverLayoutBeforeOpen(ISaveFileSystem& files, const std::string& path, const LayoutSaveStart& start);
+// it, then completes or undoes a save of it a crash cut off; what it found
+// for the user, to be told now that its lock is given back.
+CutOffFindings RecoverLayoutBeforeOpen(ISaveFileSystem& files, const std::string& path,
+                                       const LayoutSaveStart& start);
 
 // Takes the program's own work folder away with all in it; true when it is
 // gone.

@@ -812,9 +812,10 @@ SaveRecovery FinishInterruptedSave(HeldFolders& files, SaveLock& lock, const std
     // Without the lock, for whatever reason, nothing is acted on.
     const bool locking = !lock.IsHeld();
     if (const SaveLockResult taken =
-            locking ? LockSave(lock, savedPath, {}) : SaveLockResult{SaveLockOutcome::Held, 0, {}};
+            locking ? LockSave(lock, savedPath, {}) : SaveLockResult{SaveLockOutcome::Held, {}};
         !taken.IsHeld()) {
-        if (taken.outcome == SaveLockOutcome::Refused && taken.error == ENOENT)
+        // No folder yet: no save of the layout was ever cut off there.
+        if (taken.outcome == SaveLockOutcome::NoFolder)
             return SaveRecovery::Nothing;
         Report(journalPath, taken.outcome == SaveLockOutcome::HeldByAnotherSave
                                 ? "left alone: another save of the layout holds its lock"

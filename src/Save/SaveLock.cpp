@@ -6,10 +6,12 @@
 #include "Platform/SaveNames.h"
 #include "Save/MountFolders.h"
 #include "Save/SaveFolders.h"
+#include "Save/SaveTargets.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -49,14 +51,46 @@ Attempt AttemptOf(int seamAnswer)
 Attempt LockAtPath(SaveLock& lock, const std::string& path)
 {
     HeldFolders& place = lock.Folders();
-    const auto entry = place.Entry(path);
+    int error = 0;
+    const auto entry = place.Entry(path, &error);
+    // The folder was there a moment ago: a way to it refused now is a
+    // refusal, never a folder not made yet.
     if (!entry)
-        return {Attempt::Refused, ENOENT};
+        return {Attempt::Refused, error};
     UniqueFd held;
     const Attempt attempt = AttemptOf(place.Seam().LockAt(SaveStep::Lock, entry->entry, held));
     if (attempt.kind == Attempt::Held)
         lock.Hold(std::move(held), path);
     return attempt;
+}
+
+SaveLockResult Refused(SaveStop why)
+{
+    return {SaveLockOutcome::Refused, std::move(why)};
+}
+
+// The lock's folder as the save reaches it, looked at through the seam
+// before any try: nothing when a lock may be taken in it, else the outcome.
+// The one place that tells a folder not made yet from a way refused.
+std::optional<SaveLockResult> LockFolderOutcome(HeldFolders& place, const std::string& folder)
+{
+    int error = 0;
+    struct stat st = {};
+    if (const int held = place.HeldFolderAt(folder); held >= 0)
+        error = place.Seam().StatusAt(SaveStep::Look, SaveEntry{held, {}, folder}, st);
+    else if (const auto entry = place.Entry(folder, &error))
+        error = place.Seam().StatusAt(SaveStep::Look, entry->entry, st);
+    if (error == 0 && S_ISDIR(st.st_mode))
+        return std::nullopt;
+    // A link on the way that may not be followed, or a walk the system
+    // stopped, names itself.
+    SaveStop why;
+    FollowChosenPath(folder, &why);
+    if (why.Stopped())
+        return Refused(std::move(why));
+    if (error == ENOENT)
+        return SaveLockResult{SaveLockOutcome::NoFolder, SaveStop::Refused(folder, ENOENT)};
+    return Refused(SaveStop::Refused(folder, error != 0 ? error : ENOTDIR));
 }
 
 // No other editor's lock beside the one taken: else it is given up.
@@ -149,19 +183,22 @@ bool SaveLock::Release()
 SaveLockResult LockSave(SaveLock& lock, const std::string& savedPath, std::chrono::milliseconds wait)
 {
     if (lock.IsHeld())
-        return {SaveLockOutcome::Held, 0, {}};
+        return {SaveLockOutcome::Held, {}};
     const std::string folder = GetFolderFromPath(savedPath);
     lock.Folders().HoldOpen(folder);
+    if (auto stopped = LockFolderOutcome(lock.Folders(), folder))
+        return std::move(*stopped);
     const auto until = std::chrono::steady_clock::now() + wait;
     for (int stale = 0;;) {
         const Attempt attempt = TryLockSave(lock, savedPath);
         switch (attempt.kind) {
         case Attempt::Held:
-            return {SaveLockOutcome::Held, 0, {}};
+            return {SaveLockOutcome::Held, {}};
         case Attempt::Taken:
-            return {SaveLockOutcome::NameTaken, 0, CombinePath(folder, SaveLockName(savedPath))};
+            return {SaveLockOutcome::NameTaken,
+                    SaveStop::InTheWay(CombinePath(folder, SaveLockName(savedPath)))};
         case Attempt::Refused:
-            return {SaveLockOutcome::Refused, attempt.error, folder};
+            return Refused(SaveStop::Refused(folder, attempt.error));
         case Attempt::Stale:
             if (++stale < kStaleLockTries)
                 continue;
@@ -170,7 +207,7 @@ SaveLockResult LockSave(SaveLock& lock, const std::string& savedPath, std::chron
             break;
         }
         if (std::chrono::steady_clock::now() >= until)
-            return {SaveLockOutcome::HeldByAnotherSave, 0, {}};
+            return {SaveLockOutcome::HeldByAnotherSave, {}};
         std::this_thread::sleep_for(std::min(wait, kLockPoll));
     }
 }
@@ -179,48 +216,43 @@ SaveStop LockStop(const SaveLockResult& result, const std::string& savedPath)
 {
     switch (result.outcome) {
     case SaveLockOutcome::Held:
-        break;
+        return {};
     case SaveLockOutcome::HeldByAnotherSave:
         return SaveStop::InProgress(savedPath);
     case SaveLockOutcome::NameTaken:
-        return SaveStop::InTheWay(result.path);
+    case SaveLockOutcome::NoFolder:
     case SaveLockOutcome::Refused:
-        return SaveStop::Refused(result.path, result.error);
+        break;
     }
-    return {};
+    // Never a stop without its reason: a save does not go on without its lock.
+    return result.why.Stopped() ? result.why : SaveStop::Refused(GetFolderFromPath(savedPath), EIO);
 }
 
 SaveStop TakeSaveLock(SaveLock& lock, const std::string& path, std::chrono::milliseconds wait)
 {
-    HeldFolders& place = lock.Folders();
     SaveLockResult result = LockSave(lock, path, wait);
-    if (result.outcome == SaveLockOutcome::Refused && result.error == ENOENT) {
-        // A save into a folder it makes is locked from the folder's making
-        // on: made now, and taken away with the lock while nothing is in it.
-        // Where it may not or cannot be made, the staging's making says why.
-        const std::string folder = GetFolderFromPath(path);
-        std::string missing = folder;
-        for (std::string up = GetFolderFromPath(missing); up != missing && !IsDirectory(up);
-             up = GetFolderFromPath(missing))
-            missing = up;
-        if (IsDirectory(folder) || !MayMakeMissingFolders(folder))
-            return {};
-        if (SaveStop refused = MakeParentFolders(place.Seam(), SaveStep::MakeParent, folder);
-            refused.Stopped()) {
-            // The reason the making gave ends the save; what it made goes.
-            RemoveMadeFolders(place, missing, folder);
-            return refused;
-        }
-        result = LockSave(lock, path, wait);
-        if (result.IsHeld()) {
-            lock.RemoveWithIt(missing, folder);
-        } else if (result.outcome != SaveLockOutcome::HeldByAnotherSave) {
-            // Not lockable there after all (another user's entry on the way,
-            // say): the folders go again, and the staging's making, which
-            // makes them once more, says why.
-            RemoveMadeFolders(place, missing, folder);
-            return {};
-        }
+    if (result.outcome != SaveLockOutcome::NoFolder)
+        return LockStop(result, path);
+    // A save into a folder it makes is locked from the folder's making on:
+    // made now, and taken away with the lock while nothing is in it.
+    HeldFolders& place = lock.Folders();
+    const std::string folder = GetFolderFromPath(path);
+    std::string missing = folder;
+    for (std::string up = GetFolderFromPath(missing); up != missing && !IsDirectory(up);
+         up = GetFolderFromPath(missing))
+        missing = up;
+    // Not on the computer's own disk where a card is not mounted.
+    if (!MayMakeMissingFolders(folder))
+        return SaveStop::Refused(missing, ENOENT);
+    if (SaveStop refused = MakeParentFolders(place.Seam(), SaveStep::MakeParent, folder); refused.Stopped()) {
+        // The reason the making gave ends the save; what it made goes.
+        RemoveMadeFolders(place, missing, folder);
+        return refused;
     }
+    result = LockSave(lock, path, wait);
+    if (result.IsHeld())
+        lock.RemoveWithIt(missing, folder);
+    else if (result.outcome != SaveLockOutcome::HeldByAnotherSave)
+        RemoveMadeFolders(place, missing, folder);
     return LockStop(result, path);
 }

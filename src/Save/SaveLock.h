@@ -43,6 +43,7 @@ private:
     std::string m_madeDeepest;
 };
 
+// The one answer of taking the lock; every caller reads it from here.
 enum class SaveLockOutcome {
     // This save holds the lock now.
     Held,
@@ -50,17 +51,20 @@ enum class SaveLockOutcome {
     HeldByAnotherSave,
     // An entry that is no lock of the user's stands at the lock's name.
     NameTaken,
-    // The system refused a step of taking it.
+    // The lock's folder is not there yet: nothing in it to guard.
+    NoFolder,
+    // The system refused a step of taking it, or the way to its folder.
     Refused,
 };
 
 struct SaveLockResult
 {
     SaveLockOutcome outcome = SaveLockOutcome::Refused;
-    // Refused: the system's error (ENOENT: the folder is not there yet).
-    int error = 0;
-    // NameTaken: the entry in the way; Refused: the folder it was met at.
-    std::string path;
+    // Why it is not held, as the save's message names it: the entry in the
+    // way (NameTaken, or a link on the way no one may follow), the folder
+    // and the system's reason (Refused; ENOENT for NoFolder). None once held
+    // and while another editor's save holds it.
+    SaveStop why;
     bool IsHeld() const { return outcome == SaveLockOutcome::Held; }
 };
 
@@ -70,19 +74,22 @@ inline constexpr std::chrono::milliseconds kSaveLockWait{3000};
 // Takes the lock every save of `savedPath` holds (SaveLockName beside it;
 // where another user's entry stands there, a lock file of the user's own,
 // OwnNameBeside) into `lock`; waits up to `wait` while another save holds it
-// or any lock beside it. Already held: Held at once.
+// or any lock beside it. Already held: Held at once. Its folder is looked
+// at first, through the seam: where the way there or the folder itself is
+// refused, that is the answer, and a folder missing is NoFolder only where
+// nothing refused the way to it.
 SaveLockResult LockSave(SaveLock& lock, const std::string& savedPath, std::chrono::milliseconds wait);
 
 // Why the lock was not had, as the save's message names it: another
-// editor's save of `savedPath` in progress, the entry in the way, or the
-// folder's refusal; no stop once it is held.
+// editor's save of `savedPath` in progress, else the result's reason; no
+// stop once it is held.
 SaveStop LockStop(const SaveLockResult& result, const std::string& savedPath);
 
-// Takes the lock of the saves of `path` for a save (LockSave), making the
-// folder first when the save makes it; what stops the save when it must not
-// go on. A folder not made yet holds no save to wait for: where it may not
-// or cannot be made, the save goes on without the lock and its staging says
-// why.
+// Takes the lock of the saves of `path` for a save (LockSave); what stops
+// the save when it is not held. A save never goes on without it, but where
+// its folder is not there yet it makes that folder first, holds the lock
+// from then on, and takes the folders it made away with the lock while
+// nothing is in them; where they may not or cannot be made, that stops it.
 SaveStop TakeSaveLock(SaveLock& lock, const std::string& path, std::chrono::milliseconds wait);
 
 // Gives the save's lock back (SaveLock::Release) when the save it guards ends,

@@ -238,6 +238,66 @@ std::string SaveSwap::CheckState(State next) const
     default:
         break;
     }
+#ifndef NDEBUG
+    return CheckFacts(next);
+#else
+    return {};
+#endif
+}
+
+// The rest of each state's facts (the header's list), which hold by the
+// steps that lead there: checked in test and debug builds only.
+std::string SaveSwap::CheckFacts(State next) const
+{
+    switch (next) {
+    case State::Preparing:
+        // Only the staging, each part known by what it is (invariant 1);
+        // nothing set aside and no journal yet.
+        for (const SaveSwapEntry& swap : m_journal.swaps) {
+            if (swap.stagedIdentity.kind == EntryIdentity::None)
+                return "the staged " + swap.staged + " is not known by what it is before the swap";
+            if (!swap.aside.empty() || !swap.asideToken.empty())
+                return "something of " + swap.target + " was set aside before the swap";
+        }
+        for (const SaveStagingEntry& staging : m_journal.staging)
+            if (staging.identity.kind == EntryIdentity::None)
+                return "the staging " + staging.path + " is not known by what it is before the swap";
+        if (m_journalIdentity.kind != EntryIdentity::None)
+            return "a journal was known before the swap prepared one";
+        break;
+    case State::Moving:
+        // Each previous entry has its fresh set-aside folder, held, the only
+        // place it may go (invariant 5); a previous folder's mark is of that
+        // folder's token (invariant 4).
+        for (std::size_t i = 0; i < m_journal.swaps.size(); ++i) {
+            const SaveSwapEntry& swap = m_journal.swaps[i];
+            if (swap.previousIdentity.kind == EntryIdentity::None) {
+                if (m_previous[i].IsOpen())
+                    return "the previous entry at " + swap.target + " is not known before the first move";
+                continue;
+            }
+            const auto aside = m_folders.find(GetFolderFromPath(swap.aside));
+            if (swap.aside.empty() || swap.asideToken.empty() || aside == m_folders.end() ||
+                !aside->second.IsOpen() || aside->second.token != swap.asideToken)
+                return "the previous entry at " + swap.target + " has no set-aside folder of the save's";
+            if (swap.previousIdentity.kind == EntryIdentity::Folder && !swap.previousIdentity.token.empty() &&
+                swap.previousIdentity.token != PreviousMarkToken(swap.target, swap.asideToken))
+                return "the previous folder at " + swap.target + " carries another folder's mark";
+        }
+        break;
+    case State::Done:
+        // Every new entry at its target at the last look.
+        if (m_movedOn.size() != m_journal.swaps.size() ||
+            std::find(m_movedOn.begin(), m_movedOn.end(), true) != m_movedOn.end())
+            return "a new entry was not at its target at the last look";
+        break;
+    case State::Failed:
+        if (m_reason.empty())
+            return "failed without a reason";
+        break;
+    default:
+        break;
+    }
     return {};
 }
 

@@ -41,13 +41,20 @@ struct LockFolder
     std::string path;
 };
 
+// What the reason of a lock not had names.
+enum class Named { Nothing, Folder, FixedLock, Layout };
+
 struct LockCase
 {
     const char* name;
-    // Puts what stands at the lock's name before the save asks; false to
-    // skip the case (then `why` says why).
+    // Puts what stands at the lock's name, or on the way to its folder,
+    // before the save asks; false to skip the case (then `why` says why).
     std::function<bool(SteppingFileSystem& files, const std::string& layout, std::string& why)> arrange;
     SaveLockOutcome outcome;
+    // The reason the save's message names: its kind, its entry and the
+    // system's error.
+    SaveStop::Kind stop;
+    Named named;
     int error;
     // Held at a name of the user's own beside the fixed one.
     bool ownName;
@@ -63,6 +70,12 @@ bool Nothing(SteppingFileSystem&, const std::string&, std::string&)
     return true;
 }
 
+// The save's look at the folder itself, which stands for the way there.
+SteppingFileSystem::When LookAt(const std::string& folder)
+{
+    return [folder](const TakenStep& step) { return step.kind == SaveStep::Look && step.path == folder; };
+}
+
 } // namespace
 
 TEST(SaveLockTest, OutcomeByWhatStandsAtTheLocksName)
@@ -72,25 +85,25 @@ TEST(SaveLockTest, OutcomeByWhatStandsAtTheLocksName)
     std::unique_ptr<HeldFolders> otherFolders;
     std::unique_ptr<SaveLock> other;
     const LockCase cases[] = {
-        {"free", Nothing, SaveLockOutcome::Held, 0, false},
+        {"free", Nothing, SaveLockOutcome::Held, SaveStop::Kind::None, Named::Nothing, 0, false},
         {"held by another editor",
          [&](SteppingFileSystem& files, const std::string& layout, std::string&) {
              otherFolders = std::make_unique<HeldFolders>(files, GetFolderFromPath(layout));
              other = std::make_unique<SaveLock>(*otherFolders);
              return LockSave(*other, layout, {}).IsHeld();
          },
-         SaveLockOutcome::HeldByAnotherSave, 0, false},
+         SaveLockOutcome::HeldByAnotherSave, SaveStop::Kind::SaveInProgress, Named::Layout, EAGAIN, false},
         {"a folder of the user's at the name",
          [](SteppingFileSystem&, const std::string& layout, std::string&) {
              return ::mkdir(FixedLock(layout).c_str(), 0755) == 0;
          },
-         SaveLockOutcome::NameTaken, 0, false},
+         SaveLockOutcome::NameTaken, SaveStop::Kind::EntryInTheWay, Named::FixedLock, EEXIST, false},
         {"a file of the user's with bytes in it",
          [](SteppingFileSystem&, const std::string& layout, std::string&) {
              std::ofstream(FixedLock(layout)) << "not a lock";
              return fs::file_size(FixedLock(layout)) != 0;
          },
-         SaveLockOutcome::NameTaken, 0, false},
+         SaveLockOutcome::NameTaken, SaveStop::Kind::EntryInTheWay, Named::FixedLock, EEXIST, false},
         {"another user's file at the name",
          [](SteppingFileSystem&, const std::string& layout, std::string& why) {
              if (::geteuid() != 0) {
@@ -101,24 +114,50 @@ TEST(SaveLockTest, OutcomeByWhatStandsAtTheLocksName)
              const int fd = ::open(fixed.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
              return fd >= 0 && ::close(fd) == 0 && ::chown(fixed.c_str(), 65534, 65534) == 0;
          },
-         SaveLockOutcome::Held, 0, true},
+         SaveLockOutcome::Held, SaveStop::Kind::None, Named::Nothing, 0, true},
         {"refused by the folder",
          [](SteppingFileSystem& files, const std::string&, std::string&) {
              files.Refuse(SteppingFileSystem::Of(SaveStep::Lock, 1), EACCES);
              return true;
          },
-         SaveLockOutcome::Refused, EACCES, false},
+         SaveLockOutcome::Refused, SaveStop::Kind::Refused, Named::Folder, EACCES, false},
         {"on a volume turned read-only",
          [](SteppingFileSystem& files, const std::string&, std::string&) {
              files.Refuse(SteppingFileSystem::Of(SaveStep::Lock, 1), EROFS);
              return true;
          },
-         SaveLockOutcome::Refused, EROFS, false},
+         SaveLockOutcome::Refused, SaveStop::Kind::Refused, Named::Folder, EROFS, false},
         {"the folder is not there",
          [](SteppingFileSystem&, const std::string& layout, std::string&) {
              return ::rmdir(GetFolderFromPath(layout).c_str()) == 0;
          },
-         SaveLockOutcome::Refused, ENOENT, false},
+         SaveLockOutcome::NoFolder, SaveStop::Kind::Refused, Named::Folder, ENOENT, false},
+        // The way to the folder refused is no folder missing.
+        {"the way to the folder out of descriptors",
+         [](SteppingFileSystem& files, const std::string& layout, std::string&) {
+             files.Refuse(LookAt(GetFolderFromPath(layout)), EMFILE);
+             return true;
+         },
+         SaveLockOutcome::Refused, SaveStop::Kind::Refused, Named::Folder, EMFILE, false},
+        {"the way to the folder not to be searched",
+         [](SteppingFileSystem& files, const std::string& layout, std::string&) {
+             files.Refuse(LookAt(GetFolderFromPath(layout)), EACCES);
+             return true;
+         },
+         SaveLockOutcome::Refused, SaveStop::Kind::Refused, Named::Folder, EACCES, false},
+        {"the folder reached through another user's link",
+         [](SteppingFileSystem&, const std::string& layout, std::string& why) {
+             if (::geteuid() != 0) {
+                 why = "only the superuser may give a link to another user";
+                 return false;
+             }
+             const std::string folder = GetFolderFromPath(layout);
+             const std::string real = folder + "-real";
+             return ::mkdir(real.c_str(), 0755) == 0 && ::rmdir(folder.c_str()) == 0 &&
+                    ::symlink(real.c_str(), folder.c_str()) == 0 &&
+                    ::lchown(folder.c_str(), 65534, 65534) == 0;
+         },
+         SaveLockOutcome::Refused, SaveStop::Kind::EntryInTheWay, Named::Folder, EEXIST, false},
     };
     for (const LockCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,13 +177,6 @@ TEST(SaveLockTest, OutcomeByWhatStandsAtTheLocksName)
             const SaveLockResult result = LockSave(lock, layout, std::chrono::milliseconds(30));
             EXPECT_EQ(result.outcome, c.outcome);
             EXPECT_EQ(result.IsHeld(), lock.IsHeld());
-            if (c.outcome == SaveLockOutcome::Refused) {
-                EXPECT_EQ(result.error, c.error);
-                EXPECT_EQ(result.path, folder.path);
-            }
-            if (c.outcome == SaveLockOutcome::NameTaken) {
-                EXPECT_EQ(result.path, FixedLock(layout));
-            }
             if (result.IsHeld()) {
                 const std::string held = lock.Path();
                 EXPECT_EQ(GetFolderFromPath(held), folder.path);
@@ -158,19 +190,23 @@ TEST(SaveLockTest, OutcomeByWhatStandsAtTheLocksName)
                 EXPECT_FALSE(fs::exists(held));
             }
 
-            // The reason the save's message names.
+            // The reason the save's message names, and the result's own.
             const SaveStop stop = LockStop(result, layout);
-            const auto pathOf = [&](SaveStop::Kind kind) {
-                return stop.kind == kind ? stop.path : std::string();
-            };
-            EXPECT_EQ(pathOf(SaveStop::Kind::SaveInProgress),
-                      c.outcome == SaveLockOutcome::HeldByAnotherSave ? layout : std::string());
-            EXPECT_EQ(pathOf(SaveStop::Kind::EntryInTheWay),
-                      c.outcome == SaveLockOutcome::NameTaken ? FixedLock(layout) : std::string());
+            const std::string named = c.named == Named::Folder      ? folder.path
+                                      : c.named == Named::FixedLock ? FixedLock(layout)
+                                      : c.named == Named::Layout    ? layout
+                                                                    : std::string();
             EXPECT_EQ(stop.Stopped(), !result.IsHeld());
-            if (c.outcome == SaveLockOutcome::Refused) {
-                EXPECT_EQ(pathOf(SaveStop::Kind::Refused), folder.path);
-                EXPECT_EQ(stop.error, c.error);
+            EXPECT_EQ(stop.kind, c.stop);
+            EXPECT_EQ(stop.path, named);
+            EXPECT_EQ(stop.error, c.error);
+            if (c.outcome != SaveLockOutcome::HeldByAnotherSave) {
+                EXPECT_EQ(result.why.kind, c.stop);
+                EXPECT_EQ(result.why.path, named);
+            }
+            // Refused, or no folder to take it in: nothing changed.
+            if (c.outcome == SaveLockOutcome::Refused || c.outcome == SaveLockOutcome::NoFolder) {
+                EXPECT_TRUE(files.Changes().empty()) << files.Changes().front().Text();
             }
         }
         // Another user's entry is left as it was.
@@ -182,5 +218,7 @@ TEST(SaveLockTest, OutcomeByWhatStandsAtTheLocksName)
         }
         other.reset();
         otherFolders.reset();
+        std::error_code ignored;
+        fs::remove_all(folder.path + "-real", ignored);
     }
 }

@@ -1,5 +1,7 @@
 #include "App/support/FileKindsFakes.h"
 
+#include "App/support/SaveKinds.h"
+
 #include "Layout/BackgroundImageFrameItem.h"
 #include "Layout/LineItem.h"
 #include "Layout/MacroStringItem.h"
@@ -14,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <unistd.h>
 
@@ -182,6 +185,8 @@ private:
     std::optional<int> Call(const std::string& name)
     {
         m_calls.calls.push_back(name);
+        if (m_calls.outOfMemory.count(name) != 0)
+            throw std::bad_alloc();
         const auto it = m_calls.fail.find(name);
         if (it == m_calls.fail.end())
             return std::nullopt;
@@ -337,4 +342,22 @@ void ChangeThePhotoTo(RealKindsFixture& f, const std::string& picture)
         }
     }
     FAIL() << "no photo frame";
+}
+
+std::string SavedAndChanged(RealKindsFixture& f, const DocumentSaveKind& kind)
+{
+    const std::string path = f.Work() + kind.file;
+    if (kind.camera)
+        EXPECT_TRUE(f.Doc().NewDSCLayout(0));
+    else
+        f.MakePhotoPage();
+    if (!f.Doc().OnSaveDocument(path)) {
+        ADD_FAILURE() << "the first save failed: " << MessagesText(f.base.recorder.messages);
+        return {};
+    }
+    if (kind.camera)
+        EXPECT_TRUE(f.Doc().NewDSCLayout(1));
+    else
+        ChangeThePhoto(f, 0xff0000);
+    return path;
 }

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,8 @@ public:
     std::map<std::string, int> fail;
     // Each call made, in order.
     std::vector<std::string> calls;
+    // Calls that run out of memory (throw std::bad_alloc) before they act.
+    std::set<std::string> outOfMemory;
     // When set, the package call writes nothing and answers 0.
     bool packageWritesNothing = false;
     // When set, GetClassification answers this value instead of the package's.
@@ -148,6 +151,12 @@ struct RealKindsFixture
 void ChangeThePhoto(RealKindsFixture& f, unsigned rgb = 0xff0000);
 // The same with a picture already made.
 void ChangeThePhotoTo(RealKindsFixture& f, const std::string& picture);
+
+struct DocumentSaveKind;
+// A layout of the kind saved at its file below the work folder, then changed
+// so that the next save writes other bytes: the path, empty (with a failure)
+// when the first save failed.
+std::string SavedAndChanged(RealKindsFixture& f, const DocumentSaveKind& kind);
 
 // The texts of the recorded boxes, one after the other, for failure messages.
 std::string MessagesText(const std::vector<RecordedMessage>& messages);
