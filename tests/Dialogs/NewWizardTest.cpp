@@ -434,6 +434,59 @@ TEST_F(PaperPageTest, TheDefaultsFillThePageAndAnUnknownPaperSelectsTheFirst)
     }
 }
 
+// The page's pictures (the paper icons, the three area bitmaps and the
+// direction icon) each stand at the top-left corner of their placeholder as
+// the shipped template places it.
+TEST_F(PaperPageTest, EachPictureStandsAtItsPlaceholder)
+{
+    shell.localizeIniPath = std::string(ZAV_SOURCE_DIR) + "/resources/Localize.ini";
+    CNewWizard wizard(shell, &owner);
+    CPaperSettingDialog* page = Open(wizard);
+    ASSERT_NE(page, nullptr);
+    // The paper icons of roll paper (the fourth area) differ.
+    const bool roll = Button(page, 1033)->isChecked();
+    const struct
+    {
+        bool icon;
+        int picture;
+        int placeholder;
+        QPoint at;
+    } cases[] = {
+        {true, roll ? 256 : 252, 2010, {156, 228}},
+        {true, roll ? 255 : 253, 2011, {200, 228}},
+        {false, 414, 2012, {156, 128}},
+        {false, 415, 2013, {238, 128}},
+        {false, 416, 2014, {320, 128}},
+        {true, 254, 2015, {408, 130}},
+    };
+    const QImage grabbed = page->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.placeholder);
+        QWidget* place = Control(page, c.placeholder);
+        ASSERT_NE(place, nullptr) << "no placeholder";
+        EXPECT_EQ(place->pos(), c.at);
+        const QImage picture =
+            (c.icon ? LoadIconResourcePicture(c.picture).GetPicture() : LoadBitmapResourcePicture(c.picture))
+                .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(picture.isNull());
+        // The group boxes the pictures stand in tint them a little.
+        int compared = 0, alike = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb own = picture.pixel(x, y);
+                if (qAlpha(own) != 255)
+                    continue;
+                const QRgb shown = grabbed.pixel(c.at + QPoint(x, y));
+                ++compared;
+                alike += std::abs(qRed(shown) - qRed(own)) + std::abs(qGreen(shown) - qGreen(own)) +
+                             std::abs(qBlue(shown) - qBlue(own)) <=
+                         24;
+            }
+        EXPECT_GT(compared, 100);
+        EXPECT_GE(alike * 10, compared * 9) << alike << " of " << compared << " pixels shown";
+    }
+}
+
 // Where the side picture, as the page shows it, holds that colour.
 QRect ShownInSidePicture(QWidget* page, QRgb colour)
 {

@@ -135,11 +135,32 @@ TEST(FramePaths, ReplaceAndCompare)
     char bare[261] = "old.usd";
     ReplaceFileName(bare, "other.usd");
     EXPECT_STREQ(bare, "other.usd");
+    // A name never reaches past the 260 bytes of a path: a name that would
+    // start there is left out, one that starts just before is cut to fit.
+    for (const std::size_t separatorAt : {std::size_t{259}, std::size_t{258}}) {
+        char longPath[300] = {};
+        std::memset(longPath, 'a', separatorAt);
+        std::strcpy(longPath + separatorAt, "\\old.usd");
+        ReplaceFileName(longPath, "new.usd");
+        const std::string expected = std::string(separatorAt, 'a') + "\\" + (separatorAt == 259 ? "" : "n");
+        EXPECT_EQ(std::string(longPath), expected) << separatorAt;
+    }
 
     EXPECT_TRUE(SamePath("A\\B.USD", "a\\b.usd"));
     EXPECT_FALSE(SamePath("a\\b.usd", "a\\c.usd"));
     EXPECT_TRUE(SameFileName("x\\Pic.JPG", "y\\pic.jpg", false));
     EXPECT_FALSE(SameFileName("x\\Pic.JPG", "y\\pic.jpg", true));
+    // A double-byte character's trail byte is compared as it is, never case
+    // folded, wherever the character stands, the end of the name included:
+    // 0x83 0x41 and 0x83 0x61 are two different katakana.
+    for (const char* tail : {"", ".usd"}) {
+        SCOPED_TRACE(tail);
+        const std::string upper = std::string("dir\\\x83\x41") + tail,
+                          lower = std::string("dir\\\x83\x61") + tail;
+        EXPECT_FALSE(SamePath(upper.c_str(), lower.c_str()));
+        EXPECT_FALSE(SameFileName(upper.c_str(), lower.c_str(), false));
+        EXPECT_TRUE(SamePath(upper.c_str(), ("DIR\\\x83\x41" + std::string(tail)).c_str()));
+    }
     EXPECT_TRUE(HasExtension("usd", "dir\\LAYOUT.USD"));
     EXPECT_TRUE(HasExtension(".usm", "set.usm"));
     EXPECT_FALSE(HasExtension("usd", "usd"));

@@ -110,7 +110,8 @@ TEST(ImageStretch, GreyPlanesAndOtherDepthsDrawThroughTheirPalette)
 // Copies of whole rows take short cuts (a row sampling the same source row as
 // the one above, a run of consecutive columns); every kind of stretch still
 // lands each pixel on its nearest source pixel and leaves alone the pixels
-// whose source lies outside the picture.
+// whose source lies outside the picture, and a span wholly outside the
+// target draws nothing.
 TEST(ImageStretch, CopiesFollowTheNearestPixelRule)
 {
     struct Case
@@ -127,6 +128,13 @@ TEST(ImageStretch, CopiesFollowTheNearestPixelRule)
         {"mirrored down", 2, 40, 30, -35, 1, 1, 30, 20},
         {"past the source", 0, 0, 60, 50, 20, 25, 40, 30},
         {"before the source", 4, 4, 50, 40, -6, -9, 40, 30},
+        // Spans wholly outside the target draw nothing.
+        {"wholly left", -60, 3, 40, 30, 0, 0, 40, 30},
+        {"wholly above", 2, -45, 40, 30, 0, 0, 40, 30},
+        {"wholly past the right", 90, 3, 40, 30, 0, 0, 40, 30},
+        {"wholly below", 2, 95, 40, 30, 0, 0, 40, 30},
+        {"mirrored wholly left", -1, 3, -40, 30, 0, 0, 40, 30},
+        {"mirrored wholly past the bottom", 2, 120, 40, -30, 0, 0, 40, 30},
     };
     constexpr int kSrcWidth = 47, kSrcHeight = 39, kDstWidth = 90, kDstHeight = 80;
     CImage source;

@@ -143,6 +143,7 @@ TEST_F(ClipboardTest, LimitOfTwentyLinesShowsMessage157)
     host.Clear();
     EXPECT_EQ(other.Paste(), 1);
     EXPECT_EQ(host.messages, (std::vector<int>{157}));
+    EXPECT_EQ(host.styles, (std::vector<unsigned>{kStopIcon}));
     EXPECT_EQ(other.GetItemCount(-1, -1, nullptr), 6);
     EXPECT_EQ(other.GetPendingUndo(), held);
     EXPECT_TRUE(host.sent.empty());

@@ -180,7 +180,7 @@ TEST_F(LayoutManagerQueryTest, RotationThatCannotFitShowsMessage155)
     host.Clear();
     EXPECT_FALSE(manager.RotateSelection(false));
     EXPECT_EQ(host.messages, (std::vector<int>{155}));
-    EXPECT_EQ(host.styles, (std::vector<unsigned>{MB_ICONHAND}));
+    EXPECT_EQ(host.styles, (std::vector<unsigned>{kStopIcon}));
     EXPECT_TRUE(host.sent.empty());
     RECT r;
     EXPECT_EQ(*text->GetRect(&r, false), (RECT{10, 10, 3000, 110}));

@@ -253,7 +253,7 @@ TEST_F(MouseCreateTest, ItemLimitsRefuseThePress)
         Drag(InP(1000, 1000), {InP(1100, 1300)});
         if (c.message != 0) {
             EXPECT_EQ(host.messages, std::vector<int>{c.message});
-            EXPECT_EQ(host.styles, std::vector<unsigned>{MB_ICONHAND});
+            EXPECT_EQ(host.styles, std::vector<unsigned>{kStopIcon});
             EXPECT_EQ(host.captures, captures);
             EXPECT_EQ(manager.GetItems().size(), before);
             EXPECT_EQ(host.Kinds(), Kinds{5}) << "only the deselection of the press";

@@ -241,7 +241,7 @@ TEST_F(PropertiesTest, UnreadablePictureShowsItsMessageAndChangesNothing)
     dialogs.chosenPath = Scratch("missing.bmp");
     EXPECT_FALSE(manager.ApplyImageToFrame(nullptr));
     EXPECT_EQ(host.messages, (std::vector<int>{25}));
-    EXPECT_EQ(host.styles, (std::vector<unsigned>{MB_ICONHAND}));
+    EXPECT_EQ(host.styles, (std::vector<unsigned>{kStopIcon}));
     EXPECT_TRUE(frame->GetImageFileName().empty());
     EXPECT_EQ(manager.GetPendingUndo(), nullptr);
 }

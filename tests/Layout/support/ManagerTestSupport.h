@@ -19,6 +19,11 @@
 
 namespace managertest {
 
+// The style of the stop icon that the layout editor's refusals show, as
+// message boxes take it; written out here so that a changed constant of the
+// code cannot take the tests along with it.
+constexpr unsigned kStopIcon = 0x10;
+
 class FakeHost : public ILayoutManagerHost, public ILayoutView, public ILayoutToolBox
 {
 public:
