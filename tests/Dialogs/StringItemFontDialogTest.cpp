@@ -223,6 +223,32 @@ TEST_F(StringItemFontDialogTest, TypedKeysLandInTheTextFieldAndEnterConfirms)
     }
 }
 
+// Each settings button stands on the row of the check box that enables it;
+// the check box without a button shares no row with one.
+TEST_F(StringItemFontDialogTest, ButtonsStandBesideTheirCheckBoxes)
+{
+    auto dialog = Open(SomeValues());
+    const auto row = [](QWidget* widget) { return widget->geometry().center().y(); };
+    const auto beside = [&](QWidget* check, QWidget* button) {
+        return std::abs(row(check) - row(button)) <= 4 &&
+               button->geometry().left() > check->geometry().left();
+    };
+    EXPECT_TRUE(beside(dialog->ShadowCheck(), dialog->ShadowButton()))
+        << row(dialog->ShadowCheck()) << " / " << row(dialog->ShadowButton());
+    EXPECT_TRUE(beside(dialog->BackColorCheck(), dialog->BackColorButton()))
+        << row(dialog->BackColorCheck()) << " / " << row(dialog->BackColorButton());
+    for (QWidget* button :
+         {static_cast<QWidget*>(dialog->TextColorButton()), static_cast<QWidget*>(dialog->ShadowButton()),
+          static_cast<QWidget*>(dialog->BackColorButton())})
+        EXPECT_GT(std::abs(row(dialog->VerticalCheck()) - row(button)), 4);
+    EXPECT_GT(std::abs(row(dialog->ShadowCheck()) - row(dialog->TextColorButton())), 4);
+    // Every control stays above OK and Cancel.
+    for (QWidget* check :
+         {static_cast<QWidget*>(dialog->ShadowCheck()), static_cast<QWidget*>(dialog->BackColorCheck()),
+          static_cast<QWidget*>(dialog->VerticalCheck())})
+        EXPECT_LT(check->geometry().bottom(), dialog->OkButton()->geometry().top());
+}
+
 TEST_F(StringItemFontDialogTest, TheTextHolds128ShiftJisBytesHoweverItComesIn)
 {
     StringItemFontValues values = SomeValues();
