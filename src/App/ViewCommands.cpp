@@ -700,8 +700,10 @@ void CZAVEditorView::OnOptionEnvironment()
     IViewDialogs* dialogs = host ? host->GetViewDialogs() : nullptr;
     if (!dialogs || !dialogs->RunEnvDialog())
         return;
-    // Empty frames show what the settings now choose.
+    // Empty frames show what the settings now choose, on the page and in
+    // the item list's pictures.
     Redraw();
+    m_host.ForwardLayoutChanged(LayoutChangeSelection, 0);
     if (host->HasMainWindow())
         host->RedrawToolBoxInfo();
 }
