@@ -8,6 +8,7 @@
 #include "ImageProcessing/Image.h"
 #include "ImageProcessing/ImageFile.h"
 #include "ImageProcessing/Region.h"
+#include "Layout/EmptyFrameStandIn.h"
 #include "Platform/AtomicFileWriter.h"
 
 #include <cmath>
@@ -21,80 +22,18 @@ constexpr int kThumbnailQuality = 100;
 constexpr int kDefaultInsertPicture = 520;
 constexpr COLORREF kAroundPage = RGB(229, 229, 229);
 constexpr COLORREF kPage = RGB(255, 255, 255);
-constexpr COLORREF kEmptyFrame = RGB(160, 160, 160);
-
-enum InsertFrameImageKind : int {
-    ShowDefaultImage = 0,
-    ShowChosenImage = 1,
-    ShowGrey = 2,
-    ShowNothing = 3,
-};
-
-// The rotation an empty frame's stand-in is drawn with; automatic rotation
-// follows the frame's shape.
-int StandInRotation(const CInsertImageFrameItem& frame, const RECT& rect, int orientation)
-{
-    const int rotation = frame.GetImageRotation();
-    if (rotation != CImageFrameItem::kAutomaticRotation)
-        return rotation;
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    if (orientation == 0)
-        return height > width ? 1 : 0;
-    return width > height ? 0 : 3;
-}
-
-// The geometry of a frame, taken over by a stand-in drawn in its place.
-struct FrameGeometry
-{
-    RECT rect{};
-    int orientation = 0;
-    int number = 0;
-    RECT range{};
-    int rotation = 0;
-    int placement = 0;
-    int mode = 0;
-
-    static FrameGeometry Of(const CInsertImageFrameItem& frame)
-    {
-        FrameGeometry g;
-        frame.GetRect(&g.rect, false);
-        g.orientation = frame.GetOrientation();
-        g.number = frame.GetFrameNumber();
-        frame.GetImageRange(&g.range);
-        g.rotation = frame.GetImageRotation();
-        g.placement = frame.GetImagePlacement();
-        g.mode = frame.GetImageMode();
-        return g;
-    }
-    void ApplyTo(CInsertImageFrameItem& frame) const
-    {
-        frame.SetRect(rect);
-        frame.SetOrientation(orientation);
-        frame.SetFrameNumber(number);
-        frame.SetImageRange(range);
-        frame.SetImageRotation(rotation);
-        frame.SetImagePlacement(placement);
-        frame.SetImageMode(mode);
-    }
-};
-
-// The document's prototype frame gets its own geometry back however the
-// drawing ends.
-class KeptGeometry
-{
-public:
-    explicit KeptGeometry(CInsertImageFrameItem& frame) : m_frame(frame), m_kept(FrameGeometry::Of(frame)) {}
-    ~KeptGeometry() { m_kept.ApplyTo(m_frame); }
-    KeptGeometry(const KeptGeometry&) = delete;
-    KeptGeometry& operator=(const KeptGeometry&) = delete;
-
-private:
-    CInsertImageFrameItem& m_frame;
-    FrameGeometry m_kept;
-};
 
 } // namespace
+
+EmptyFrameLook CZAVEditorDoc::GetEmptyFrameLook()
+{
+    EmptyFrameLook look;
+    look.show = EmptyFrameShowOf(Settings().GetInsertFrameImage());
+    // The chosen picture is shown while its folder holds it.
+    if (look.show == EmptyFrameShow::ChosenPicture && IsDirectory(GetTempInsertFrameImageFolder(false)))
+        look.chosen = &m_insertFramePrototype;
+    return look;
+}
 
 bool CZAVEditorDoc::DrawLayoutThumbnail(CImage& image)
 {
@@ -140,7 +79,7 @@ bool CZAVEditorDoc::DrawLayoutThumbnail(CImage& image)
         pageOrigin.x += page.left;
         pageOrigin.y += page.top;
 
-        const int show = Settings().GetInsertFrameImage();
+        const EmptyFrameLook look = GetEmptyFrameLook();
         const int orientation = layout.GetOrientation();
         // Made for the first empty frame only: a frame's making loads its
         // four stand-in pictures, and most pages have none to stand in for.
@@ -157,8 +96,6 @@ bool CZAVEditorDoc::DrawLayoutThumbnail(CImage& image)
             }
             return *defaultFrame;
         };
-        const bool chosenImage = show == ShowChosenImage && IsDirectory(GetTempInsertFrameImageFolder(false));
-        const KeptGeometry keptPrototype(m_insertFramePrototype);
 
         for (int index = layout.GetItemCount(-1, -1, nullptr) - 1; index >= 0; --index) {
             CLayoutItem* item = layout.GetItemAt(index);
@@ -173,23 +110,15 @@ bool CZAVEditorDoc::DrawLayoutThumbnail(CImage& image)
                 item->Draw(&image, s, &at, true);
                 continue;
             }
-            FrameGeometry geometry = FrameGeometry::Of(*frame);
-            geometry.orientation = orientation;
-            if (show == ShowDefaultImage) {
-                geometry.rotation = IsDSCLayout() ? 0 : StandInRotation(*frame, geometry.rect, orientation);
-                CInsertImageFrameItem& stand = standIn();
-                geometry.ApplyTo(stand);
-                stand.Draw(&image, s, &at, true);
-            } else if (show == ShowChosenImage) {
-                if (!chosenImage)
-                    continue;
-                geometry.rotation = StandInRotation(*frame, geometry.rect, orientation);
-                geometry.ApplyTo(m_insertFramePrototype);
-                m_insertFramePrototype.Draw(&image, s, &at, true);
-            } else if (show == ShowGrey) {
-                image.FillRectLTRB(scaled.left + pageOrigin.x, scaled.top + pageOrigin.y,
-                                   scaled.right + pageOrigin.x, scaled.bottom + pageOrigin.y, kEmptyFrame);
-            }
+            // The page shows the standard samples; the thumbnail, the one default picture.
+            if (look.show == EmptyFrameShow::Samples)
+                DrawStandIn(standIn(), *frame, orientation,
+                            IsDSCLayout() ? 0 : StandInRotation(*frame, orientation), &image, s, &at);
+            else if (look.show == EmptyFrameShow::ChosenPicture && look.chosen)
+                DrawStandIn(*look.chosen, *frame, orientation, StandInRotation(*frame, orientation), &image,
+                            s, &at);
+            else if (look.show == EmptyFrameShow::Grey)
+                FillEmptyFrame(*frame, &image, s, &at);
         }
         image.SelectClipRgn(nullptr);
     } catch (int) {

@@ -213,8 +213,12 @@ std::unique_ptr<CInsertImageFrameItem> InsertFrameFromRecord(const CLayoutManage
     TakePictureSettings(*frame, picture.imageMode, picture.placement, picture.rotation,
                         layout.GetOrientation());
     if constexpr (requires { picture.rangeLeft; }) {
+        // A frame whose picture did not come in is empty: the range it kept
+        // belongs to that picture, and the frame opens without it.
+        const bool empty = frame->GetImageFileName().empty();
         frame->SetImageRange(
-            RECT{picture.rangeLeft, picture.rangeTop, picture.rangeRight, picture.rangeBottom});
+            empty ? RECT{0, 0, 0, 0}
+                  : RECT{picture.rangeLeft, picture.rangeTop, picture.rangeRight, picture.rangeBottom});
         RECT range{};
         frame->GetImageRange(&range);
         const SIZE size = frame->GetPictureSize();

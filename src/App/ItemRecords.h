@@ -285,8 +285,9 @@ std::unique_ptr<CBackgroundImageFrameItem> BackgroundFromRecord(const CLayoutMan
 
 // An insert-photo frame with its record's settings (and the used range its
 // record holds): in a photo-application layout with the record's number and
-// rectangle, in a camera layout frame 1 over the printable area. Throws int 0
-// for a rectangle off the printable area or a used range outside the picture.
+// rectangle, in a camera layout frame 1 over the printable area; a frame whose
+// picture did not load opens empty, its used range cleared. Throws int 0 for a
+// rectangle off the printable area or a used range outside the loaded picture.
 template <class Picture>
 std::unique_ptr<CInsertImageFrameItem> InsertFrameFromRecord(const CLayoutManager& layout,
                                                              const std::string& localizeIniPath,

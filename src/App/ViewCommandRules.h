@@ -65,6 +65,8 @@ bool NextAutoRotate(const CLayoutManager& layout);
 int RollPaperLowestLength(const CLayoutManager& layout);
 // The roll length the dialog starts with, kept within lowest .. 15840.
 int RollPaperStartLength(const CLayoutManager& layout, int lowest);
-// The online manual beside the program, and the text that says it is not there.
+// The online manual beside the program, the text that says it is not there,
+// and the one that says the desktop could not show it.
 std::string OnlineManualPath(const std::string& programFolder);
 inline constexpr int kManualNotFoundText = 174;
+inline constexpr int kManualNotShownText = 3495;

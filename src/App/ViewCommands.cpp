@@ -18,9 +18,10 @@
 #include "Layout/LayoutManager.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QMenuBar>
-#include <QUrl>
+#include <QProcess>
+
+#include <functional>
 
 namespace {
 
@@ -36,9 +37,27 @@ void ToggleBar(IViewCommandHost* host, FloatingBar bar)
         host->Settings().SetShowChangeModeWindow(show ? 1 : 0);
 }
 
-bool OpenWithDesktop(const std::string& path)
+// The desktop's opener says by its status whether a program took the file;
+// it may last as long as the program it started, so its end is awaited
+// without holding the window. Its own words go to the terminal, as before.
+void OpenWithDesktop(const std::string& path, std::function<void()> notShown)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    auto* opener = new QProcess;
+    opener->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, notShown](int code, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || code != 0)
+                             notShown();
+                         opener->deleteLater();
+                     });
+    QObject::connect(opener, &QProcess::errorOccurred, opener,
+                     [opener, notShown](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         notShown();
+                         opener->deleteLater();
+                     });
+    opener->start(QStringLiteral("xdg-open"), {QString::fromStdString(path)});
 }
 
 } // namespace
@@ -681,6 +700,10 @@ void CZAVEditorView::OnOptionEnvironment()
     IViewDialogs* dialogs = host ? host->GetViewDialogs() : nullptr;
     if (!dialogs || !dialogs->RunEnvDialog())
         return;
+    // Empty frames show what the settings now choose, on the page and in
+    // the item list's pictures.
+    Redraw();
+    m_host.ForwardLayoutChanged(LayoutChangeSelection, 0);
     if (host->HasMainWindow())
         host->RedrawToolBoxInfo();
 }
@@ -697,8 +720,13 @@ void CZAVEditorView::OnHelpOnlineManual()
         ReportOperationEnd("open", path, kManualNotFoundText, path, MB_ICONSTOP);
         return;
     }
-    if (m_manualOpener)
-        m_manualOpener(path);
-    else
-        OpenWithDesktop(path);
+    // Without a program for it the desktop opens nothing; the user is told
+    // rather than left waiting.
+    const auto notShown = [path] {
+        ReportOperationEnd("open", path, kManualNotShownText, path, MB_ICONSTOP);
+    };
+    if (!m_manualOpener)
+        OpenWithDesktop(path, notShown);
+    else if (!m_manualOpener(path))
+        notShown();
 }

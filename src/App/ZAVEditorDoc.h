@@ -189,6 +189,8 @@ public:
     const std::string& GetCameraSetPrefix() const { return m_cameraSetPrefix; }
     void SetCameraSetPrefix(const std::string& prefix) { m_cameraSetPrefix = prefix; }
     CInsertImageFrameItem& GetInsertFramePrototype() { return m_insertFramePrototype; }
+    // The settings' look of empty frames, with the prototype while its picture is there.
+    EmptyFrameLook GetEmptyFrameLook() override;
     AppSettings& Settings();
 
     // Building the page from the files' draw records and writing it back.

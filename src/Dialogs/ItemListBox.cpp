@@ -515,6 +515,26 @@ void CItemListBox::paintEvent(QPaintEvent*)
                          QPalette().color(QPalette::Base));
 }
 
+std::string PictureSizeText(CLayoutItem& item)
+{
+    auto* frame = dynamic_cast<CImageFrameItem*>(&item);
+    if (!frame || frame->GetImageFileName().empty())
+        return {};
+    // The picture the layout keeps, not its display copy, which a large
+    // photo has at most 800 pixels a side.
+    SIZE size = frame->GetPictureSize();
+    if (size.cx <= 0 || size.cy <= 0) {
+        const CImage* shown = frame->GetImageBuffer1();
+        if (!shown || !shown->IsValid())
+            return {};
+        size = SIZE{shown->GetWidth(), shown->GetHeight()};
+    }
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%d x %d pixel", static_cast<int>(size.cx),
+                  static_cast<int>(size.cy));
+    return buffer;
+}
+
 void CItemListBox::DrawRow(QPainter& painter, int row)
 {
     const QRect target = RowRect(row);
@@ -588,15 +608,9 @@ void CItemListBox::DrawRow(QPainter& painter, int row)
     };
     const unsigned format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
     const std::string name = elided(FirstLine(item->GetLabel()));
-    std::string size;
-    if (auto* frame = dynamic_cast<CImageFrameItem*>(item)) {
-        CImage* picture = frame->GetImageBuffer1();
-        if (!frame->GetImageFileName().empty() && picture && picture->IsValid()) {
-            char buffer[64];
-            std::snprintf(buffer, sizeof buffer, "%d x %d pixel", picture->GetWidth(), picture->GetHeight());
-            size = elided(buffer);
-        }
-    }
+    std::string size = PictureSizeText(*item);
+    if (!size.empty())
+        size = elided(size);
     if (size.empty()) {
         RECT r{kTextLeft, 2, w, kRowHeight - 2};
         canvas.DrawText(name, -1, &r, format);

@@ -11,6 +11,7 @@
 #include <QAbstractScrollArea>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class CLayoutItem;
@@ -106,3 +107,8 @@ private:
     COLORREF m_selectedText;
     COLORREF m_selectedBackground;
 };
+
+// The size a row gives below a picture's name: the full picture's pixels
+// (its display copy's only where no full size is known); empty for an item
+// without a picture.
+std::string PictureSizeText(CLayoutItem& item);

@@ -276,8 +276,10 @@ void CRangePictureView::RenderAll()
         return;
     const SIZE picture = m_geometry.GetPictureSize();
     const int zoom = m_geometry.GetZoom();
-    const int width = static_cast<int>(static_cast<long long>(visible.Width()) * zoom / 100);
-    const int height = static_cast<int>(static_cast<long long>(visible.Height()) * zoom / 100);
+    // Rounded up as the picture's client area is, so that its last column and
+    // row show the picture rather than the workspace.
+    const int width = static_cast<int>((static_cast<long long>(visible.Width()) * zoom + 99) / 100);
+    const int height = static_cast<int>((static_cast<long long>(visible.Height()) * zoom + 99) / 100);
     if (width <= 0 || height <= 0)
         return;
     const int x = m_geometry.Horizontal().offset;
@@ -350,7 +352,10 @@ void CRangePictureView::EraseRangeOutline()
 
 void CRangePictureView::DrawRangeOutline()
 {
-    if (m_range.IsEmpty() || !m_offscreen.IsValid())
+    // The whole picture needs no outline: it would only lie inverted over the
+    // picture's own edge pixels.
+    const SIZE picture = m_geometry.GetPictureSize();
+    if (m_range.IsEmpty() || m_range == RECT{0, 0, picture.cx, picture.cy} || !m_offscreen.IsValid())
         return;
     m_drawnRect = NormalizedRect(m_geometry.Snap(m_geometry.PictureToClient(m_range)));
     XorOutline(m_drawnRect);

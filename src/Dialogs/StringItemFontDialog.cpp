@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -187,6 +188,14 @@ void CStringItemFontDialog::OnInitDialog()
     UpdateButtons();
     UpdateSample();
     OkButton()->setEnabled(!m_text->text().isEmpty());
+    // The text is what the dialog is for: typing goes there, not to a
+    // button that a space would press. The showing selects the whole text
+    // as a Tab does; what is typed is added at its end instead.
+    m_text->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, m_text, [text = m_text] {
+        text->deselect();
+        text->end(false);
+    });
 }
 
 void CStringItemFontDialog::FillFaces()

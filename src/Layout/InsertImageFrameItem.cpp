@@ -3,6 +3,7 @@
 #include "Core/Geometry.h"
 #include "Core/LocalizeScript.h"
 #include "Core/PictureLimits.h"
+#include "Layout/EmptyFrameStandIn.h"
 #include "Layout/LayoutServices.h"
 #include "Layout/MacroStringItem.h"
 #include "Platform/Archive.h"
@@ -119,7 +120,10 @@ bool CInsertImageFrameItem::Draw(CImage* canvas, float scale, const POINT* origi
     d = item_draw::MoveToOrigin(d, origin);
     if (item_draw::IsEmptyRect(item_draw::ClipToCanvas(d, canvas)))
         return false;
-    DrawPicture(canvas, scale, origin, GetImageRotation(), false);
+    if (GetImageFileName().empty())
+        DrawEmpty(canvas, scale, origin);
+    else
+        DrawPicture(canvas, scale, origin, GetImageRotation(), false);
     if (IsActiveDocumentDSCLayout() || force)
         return true;
 
@@ -162,6 +166,26 @@ bool CInsertImageFrameItem::Draw(CImage* canvas, float scale, const POINT* origi
     canvas->DrawLine(edges[red].x1, edges[red].y1, edges[red].x2, edges[red].y2, kEdgeWidth, kBottomEdgeColor,
                      PS_SOLID);
     return true;
+}
+
+void CInsertImageFrameItem::DrawEmpty(CImage* canvas, float scale, const POINT* origin)
+{
+    const EmptyFrameLook look = GetActiveEmptyFrameLook();
+    switch (look.show) {
+    case EmptyFrameShow::ChosenPicture:
+        if (look.chosen)
+            DrawStandIn(*look.chosen, *this, GetOrientation(), StandInRotation(*this, GetOrientation()),
+                        canvas, scale, origin);
+        break;
+    case EmptyFrameShow::Grey:
+        FillEmptyFrame(*this, canvas, scale, origin);
+        break;
+    case EmptyFrameShow::Nothing:
+        break;
+    case EmptyFrameShow::Samples:
+        DrawPicture(canvas, scale, origin, GetImageRotation(), false);
+        break;
+    }
 }
 
 void CInsertImageFrameItem::DrawSelection(CImage* canvas, const POINT* origin)

@@ -25,6 +25,7 @@ public:
     CInsertImageFrameItem();
 
     void Serialize(CArchive& archive) override;
+    // Empty, it shows what the settings choose for empty frames.
     bool Draw(CImage* canvas, float scale, const POINT* origin, bool force) override;
     // Handles only outside camera layouts.
     void DrawSelection(CImage* canvas, const POINT* origin) override;
@@ -98,6 +99,9 @@ protected:
     void LoadPlaceholders() override;
 
 private:
+    // The stand-in of a frame without a picture.
+    void DrawEmpty(CImage* canvas, float scale, const POINT* origin);
+
     int m_frameNumber = 0;
     CMacroStringItem* m_linked[3] = {nullptr, nullptr, nullptr}; // not owned: they live in the item list
     int m_infoOption = 0;

@@ -190,7 +190,7 @@ bool CLayoutManager::EditStringItem(CStringItem* item)
     if (converted)
         values.font.lfHeight = MulDivRounded(values.font.lfHeight, 96, dpi);
     const bool wasVertical = item->IsVerticalText();
-    item->SetText(values.text);
+    SetTextAndName(*item, values.text);
     item->SetLogFont(&values.font);
     item->SetTextColor(values.textColor);
     item->SetShadowOffset(values.shadowOffset);

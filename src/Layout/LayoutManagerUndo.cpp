@@ -192,7 +192,7 @@ void CLayoutManager::UndoString(CChangeStringUndoInfo& record)
             scratch.Add(text);
             CChangeStringUndoInfo::Entry now = std::move(scratch.Entries().front());
             text->SetRect(entry.rect);
-            text->SetText(entry.text);
+            SetTextAndName(*text, entry.text);
             text->SetLogFont(&entry.font);
             text->SetTextColor(entry.textColor);
             text->SetShadowOffset(entry.shadowOffset);

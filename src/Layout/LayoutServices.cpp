@@ -35,3 +35,9 @@ std::string GetLayoutLocalizeIniPath()
 {
     return g_shell ? g_shell->GetLocalizeIniPath() : std::string();
 }
+
+EmptyFrameLook GetActiveEmptyFrameLook()
+{
+    ILayoutDocument* document = ActiveDocument();
+    return document ? document->GetEmptyFrameLook() : EmptyFrameLook{};
+}

@@ -1,10 +1,11 @@
 // What the layout items ask of the application shell: the active document's
-// camera-layout flag and page orientation, and the path of the localisation
-// file. The shell installs its implementation at start-up; without one the
+// camera-layout flag, page orientation and look of empty frames, and the path
+// of the localisation file. The shell installs its implementation at start-up; without one the
 // items behave as for an ordinary layout.
 #pragma once
 
 #include "ImageProcessing/GdiTypes.h"
+#include "Layout/EmptyFrameStandIn.h"
 
 #include <array>
 #include <string>
@@ -25,6 +26,8 @@ public:
     virtual bool GetModePageRect(int, RECT&) const { return false; }
     // The size of a set-index file and of the files it lists, in bytes.
     virtual long long GetUsmTotalFileSize(const std::string&) const { return 0; }
+    // What insert-photo frames without a picture show now.
+    virtual EmptyFrameLook GetEmptyFrameLook() { return {}; }
 };
 
 class ILayoutShell
@@ -44,3 +47,5 @@ ILayoutShell* GetLayoutShell();
 bool IsActiveDocumentDSCLayout();
 int GetActiveDocumentOrientation();
 std::string GetLayoutLocalizeIniPath();
+// The samples when there is no shell or document.
+EmptyFrameLook GetActiveEmptyFrameLook();

@@ -255,3 +255,9 @@ CStringItem* CStringItem::CopyFrom(const CStringItem& other)
     SetDirection(other.GetDirection());
     return this;
 }
+
+void SetTextAndName(CStringItem& item, const std::string& text)
+{
+    item.SetText(text);
+    item.SetLabel(text);
+}

@@ -68,3 +68,7 @@ private:
     int m_verticalText = 0;
     int m_direction = 0;
 };
+
+// The item list names a text by its text: a text set through this keeps its
+// name with it.
+void SetTextAndName(CStringItem& item, const std::string& text);

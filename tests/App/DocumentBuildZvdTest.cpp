@@ -72,6 +72,17 @@ ZAVDrawRecord Picture(int frame, std::array<int, 4> r, const std::string& file =
     return record;
 }
 
+ZAVDrawRecord RangedPicture(int frame, std::array<int, 4> r, const std::string& file,
+                            std::array<int, 4> range)
+{
+    ZAVDrawRecord record = Picture(frame, r, file);
+    record.picture.rangeLeft = range[0];
+    record.picture.rangeTop = range[1];
+    record.picture.rangeRight = range[2];
+    record.picture.rangeBottom = range[3];
+    return record;
+}
+
 ZAVDrawRecord Line(std::array<int, 4> r, int width)
 {
     ZAVDrawRecord record;
@@ -409,6 +420,27 @@ TEST(BuildFromZvdScriptTest, RecordsBecomeItemsWithTheirRepairsReportedOnceInOrd
          kNone,
          nullptr},
         {"extreme string", {String("Body", INT_MIN)}, 3, 0, 0, false, true, kCorrected, nullptr},
+        // The range belongs to the picture that did not come in: the frame
+        // opens empty without it, and the rest of the page opens too.
+        {"a frame whose picture is missing opens empty with its range cleared",
+         {RangedPicture(1, {100, 100, 900, 700}, "/nonexistent/folder/Image001.jpg", {120, 80, 2900, 1900}),
+          Line({100, 800, 600, 800}, 2)},
+         3,
+         0,
+         0,
+         false,
+         true,
+         kCorrected,
+         [](CLayoutManager& l) {
+             ASSERT_EQ(l.GetItemCount(-1, -1, nullptr), 2);
+             const auto* frame = dynamic_cast<CInsertImageFrameItem*>(l.GetItemAt(1));
+             ASSERT_NE(frame, nullptr);
+             EXPECT_TRUE(frame->GetImageFileName().empty());
+             RECT range{1, 1, 1, 1};
+             frame->GetImageRange(&range);
+             EXPECT_EQ(range, (RECT{0, 0, 0, 0}));
+             EXPECT_EQ(RectAt(l, 1), (RECT{100, 100, 900, 700}));
+         }},
     };
     for (const ZvdCase& c : cases)
         RunCase(c);

@@ -3,6 +3,9 @@
 #include "App/MenuDisplay.h"
 #include "App/ZAVEditorView.h"
 #include "App/support/DocumentFakes.h"
+#include "Core/Files.h"
+#include "Core/TempFolders.h"
+#include "ImageProcessing/ImageFile.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/LayoutManager.h"
 #include "Layout/LayoutManagerMenus.h"
@@ -483,6 +486,90 @@ TEST_F(EditorViewTest, ThePageAsTheUserSeesItFittedAndZoomedAndScrolled)
         c.show();
         EXPECT_TRUE(
             referencetest::MatchesReference(referencetest::PictureOf(view.DisplayImage()), c.reference, 0));
+    }
+}
+
+// An empty frame shows what the settings choose for empty frames, on the
+// page as in the layout thumbnail: the standard samples (the thumbnail's one
+// default picture), the user's chosen picture, grey, or nothing; the page
+// follows a change of the setting at once.
+TEST_F(EditorViewTest, AnEmptyFrameShowsTheSettingsStandInOnThePageAndInTheThumbnail)
+{
+    view.resize(200, 150);
+    view.ApplyZoomMode(true);
+    const RECT p = Layout().GetPrintableRect();
+    auto frame = std::make_unique<CInsertImageFrameItem>();
+    frame->SetFrameNumber(1);
+    frame->SetRect(RECT{p.left + 200, p.top + 300, p.left + 1800, p.top + 1500});
+    CInsertImageFrameItem* empty = frame.get();
+    ASSERT_TRUE(Layout().AddItem(-1, std::move(frame)));
+    empty->SetDrawSuppressed(false);
+
+    // The user's picture: flat blue, its top-left quarter orange, so that a turn shows.
+    const std::string folder = GetTempInsertFrameImageFolder(true);
+    ASSERT_FALSE(folder.empty());
+    const std::string chosen = folder + "chosen.bmp";
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(qRgb(30, 90, 200));
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x)
+            picture.setPixel(x, y, qRgb(240, 150, 20));
+    ASSERT_TRUE(picture.save(QString::fromStdString(chosen), "BMP"));
+    ASSERT_EQ(fx.document->GetInsertFramePrototype().LoadImage(chosen), ImageLoadOk);
+    // Later documents of this process start without a chosen picture.
+    struct RemovedAfter
+    {
+        std::string folder;
+        ~RemovedAfter() { DeleteFolderTree(folder); }
+    } removed{folder};
+
+    // A point of the frame in its lower right quarter, clear of its number and edges.
+    RECT shownFrame{};
+    empty->GetScaledRect(&shownFrame, Layout().GetScale());
+    const POINT origin = view.Model().DrawOrigin(Layout());
+    const POINT margin = Layout().GetMarginOffset(true);
+    const int px = origin.x + margin.x + shownFrame.left + (shownFrame.right - shownFrame.left) * 3 / 4;
+    const int py = origin.y + margin.y + shownFrame.top + (shownFrame.bottom - shownFrame.top) * 3 / 4;
+    // The same point of the thumbnail: the page at 160 pixels on its longer side.
+    const SIZE paper = Layout().GetPaperSize();
+    const PageMargins margins = Layout().GetMargins();
+    const double t = 160.0 / std::max(paper.cx, paper.cy);
+    const int tx = int((margins.left + p.left + 200 + 1600 * 3 / 4) * t);
+    const int ty = int((margins.top + p.top + 300 + 1200 * 3 / 4) * t);
+    const std::string thumbnailPath = fx.Work() + "/THUMB.USF";
+
+    struct Case
+    {
+        int setting;
+        const char* name;
+        QColor inFrame; // invalid: the samples, not one flat colour
+    };
+    const Case cases[] = {{0, "samples", QColor()},
+                          {1, "chosen", QColor(30, 90, 200)},
+                          {2, "grey", QColor(160, 160, 160)},
+                          {3, "nothing", QColor(255, 255, 255)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fx.host.settings.SetInsertFrameImage(c.setting);
+        view.RenderOffscreen(false);
+        const QImage page = referencetest::PictureOf(view.DisplayImage());
+        EXPECT_TRUE(referencetest::MatchesReference(page, std::string("app/empty-frame-page-") + c.name, 0));
+        ASSERT_EQ(fx.document->WriteLayoutThumbnail(thumbnailPath), 1);
+        QImage thumbnail;
+        ASSERT_TRUE(thumbnail.load(QString::fromStdString(thumbnailPath), "JPG"));
+        EXPECT_TRUE(referencetest::MatchesReference(thumbnail,
+                                                    std::string("app/empty-frame-thumbnail-") + c.name, 3));
+        const QColor onPage = page.pixelColor(px, py);
+        const QColor inThumbnail = thumbnail.pixelColor(tx, ty);
+        if (c.inFrame.isValid()) {
+            EXPECT_EQ(onPage, c.inFrame) << onPage.name().toStdString();
+            EXPECT_NEAR(inThumbnail.red(), c.inFrame.red(), 4);
+            EXPECT_NEAR(inThumbnail.green(), c.inFrame.green(), 4);
+            EXPECT_NEAR(inThumbnail.blue(), c.inFrame.blue(), 4);
+        } else {
+            for (const QColor flat : {cases[1].inFrame, cases[2].inFrame, cases[3].inFrame})
+                EXPECT_NE(onPage, flat) << "the samples, not a flat stand-in";
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTest>
 
 #include <set>
@@ -323,4 +324,22 @@ TEST_F(ItemListBoxTest, DeleteGoesToTheMainWindowAndArrowsToTheBar)
     list->setParent(nullptr);
 }
 
+// A clerk checking print resolution reads the photo's own size, not that of
+// the copy the page is drawn from.
+TEST(ItemListSizeTextTest, APhotoIsGivenAtItsFullSize)
+{
+    BarFixture bars;
+    const std::string path = bars.doc.Work() + "/photo.bmp";
+    QImage photo(3000, 2000, QImage::Format_RGB32);
+    photo.fill(qRgb(40, 90, 160));
+    ASSERT_TRUE(photo.save(QString::fromStdString(path), "BMP"));
+    CInsertImageFrameItem frame;
+    frame.SetRect(RECT{0, 0, 600, 400});
+    EXPECT_EQ(PictureSizeText(frame), "") << "an empty frame has no size";
+    ASSERT_EQ(frame.LoadImage(path), ImageLoadOk);
+    ASSERT_LT(frame.GetImageBuffer1()->GetWidth(), 3000) << "the display copy is smaller";
+    EXPECT_EQ(PictureSizeText(frame), "3000 x 2000 pixel");
+    CLineItem line;
+    EXPECT_EQ(PictureSizeText(line), "");
+}
 } // namespace

@@ -3,8 +3,10 @@
 #include "App/MessageBoxes.h"
 #include "App/ZAVEditorDoc.h"
 #include "App/support/ModalScript.h"
+#include "Core/LocalizeScript.h"
 #include "Dialogs/WizardDocumentUi.h"
 #include "Dialogs/support/SaveDialogFixture.h"
+#include "Dialogs/support/SettingsDialogsSupport.h"
 #include "Layout/InsertImageFrameItem.h"
 #include "Layout/LayoutManager.h"
 
@@ -83,6 +85,21 @@ TEST(SaveFormatEntriesTest, DescriptionsFollowTheKindOfLayout)
         EXPECT_EQ(SaveFormatDescription(entry, true), camera[entry - 214]) << entry;
     }
     EXPECT_EQ(SaveFormatDescription(-1, false), -1);
+}
+
+// The packaged file's description says what the question before such a save
+// says: the photos in the frames are not kept.
+TEST(SaveFormatEntriesTest, ThePackagedFilesDescriptionSaysPhotosAreNotKept)
+{
+    const CLocalizeScript texts(ShippedIniPath());
+    std::string description;
+    std::string question;
+    ASSERT_TRUE(texts.GetCaption(SaveFormatDescription(216, false), description));
+    ASSERT_TRUE(texts.GetCaption(3471, question));
+    const std::string notKept = "写真フレームに入れた写真は保存されません";
+    EXPECT_NE(question.find(notKept), std::string::npos) << question;
+    EXPECT_NE(description.find(notKept), std::string::npos) << description;
+    EXPECT_EQ(description.find("すべての画像"), std::string::npos) << description;
 }
 
 class ScriptedRunner : public ISaveDialogRunner

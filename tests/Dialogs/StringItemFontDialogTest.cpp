@@ -186,6 +186,69 @@ TEST_F(StringItemFontDialogTest, AnEmptyTextDisablesOk)
     EXPECT_FALSE(empty->OkButton()->isEnabled());
 }
 
+// Keys go where the keyboard sends them, the focused widget: into the text
+// field, for a new text and an edited one. A space types a space, Enter on an
+// empty text does nothing, and Enter on a text confirms it.
+TEST_F(StringItemFontDialogTest, TypedKeysLandInTheTextFieldAndEnterConfirms)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::string expected;
+    };
+    for (const Case& c : {Case{"a new text", "", "ab c "}, Case{"an edited text", "Hello", "Helloab c "}}) {
+        SCOPED_TRACE(c.what);
+        StringItemFontValues values = SomeValues();
+        values.text = c.text;
+        auto dialog = Open(values);
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        ASSERT_EQ(QApplication::focusWidget(), dialog->TextEdit());
+        if (c.text.empty()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_TRUE(dialog->isVisible()) << "Enter on an empty text closed the dialog";
+            EXPECT_EQ(dialog->result(), 0);
+        }
+        QTest::keyClicks(QApplication::focusWidget(), "ab");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTest::keyClicks(QApplication::focusWidget(), "c");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_TRUE(dialog->isVisible()) << "a space pressed a button";
+        EXPECT_EQ(dialog->TextEdit()->text().toStdString(), c.expected);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(dialog->GetValues().text, c.expected);
+    }
+}
+
+// Each settings button stands on the row of the check box that enables it;
+// the check box without a button shares no row with one.
+TEST_F(StringItemFontDialogTest, ButtonsStandBesideTheirCheckBoxes)
+{
+    auto dialog = Open(SomeValues());
+    const auto row = [](QWidget* widget) { return widget->geometry().center().y(); };
+    const auto beside = [&](QWidget* check, QWidget* button) {
+        return std::abs(row(check) - row(button)) <= 4 &&
+               button->geometry().left() > check->geometry().left();
+    };
+    EXPECT_TRUE(beside(dialog->ShadowCheck(), dialog->ShadowButton()))
+        << row(dialog->ShadowCheck()) << " / " << row(dialog->ShadowButton());
+    EXPECT_TRUE(beside(dialog->BackColorCheck(), dialog->BackColorButton()))
+        << row(dialog->BackColorCheck()) << " / " << row(dialog->BackColorButton());
+    for (QWidget* button :
+         {static_cast<QWidget*>(dialog->TextColorButton()), static_cast<QWidget*>(dialog->ShadowButton()),
+          static_cast<QWidget*>(dialog->BackColorButton())})
+        EXPECT_GT(std::abs(row(dialog->VerticalCheck()) - row(button)), 4);
+    EXPECT_GT(std::abs(row(dialog->ShadowCheck()) - row(dialog->TextColorButton())), 4);
+    // Every control stays above OK and Cancel.
+    for (QWidget* check :
+         {static_cast<QWidget*>(dialog->ShadowCheck()), static_cast<QWidget*>(dialog->BackColorCheck()),
+          static_cast<QWidget*>(dialog->VerticalCheck())})
+        EXPECT_LT(check->geometry().bottom(), dialog->OkButton()->geometry().top());
+}
+
 TEST_F(StringItemFontDialogTest, TheTextHolds128ShiftJisBytesHoweverItComesIn)
 {
     StringItemFontValues values = SomeValues();
@@ -687,6 +750,21 @@ TEST_F(TextDialogThroughTheModelTest, OkChangesTheItemUnderOneUndoRecord)
     EXPECT_EQ(text->GetTextColor(), RGB(0, 0, 0));
     EXPECT_FALSE(text->HasShadow());
     EXPECT_EQ(ItemFont().lfHeight, -16);
+}
+
+// The item list names a text by its text, after an edit and after its undo.
+TEST_F(TextDialogThroughTheModelTest, TheNameFollowsTheEditedText)
+{
+    text->SetLabel("Old");
+    WhenOpen([](CStringItemFontDialog& dialog) {
+        dialog.TextEdit()->setText("Newer");
+        dialog.OkButton()->click();
+    });
+    EXPECT_TRUE(manager().EditStringItem(nullptr));
+    EXPECT_EQ(text->GetLabel(), "Newer");
+    manager().Undo();
+    EXPECT_EQ(text->GetText(), "Old");
+    EXPECT_EQ(text->GetLabel(), "Old");
 }
 
 TEST_F(TextDialogThroughTheModelTest, CancelLeavesTheItem)

@@ -14,12 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -53,23 +55,22 @@ std::vector<std::uint8_t> CheckerInNoise()
                 continue;
             }
             for (int c = 0; c < 3; ++c)
-                p[c] = static_cast<std::uint8_t>(std::clamp(60 + (x + 2 * y) * 120 / (kWidth + 2 * kHeight) +
-                                                                c * 30 + noise(random),
-                                                            0, 255));
+                p[c] = static_cast<std::uint8_t>(std::clamp(
+                    60 + (x + 2 * y) * 120 / (kWidth + 2 * kHeight) + c * 30 + noise(random), 0, 255));
         }
     return pixels;
 }
 
 std::uint32_t PixelAt(const CImage& image, int x, int y)
 {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(image.GetBits() + std::size_t(image.GetHeight() - 1 - y) *
-                                                                                   image.GetRowBytes());
+    const auto* row = reinterpret_cast<const std::uint32_t*>(
+        image.GetBits() + std::size_t(image.GetHeight() - 1 - y) * image.GetRowBytes());
     return row[x] & 0xFFFFFFu;
 }
 
 struct Difference
 {
-    double mean = 0.0;      // of the absolute differences, per colour byte
+    double mean = 0.0; // of the absolute differences, per colour byte
     int max = 0;
     double viewLevel = 0.0; // mean levels of each side
     double pageLevel = 0.0;
@@ -89,7 +90,8 @@ Difference Compare(const CImage& view, const CImage& page, const RECT& shown,
     for (int y = shown.top; y < shown.bottom; ++y)
         for (int x = shown.left; x < shown.right; ++x) {
             const POINT p = toPicture(POINT{x, y});
-            if (p.x < kCompared.left || p.x >= kCompared.right || p.y < kCompared.top || p.y >= kCompared.bottom)
+            if (p.x < kCompared.left || p.x >= kCompared.right || p.y < kCompared.top ||
+                p.y >= kCompared.bottom)
                 continue;
             const std::uint32_t a = PixelAt(view, x, y);
             const std::uint32_t b = PixelAt(page, x, y);
@@ -119,7 +121,8 @@ CImage PageAt(CImageFrameItem& frame, int zoom, POINT scroll, POINT at, int widt
     CImage page;
     EXPECT_TRUE(page.Create(width, height));
     page.FillRect(0, 0, width, height, 0xA8A8A8);
-    const POINT origin{at.x - int(std::floor(scroll.x * zoom / 100.0)), at.y - int(std::floor(scroll.y * zoom / 100.0))};
+    const POINT origin{at.x - int(std::floor(scroll.x * zoom / 100.0)),
+                       at.y - int(std::floor(scroll.y * zoom / 100.0))};
     EXPECT_TRUE(frame.Draw(&page, float(zoom / 100.0), &origin, true));
     return page;
 }
@@ -170,9 +173,91 @@ TEST_F(ViewShrinkTest, ThePictureRangeViewShowsOnePixelDetailAsThePageDoes)
         ASSERT_EQ(g.GetZoom(), zoom);
         const RECT shown = g.PictureClientArea();
         const CImage& offscreen = view.Offscreen();
-        const CImage page = PageAt(*frame, zoom, g.Origin(), POINT{g.Horizontal().offset, g.Vertical().offset},
-                                   offscreen.GetWidth(), offscreen.GetHeight());
+        const CImage page =
+            PageAt(*frame, zoom, g.Origin(), POINT{g.Horizontal().offset, g.Vertical().offset},
+                   offscreen.GetWidth(), offscreen.GetHeight());
         ExpectAgrees(Compare(offscreen, page, shown, [&g](POINT p) { return g.ClientToPicture(p); }), zoom);
+    }
+}
+
+// A photo whose left and right edges are flat colours, running smoothly into
+// the rest: shrunk, every column of the range view, the picture's edges
+// included, is the picture averaged over the pixels each shown pixel stands
+// for, whichever part of the picture is in sight. Without a chosen range no
+// outline lies over the edges either.
+TEST_F(ViewShrinkTest, ThePictureRangeViewsEdgesAreTheAveragedPicture)
+{
+    constexpr int kW = 1299;
+    constexpr int kH = 867;
+    constexpr int kBand = 61;
+    std::vector<std::uint8_t> smooth(std::size_t(kW) * kH * 4, 0);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const int t = std::clamp(x, kBand, kW - 1 - kBand) - kBand; // flat in the bands
+            std::uint8_t* p = &smooth[(std::size_t(kH - 1 - y) * kW + x) * 4];
+            p[0] = static_cast<std::uint8_t>(40 + t * 50 / (kW - 2 * kBand) + y * 10 / kH);
+            p[1] = static_cast<std::uint8_t>(70 + y * 30 / kH);
+            p[2] = static_cast<std::uint8_t>(200 - t * 50 / (kW - 2 * kBand));
+        }
+    const std::string path = app.TempFolder().toStdString() + "/edges.jpg";
+    ASSERT_EQ(CJpegFile().WriteBuffer(path, smooth.data(), nullptr, kW, kH), 0);
+    auto frame = MakePictureFrame(path, RECT{0, 0, kW, kH}, 0, 0);
+    // The picture the view shows, decoded apart: the reference is its averages.
+    QImage decoded;
+    ASSERT_TRUE(decoded.load(QString::fromStdString(frame->GetImageFileName2()), "JPG"));
+    ASSERT_EQ(decoded.size(), QSize(kW, kH));
+    decoded = decoded.convertToFormat(QImage::Format_RGB32);
+    const auto averaged = [&](POINT p, int block) {
+        const int x0 = p.x / block * block;
+        const int y0 = p.y / block * block;
+        long sums[3] = {0, 0, 0};
+        long n = 0;
+        for (int y = y0; y < std::min(y0 + block, kH); ++y)
+            for (int x = x0; x < std::min(x0 + block, kW); ++x) {
+                const QRgb c = decoded.pixel(x, y);
+                sums[0] += qBlue(c);
+                sums[1] += qGreen(c);
+                sums[2] += qRed(c);
+                ++n;
+            }
+        return std::array<int, 3>{int((sums[0] + n / 2) / n), int((sums[1] + n / 2) / n),
+                                  int((sums[2] + n / 2) / n)};
+    };
+    for (const int zoom : {10, 25, 50}) {
+        const int block = 100 / zoom == 10 ? 8 : 100 / zoom; // the decoder's reductions: 2, 4, 8
+        for (const int at : {0, kW / 2, kW - 1}) {
+            SCOPED_TRACE(::testing::Message() << "zoom " << zoom << ", centred on column " << at);
+            CRangePictureView view;
+            view.resize(320, 240);
+            view.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+            view.SetItem(frame.get());
+            view.SetZoom(zoom, at, kH / 2);
+            const CPictureViewGeometry& g = view.Geometry();
+            const RECT shown = g.PictureClientArea();
+            ASSERT_FALSE(shown.IsEmpty());
+            // No range is chosen: nothing is drawn over the picture's edges.
+            EXPECT_TRUE(view.DrawnOutline().IsEmpty());
+            for (int x = shown.left; x < shown.right; ++x) {
+                long sum = 0;
+                long count = 0;
+                int max = 0;
+                for (int y = shown.top; y < shown.bottom; ++y) {
+                    const std::uint32_t v = PixelAt(view.Offscreen(), x, y);
+                    const std::array<int, 3> r = averaged(g.ClientToPicture(POINT{x, y}), block);
+                    for (int c = 0; c < 3; ++c) {
+                        const int d = std::abs(int((v >> (8 * c)) & 0xFF) - r[std::size_t(c)]);
+                        sum += d;
+                        max = std::max(max, d);
+                        ++count;
+                    }
+                }
+                const double mean = double(sum) / double(count);
+                ASSERT_TRUE(mean <= kMeanTolerance && max <= kMaxTolerance)
+                    << "client column " << x << " (picture column "
+                    << g.ClientToPicture(POINT{x, shown.top}).x << "): mean " << mean << ", max " << max;
+            }
+        }
     }
 }
 
@@ -198,7 +283,8 @@ TEST_F(ViewShrinkTest, TheTransparencyViewShowsOnePixelDetailAsThePageDoes)
         const POINT scroll = view.Geometry().GetScrollOrigin();
         const POINT offset = view.Geometry().GetOffset();
         const CImage page = PageAt(frame, zoom, scroll, offset, display.GetWidth(), display.GetHeight());
-        ExpectAgrees(Compare(display, page, shown, [&view](POINT p) { return view.ClientToPicture(p); }), zoom);
+        ExpectAgrees(Compare(display, page, shown, [&view](POINT p) { return view.ClientToPicture(p); }),
+                     zoom);
     }
 }
 

@@ -6,13 +6,17 @@
 #include "App/ZAVEditorApp.h"
 #include "App/ZAVEditorView.h"
 #include "Core/ProgramLog.h"
+#include "Core/support/ScopedEnv.h"
 #include "EndToEnd/support/ProgramTest.h"
+#include "EndToEnd/support/RecordedMessages.h"
 #include "Platform/Folders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +27,7 @@ namespace {
 
 constexpr int kHelpOnlineManual = 32870;
 constexpr int kManualNotFoundText = 174;
+constexpr int kManualNotShownText = 3495;
 
 std::string LogText()
 {
@@ -109,6 +114,42 @@ TEST_F(ShippedManualTest, HelpOpensTheManualBesideTheProgramWithEveryPageAndPict
     EXPECT_GE(pages.size(), 5);
     for (const QString& page : pages)
         EXPECT_TRUE(reached.count(manual.filePath(page))) << page.toStdString() << " is linked from no page";
+}
+
+// The desktop could not show the manual (no browser, say): the user is told,
+// with the manual's path, whether the opener refuses at once or the
+// desktop's own opener ends without a program for it.
+TEST_F(ShippedManualTest, AManualTheDesktopCannotShowIsSaidWithItsPath)
+{
+    StartProgram();
+    const std::string index = App().GetProgramFolder() + "Manual/index.htm";
+    App().GetView()->SetManualOpener([](const std::string&) { return false; });
+    ForgetMessages();
+    Choose(kHelpOnlineManual);
+    EXPECT_EQ(Below(*this, kManualNotShownText), index) << AllMessages(*this);
+    EXPECT_FALSE(SawMessage(kManualNotFoundText));
+
+    // The desktop's opener, here one that finds no program, as xdg-open
+    // says it without a browser.
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString opener = bin.filePath(QStringLiteral("xdg-open"));
+    {
+        QFile script(opener);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$1\" > \"${0%/*}/asked\"\nexit 3\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(opener, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner));
+    const ScopedEnv path("PATH", bin.path().toStdString());
+    App().GetView()->SetManualOpener(nullptr);
+    ForgetMessages();
+    Choose(kHelpOnlineManual);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Messages().empty(); }, 10000)) << "no word of the failure";
+    EXPECT_EQ(Below(*this, kManualNotShownText), index) << AllMessages(*this);
+    QFile asked(bin.filePath(QStringLiteral("asked")));
+    ASSERT_TRUE(asked.open(QIODevice::ReadOnly));
+    EXPECT_EQ(asked.readAll().trimmed().toStdString(), index);
 }
 
 } // namespace
