@@ -52,7 +52,11 @@ CJpegRowController::CJpegRowController(const JpegScan& scan, const CJpegColourOu
         blocks = scan.blocksPerMcu;
         break;
     }
-    m_coefficients.assign(blocks * 64, 0);
+    // Blocks on whole cache lines, as the transforms' vector loads want them.
+    constexpr std::size_t kLine = 64 / sizeof(std::int32_t);
+    m_coefficients.assign(blocks * 64 + kLine, 0);
+    const auto misaligned = reinterpret_cast<std::uintptr_t>(m_coefficients.data()) % 64;
+    m_blocks = m_coefficients.data() + (misaligned == 0 ? 0 : (64 - misaligned) / sizeof(std::int32_t));
     m_nonZero.assign(blocks, 0);
     m_samples.resize(1);
     Allocate(m_samples[0]);
@@ -76,7 +80,7 @@ CJpegRowController::McuCoefficients CJpegRowController::SlotMcu(std::uint32_t sl
 {
     const std::uint32_t mcusPerSlot = m_mode == JpegRowMode::Bands ? m_scan.mcusPerRow : 1;
     const std::size_t first = (std::size_t(slot) * mcusPerSlot + mcu % mcusPerSlot) * m_scan.blocksPerMcu;
-    return {m_coefficients.data() + first * 64, m_nonZero.data() + first};
+    return {m_blocks + first * 64, m_nonZero.data() + first};
 }
 
 bool CJpegRowController::DecodeMcu(JpegBitReader& reader, std::array<std::int32_t, 4>& predictors,

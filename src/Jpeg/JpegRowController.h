@@ -98,6 +98,7 @@ private:
     std::uint32_t m_firstHeld = 0; // Bands: the first held row of MCUs
     std::uint32_t m_held = 0;      // Bands: whole rows held; the row being decoded follows them
     std::vector<std::int32_t> m_coefficients;
+    std::int32_t* m_blocks = nullptr; // the first block, in m_coefficients
     std::vector<std::uint8_t> m_nonZero;
     std::vector<RowSamples> m_samples; // one for the serial rows (and every band), one for each part
 };
