@@ -631,15 +631,9 @@ SaveStop StagingFolder::Make(const std::string& target)
     const std::string parent = GetFolderFromPath(target);
     if (!IsDirectory(parent)) {
         // The outermost folder this save makes, to take away again on failure.
-        std::string missing = parent;
-        for (std::string up = GetFolderFromPath(missing); up != missing && !IsDirectory(up);
-             up = GetFolderFromPath(missing))
-            missing = up;
-        m_createdRoot = missing;
         m_createdParent = parent;
-        // Not on the computer's own disk where a card is not mounted.
-        if (!MayMakeMissingFolders(parent))
-            return SaveStop::Refused(missing, ENOENT);
+        if (SaveStop refused = MissingFoldersToMake(parent, m_createdRoot); refused.Stopped())
+            return refused;
         if (SaveStop stop = MakeParentFolders(m_files.Seam(), SaveStep::MakeParent, parent); stop.Stopped())
             return stop;
     }
