@@ -139,8 +139,7 @@ int CDSCUSMFile::Save(const LayoutSaveStart& start, const std::function<void()>&
     m_editorDocument->KeepSaveStop(result.stop);
     if (!result.placed.empty())
         m_placed = result.placed;
-    if (result.cutOff.toTell)
-        m_cutOffKept = result.cutOff.kept;
+    m_cutOffKept = result.cutOff;
     if (result.saved)
         return 1;
     return result.code == kTextImageTooLarge ? -1 : 0;

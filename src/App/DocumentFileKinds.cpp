@@ -229,11 +229,6 @@ CutOffSave CutOffSaveOf(const std::string& path)
     return cutOff;
 }
 
-std::optional<std::vector<std::string>> KeptOf(const CutOffFindings& found)
-{
-    return found.toTell ? std::optional(found.kept) : std::nullopt;
-}
-
 } // namespace
 
 DocumentFileKinds::DocumentFileKinds() : DocumentFileKinds(MakeFramePackageKit, SystemSaveFileSystem())
@@ -252,7 +247,7 @@ LayoutSaveStart DocumentFileKinds::StartOf(const std::string& savedPath) const
 
 void DocumentFileKinds::RecoverInterruptedSave(const std::string& path)
 {
-    Found("open", path, KeptOf(RecoverLayoutBeforeOpen(m_files, path, StartOf(path))));
+    Found("open", path, RecoverLayoutBeforeOpen(m_files, path, StartOf(path)));
 }
 
 void DocumentFileKinds::Found(const char* operation, const std::string& path,
@@ -284,7 +279,7 @@ int DocumentFileKinds::SaveZvdDocument(CZAVEditorDoc& document, const std::strin
             std::vector<FrameImageRename>& renames) {
             return document.BuildZvdRecords(script, path, &images, staging, &renames);
         });
-    Found("save", path, KeptOf(found));
+    Found("save", path, found);
     return saved;
 }
 
@@ -302,7 +297,7 @@ int DocumentFileKinds::SaveUsdLayout(CZAVEditorDoc& document, const std::string&
                 return document.BuildDscUsdRecords(script, path, &images, printHandOver, staging, &renames);
             return document.BuildUsdRecords(script, path, &images, printHandOver, staging, &renames);
         });
-    Found("save", path, KeptOf(found));
+    Found("save", path, found);
     return saved;
 }
 
@@ -394,7 +389,7 @@ int DocumentFileKinds::SaveFdpLayout(CZAVEditorDoc& document, const std::string&
     save.workSwaps = {{encode, decode}};
 
     const LayoutSaveResult result = SaveLayout(m_files, save);
-    Found("save", path, KeptOf(result.cutOff));
+    Found("save", path, result.cutOff);
     document.KeepSaveStop(result.stop);
     if (!result.placed.empty())
         document.NoteLayoutEntries(path, result.placed);

@@ -94,7 +94,7 @@ SaveSession::Recovery RecoveryOf(const CutOffSave& cutOff, CutOffFindings& found
         // A record that does not fit the disk is set aside and the next save
         // goes on: the user learns what stays, once.
         if (outcome == SaveRecovery::Ignored || outcome == SaveRecovery::Unfinished)
-            found = CutOffFindings{true, std::move(kept)};
+            found = std::move(kept);
     };
 }
 

@@ -30,15 +30,12 @@ struct CutOffSave
 };
 
 // What the recovery before a save or an open found for the user to learn,
-// once: the record of a cut-off save did not fit what is on the disk and
-// was set aside, or could not be finished. Returned, to be told once the
-// lock is given back: nothing waits on the user under it.
-struct CutOffFindings
-{
-    bool toTell = false;
-    // What stays of that save: the record and what it names on the disk.
-    std::vector<std::string> kept;
-};
+// once: the record of a cut-off save did not fit what is on the disk and was
+// set aside, or could not be finished; what stays of that save (the record
+// and what it names on the disk). Nothing when it found nothing to tell.
+// Returned, to be told once the lock is given back: nothing waits on the
+// user under it.
+using CutOffFindings = std::optional<std::vector<std::string>>;
 
 // How a save or an open of the layout begins: it waits this long for
 // another editor's save of it (nothing: the layer's own wait), then

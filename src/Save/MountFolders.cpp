@@ -1,7 +1,9 @@
 #include "Save/MountFolders.h"
 
+#include "Core/Files.h"
 #include "Core/Path.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -46,4 +48,14 @@ bool MayMakeMissingFolders(const std::string& folder, const std::vector<std::str
         WithoutTrailingSlashes(nearest) == WithoutTrailingSlashes(mountFolder))
         return false;
     return !SameDevice(nearest, std::string(mountFolder));
+}
+
+SaveStop MissingFoldersToMake(const std::string& folder, std::string& outermost)
+{
+    outermost = folder;
+    for (std::string up = GetFolderFromPath(outermost); up != outermost && !IsDirectory(up);
+         up = GetFolderFromPath(outermost))
+        outermost = up;
+    // Not on the computer's own disk where a card is not mounted.
+    return MayMakeMissingFolders(folder) ? SaveStop{} : SaveStop::Refused(outermost, ENOENT);
 }

@@ -3,6 +3,8 @@
 // cards (App/MemoryCards).
 #pragma once
 
+#include "Save/SaveStop.h"
+
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -22,3 +24,9 @@ std::string_view VolumeMountFolderOf(std::string_view path,
 bool MayMakeMissingFolders(const std::string& folder,
                            const std::vector<std::string_view>& mountFolders = {
                                std::begin(kVolumeMountFolders), std::end(kVolumeMountFolders)});
+
+// Before a save makes the missing folders on its way to `folder`: the
+// outermost of them into `outermost`, which the save takes away again when
+// it fails, and what stops the save where they may not be made there
+// (MayMakeMissingFolders).
+SaveStop MissingFoldersToMake(const std::string& folder, std::string& outermost);

@@ -237,13 +237,9 @@ SaveStop TakeSaveLock(SaveLock& lock, const std::string& path, std::chrono::mill
     // made now, and taken away with the lock while nothing is in it.
     HeldFolders& place = lock.Folders();
     const std::string folder = GetFolderFromPath(path);
-    std::string missing = folder;
-    for (std::string up = GetFolderFromPath(missing); up != missing && !IsDirectory(up);
-         up = GetFolderFromPath(missing))
-        missing = up;
-    // Not on the computer's own disk where a card is not mounted.
-    if (!MayMakeMissingFolders(folder))
-        return SaveStop::Refused(missing, ENOENT);
+    std::string missing;
+    if (SaveStop refused = MissingFoldersToMake(folder, missing); refused.Stopped())
+        return refused;
     if (SaveStop refused = MakeParentFolders(place.Seam(), SaveStep::MakeParent, folder); refused.Stopped()) {
         // The reason the making gave ends the save; what it made goes.
         RemoveMadeFolders(place, missing, folder);

@@ -238,18 +238,14 @@ std::string SaveSwap::CheckState(State next) const
     default:
         break;
     }
-#ifndef NDEBUG
-    return CheckFacts(next);
-#else
     return {};
-#endif
 }
 
 // The rest of each state's facts (the header's list), which hold by the
-// steps that lead there: checked in test and debug builds only.
-std::string SaveSwap::CheckFacts(State next) const
+// steps that lead there unless another user broke one meanwhile.
+std::string SaveSwap::CheckFacts(State state) const
 {
-    switch (next) {
+    switch (state) {
     case State::Preparing:
         // Only the staging, each part known by what it is (invariant 1);
         // nothing set aside and no journal yet.
@@ -308,6 +304,12 @@ SaveStop SaveSwap::Enter(State next)
     if (next == State::Failed)
         m_failedIn = m_state;
     m_state = next;
+#ifndef NDEBUG
+    // Checked in the state entered, so that a broken one ends the swap by
+    // that state's own rule: from Preparing or Moving, the undo.
+    if (std::string why = CheckFacts(next); !why.empty())
+        return Fail(std::move(why), OwnStop());
+#endif
     return {};
 }
 
@@ -631,15 +633,9 @@ SaveStop StagingFolder::Make(const std::string& target)
     const std::string parent = GetFolderFromPath(target);
     if (!IsDirectory(parent)) {
         // The outermost folder this save makes, to take away again on failure.
-        std::string missing = parent;
-        for (std::string up = GetFolderFromPath(missing); up != missing && !IsDirectory(up);
-             up = GetFolderFromPath(missing))
-            missing = up;
-        m_createdRoot = missing;
         m_createdParent = parent;
-        // Not on the computer's own disk where a card is not mounted.
-        if (!MayMakeMissingFolders(parent))
-            return SaveStop::Refused(missing, ENOENT);
+        if (SaveStop refused = MissingFoldersToMake(parent, m_createdRoot); refused.Stopped())
+            return refused;
         if (SaveStop stop = MakeParentFolders(m_files.Seam(), SaveStep::MakeParent, parent); stop.Stopped())
             return stop;
     }

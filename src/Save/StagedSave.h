@@ -45,8 +45,9 @@ class SaveSwap
 {
 public:
     // What the swap has done to the disk so far. Each state: what is on the
-    // disk; the facts of it checked in memory on entry (CheckState: those
-    // marked "Checked" in every build, the rest in test and debug builds);
+    // disk; the facts of it checked in memory on entry (those marked
+    // "Checked" before the move, in every build, by CheckState; the rest in
+    // the state entered, in test and debug builds, by CheckFacts);
     // what a crash there leaves and who clears it (recovery by
     // DecideRecovery, or the sweep); the calls that move it on. No other move
     // is allowed (kMoves): a call out of order fails the save with its
@@ -162,7 +163,9 @@ private:
     // Why `next` may not follow now: a move kMoves lacks, or a fact of
     // `next` that does not hold; empty when it may.
     std::string CheckState(State next) const;
-    std::string CheckFacts(State next) const;
+    // Why a fact of the state just entered does not hold (the rest of the
+    // list above, in test and debug builds); empty when all do.
+    std::string CheckFacts(State state) const;
     // The one place the state changes; a refused move fails the swap.
     SaveStop Enter(State next);
     // What stops the save where the swap's own check failed: no system

@@ -69,13 +69,19 @@ TEST(SwapStateFactsTest, AStateEnteredWithOneOfItsFactsBrokenIsCaughtOnEntry)
             swap.Hold(staging.HandOver());
 
             EXPECT_TRUE(swap.Swap().Stopped());
-            EXPECT_EQ(swap.CurrentState(), SaveSwap::State::Failed);
+            // Undone as a failed step of the preparing would be.
+            EXPECT_EQ(swap.CurrentState(), SaveSwap::State::Undone);
             EXPECT_NE(swap.Reason().find(c.fact), std::string::npos) << swap.Reason();
             // Caught before the journal or any move.
             EXPECT_TRUE(files.PathsOf(SaveStep::WriteJournal).empty());
             EXPECT_TRUE(files.PathsOf(SaveStep::SetAside).empty());
             EXPECT_TRUE(files.PathsOf(SaveStep::SwapIn).empty());
             EXPECT_EQ(ReadFileBytes(target), "previous");
+            // What the swap still knew of its staging goes (the folder by the
+            // handle it was made with); a file it could not know stays for the
+            // sweep.
+            EXPECT_FALSE(fs::exists(staging.Path()));
+            EXPECT_EQ(fs::exists(staged), c.unknown == Unknown::StagedFile);
         }
         GetProgramLog().SetFolder(std::string());
     }
