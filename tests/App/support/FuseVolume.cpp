@@ -139,14 +139,16 @@ const std::string& FuseVolume::Refusal() const
     return m_image ? m_image->Refusal() : m_refusal;
 }
 
-void FuseVolume::KillDriver()
+bool KillFuseDriverOf(const std::string& point)
 {
-    const pid_t driver = DriverOf(m_mountPoint);
-    if (driver > 0)
-        ::kill(driver, SIGKILL);
+    const pid_t driver = DriverOf(point);
+    if (driver <= 0)
+        return false;
+    ::kill(driver, SIGKILL);
     // The mount stays until it is taken away, its calls failing meanwhile.
-    for (int tries = 0; tries < 200 && ::kill(driver, 0) == 0; ++tries)
+    for (int tries = 0; tries < 500 && ::kill(driver, 0) == 0; ++tries)
         ::usleep(10000);
+    return true;
 }
 
 std::string FuseVolume::FolderRenameFault() const

@@ -41,9 +41,6 @@ public:
     // Why the driver cannot keep a renamed folder's entries (this machine's
     // fusefat empties a folder it renames); empty when it keeps them.
     std::string FolderRenameFault() const;
-    // Kills the driver, as a card pulled from its reader leaves the mount:
-    // every later call there fails with ENOTCONN.
-    void KillDriver();
 
 private:
     std::unique_ptr<ImageVolume> m_image;
@@ -54,3 +51,8 @@ private:
     std::string m_refusal;
     bool m_mounted = false;
 };
+
+// Kills the FUSE driver serving the mount at `point`, as a card pulled from
+// its reader leaves the mount: every later call there fails with ENOTCONN.
+// False when no driver serves it.
+bool KillFuseDriverOf(const std::string& point);
