@@ -252,7 +252,12 @@ bool RemoveCutOffFolder(HeldFolders& files, const std::string& path)
         const auto names = files.NamesIn(folder.handle.Get());
         struct stat st;
         const bool justMade = files.StatusAt(folder.handle.Get(), "", st) && (st.st_mode & S_ISVTX) != 0;
+        // Where owners say nothing, a mark not keyed for this name proves
+        // nothing: anyone may have made it.
+        const auto trust = files.EntryTrust(path);
+        const bool ownersSayNothing = !trust || !trust->volumeKeepsPermissions;
         if (!names || (names->empty() && !IsMakingName(path) && !justMade) ||
+            (ownersSayNothing && !names->empty()) ||
             !std::all_of(names->begin(), names->end(), [&](const std::string& name) {
                 const auto token = TokenOfSaveMark(name);
                 return token && HasSaveMarkAt(files, folder.handle.Get(), std::string(*token));

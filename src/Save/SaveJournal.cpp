@@ -791,7 +791,15 @@ std::vector<std::string> JournalsOf(HeldFolders& files, const std::string& saved
 bool UsersJournalAt(HeldFolders& files, const std::string& journalPath)
 {
     struct stat st;
-    return files.Status(journalPath, st) && S_ISREG(st.st_mode) && files.SaveMayOwn(journalPath);
+    if (!files.Status(journalPath, st) || !S_ISREG(st.st_mode) || !files.SaveMayOwn(journalPath))
+        return false;
+    // Where owners say nothing, a whole journal without the user's key in
+    // its seal is another's: the save takes a name of its own beside it.
+    const auto trust = files.EntryTrust(journalPath);
+    if (!trust || trust->volumeKeepsPermissions)
+        return true;
+    const auto file = ReadJournalFile(files, journalPath);
+    return !file || IsCutOffJournal(file->text) || IsSealedByThisUser(file->text);
 }
 
 std::string JournalPathToWrite(HeldFolders& files, const std::string& journalPath)
