@@ -4,8 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 
+#include <cerrno>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +46,26 @@ bool IsDesktopMountPoint(std::string_view mountPoint, std::string_view userName)
     const std::string user(userName);
     return IsDirectlyInside(mountPoint, "/media/" + user) ||
            IsDirectlyInside(mountPoint, "/run/media/" + user);
+}
+
+// A mount table's field: spaces, tabs, newlines and backslashes are
+// written as a backslash and three octal digits.
+std::string UnescapedMountField(std::string_view field)
+{
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() &&
+            std::all_of(field.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                        field.begin() + static_cast<std::ptrdiff_t>(i) + 4,
+                        [](char c) { return c >= '0' && c <= '7'; })) {
+            out += static_cast<char>(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) |
+                                     (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
 }
 
 struct BlockDevice
@@ -103,18 +123,53 @@ bool IsMemoryCardVolume(std::string_view deviceName, bool removable, std::string
 
 std::vector<std::string> MountedRemovableRoots()
 {
-    const std::string user = CurrentUserName();
+    QFile table(QStringLiteral("/proc/self/mounts"));
+    if (!table.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = table.readAll();
+    return CardRootsOfMountTable(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                                 CurrentUserName(), [](const std::string& source, std::string& name) {
+                                     const BlockDevice device =
+                                         DescribeBlockDevice(QByteArray::fromStdString(source));
+                                     name = device.name;
+                                     return device.removable;
+                                 });
+}
+
+std::vector<std::string> CardRootsOfMountTable(std::string_view table, std::string_view userName,
+                                               bool (*removableDisk)(const std::string& source,
+                                                                     std::string& deviceName))
+{
     std::vector<std::string> roots;
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (!volume.isValid() || !volume.isReady())
+    while (!table.empty()) {
+        const std::size_t end = table.find('\n');
+        const std::string_view line = table.substr(0, end);
+        table.remove_prefix(end == std::string_view::npos ? table.size() : end + 1);
+        std::vector<std::string_view> fields;
+        for (std::string_view rest = line; !rest.empty() && fields.size() < 4;) {
+            const std::size_t space = rest.find(' ');
+            fields.push_back(rest.substr(0, space));
+            rest.remove_prefix(space == std::string_view::npos ? rest.size() : space + 1);
+        }
+        if (fields.size() < 4)
             continue;
-        const BlockDevice device = DescribeBlockDevice(volume.device());
-        std::string root = volume.rootPath().toStdString();
-        if (root.empty() || !IsMemoryCardVolume(device.name, device.removable, root, user))
+        std::string root = UnescapedMountField(fields[1]);
+        const std::string source(fields[0]);
+        const std::string_view type = fields[2];
+        std::string deviceName;
+        const bool removable = removableDisk(source, deviceName);
+        // A card's FAT, exFAT or NTFS through FUSE names its driver, not a
+        // device; a share through FUSE is no card.
+        const bool cardDriver = (type == "fuse" || type == "fuseblk" || StartsWith(type, "fuse.")) &&
+                                type != "fuse.sshfs" && type != "fuse.gvfsd-fuse" && type != "fuse.rclone";
+        if (deviceName.empty() && cardDriver)
+            deviceName = source;
+        if (root.empty() || !IsMemoryCardVolume(deviceName, removable, root, userName))
             continue;
         if (root.back() != '/')
             root += '/';
-        roots.push_back(root);
+        if (std::find(roots.begin(), roots.end(), root) == roots.end())
+            roots.push_back(root);
     }
     return roots;
 }
@@ -180,4 +235,16 @@ std::string MissingCardLines(std::string_view cardRoot, std::string_view file)
     lines += '\n';
     lines += file;
     return lines;
+}
+
+int PulledVolumeReason(const std::string& path)
+{
+    for (const std::string& at : {path, GetFolderFromPath(path)}) {
+        struct stat st;
+        if (at.empty() || ::lstat(at.c_str(), &st) == 0)
+            continue;
+        if (errno == ENOTCONN || errno == EIO || errno == ENODEV)
+            return errno;
+    }
+    return 0;
 }

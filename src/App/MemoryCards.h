@@ -25,6 +25,15 @@ bool IsMemoryCardVolume(std::string_view deviceName, bool removable, std::string
 
 // The roots of the mounted memory cards, each ending in "/".
 std::vector<std::string> MountedRemovableRoots();
+// The same from the text of a mount table (/proc/self/mounts: source, mount
+// point with octal escapes, type, options), for `userName`. A volume counts
+// whatever its size says: a FUSE driver may report 0 blocks. A FUSE
+// volume's source names no block device; one of a card's drivers counts by
+// its type, never a network share's. `removableDisk` tells a block device's
+// kernel name and removable flag ("" for a source that is none).
+std::vector<std::string> CardRootsOfMountTable(std::string_view table, std::string_view userName,
+                                               bool (*removableDisk)(const std::string& source,
+                                                                     std::string& deviceName));
 
 // The user whose desktop mounts the cards.
 std::string CurrentUserName();
@@ -57,3 +66,9 @@ private:
 // What "card not found" names below its text: the folder the card was
 // mounted at, which tells the user which card to put back, then the file.
 std::string MissingCardLines(std::string_view cardRoot, std::string_view file);
+
+// The system's reason when the volume holding the path is gone from under
+// it (a card pulled, its driver ended: ENOTCONN, EIO, ENODEV), looked at on
+// the path and its folder; 0 while it can be reached. What a save took for
+// an entry in the way is then the pull, not a name taken.
+int PulledVolumeReason(const std::string& path);

@@ -8,6 +8,7 @@
 #include "App/LayoutFileKinds.h"
 #include "App/LayoutFolderServices.h"
 #include "App/MainMenu.h"
+#include "App/MemoryCards.h"
 #include "App/MessageBoxes.h"
 #include "App/SaveDialogStart.h"
 #include "Core/Files.h"
@@ -572,6 +573,15 @@ bool CZAVEditorDoc::OnSaveDocument(const std::string& path)
         const SystemRefusal noted = TakeSystemRefusal();
         if (stop.kind == SaveStop::Kind::SaveInProgress) {
             ReportOperationEnd("save", path, kAnotherEditorSavesText, stop.path, MB_ICONSTOP, trail);
+            return false;
+        }
+        // A card pulled meanwhile shows as whatever step met it first (a
+        // name that seemed taken, a file that seemed gone): the system's
+        // reason tells it.
+        const std::string pulledAt = stop.path.empty() ? path : stop.path;
+        if (const int pulled = PulledVolumeReason(pulledAt)) {
+            ReportOperationEnd("save", path, 23, FileAndReasonLines(path, SystemRefusal{pulledAt, pulled}),
+                               MB_ICONSTOP, trail);
             return false;
         }
         // A name the save must make that something it did not make holds:

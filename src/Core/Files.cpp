@@ -8,6 +8,7 @@
 #include "Platform/RegularFile.h"
 #include "Platform/SystemCalls.h"
 #include "Platform/SystemRefusal.h"
+#include "Platform/Trust.h"
 
 #include <QString>
 
@@ -75,8 +76,11 @@ UniqueFd MadeFolderAt(int folder, const std::string& name, const std::string& at
         refused = SystemRefusal{at, errno};
         return opened;
     }
+    // Where the volume keeps no owners, the one it shows says nothing, and
+    // anyone who reaches it may change any level.
     struct stat st;
-    if (::fstat(opened.Get(), &st) != 0 || st.st_uid != ::geteuid() ||
+    if (::fstat(opened.Get(), &st) != 0 ||
+        (OwnerOf(st) != EntryOwner::User && KeepsPermissionsAt(opened.Get())) ||
         (made && !IsEmptyFolder(opened.Get()))) {
         refused = SystemRefusal{at, EEXIST};
         return UniqueFd();

@@ -4,6 +4,7 @@
 #include "Platform/FolderHandles.h"
 #include "Platform/SaveNames.h"
 #include "Platform/SystemRefusal.h"
+#include "Platform/Trust.h"
 
 #include <cerrno>
 #include <climits>
@@ -139,7 +140,8 @@ bool AtomicFileWriter::Commit()
             // only pick among their own groups); else the writer's own stay.
         }
     }
-    bool ok = !m_keepMode || ::fchmod(m_fd, m_mode) == 0;
+    // Where the user cannot change modes the file keeps the one it shows.
+    bool ok = !m_keepMode || ::fchmod(m_fd, m_mode) == 0 || ModeRefusalKeepsNone(errno);
     ok = ok && Calls().Sync(m_fd) == 0;
     ok = ::close(m_fd) == 0 && ok;
     m_fd = -1;

@@ -238,9 +238,7 @@ std::optional<long> VolumeKind(const std::string& path)
 bool VolumeKeepsPermissions(const std::string& path)
 {
     const auto kind = VolumeKind(path);
-    struct stat st;
-    return kind && ::stat(VolumeProbe(path).c_str(), &st) == 0 &&
-           VolumeKindKeepsPermissions(*kind, st.st_dev);
+    return kind && VolumeKindKeepsPermissions(*kind);
 }
 
 bool VolumeKeepsInodeNumbers(const std::string& path)

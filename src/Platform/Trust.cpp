@@ -1,7 +1,7 @@
 #include "Platform/Trust.h"
 
+#include <cerrno>
 #include <linux/magic.h>
-#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -11,6 +11,10 @@ constexpr long kExfatMagic = 0x2011BAB0;
 // The kernel's NTFS drivers, old and new.
 constexpr long kNtfsMagic = 0x5346544E;
 constexpr long kNtfs3Magic = 0x7366746E;
+// Shares: what the server shows of owners and modes is no promise this
+// kernel keeps (NFS, SMB old and new, CIFS, 9P, Ceph, AFS, Coda, NCP).
+constexpr long kShareMagics[] = {0x6969,     0x517B,     0xFE534D42, 0xFF534D42, 0x01021997,
+                                 0x00C36400, 0x5346414F, 0x6B414653, 0x73757245, 0x564C};
 
 EntryOwner OwnerAs(uid_t user, const struct stat& entry)
 {
@@ -33,21 +37,29 @@ EntryOwner OwnerOf(const struct stat& entry)
     return OwnerAs(::geteuid(), entry);
 }
 
-bool VolumeKindKeepsPermissions(long kind, dev_t device)
+bool VolumeKindKeepsPermissions(long kind)
 {
-    // A FUSE volume on a block device is a card's or a drive's (exFAT, NTFS,
-    // FAT through their drivers); one without keeps what its driver keeps.
-    if (kind == FUSE_SUPER_MAGIC)
-        return major(device) == 0;
-    return kind != MSDOS_SUPER_MAGIC && kind != kExfatMagic && kind != kNtfsMagic && kind != kNtfs3Magic;
+    // Whatever a FUSE volume shows (`fuse` or `fuseblk`, on a block device or
+    // not), its driver decides it, not the kernel: a FAT image, a mirror
+    // mapping every owner to the user, attributes that lag.
+    if (kind == FUSE_SUPER_MAGIC || kind == MSDOS_SUPER_MAGIC || kind == kExfatMagic || kind == kNtfsMagic ||
+        kind == kNtfs3Magic)
+        return false;
+    for (const long share : kShareMagics)
+        if (kind == share)
+            return false;
+    return true;
+}
+
+bool ModeRefusalKeepsNone(int error)
+{
+    return error == ENOSYS || error == EPERM || error == EOPNOTSUPP || error == ENOTSUP;
 }
 
 bool KeepsPermissionsAt(int fd)
 {
     struct statfs fs;
-    struct stat st;
-    return ::fstatfs(fd, &fs) != 0 || ::fstat(fd, &st) != 0 ||
-           VolumeKindKeepsPermissions(static_cast<long>(fs.f_type), st.st_dev);
+    return ::fstatfs(fd, &fs) != 0 || VolumeKindKeepsPermissions(static_cast<long>(fs.f_type));
 }
 
 bool OthersMayChange(const struct stat& folder, bool volumeKeepsPermissions)

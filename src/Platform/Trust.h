@@ -7,9 +7,11 @@
 // anyone but the user may change the folder (its group or everyone may write
 // it, or it is another ordinary user's); whether the system keeps entries
 // there to their owners (the sticky bit); whether the volume keeps
-// permissions and owners at all (FAT, exFAT and NTFS, through the kernel or
-// FUSE, keep none: every entry shows the mount's owner and mode, and a mode
-// change has no effect).
+// permissions and owners at all: only local file systems the kernel keeps
+// them on do. FAT, exFAT and NTFS, every FUSE volume (`fuse` or `fuseblk`,
+// whatever owners and modes its driver shows: a mirror may show every entry
+// as the user's) and network shares keep none, and neither does a folder
+// whose mode the user cannot change (ModeRefusalKeepsNone).
 //
 // What each answer allows (Trust below):
 //
@@ -22,10 +24,15 @@
 //   another's file/folder others may change, sticky     -       no      no      no
 //   another's file/folder elsewhere                     -       yes     yes     no
 //   anyone's              a volume keeping none         no      yes     yes     yes*
+//                         (FAT, exFAT, NTFS, FUSE, shares, a folder whose mode
+//                         the user cannot change)
 //
 // (*) Where the volume keeps no permissions, owners and modes say nothing:
 // every entry shows the mount's owner and mode, whoever made it, and anyone
-// who reaches the volume may have made any entry. The save takes an entry
+// who reaches the volume may have made any entry. What the save placed is
+// known there by what does not lag behind a driver's cached attributes (its
+// handle, device and inode where kept, its mark), never by change time or
+// link count. The save takes an entry
 // there for its own only with its own proof besides (the handle it made a
 // folder with, a mark whose token its journal records or that the user's
 // secret proves, Platform/SaveSecret.h; a sealed journal naming only the
@@ -78,9 +85,13 @@ Trust TrustOf(const struct stat& entry, const struct stat& folder, bool volumeKe
 Trust TrustAt(int folder, const struct stat& entry);
 // Of the folder alone: whether someone but the user may change it.
 bool OthersMayChange(const struct stat& folder, bool volumeKeepsPermissions);
-// Whether the volume of the open entry keeps permissions and owners: not
-// FAT, exFAT or NTFS, through the kernel or through FUSE (a FUSE volume on a
-// block device).
+// Whether the volume of the open entry keeps permissions and owners: a local
+// file system the kernel keeps them on; not FAT, exFAT, NTFS, any FUSE
+// volume or a network share.
 bool KeepsPermissionsAt(int fd);
-// The same by the volume's kind (statfs's number) and an entry's device.
-bool VolumeKindKeepsPermissions(long kind, dev_t device);
+// The same by the volume's kind (statfs's number).
+bool VolumeKindKeepsPermissions(long kind);
+// Whether a refused mode change (its errno) says that the folder keeps no
+// modes for this user (the volume ignores them, or the user may not change
+// them): such a folder is kept by identity, as on a volume keeping none.
+bool ModeRefusalKeepsNone(int error);

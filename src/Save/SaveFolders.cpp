@@ -5,6 +5,7 @@
 #include "Platform/FileSystem.h"
 #include "Platform/FolderHandles.h"
 #include "Platform/SystemRefusal.h"
+#include "Platform/Trust.h"
 #include "Save/HeldFolders.h"
 #include "Save/SaveIdentity.h"
 
@@ -72,6 +73,22 @@ SaveStop EmptyThrough(HeldFolders& files, int folder, const std::string& where, 
     if (EmptyFolderAt(folder, options))
         return {};
     return refused.Empty() ? SaveStop::Refused(where, errno) : SaveStop::Refused(refused.path, refused.error);
+}
+
+// A folder the save just made and cannot use: its mark of `token` (where
+// made) goes, and its name while that name is still the folder its handle
+// holds; the system refuses to remove it should anything else be in it.
+void RemoveUnusedFolder(HeldFolders& files, SaveFolder& folder, const std::string& making,
+                        const std::string& token = {})
+{
+    const UniqueFd handle = std::move(folder.handle);
+    if (!handle.IsOpen())
+        return;
+    if (!token.empty())
+        files.RemoveAt(SaveStep::Unmark, handle.Get(), SaveMarkName(token), false);
+    const auto entry = files.Entry(making);
+    if (entry && IsHeldEntryAt(files, handle.Get(), making, {}))
+        files.RemoveAt(SaveStep::RemoveFolder, entry->entry.folder, entry->entry.name, true);
 }
 
 } // namespace
@@ -158,31 +175,56 @@ SaveStop MakeSaveFolder(HeldFolders& files, const std::string& prefix, SaveFolde
         // Without the sticky bit of its making.
         folder.madeMode = st.st_mode & 07777 & ~S_ISVTX;
         // The user's alone from now on; whatever came in before the mode
-        // changed shows now.
-        const auto after = files.ChangeModeAt(SaveStep::CloseFolder, folder.handle.Get(), S_IRWXU) == 0
-                               ? files.NamesIn(folder.handle.Get())
-                               : std::nullopt;
-        if (!after || !after->empty())
+        // changed shows now. Where the user cannot change its mode (the
+        // volume keeps none, or shows another owner), it is kept by identity
+        // alone: its handle and its mark.
+        const int closing = files.ChangeModeAt(SaveStep::CloseFolder, folder.handle.Get(), S_IRWXU);
+        if (closing != 0 && !ModeRefusalKeepsNone(closing)) {
+            RemoveUnusedFolder(files, folder, making);
+            return SaveStop::Refused(making, closing);
+        }
+        folder.modeKept = closing == 0;
+        const auto after = files.NamesIn(folder.handle.Get());
+        if (!after) {
+            const int error = errno != 0 ? errno : EIO;
+            RemoveUnusedFolder(files, folder, making);
+            return SaveStop::Refused(making, error);
+        }
+        if (!after->empty()) {
+            // Another's entries came in: theirs stay, and so does the folder.
             return SaveStop::InTheWay(making);
+        }
         const std::string token = NewMarkToken(path);
         if (const int error =
                 files.MarkFolder(SaveStep::MarkFolder, folder.handle.Get(), SaveMarkName(token));
             error != 0) {
             const SaveStop unmarked = SaveStop::Refused(making, error);
-            RemoveSaveFolder(files, folder, making);
+            RemoveUnusedFolder(files, folder, making, token);
             return unmarked;
         }
+        folder.token = token;
         // Its own name only where that name is free (invariant 5).
         const int placed = MoveToFreeName(files, SaveStep::NameFolder, making, path, false);
         if (placed == EEXIST) {
             RemoveSaveFolder(files, folder, making);
             continue;
         }
-        // Under its own name only while that name is this folder.
-        if (placed != 0 || !IsHeldEntryAt(files, folder.handle.Get(), path, token))
-            return SaveStop::Refused(path, placed != 0 ? placed : EEXIST);
+        // Under its own name only while that name is this folder; not left
+        // behind where it is still known.
+        if (placed != 0 || !IsHeldEntryAt(files, folder.handle.Get(), path, token)) {
+            const SaveStop stop = SaveStop::Refused(path, placed != 0 ? placed : EEXIST);
+            RemoveSaveFolder(files, folder, placed != 0 ? making : path);
+            return stop;
+        }
+        // A driver that empties a folder it renames (fusefat) would lose
+        // every picture a swap moves: the save stops before it moves any.
+        // Listed, not looked up: the kernel's cache still finds the name.
+        if (const auto names = files.NamesIn(folder.handle.Get());
+            !names || std::find(names->begin(), names->end(), SaveMarkName(token)) == names->end()) {
+            RemoveUnusedFolder(files, folder, path);
+            return SaveStop::Refused(path, ENOTSUP);
+        }
         folder.path = path;
-        folder.token = token;
         made = std::move(folder);
         return {};
     }
@@ -210,7 +252,12 @@ bool RemoveCutOffFolder(HeldFolders& files, const std::string& path)
         const auto names = files.NamesIn(folder.handle.Get());
         struct stat st;
         const bool justMade = files.StatusAt(folder.handle.Get(), "", st) && (st.st_mode & S_ISVTX) != 0;
+        // Where owners say nothing, a mark not keyed for this name proves
+        // nothing: anyone may have made it.
+        const auto trust = files.EntryTrust(path);
+        const bool ownersSayNothing = !trust || !trust->volumeKeepsPermissions;
         if (!names || (names->empty() && !IsMakingName(path) && !justMade) ||
+            (ownersSayNothing && !names->empty()) ||
             !std::all_of(names->begin(), names->end(), [&](const std::string& name) {
                 const auto token = TokenOfSaveMark(name);
                 return token && HasSaveMarkAt(files, folder.handle.Get(), std::string(*token));
@@ -251,8 +298,15 @@ SaveStop RemoveSaveFolder(HeldFolders& files, SaveFolder& folder, const std::str
         return SaveStop::Refused(path, error);
     // Open to others (a staged folder given its mode, then put back, or any
     // folder of a volume that keeps no modes): what they may have put in it
-    // meanwhile is not descended into.
-    const bool closed = !files.OthersMayChangeAt(handle.Get());
+    // meanwhile is not descended into. Where the volume keeps no owners,
+    // nothing in it can be told anyone's, and a folder the user's own mark
+    // proves the save's goes whole (the scratch folders the save made in it
+    // too), else a save cut off there would stay for good.
+    const bool proven = !token.empty() &&
+                        IsOwnMarkTokenFor(token, OwnNameOfMaking(GetFileNameFromPath(path, true))) &&
+                        HasSaveMarkAt(files, handle.Get(), token);
+    const bool closed =
+        !files.OthersMayChangeAt(handle.Get()) || (proven && !files.Seam().KeepsPermissionsAt(handle.Get()));
     std::vector<std::string> marks;
     if (SaveStop stays = EmptyThrough(files, handle.Get(), path, closed, marks, known); stays.Stopped())
         return stays;

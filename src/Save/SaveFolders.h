@@ -35,6 +35,10 @@ struct SaveFolder
     // The mode its making gave it under the umask: the owner's alone while the
     // save works in it, it takes this mode again before it is swapped in.
     mode_t madeMode = 0;
+    // False where the user could not change its mode (Platform/Trust.h,
+    // ModeRefusalKeepsNone): it is known by its handle and mark alone, and
+    // keeps the mode it shows.
+    bool modeKept = true;
     bool IsOpen() const { return handle.IsOpen(); }
 };
 

@@ -633,6 +633,14 @@ JournalSeen LookAtJournal(HeldFolders& files, const std::string& journalPath, co
     seen.file = ReadJournalFile(files, journalPath);
     seen.journal =
         seen.file ? ParseSaveJournal(seen.file->text, GetFolderFromPath(journalPath)) : std::nullopt;
+    // Where owners say nothing, a whole journal is the user's only with the
+    // user's key in its seal; anyone could have sealed it otherwise.
+    if (const auto trust = seen.journal ? files.EntryTrust(journalPath) : std::nullopt;
+        trust && !trust->volumeKeepsPermissions && !IsSealedByThisUser(seen.file->text)) {
+        found.journal = RecoveryFindings::Journal::OthersFile;
+        seen.journal.reset();
+        return seen;
+    }
     found.whole = seen.journal.has_value();
     found.cutOff = seen.file && !seen.journal && IsCutOffJournal(seen.file->text);
     found.nothingSetAside = found.cutOff && NothingSetAside(files, names);
@@ -783,7 +791,15 @@ std::vector<std::string> JournalsOf(HeldFolders& files, const std::string& saved
 bool UsersJournalAt(HeldFolders& files, const std::string& journalPath)
 {
     struct stat st;
-    return files.Status(journalPath, st) && S_ISREG(st.st_mode) && files.SaveMayOwn(journalPath);
+    if (!files.Status(journalPath, st) || !S_ISREG(st.st_mode) || !files.SaveMayOwn(journalPath))
+        return false;
+    // Where owners say nothing, a whole journal without the user's key in
+    // its seal is another's: the save takes a name of its own beside it.
+    const auto trust = files.EntryTrust(journalPath);
+    if (!trust || trust->volumeKeepsPermissions)
+        return true;
+    const auto file = ReadJournalFile(files, journalPath);
+    return !file || IsCutOffJournal(file->text) || IsSealedByThisUser(file->text);
 }
 
 std::string JournalPathToWrite(HeldFolders& files, const std::string& journalPath)

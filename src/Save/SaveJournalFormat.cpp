@@ -2,9 +2,11 @@
 
 #include "Core/Path.h"
 #include "Platform/SaveNames.h"
+#include "Platform/SaveSecret.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <utility>
 
 #include <QCryptographicHash>
 
@@ -129,6 +131,37 @@ std::string Seal(std::string_view body)
                .toStdString();
 }
 
+// The user's proof of a seal: where owners say nothing, anyone who can see
+// a journal's folder can compute its SHA-256, but only this user's editor
+// can key it (Platform/SaveSecret.h).
+std::string ProofOf(std::string_view seal)
+{
+    return SaveProof(UserSaveSecret(), seal);
+}
+
+// The end line's text after its word: SEAL, or SEAL, a tab and PROOF. The
+// seal, empty when the line has no whole seal; the proof, empty when none.
+std::pair<std::string_view, std::string_view> SplitEnd(std::string_view line)
+{
+    const std::size_t length = line.find('\t');
+    const std::size_t proof = length == std::string_view::npos ? length : line.find('\t', length + 1);
+    if (proof == std::string_view::npos)
+        return {line, {}};
+    return {line.substr(0, proof), line.substr(proof + 1)};
+}
+
+// The body and its end line's text when the text ends with an end line.
+std::optional<std::pair<std::string_view, std::string_view>> BodyAndEnd(std::string_view text)
+{
+    if (text.size() < 2 || text.back() != '\n')
+        return std::nullopt;
+    const std::size_t start = text.rfind('\n', text.size() - 2) + 1;
+    const std::string_view line = text.substr(start, text.size() - 1 - start);
+    if (line.substr(0, kEnd.size()) != kEnd)
+        return std::nullopt;
+    return std::pair{text.substr(0, start), line.substr(kEnd.size())};
+}
+
 std::optional<std::uint64_t> ParseNumber(std::string_view text)
 {
     if (text.empty() || text.size() > 20)
@@ -214,7 +247,9 @@ bool IsCarriedName(const std::string& name)
 // (FormatIdentity); a TOKEN, as ASIDE-TOKEN, has a mark's shape (IsMarkToken).
 // SEAL is the length of everything before the end line and its SHA-256
 // (Seal): a journal written in place on a volume without links may be cut
-// anywhere, even into its end line, and is whole only with it.
+// anywhere, even into its end line, and is whole only with it. PROOF, after
+// a tab, is the seal keyed with the user's secret: where the volume keeps no
+// owners, it alone makes the journal this user's (IsSealedByThisUser).
 std::string FormatSaveJournal(const SaveJournal& journal, const std::string& folder)
 {
     const auto relative = [&](const std::string& path) {
@@ -252,7 +287,7 @@ std::string FormatSaveJournal(const SaveJournal& journal, const std::string& fol
             .append(FormatIdentity(staging.identity))
             .append("\n");
     const std::string seal = Seal(text);
-    text.append(kEnd).append(seal).append("\n");
+    text.append(kEnd).append(seal).append("\t").append(ProofOf(seal)).append("\n");
     return text;
 }
 
@@ -273,7 +308,7 @@ std::optional<SaveJournal> ParseSaveJournal(std::string_view text, const std::st
             header = true;
         } else if (line.substr(0, kEnd.size()) == kEnd) {
             const std::string_view body = whole.substr(0, whole.size() - text.size() - line.size() - 1);
-            return text.empty() && line.substr(kEnd.size()) == Seal(body)
+            return text.empty() && SplitEnd(line.substr(kEnd.size())).first == Seal(body)
                        ? std::optional<SaveJournal>(std::move(journal))
                        : std::nullopt;
         } else if (line.substr(0, kSwap.size()) == kSwap) {
@@ -328,8 +363,15 @@ bool IsCutOffJournal(std::string_view text)
     if (text.substr(0, header.size()) != header || text.back() != '\n')
         return text.substr(0, header.size()) == header;
     // Whole only when its last line vouches for everything before it.
-    const std::size_t start = text.rfind('\n', text.size() - 2) + 1;
-    const std::string_view line = text.substr(start, text.size() - 1 - start);
-    const std::string_view body = text.substr(0, start);
-    return line.substr(0, kEnd.size()) != kEnd || line.substr(kEnd.size()) != Seal(body);
+    const auto ended = BodyAndEnd(text);
+    return !ended || SplitEnd(ended->second).first != Seal(ended->first);
+}
+
+bool IsSealedByThisUser(std::string_view text)
+{
+    const auto ended = BodyAndEnd(text);
+    if (!ended)
+        return false;
+    const auto [seal, proof] = SplitEnd(ended->second);
+    return !proof.empty() && seal == Seal(ended->first) && proof == ProofOf(seal);
 }

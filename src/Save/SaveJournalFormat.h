@@ -68,6 +68,11 @@ std::string FormatSaveJournal(const SaveJournal& journal, const std::string& fol
 // paths come back resolved against `folder`. Journals of the format before
 // are not applied: their identities held device and inode numbers alone.
 std::optional<SaveJournal> ParseSaveJournal(std::string_view text, const std::string& folder);
+// A whole journal whose seal this user's editor keyed (the user's secret,
+// Platform/SaveSecret.h): where the volume keeps no owners, the only proof
+// that the journal is this user's, not one another user forged from what
+// anyone can see.
+bool IsSealedByThisUser(std::string_view text);
 // A journal whose writing was cut off: empty, or the start of one of this
 // format that is not whole. No step of a save was taken after it.
 bool IsCutOffJournal(std::string_view text);

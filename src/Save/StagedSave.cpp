@@ -375,9 +375,12 @@ SaveStop SaveSwap::SyncStaged(SaveSwapEntry& swap, std::set<std::string>& folder
         // (invariants 1, 8).
         if (swap.stagedIdentity.token != held->second.token)
             return SaveStop::Refused(swap.staged, EEXIST);
-        // A folder the save made takes the mode its making gave it.
-        if (const int error =
-                m_files.ChangeModeAt(SaveStep::OpenStaged, held->second.handle.Get(), held->second.madeMode))
+        // A folder the save made takes the mode its making gave it, where
+        // its mode could be changed at all.
+        if (const int error = held->second.modeKept
+                                  ? m_files.ChangeModeAt(SaveStep::OpenStaged, held->second.handle.Get(),
+                                                         held->second.madeMode)
+                                  : 0)
             return SaveStop::Refused(swap.staged, error);
     }
     // On the disk before the journal names it (invariant 3).

@@ -59,6 +59,34 @@ TEST(MemoryCardVolume, TheVolumesADesktopShowsAsRemovable)
     EXPECT_TRUE(IsMemoryCardVolume("sda3", false, "/media/kim/Data/", "kim")) << "a trailing slash";
 }
 
+// The block devices of the table below: sdb is a card reader's.
+bool TableDisk(const std::string& source, std::string& name)
+{
+    if (source.rfind("/dev/", 0) != 0)
+        return false;
+    name = source.substr(5);
+    return name.rfind("sdb", 0) == 0;
+}
+
+TEST(MemoryCardVolume, TheCardsOfAMountTableWhateverSizeTheirVolumesReport)
+{
+    // A fusefat card reports 0 blocks, which a listing by size leaves out.
+    const std::string table = "/dev/sda2 / ext4 rw,relatime 0 0\n"
+                              "proc /proc proc rw,nosuid 0 0\n"
+                              "/dev/sdb1 /mnt/reader vfat rw 0 0\n"
+                              "fusefat /media/kim/CARD fuse.fusefat rw,nosuid,nodev,allow_other 0 0\n"
+                              "/dev/sdc1 /media/kim/EOS\\040DIGITAL fuseblk rw,allow_other 0 0\n"
+                              "/dev/loop4 /media/kim/Disk\\134Image ext4 rw 0 0\n"
+                              "sshfs#kim@host: /media/kim/share fuse.sshfs rw 0 0\n"
+                              "server:/export /media/kim/nfs nfs4 rw 0 0\n"
+                              "fusefat /media/lee/CARD fuse.fusefat rw 0 0\n"
+                              "/dev/sr0 /media/kim/DVD iso9660 ro 0 0\n"
+                              "cut line\n";
+    EXPECT_EQ(CardRootsOfMountTable(table, "kim", TableDisk),
+              (std::vector<std::string>{"/mnt/reader/", "/media/kim/CARD/", "/media/kim/EOS DIGITAL/",
+                                        "/media/kim/Disk\\Image/"}));
+}
+
 TEST(MemoryCardVolume, TheCardAPathLiesOn)
 {
     const std::vector<std::string> roots{"/media/kim/A/", "/mnt/card/", "/mnt/card/inner/"};

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -210,18 +210,63 @@ TEST(TrustTest, AVolumeOfTheSystemsOwnKeepsPermissionsAndItsOwnerIsThisUser)
     ASSERT_EQ(::fstat(fd, &st), 0);
     EXPECT_EQ(OwnerOf(st), EntryOwner::User);
     ::close(fd);
-    // FAT, exFAT and NTFS keep none, through the kernel or through FUSE on a
-    // block device (a loop device's here); a FUSE volume without one keeps
-    // what its driver keeps.
-    const dev_t block = makedev(7, 0);
-    const dev_t anonymous = makedev(0, 51);
-    for (const long kind : {0x4d44L, 0x2011BAB0L, 0x5346544EL, 0x7366746EL})
-        for (const dev_t device : {block, anonymous})
-            EXPECT_FALSE(VolumeKindKeepsPermissions(kind, device)) << std::hex << kind;
-    EXPECT_FALSE(VolumeKindKeepsPermissions(0x65735546L, block));
-    EXPECT_TRUE(VolumeKindKeepsPermissions(0x65735546L, anonymous));
-    for (const long kind : {0xEF53L, 0x58465342L, 0x01021994L, 0x9123683EL})
-        EXPECT_TRUE(VolumeKindKeepsPermissions(kind, block)) << std::hex << kind;
+}
+
+TEST(TrustTest, OnlyLocalVolumesTheKernelKeepsPermissionsOnKeepThem)
+{
+    // By statfs's number: FUSE shows one number for `fuse` and `fuseblk`,
+    // whatever device, owners and modes its driver shows.
+    const struct
+    {
+        const char* volume;
+        long kind;
+        bool keeps;
+    } rows[] = {
+        {"ext4", 0xEF53L, true},
+        {"xfs", 0x58465342L, true},
+        {"tmpfs", 0x01021994L, true},
+        {"btrfs", 0x9123683EL, true},
+        {"vfat", 0x4d44L, false},
+        {"exfat", 0x2011BAB0L, false},
+        {"ntfs", 0x5346544EL, false},
+        {"ntfs3", 0x7366746EL, false},
+        {"fuse, fuseblk (fusefat, exfat-fuse, ntfs-3g, bindfs, disorderfs)", 0x65735546L, false},
+        {"nfs", 0x6969L, false},
+        {"smbfs", 0x517BL, false},
+        {"smb2", 0xFE534D42L, false},
+        {"cifs", 0xFF534D42L, false},
+        {"9p", 0x01021997L, false},
+        {"ceph", 0x00C36400L, false},
+        {"afs", 0x6B414653L, false},
+        {"coda", 0x73757245L, false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(VolumeKindKeepsPermissions(row.kind), row.keeps) << row.volume;
+}
+
+TEST(TrustTest, AFolderWhoseModeTheUserCannotChangeKeepsNoneAndAnyOtherRefusalIsAFailure)
+{
+    const struct
+    {
+        int error;
+        bool keepsNone;
+    } rows[] = {
+        // The driver has no mode change (fusefat), the user is not the owner
+        // the volume shows (a card mounted for everyone with another's uid),
+        // the volume refuses modes.
+        {ENOSYS, true},
+        {EPERM, true},
+        {EOPNOTSUPP, true},
+        // A card pulled, a full or read-only volume: the save ends with it.
+        {EIO, false},
+        {ENOTCONN, false},
+        {ENODEV, false},
+        {EROFS, false},
+        {EACCES, false},
+        {ENOSPC, false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(ModeRefusalKeepsNone(row.error), row.keepsNone) << row.error;
 }
 
 } // namespace
