@@ -18,6 +18,7 @@
 #include "Core/Files.h"
 #include "Core/FontList.h"
 #include "Core/LocalizeScript.h"
+#include "Core/ProgramLog.h"
 #include "Core/SystemFolders.h"
 #include "Core/TempFolders.h"
 #include "Platform/Folders.h"
@@ -260,6 +261,9 @@ void CZAVEditorApp::TellWhatTheSettingsFolderCannotKeep()
 {
     const KeptSaveSecret key = KeepUserSaveSecret();
     const bool keyLost = key.secret.empty();
+    // Marks made under what stood there are no longer the user's: traced.
+    if (key.replaced && !keyLost)
+        GetProgramLog().Write("the key at \"" + UserSaveSecretPath() + "\" could not be used and was replaced");
     if (m_settingsFile->FolderShared()) {
         const SystemRefusal& folder = m_settingsFile->FolderRefusal();
         std::string below = FileAndReasonLines(folder.path, folder);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <iterator>
 #include <set>
 #include <sys/stat.h>
@@ -204,8 +205,9 @@ TEST(SaveSecretTest, NoKeyIsKeptInAFolderOthersMayChangeAndWhatStandsThereStays)
 
 // Runs this program again as the next editor would start, in the step named
 // (a mark made, or a mark checked), with the user's settings folder in
-// `config`; its exit status.
-int RunStep(const std::string& step, const std::string& config, const std::string& markFile)
+// `config`, as the user `uid`; its exit status.
+int RunStep(const std::string& step, const std::string& config, const std::string& markFile,
+            uid_t uid = ::geteuid())
 {
     const std::string program = fs::read_symlink("/proc/self/exe").string();
     std::string filter = "--gtest_filter=SaveSecretProcessStep.DISABLED_" + step;
@@ -218,6 +220,9 @@ int RunStep(const std::string& step, const std::string& config, const std::strin
             ::dup2(quiet, STDOUT_FILENO);
         ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         ::setenv("ZAV_TEST_MARK_FILE", markFile.c_str(), 1);
+        if (uid != ::geteuid() && (::setgroups(0, nullptr) != 0 || ::setresgid(uid, uid, uid) != 0 ||
+                                   ::setresuid(uid, uid, uid) != 0))
+            ::_exit(126);
         ::execv(program.c_str(), arguments);
         ::_exit(127);
     }
@@ -258,6 +263,35 @@ TEST(SaveSecretTest, AMarkMadeByOneProcessIsRecognisedByTheNextWhateverTheKeyWas
                            EXPECT_EQ(RunStep("CheckMark", caseFolder + "/config", mark), 0)
                                << "the next process did not recognise the mark";
                        });
+}
+
+// A user who ran the editor once with sudo keeping the home folder finds a
+// key of root's in the settings folder: the user's next start replaces it,
+// and the start after uses the same.
+TEST(SaveSecretTest, RootsKeyInTheUsersFolderIsReplacedByTheUsersNextStart)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can put root's key in another user's folder";
+    const ScratchFolder scratch;
+    ::chmod(scratch.Path().c_str(), 0755);
+    const std::string config = scratch / "config";
+    fs::create_directories(config + "/Velmo");
+    const std::string key = config + "/Velmo/zaveditor-marks.key";
+    std::ofstream(key) << kPlanted;
+    ::chmod(key.c_str(), 0600);
+    for (const std::string& folder : {config, config + "/Velmo"}) {
+        ::chmod(folder.c_str(), 0700);
+        ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+    }
+    const std::string mark = config + "/mark";
+    ASSERT_EQ(RunStep("MakeMark", config, mark, kNobody), 0);
+    ASSERT_FALSE(ReadBytes(mark).empty());
+    EXPECT_EQ(RunStep("CheckMark", config, mark, kNobody), 0)
+        << "the next process did not recognise the mark";
+    struct stat st;
+    ASSERT_EQ(::lstat(key.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST(SaveSecretTest, OnlyTheUsersEditorProvesAMarkForItsName)
