@@ -5,13 +5,15 @@
 // file and the system's reason, not at every change.
 #pragma once
 
+#include "Platform/SystemRefusal.h"
+
 #include <QObject>
 
 #include <functional>
-#include <memory>
+#include <optional>
+#include <string>
 
 class AppSettings;
-class QSettings;
 
 // "The settings could not be saved: changes and recent files will not be kept."
 inline constexpr int kSettingsNotSavedText = 3480;
@@ -19,9 +21,11 @@ inline constexpr int kSettingsNotSavedText = 3480;
 class SettingsWriter : public QObject
 {
 public:
-    using StoreOpener = std::function<std::unique_ptr<QSettings>()>;
-    // Listens to the settings until destroyed.
-    SettingsWriter(AppSettings& settings, StoreOpener openStore);
+    // Writes every setting; nothing when done (or nothing is to be written),
+    // else the entry that refused and why (App/SettingsFile.h).
+    using Store = std::function<std::optional<SystemRefusal>(const AppSettings&)>;
+    // Listens to the settings until destroyed; `file` is what a refusal names.
+    SettingsWriter(AppSettings& settings, std::string file, Store store);
     ~SettingsWriter() override;
 
     // Writes now what is queued.
@@ -34,7 +38,8 @@ private:
     void Queue();
 
     AppSettings& m_settings;
-    StoreOpener m_openStore;
+    std::string m_file;
+    Store m_store;
     bool m_queued = false;
     bool m_refusalTold = false;
 };

@@ -9,6 +9,7 @@
 #include "App/MemoryCards.h"
 #include "App/MessageBoxes.h"
 #include "App/PrintCommand.h"
+#include "App/SettingsFile.h"
 #include "App/SettingsWriter.h"
 #include "App/SingleInstance.h"
 #include "App/WindowPlacement.h"
@@ -17,9 +18,12 @@
 #include "Core/Files.h"
 #include "Core/FontList.h"
 #include "Core/LocalizeScript.h"
+#include "Core/ProgramLog.h"
 #include "Core/SystemFolders.h"
 #include "Core/TempFolders.h"
 #include "Platform/Folders.h"
+#include "Platform/SaveSecret.h"
+#include "Platform/SettingsFolder.h"
 
 #include <QDockWidget>
 #include <QGuiApplication>
@@ -27,7 +31,6 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
 
@@ -246,12 +249,32 @@ void CZAVEditorApp::RefuseStartWithoutFolder(int error)
                        MB_ICONSTOP);
 }
 
-std::unique_ptr<QSettings> CZAVEditorApp::OpenSettingsStore() const
+std::string CZAVEditorApp::SettingsFilePath() const
 {
     if (!m_env.settingsFile.isEmpty())
-        return std::make_unique<QSettings>(m_env.settingsFile, QSettings::IniFormat);
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmo"),
-                                       ApplicationTitle);
+        return m_env.settingsFile.toStdString();
+    const std::string folder = UserSettingsFolderPath();
+    return folder.empty() ? std::string() : folder + "/" + ApplicationTitle.toStdString() + ".ini";
+}
+
+void CZAVEditorApp::TellWhatTheSettingsFolderCannotKeep()
+{
+    const KeptSaveSecret key = KeepUserSaveSecret();
+    const bool keyLost = key.secret.empty();
+    // Marks made under what stood there are no longer the user's: traced.
+    if (key.replaced && !keyLost)
+        GetProgramLog().Write("the key at \"" + UserSaveSecretPath() + "\" could not be used and was replaced");
+    if (m_settingsFile->FolderShared()) {
+        const SystemRefusal& folder = m_settingsFile->FolderRefusal();
+        std::string below = FileAndReasonLines(folder.path, folder);
+        if (keyLost)
+            below += "\n\n" + LocalizedMessageText(kSaveKeyNotKeptText).toStdString();
+        ReportOperationEnd("settings", folder.path, kSettingsFolderSharedText, below, MB_ICONWARNING);
+    } else if (keyLost) {
+        const std::string keyFile = UserSaveSecretPath();
+        ReportOperationEnd("settings", keyFile, kSaveKeyNotKeptText, FileAndReasonLines(keyFile, key.refused),
+                           MB_ICONWARNING);
+    }
 }
 
 bool CZAVEditorApp::InitInstance(const std::optional<std::string>& commandLineFile)
@@ -289,9 +312,12 @@ bool CZAVEditorApp::InitInstance(const std::optional<std::string>& commandLineFi
         SetProgramInterfaceFont(InterfaceFont{fontInfo.faceName, fontInfo.charSet});
     }
 
-    const std::unique_ptr<QSettings> store = OpenSettingsStore();
-    m_settings.LoadSettings(*store, DefaultFolders{m_env.documentsFolder, m_env.programFolder});
-    m_settingsWriter = std::make_unique<SettingsWriter>(m_settings, [this] { return OpenSettingsStore(); });
+    m_settingsFile = std::make_unique<SettingsFile>(SettingsFilePath());
+    m_settingsFile->Load(m_settings, DefaultFolders{m_env.documentsFolder, m_env.programFolder});
+    m_settingsWriter = std::make_unique<SettingsWriter>(
+        m_settings, m_settingsFile->Path(),
+        [this](const AppSettings& settings) { return m_settingsFile->Write(settings); });
+    TellWhatTheSettingsFolderCannotKeep();
     m_storedPlaces = StoredPlaces{m_settings.GetMainWindowRect(), m_settings.GetMainWindowMaximize(),
                                   m_settings.GetToolBoxWindowRect(), m_settings.GetChangeModeWindowPos()};
 
@@ -422,6 +448,7 @@ int CZAVEditorApp::ExitInstance()
     if (m_settingsWriter)
         m_settingsWriter->WriteAll();
     m_settingsWriter.reset();
+    m_settingsFile.reset();
     // A second start never initialised: the running one's files are not its own.
     if (m_bInitialized)
         RemoveTemporaryFiles();

@@ -28,7 +28,7 @@ class CZAVEditorView;
 class IAppUi;
 class PrintCommand;
 class ILayoutFolderServices;
-class QSettings;
+class SettingsFile;
 class SettingsWriter;
 class SingleInstance;
 
@@ -133,7 +133,12 @@ private:
     bool RefuseStart(int textId);
     // Says that the lock's folder cannot be had and why; the exit then fails.
     void RefuseStartWithoutFolder(int error);
-    std::unique_ptr<QSettings> OpenSettingsStore() const;
+    // The file of the settings and recent files: the environment's, else
+    // the one in the user's settings folder.
+    std::string SettingsFilePath() const;
+    // Says once, at the start, what the settings folder cannot keep: the
+    // settings (a folder others may change), the key of the save's marks.
+    void TellWhatTheSettingsFolderCannotKeep();
     void PlaceWindowsAndShow();
     // What the first start sizes the main window for: its menus, its page and the bars.
     FirstStartRoom MeasureFirstStartRoom() const;
@@ -151,6 +156,7 @@ private:
     bool m_bInitialized = false;
     int m_exitStatus = 0;
     // Only a start that read the settings writes them back.
+    std::unique_ptr<SettingsFile> m_settingsFile;
     std::unique_ptr<SettingsWriter> m_settingsWriter;
     CommandRouter m_router;
     std::unique_ptr<SingleInstance> m_instance;

@@ -65,7 +65,6 @@ bool AtomicFileWriter::Open(const std::string& target, mode_t mode)
     std::optional<EntryInFolder> entry = path.empty() ? std::nullopt : OpenFolderOfEntry(path);
     if (!entry)
         return false;
-    const std::string folder = FolderOf(path);
     struct stat st;
     const bool exists = ::fstatat(entry->folder.Get(), entry->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && !S_ISREG(st.st_mode)) {
@@ -80,25 +79,49 @@ bool AtomicFileWriter::Open(const std::string& target, mode_t mode)
         m_direct = m_fd >= 0;
         return m_direct;
     }
+    return OpenTemporary(std::move(entry->folder), std::move(entry->name), path, exists ? &st : nullptr,
+                         mode);
+}
+
+bool AtomicFileWriter::OpenAt(int folder, const std::string& name, mode_t mode)
+{
+    Discard();
+    if (folder < 0 || name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return false;
+    UniqueFd own(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (!own.IsOpen())
+        return false;
+    struct stat st;
+    const bool regular =
+        ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    return OpenTemporary(std::move(own), name, InFolder(NamedNow(HandlePath(folder)), name),
+                         regular ? &st : nullptr, mode);
+}
+
+bool AtomicFileWriter::OpenTemporary(UniqueFd folder, std::string name, std::string target,
+                                     const struct stat* existing, mode_t mode)
+{
     for (int attempt = 0; attempt < 64 && m_fd < 0; ++attempt) {
-        m_temporary = TemporaryName(entry->name);
-        m_fd = Calls().Open(entry->folder.Get(), m_temporary.c_str(),
+        m_temporary = TemporaryName(name);
+        m_fd = Calls().Open(folder.Get(), m_temporary.c_str(),
                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (m_fd < 0 && errno != EEXIST && errno != EINTR)
             break;
     }
     if (m_fd < 0) {
-        NoteSystemRefusal(folder, errno);
+        NoteSystemRefusal(FolderOf(target), errno);
         m_temporary.clear();
         return false;
     }
-    m_folder = std::move(entry->folder);
-    m_name = std::move(entry->name);
-    m_target = path;
-    m_keepMode = exists;
-    m_mode = st.st_mode & 07777;
-    m_owner = st.st_uid;
-    m_group = st.st_gid;
+    m_folder = std::move(folder);
+    m_name = std::move(name);
+    m_target = std::move(target);
+    m_keepMode = existing != nullptr;
+    if (existing) {
+        m_mode = existing->st_mode & 07777;
+        m_owner = existing->st_uid;
+        m_group = existing->st_gid;
+    }
     return true;
 }
 

@@ -28,6 +28,11 @@ public:
     // a pipe no one reads fails at once.
     // False when the folder is missing or the file cannot be created.
     bool Open(const std::string& target, mode_t mode = 0666);
+    // Replaces the entry `name` of the open folder, never writing through
+    // it: a link or anything else but a folder that stands there is
+    // replaced, so nothing outside the folder changes, whoever placed it. An
+    // existing regular file keeps its permissions as above.
+    bool OpenAt(int folder, const std::string& name, mode_t mode = 0666);
     bool IsOpen() const { return m_fd >= 0; }
     // The descriptor of the file being written, for seeking and reading back;
     // -1 while closed.
@@ -42,6 +47,11 @@ public:
     void Discard();
 
 private:
+    // Creates the temporary file in the open folder for the entry `name`,
+    // which `existing` describes when something stands there.
+    bool OpenTemporary(UniqueFd folder, std::string name, std::string target, const struct stat* existing,
+                       mode_t mode);
+
     int m_fd = -1;
     bool m_direct = false;
     bool m_keepMode = false;

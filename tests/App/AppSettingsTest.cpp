@@ -1,4 +1,5 @@
 #include "App/AppSettings.h"
+#include "App/SettingsFile.h"
 #include "App/SettingsWriter.h"
 #include "App/ZAVEditorApp.h"
 #include "App/support/AppTestSupport.h"
@@ -250,11 +251,17 @@ TEST_F(AppSettingsTest, TheWriterWritesEachBurstOfChangesOnceFromTheEventLoop)
     EnsureApp();
     AppSettings settings;
     int writes = 0;
-    auto writer = std::make_unique<SettingsWriter>(settings, [this, &writes] {
+    const SettingsFile file(dir.filePath(QStringLiteral("settings.ini")).toStdString());
+    auto writer = std::make_unique<SettingsWriter>(settings, file.Path(), [&](const AppSettings& written) {
         ++writes;
-        return std::make_unique<QSettings>(dir.filePath(QStringLiteral("settings.ini")),
-                                           QSettings::IniFormat);
+        return file.Write(written);
     });
+    // Read back as the next start reads it.
+    const auto loaded = [&] {
+        AppSettings read;
+        file.Load(read, Folders);
+        return read;
+    };
     const Rect rect{10, 20, 300, 400};
     settings.SetMainWindowRect(&rect);
     settings.SetUnit(0);
@@ -263,16 +270,16 @@ TEST_F(AppSettingsTest, TheWriterWritesEachBurstOfChangesOnceFromTheEventLoop)
     QCoreApplication::processEvents();
     EXPECT_EQ(writes, 1);
     {
-        const AppSettings loaded = Loaded();
-        EXPECT_EQ(loaded.GetMainWindowRect(), rect);
-        EXPECT_EQ(loaded.GetUnit(), 0);
-        EXPECT_EQ(loaded.RecentFiles().Entries(), std::vector<std::string>{"/home/user/a.zvd"});
+        const AppSettings read = loaded();
+        EXPECT_EQ(read.GetMainWindowRect(), rect);
+        EXPECT_EQ(read.GetUnit(), 0);
+        EXPECT_EQ(read.RecentFiles().Entries(), std::vector<std::string>{"/home/user/a.zvd"});
     }
     // Flush writes what is queued at once; nothing queued writes nothing.
     settings.SetUnit(2);
     writer->Flush();
     EXPECT_EQ(writes, 2);
-    EXPECT_EQ(Loaded().GetUnit(), 2);
+    EXPECT_EQ(loaded().GetUnit(), 2);
     QCoreApplication::processEvents();
     EXPECT_EQ(writes, 2);
     // A writer gone no longer listens.

@@ -8,8 +8,10 @@
 
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sys/stat.h>
 #include <thread>
@@ -169,6 +171,68 @@ TEST_F(AtomicFileWriterTest, AWriteThroughALinkReplacesTheLinkedFileAndKeepsTheL
     EXPECT_TRUE(std::filesystem::is_symlink(File("link.txt")));
     EXPECT_EQ(ReadText(File("real/data.txt")), "new");
     EXPECT_EQ(FolderNames(File("real")), std::set<std::string>{"data.txt"});
+}
+
+// Written at a name of an open folder, whatever stands at the name is
+// replaced and never written through: nothing outside the folder changes,
+// and a regular file keeps its permissions. A folder there stops the write.
+TEST_F(AtomicFileWriterTest, AWriteAtANameOfAnOpenFolderReplacesWhatStandsThereAndNothingBeyond)
+{
+    std::filesystem::create_directory(File("settings"));
+    std::filesystem::create_directory(File("elsewhere"));
+    WriteText(File("elsewhere/target"), "theirs");
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string& at)> stand;
+        bool written;
+        mode_t mode;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](const std::string&) {}, true, 0644},
+        {"a link to a file elsewhere",
+         [&](const std::string& at) { std::filesystem::create_symlink(File("elsewhere/target"), at); }, true,
+         0644},
+        {"a link to a missing file elsewhere",
+         [&](const std::string& at) { std::filesystem::create_symlink(File("elsewhere/missing"), at); }, true,
+         0644},
+        {"a private file",
+         [](const std::string& at) {
+             WriteText(at, "old");
+             ::chmod(at.c_str(), 0600);
+         },
+         true, 0600},
+        {"a pipe", [](const std::string& at) { ::mkfifo(at.c_str(), 0644); }, true, 0644},
+        {"a folder", [](const std::string& at) { std::filesystem::create_directory(at); }, false, 0},
+    };
+    const mode_t umask = ::umask(022);
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "settings" + std::to_string(i++) + ".ini";
+        const std::string at = File("settings/" + name);
+        c.stand(at);
+        const UniqueFd folder(::open(File("settings").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        AtomicFileWriter writer;
+        const bool written = writer.OpenAt(folder.Get(), name) && writer.Write("mine", 4) && writer.Commit();
+        EXPECT_EQ(written, c.written);
+        struct stat st;
+        ASSERT_EQ(::lstat(at.c_str(), &st), 0);
+        if (c.written) {
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_mode & 07777, c.mode);
+            EXPECT_EQ(ReadText(at), "mine");
+        } else {
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+        }
+    }
+    ::umask(umask);
+    EXPECT_EQ(ReadText(File("elsewhere/target")), "theirs");
+    EXPECT_EQ(FolderNames(File("elsewhere")), std::set<std::string>{"target"});
+    std::set<std::string> names;
+    for (int n = 0; n < i; ++n)
+        names.insert("settings" + std::to_string(n) + ".ini");
+    EXPECT_EQ(FolderNames(File("settings")), names) << "no temporary file stays";
 }
 
 TEST_F(AtomicFileWriterTest, EveryKindOfLinkIsWrittenThroughInTheTargetsOwnFolder)
