@@ -33,7 +33,7 @@ diff -r "$source/resources/manual" "$prefix/share/zaveditor/Manual" >&2 ||
 mkdir -p "$work/tmp"
 if TMPDIR=$work/tmp QT_QPA_PLATFORM=offscreen ZAV_MANUAL_PROGRAM=$prefix/bin/zaveditor \
   "$end_to_end" --gtest_filter='ShippedManualTest.*' >"$work/manual.log" 2>&1 &&
-  grep -q '^\[  PASSED  \] 1 test' "$work/manual.log"; then :; else
+  grep -q '^\[       OK \] ShippedManualTest\.HelpOpensTheManualBesideTheProgram' "$work/manual.log"; then :; else
   cat "$work/manual.log" >&2
   fail "Help does not open the installed manual"
 fi
