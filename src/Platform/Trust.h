@@ -29,10 +29,7 @@
 //
 // (*) Where the volume keeps no permissions, owners and modes say nothing:
 // every entry shows the mount's owner and mode, whoever made it, and anyone
-// who reaches the volume may have made any entry. What the save placed is
-// known there by what does not lag behind a driver's cached attributes (its
-// handle, device and inode where kept, its mark), never by change time or
-// link count. The save takes an entry
+// who reaches the volume may have made any entry. The save takes an entry
 // there for its own only with its own proof besides (the handle it made a
 // folder with, a mark whose token its journal records or that the user's
 // secret proves, Platform/SaveSecret.h; a sealed journal naming only the

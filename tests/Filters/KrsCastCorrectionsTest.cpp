@@ -211,15 +211,19 @@ std::array<int32_t, 3> Corrected(const uint8_t* px, const std::array<Curve, 4>& 
     return v;
 }
 
+// The analysis pass's result, which every correction run starts from.
+void Analyse(Picture& source, std::vector<uint8_t>& analysed)
+{
+    Krs krs(source);
+    ASSERT_EQ(krs.facade->Execute(nullptr, 1, 0), UCF_OK);
+    ASSERT_EQ(krs.Result(&analysed), UCF_OK);
+}
+
 TEST(KrsCastCorrections, EachAloneAndInPairsGivesTheCurvesAndPixelsOfItsRules)
 {
     Picture source = Colours();
     std::vector<uint8_t> analysed;
-    {
-        Krs krs(source);
-        ASSERT_EQ(krs.facade->Execute(nullptr, 1, 0), UCF_OK);
-        ASSERT_EQ(krs.Result(&analysed), UCF_OK);
-    }
+    ASSERT_NO_FATAL_FAILURE(Analyse(source, analysed));
     // Each correction's switch value: the first three take their offsets
     // from the scene (2), the fourth weighs by red (4) or by redness (2).
     const int32_t on[5] = {2, 2, 2, 4, 1};
@@ -272,11 +276,7 @@ TEST(KrsCastCorrections, TheFifthInStripsGivesTheWholePassesPixels)
 {
     Picture source = Colours();
     std::vector<uint8_t> analysed;
-    {
-        Krs krs(source);
-        ASSERT_EQ(krs.facade->Execute(nullptr, 1, 0), UCF_OK);
-        ASSERT_EQ(krs.Result(&analysed), UCF_OK);
-    }
+    ASSERT_NO_FATAL_FAILURE(Analyse(source, analysed));
     const int32_t casts[5] = {0, 0, 0, 0, 1};
     const Outcome whole = Apply(source, analysed, casts, 0);
     for (int32_t lines : {1, 5, 16, 47}) {
